@@ -1,0 +1,59 @@
+// A layer-action plug-in for the registry tests. Its objects count
+// themselves through a counter the caller passes as the second argument, and
+// refuse a set-up whose first argument is -1.
+#include <cstdarg>
+#include <cstdint>
+
+#include "resource/plugin/DcpObject.h"
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+class CountedAction final : public orrivel::DcpObject {
+ public:
+  ~CountedAction() override {
+    if (live_) --*live_;
+  }
+  std::int32_t SetupV(const orrivel::ObjectArguments& arguments) override {
+    live_ = arguments.Pointer<int>(1);
+    if (live_) ++*live_;
+    return arguments.Cell(0) == -1 ? 1 : 0;
+  }
+
+ private:
+  int* live_ = nullptr;
+};
+
+const char* const kNames[] = {"plug_wave", "plug_snow", "bg_zoom"};
+const std::uint8_t kTypes[] = {7, 8, 7};
+
+}  // namespace
+
+EXPORT std::int32_t GetObjectNum() {
+#ifdef TEST_NULL_NAME
+  return 4;  // one more than it can name
+#else
+  return 3;
+#endif
+}
+
+EXPORT orrivel::DcpObject* GetObject(std::int32_t) { return new CountedAction(); }
+
+EXPORT const char* GetObjectName(std::int32_t index) {
+  return index >= 0 && index < 3 ? kNames[index] : nullptr;
+}
+
+#ifndef TEST_NO_TYPE_ENTRY
+EXPORT std::uint8_t GetObjectType(std::int32_t index) { return index >= 0 && index < 3 ? kTypes[index] : 0; }
+#endif
+
+// Doubles its first cell.
+EXPORT std::int32_t CallbackAssistFunc2(const orrivel::ObjectArguments& arguments) {
+  return arguments.Cell(0) * 2;
+}
+
+EXPORT std::int32_t CallbackAssistFunc(std::intptr_t first, ...) {
+  const std::intptr_t words[] = {first};
+  return CallbackAssistFunc2(orrivel::ObjectArguments{words, 1});
+}
