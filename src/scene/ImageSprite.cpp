@@ -1,12 +1,16 @@
 #include "scene/ImageSprite.h"
 
+#include <cmath>
 #include <new>
 
+#include "base/MathTables.h"
+#include "raster/ImageSize.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpLibrary.h"
 #include "raster/SpriteList.h"
 #include "raster/SurfaceDrawing.h"
 #include "scene/AnchorPoint.h"
+#include "scene/TransformClip.h"
 
 namespace orrivel {
 
@@ -124,7 +128,11 @@ int ImageSprite::SetSourceRect(const Rect* rect) {
   sourceOffsetX_ = sourceOffsetY_ = 0;
   centreX_ = want.Width() / 2;
   centreY_ = want.Height() / 2;
-  if (IsStretched() && RebuildStretch() != 0) return 3;
+  if (IsRotated()) {
+    Rerotate();
+  } else if (IsStretched() && RebuildStretch() != 0) {
+    return 3;
+  }
   RecomputeBounds();
   return 0;
 }
@@ -134,6 +142,7 @@ bool ImageSprite::SetAnchor(int32_t code, int32_t x, int32_t y) {
   if (at.x == centreX_ && at.y == centreY_) return false;
   centreX_ = at.x;
   centreY_ = at.y;
+  if (IsRotated()) Rerotate();
   return true;
 }
 
@@ -141,45 +150,272 @@ bool ImageSprite::SetBlendMode(uint8_t mode) {
   if (mode == resampling_ || borrowed_ != 0) return false;
   if ((mode & 0x0F) > 3 || (mode & 0xF0) > 0x10) return false;
   resampling_ = mode;
-  if (IsStretched()) RebuildStretch();
+  RebuildCopy();
   SetChanged(1);
   return true;
+}
+
+int ImageSprite::PrepareCopy(int32_t width, int32_t height, uint8_t bits) {
+  if (copy_ != nullptr && copy_->GetBits() != nullptr && copy_->GetBitsPerPixel() == bits) {
+    if (copy_->GetWidth() == width && copy_->GetHeight() == height) return 0;
+    const ImageSize need = ComputeImageSize(width, height, bits, 7);
+    if (need.fits && need.pixelBytes + 7 <= copy_->GetBufferSize())
+      return copy_->Resize(width, height) == 0 ? 0 : 3;
+    // Growing needs a new block: make it beside the old copy, so a failure
+    // leaves the picture in force intact.
+    std::shared_ptr<Surface> grown(new (std::nothrow) Surface);
+    if (grown == nullptr || grown->Create(width, height, bits, 0) != 0) return 3;
+    copy_ = std::move(grown);
+    return 0;
+  }
+  std::shared_ptr<Surface> made(new (std::nothrow) Surface);
+  if (made == nullptr || made->Create(width, height, bits, 0) != 0) return 2;
+  copy_ = std::move(made);
+  return 0;
 }
 
 int ImageSprite::RebuildStretch() {
   const int32_t w = displayWidth_, h = displayHeight_;
   const uint8_t bits = source_->GetBitsPerPixel();
-  if (copy_ == nullptr || copy_->GetBitsPerPixel() != bits) {
-    copy_.reset(new (std::nothrow) Surface);
-    if (copy_ == nullptr || copy_->Create(w, h, bits, 0) != 0) {
-      copy_.reset();
-      return 4;
-    }
-  } else if ((copy_->GetWidth() != w || copy_->GetHeight() != h) && copy_->Resize(w, h) != 0) {
-    return 4;
-  }
+  if (PrepareCopy(w, h, bits) != 0) return 4;
   if (bits == 8) copy_->CopyPalette(source_);
   const uint32_t key = source_->GetColorKey();
+  // Only the part of the source rectangle on the source is read; the rest
+  // of the copy holds the key (or clear black), so it shows nothing.
+  Rect from, place;
+  const bool whole = CutStretch(sourceRect_, Rect{0, 0, source_->GetWidth(), source_->GetHeight()},
+                                Rect{0, 0, w, h}, &from, &place) &&
+                     place == Rect{0, 0, w, h};
+  if (!whole) {
+    const uint32_t blank = key == kNoColorKey ? 0 : key;
+    if (bits == 32)
+      copy_->FillRect(blank, nullptr);
+    else
+      copy_->FillRgb(uint8_t(blank), 0, 0, nullptr);
+    if (from.IsEmpty() || place.IsEmpty()) {
+      RestoreColorKey(copy_.get(), key);
+      return 0;
+    }
+  }
   int result = 0;
   if (bits == 32) {
     auto stretch = reinterpret_cast<PixelOpSpriteStretchFn>(LibraryEntry(kPixelOpSpriteStretch));
-    const PixelOpImage dest = ViewForLibrary(copy_.get()), from = ViewForLibrary(source_);
-    if (stretch == nullptr || stretch(&dest, &from, nullptr, 0, 0, &sourceRect_, 0, resampling_,
-                                      255, 0) != 0)
+    const PixelOpImage dest = ViewForLibrary(copy_.get()), view = ViewForLibrary(source_);
+    if (stretch == nullptr ||
+        stretch(&dest, &view, &place, 0, 0, &from, 0, resampling_, 255, 0) != 0)
       result = 1;
   } else {
-    const Size size{w, h};
+    const Size size{place.Width(), place.Height()};
     if ((resampling_ & 0x0F) == 0) {
       // A keyed plain stretch would leave the key's pixels unwritten.
       source_->ClearColorKey();
-      if (copy_->StretchCopy(source_, &size, 0, 0, &sourceRect_, false) != 0) result = 3;
+      if (copy_->StretchCopy(source_, &size, place.left, place.top, &from, false) != 0) result = 3;
       RestoreColorKey(source_, key);
-    } else if (copy_->ScaleCopy(source_, &size, 0, 0, &sourceRect_) != 0) {
+    } else if (copy_->ScaleCopy(source_, &size, place.left, place.top, &from) != 0) {
       result = 2;
     }
   }
   RestoreColorKey(copy_.get(), key);
   return result;
+}
+
+int ImageSprite::RenderRotation(const PixelOpCorners& corners, int32_t width, int32_t height) {
+  const uint32_t key = source_->GetColorKey();
+  const uint32_t blank = key == kNoColorKey ? 0 : key;
+  Rect from;
+  PixelOpCorners cut;
+  if (!CutCorners(sourceRect_, Rect{0, 0, source_->GetWidth(), source_->GetHeight()}, corners,
+                  &from, &cut)) {
+    copy_->FillRect(blank, nullptr);
+    return 0;
+  }
+  auto rotate = reinterpret_cast<PixelOpSpriteRotateFn>(LibraryEntry(kPixelOpSpriteRotate));
+  if (rotate == nullptr) return 1;
+  const PixelOpImage dest = ViewForLibrary(copy_.get()), view = ViewForLibrary(source_);
+  const Rect whole{0, 0, width, height};
+  return rotate(&dest, &view, &cut, &from, 0, resampling_, 255, 0, 1, blank, &whole);
+}
+
+void ImageSprite::Rerotate() {
+  // A stored angle one whole turn away makes the same rotation look new.
+  const int32_t angle = angle_;
+  angle_ = int32_t(uint32_t(angle) + 512u);
+  if (!SetRotation(angle, scale_)) angle_ = angle;
+}
+
+void ImageSprite::RebuildCopy() {
+  if (source_ == nullptr || borrowed_ != 0) return;
+  if (IsRotated()) {
+    if (copy_ != nullptr) RenderRotation(corners_, rotatedWidth_, rotatedHeight_);
+  } else if (IsStretched()) {
+    RebuildStretch();
+  }
+}
+
+int ImageSprite::SetSourceOffset(int32_t x, int32_t y) {
+  if (source_ == nullptr || borrowed_ != 0) return 1;
+  if (x == sourceOffsetX_ && y == sourceOffsetY_) return 0;
+  const int64_t dx = int64_t{x} - sourceOffsetX_, dy = int64_t{y} - sourceOffsetY_;
+  sourceOffsetX_ = x;
+  sourceOffsetY_ = y;
+  sourceRect_ = {ClampedEdge(sourceRect_.left, dx), ClampedEdge(sourceRect_.top, dy),
+                 ClampedEdge(sourceRect_.right, dx), ClampedEdge(sourceRect_.bottom, dy)};
+  RebuildCopy();
+  SetChanged(1);
+  return 0;
+}
+
+int ImageSprite::SetStretchSize(int32_t width, int32_t height) {
+  if (source_ == nullptr || borrowed_ != 0) return 1;
+  if (width <= 0) width = sourceRect_.Width();
+  if (height <= 0) height = sourceRect_.Height();
+  if (const int made = PrepareCopy(width, height, source_->GetBitsPerPixel()); made != 0) return made;
+  displayWidth_ = displayHeight_ = 0;
+  rotatedWidth_ = 0;
+  angle_ = 0;
+  scale_ = 1.0;
+  return 0;
+}
+
+int ImageSprite::ReserveRotationBuffer(double largestScale) {
+  if (source_ == nullptr || borrowed_ != 0) return 1;
+  const int32_t w = sourceRect_.Width(), h = sourceRect_.Height();
+  PixelOpCorners corners;
+  if (!std::isfinite(largestScale) ||
+      !BuildRotationTransform(&corners.points[0][0], 0, 0, 64, largestScale, w, h, 0, 0, nullptr,
+                              nullptr, nullptr, nullptr))
+    return 2;
+  // No turn of a picture is wider or taller than its diagonal (a turn by an
+  // eighth is not the widest unless the picture is square).
+  const double side = std::ceil(std::hypot(double(w), double(h)) * std::fabs(largestScale));
+  if (!(side >= 1.0 && side <= double(INT32_MAX))) return 2;
+  switch (PrepareCopy(int32_t(side), int32_t(side), source_->GetBitsPerPixel())) {
+    case 0: break;
+    case 2: return 3;
+    default: return 4;
+  }
+  displayWidth_ = displayHeight_ = 0;
+  rotatedWidth_ = 0;
+  angle_ = 0;
+  scale_ = 1.0;
+  return 0;
+}
+
+bool ImageSprite::SetRotation(int32_t angle, double scale) {
+  if (source_ == nullptr || source_->GetBitsPerPixel() != 32 || borrowed_ != 0) return false;
+  if (angle == angle_ && scale == scale_) return false;
+  if ((angle & 511) == 0 && scale == 1.0) {
+    rotatedWidth_ = 0;
+  } else {
+    if (!std::isfinite(scale)) return false;
+    PixelOpCorners corners;
+    int32_t w = 0, h = 0, ox = 0, oy = 0;
+    if (!BuildRotationTransform(&corners.points[0][0], 0, 0, angle, scale, sourceRect_.Width(),
+                                sourceRect_.Height(), centreX_, centreY_, &w, &h, &ox, &oy))
+      return false;
+    if (PrepareCopy(w, h, 32) != 0) return false;
+    if (RenderRotation(corners, w, h) != 0) {
+      // The copy no longer holds the rotation in force: show the picture
+      // directly rather than stale pixels at the wrong size.
+      rotatedWidth_ = 0;
+      angle_ = 0;
+      scale_ = 1.0;
+      RecomputeBounds();
+      return false;
+    }
+    const uint32_t key = source_->GetColorKey();
+    RestoreColorKey(copy_.get(), key);
+    corners_ = corners;
+    rotatedWidth_ = w;
+    rotatedHeight_ = h;
+    rotatedOffsetX_ = ox;
+    rotatedOffsetY_ = oy;
+  }
+  scale_ = scale;
+  angle_ = angle;
+  displayWidth_ = displayHeight_ = 0;
+  RecomputeBounds();
+  return true;
+}
+
+bool ImageSprite::SyncSourceDirty(uint8_t reset) {
+  if (source_ == nullptr || list_ == nullptr) return false;
+  DirtyRegion* region = source_->Region();
+  if (region == nullptr) return false;
+  if (IsRotated() || IsStretched()) {
+    RebuildCopy();
+    SetChanged(1);
+  } else {
+    const RectNode* node = region->First();
+    for (int32_t i = 0; i < region->Count(); ++i, node = node->next) {
+      Rect part;
+      if (!IntersectRects(&part, Rect{node->left, node->top, node->right, node->bottom}, sourceRect_))
+        continue;
+      Rect moved = CutLikeBounds(bounds_, sourceRect_, part);
+      list_->AddDirty(&moved);
+    }
+  }
+  if (reset != 0) {
+    region->Reset();
+    source_->ClearChanged();
+  }
+  return true;
+}
+
+void ImageSprite::TakeFields(const ImageSprite& other) {
+  visible_ = other.visible_;
+  changed_ = other.changed_;
+  x_ = other.x_;
+  y_ = other.y_;
+  mode_ = other.mode_;
+  opacity_ = other.opacity_;
+  source_ = other.source_;
+  sourceRect_ = other.sourceRect_;
+  bounds_ = other.bounds_;
+  sourceOffsetX_ = other.sourceOffsetX_;
+  sourceOffsetY_ = other.sourceOffsetY_;
+  displayWidth_ = other.displayWidth_;
+  displayHeight_ = other.displayHeight_;
+  angle_ = other.angle_;
+  scale_ = other.scale_;
+  centreX_ = other.centreX_;
+  centreY_ = other.centreY_;
+  rotatedOffsetX_ = other.rotatedOffsetX_;
+  rotatedOffsetY_ = other.rotatedOffsetY_;
+  rotatedWidth_ = other.rotatedWidth_;
+  rotatedHeight_ = other.rotatedHeight_;
+  resampling_ = other.resampling_;
+  corners_ = other.corners_;
+  borrowed_ = other.borrowed_;
+}
+
+int ImageSprite::CopyFrom(const ImageSprite* other) {
+  if (other == nullptr || other->source_ == nullptr) return 1;
+  if (other == this) return 0;
+  if (list_ != nullptr) list_->Remove(this);
+  copy_.reset();
+  tag_ = other->tag_;
+  TakeFields(*other);
+  if (displayWidth_ == sourceRect_.Width() && displayHeight_ == sourceRect_.Height())
+    displayWidth_ = displayHeight_ = 0;
+  if ((IsRotated() || IsStretched()) && other->copy_ != nullptr) {
+    // A picture of its own, filled from other's at once.
+    std::shared_ptr<Surface> made(new (std::nothrow) Surface);
+    if (made != nullptr && made->CreateLike(other->copy_.get(), Surface::kLikeSource) == 0)
+      copy_ = std::move(made);
+  }
+  changed_ = 0;
+  return 0;
+}
+
+int ImageSprite::ShareImage(const ImageSprite* other) {
+  if (other == nullptr) return 1;
+  if (other == this) return 0;
+  TakeFields(*other);
+  copy_ = other->copy_;
+  borrowed_ = copy_ != nullptr ? 1 : 0;
+  SetChanged(1);
+  return 0;
 }
 
 bool ImageSprite::SetPosition(int32_t x, int32_t y) {
@@ -201,28 +437,43 @@ bool ImageSprite::MoveBy(int32_t dx, int32_t dy) {
 bool ImageSprite::SetDisplaySize(int32_t width, int32_t height) {
   if (source_ == nullptr || borrowed_ != 0) return false;
   if (width == displayWidth_ && height == displayHeight_) return false;
-  if (width < 0 || height < 0 || (width == 0) != (height == 0)) return false;
-  const int32_t oldWidth = displayWidth_, oldHeight = displayHeight_;
-  displayWidth_ = width;
-  displayHeight_ = height;
-  if (width != 0 && RebuildStretch() != 0) {
-    displayWidth_ = oldWidth;
-    displayHeight_ = oldHeight;
-    return false;
+  if (width != 0 || height != 0) {
+    if (width <= 0) width = sourceRect_.Width();
+    if (height <= 0) height = sourceRect_.Height();
+    const int32_t oldWidth = displayWidth_, oldHeight = displayHeight_;
+    displayWidth_ = width;
+    displayHeight_ = height;
+    const int32_t oldRotated = rotatedWidth_;
+    rotatedWidth_ = 0;
+    if (RebuildStretch() != 0) {
+      displayWidth_ = oldWidth;
+      displayHeight_ = oldHeight;
+      rotatedWidth_ = oldRotated;
+      return false;
+    }
+  } else {
+    displayWidth_ = displayHeight_ = 0;
   }
+  rotatedWidth_ = 0;
+  angle_ = 0;
+  scale_ = 1.0;
   RecomputeBounds();
   return true;
 }
 
 bool ImageSprite::InvalidateSourceRect(Rect* rect) {
-  if (list_ == nullptr || rect == nullptr || source_ == nullptr) return false;
-  if (rotatedWidth_ != 0 || displayWidth_ != 0) {
-    // The copy shows the whole source rectangle scaled: repaint it all.
-    *rect = bounds_;
-    return list_->AddDirty(rect) != 0;
-  }
+  if (rect == nullptr || source_ == nullptr) return false;
   Rect part;
   if (!IntersectRects(&part, *rect, sourceRect_)) return false;
+  if (IsRotated() || IsStretched()) {
+    // The copy shows the whole source rectangle transformed: build it
+    // again and repaint all of it.
+    *rect = bounds_;
+    RebuildCopy();
+    SetChanged(1);
+    return true;
+  }
+  if (list_ == nullptr) return false;
   *rect = CutLikeBounds(bounds_, sourceRect_, part);
   return list_->AddDirty(rect) != 0;
 }
