@@ -20,15 +20,38 @@ class GameScriptHost;
 int32_t BuildGameSaveState(GameScriptHost& host, bool withText, std::span<const uint8_t> snapshot,
                            std::vector<uint8_t>& blob);
 
-// Restores a blob whole or not at all: when any part is refused, the
-// variables, the message text and the frame are put back as they were.
-// Variables of a game whose scripts changed since the save restore up to
-// the first that differs, which is not a failure; variables added after
-// the saved ones keep their values. On success the snapshot the blob
-// carries (or none) is handed out. 0; 1 no blob; 2 the variables; 3 the
-// text state or the frame's block.
+// Codes of a restore and of its check.
+enum GameSaveStateCode : int32_t {
+  kGameStateOk = 0,
+  kGameStateNoBlob = 1,
+  // The saved variables stop matching the game's (a variable added,
+  // removed or retyped since the save).
+  kGameStateVariablesDiffer = 2,
+  // The text state or the frame's block is damaged or refused, the blob
+  // is not used up exactly by its parts, or a frame is open and the blob
+  // has no block for it.
+  kGameStateRefused = 3,
+  // Only from the check: the blob's parts do not read whole, or do not
+  // use it up exactly (a restore answers 3 for it).
+  kGameStateDamaged = 4,
+};
+
+// Restores a blob. Its parts are read whole before anything changes; a
+// damaged blob changes nothing (3). The variables are restored in record
+// order as far as they match the game's: at the first that does not (or
+// when the saved ones end before the game's, or go on after them) the
+// restore stops with 2, the variables before it restored and nothing else
+// changed. When the frame then refuses its block, the variables are put
+// back as they were (3). On success the snapshot the blob carries (or
+// none) is handed out.
 int32_t RestoreGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob,
                              std::optional<std::vector<uint8_t>>& snapshot);
+
+// What RestoreGameSaveState would answer for the blob as far as it can be
+// told without changing anything: its parts read whole, a frame block when
+// a frame is open, and saved variables that match the game's. 0, 1, 2, 3
+// (a frame is open and the blob has no block for it) or 4 (damaged).
+int32_t CheckGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob);
 
 // Where the parts of a state blob lie, as offsets into it.
 struct GameSaveStateLayout {
@@ -46,11 +69,13 @@ struct GameSaveStateLayout {
 // Splits a blob into its parts with the readers a load uses, without a
 // running game. The variables carry no lengths (their sizes are the game
 // scripts'), so they end at the first byte from which the rest of the
-// blob reads whole. False for another selector byte than a save's or when
-// no such byte is found. The bytes tried may read 1 GiB between them at
-// most (each up to the blob's end), so a hostile blob cannot keep a load
-// busy: in a blob of 1 MiB about the first thousand bytes that could be
-// the flag are tried, in one of 64 KiB about the first sixteen thousand.
-bool SplitGameSaveState(std::span<const uint8_t> blob, GameSaveStateLayout& layout);
+// blob reads whole and is used up exactly; `expectedFlag`, where the
+// running game's variables would end, is tried first. Any selector byte
+// the loader accepts starts a blob. False when no such byte is found. The
+// bytes tried may read 1 GiB between them at most (each up to the blob's
+// end), so a hostile blob cannot keep a load busy: in a blob of 1 MiB
+// about the first thousand bytes that could be the flag are tried, in one
+// of 64 KiB about the first sixteen thousand.
+bool SplitGameSaveState(std::span<const uint8_t> blob, GameSaveStateLayout& layout, uint64_t expectedFlag = 0);
 
 }  // namespace orrivel
