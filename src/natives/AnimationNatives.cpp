@@ -550,7 +550,7 @@ bool DrawPlayerCell(const AnimationPlayer& player, int32_t cell) {
   auto* strip = dynamic_cast<RasterSurfacePort*>(player.Strip());
   auto* target = dynamic_cast<RasterSurfacePort*>(player.Target());
   const platform::Rect source = player.CellRect(cell);
-  if (!strip || !target || source.Width() <= 0) return false;
+  if (!strip || !target || !strip->Raster() || !target->Raster() || source.Width() <= 0) return false;
   return target->Raster()->Copy(strip->Raster(), player.OriginX(), player.OriginY(), &source, false) == 0;
 }
 
@@ -651,7 +651,7 @@ uint32_t StartFrameStepper(AnimationNativeState& state, NativeArgs& args) {
   auto* player = objects ? state.Resolve(objects->AnimationPlayers(), args.Cell(0), kPlayerKind) : nullptr;
   auto* strip = player ? dynamic_cast<RasterSurfacePort*>(player->Strip()) : nullptr;
   auto* target = player ? dynamic_cast<RasterSurfacePort*>(player->Target()) : nullptr;
-  if (!strip || !target || !state.Timers()) return 0;
+  if (!strip || !target || !strip->Raster() || !target->Raster() || !state.Timers()) return 0;
   FrameStepperSetup setup;
   setup.target = target->Raster();
   setup.frames = strip->Raster();

@@ -22,7 +22,7 @@ std::shared_ptr<FrameStripState> StateOverPlayer(const AnimationPlayer& player) 
   if (player.CellCount() <= 0 || player.CellWidth() <= 0) return nullptr;
   auto state = std::make_shared<FrameStripState>();
   state->target = target->Raster();
-  state->frames = strip->Raster();
+  state->BorrowFrames(strip->Raster());
   state->x = player.OriginX();
   state->y = player.OriginY();
   state->frameWidth = player.CellWidth();
@@ -38,10 +38,12 @@ IntervalTask::~IntervalTask() { Release(); }
 int32_t IntervalTask::Start(TimerList* list, std::shared_ptr<FrameStripState> state, BufferSound* sound,
                             Player* player) {
   if (!list || !state || !sound || sound->KeptSampleWidth() == 0) return kStartMissing;
+  // A stepper's state whose pictures went has nothing left to move.
+  if (!state->target || !state->Frames()) return kStartMissing;
   state->frameHeight = state->Frames()->GetHeight();
   // Frames drawn over the saved background show what lies there now, not
   // what lay there when the state was made.
-  if (state->savedBackground) state->SaveBackgroundFrom(state->target);
+  if (state->savedBackground) state->SaveBackgroundFrom(state->target.Get());
   uint32_t playCursor = 0;
   if (!sound->IsPlaying(&playCursor, nullptr)) return kStartNotPlaying;
   // Adding does not step the task; a task some list holds already keeps

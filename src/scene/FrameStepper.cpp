@@ -42,9 +42,9 @@ void JoinCellAlpha(Surface& to, Surface& strip, const Rect& area, const Rect& ce
 
 bool FrameStripState::DrawFrame(int32_t index, Surface* overrideTarget, SpriteListOwner* single) {
   if (index < 0 || index >= frameCount) return false;
-  Surface* to = overrideTarget != nullptr ? overrideTarget : target;
+  Surface* to = overrideTarget != nullptr ? overrideTarget : target.Get();
   Surface* strip = Frames();
-  if (to == nullptr) return false;
+  if (to == nullptr || strip == nullptr) return false;
   const Rect source{frameWidth * index, 0, frameWidth * index + frameWidth, frameHeight};
   if (drawKind != 0 && savedBackground) to->Copy(savedBackground.get(), x, y, nullptr, false);
   if (drawKind == 1) {
@@ -97,7 +97,7 @@ int32_t FrameStepper::Setup(const FrameStepperSetup& setup, uint32_t now) {
   auto state = std::shared_ptr<FrameStripState>(new (std::nothrow) FrameStripState);
   if (!state) return kSetupNoMemory;
   state->target = setup.target;
-  state->frames = setup.frames;
+  state->BorrowFrames(setup.frames);
   state->x = setup.x;
   state->y = setup.y;
   state->frameWidth = setup.frameWidth;
@@ -128,11 +128,11 @@ int32_t FrameStepper::Setup(const FrameStepperSetup& setup, uint32_t now) {
 
 int32_t FrameStepper::SetOrigin(int32_t x, int32_t y, bool restore) {
   if (!state_) return 1;
-  if (restore && state_->savedBackground && state_->target != nullptr) {
+  if (restore && state_->savedBackground && state_->target) {
     state_->target->Copy(state_->savedBackground.get(), state_->x, state_->y, nullptr, false);
     state_->x = x;
     state_->y = y;
-    state_->SaveBackgroundFrom(state_->target);
+    state_->SaveBackgroundFrom(state_->target.Get());
   }
   state_->x = x;
   state_->y = y;
@@ -141,7 +141,7 @@ int32_t FrameStepper::SetOrigin(int32_t x, int32_t y, bool restore) {
 
 int32_t FrameStepper::SaveBackground(Surface* source) {
   if (!state_) return 1;
-  state_->SaveBackgroundFrom(source != nullptr ? source : state_->target);
+  state_->SaveBackgroundFrom(source != nullptr ? source : state_->target.Get());
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/TimedTask.h"
+#include "base/WeakLink.h"
 #include "platform/Rect.h"
 #include "raster/Surface.h"
 
@@ -17,9 +18,14 @@ namespace orrivel {
 class SpriteListOwner;
 class TimerList;
 
+// The pictures are linked, not owned: a script may delete the target or a
+// borrowed strip while the animation runs, and from then on it draws
+// nothing.
 struct FrameStripState {
-  Surface* target = nullptr;
-  Surface* frames = nullptr;  // null: ownFrames
+  WeakLink<Surface> target;
+  // A borrowed strip; when none was given, ownFrames.
+  WeakLink<Surface> frames;
+  bool borrowsFrames = false;
   Surface ownFrames;
   int32_t x = 0;
   int32_t y = 0;
@@ -38,7 +44,13 @@ struct FrameStripState {
   std::vector<uint8_t> alphaBefore;
   std::vector<SpriteListOwner*> listeners;
 
-  Surface* Frames() { return frames != nullptr ? frames : &ownFrames; }
+  // Null once a borrowed strip went.
+  Surface* Frames() { return borrowsFrames ? frames.Get() : &ownFrames; }
+  // Borrows the strip (null: the state's own).
+  void BorrowFrames(Surface* strip) {
+    frames = strip;
+    borrowsFrames = strip != nullptr;
+  }
   Rect Area() const { return Rect{x, y, x + frameWidth, y + frameHeight}; }
   // Draws cell index on the target (or the override) and reports the
   // rectangle. False, drawing nothing, for a cell outside the strip.

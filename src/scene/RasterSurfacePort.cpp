@@ -6,15 +6,18 @@
 namespace orrivel {
 
 int32_t RasterSurfacePort::LoadImageFromMemory(const uint8_t* data, uint64_t size, bool indexed) {
-  return indexed ? surface_->LoadImageIndexed(nullptr, data, size, 0)
-                 : surface_->LoadImage(nullptr, data, size, 0);
+  Surface* surface = Raster();
+  if (!surface) return 1;
+  return indexed ? surface->LoadImageIndexed(nullptr, data, size, 0) : surface->LoadImage(nullptr, data, size, 0);
 }
 
 int32_t RasterSurfacePort::LoadImage(std::string_view fileName, bool indexed) {
   // The loaders take a terminated name; a view need not be one.
+  Surface* surface = Raster();
+  if (!surface) return 1;
   const std::string name(fileName);
-  return indexed ? surface_->LoadImageIndexed(name.c_str(), nullptr, 0, 0)
-                 : surface_->LoadImage(name.c_str(), nullptr, 0, 0);
+  return indexed ? surface->LoadImageIndexed(name.c_str(), nullptr, 0, 0)
+                 : surface->LoadImage(name.c_str(), nullptr, 0, 0);
 }
 
 std::unique_ptr<SurfacePort> RasterSurfaceFactory::CreateSurface() {

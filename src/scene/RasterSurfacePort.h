@@ -2,11 +2,12 @@
 // A raster Surface seen through the small surface interface of the layout
 // and animation readers. The surface is either the port's own (made by
 // RasterSurfaceFactory for the animations) or borrowed from the draw-object
-// manager that lists it (the layouts' pictures).
+// manager that lists it (the layouts' pictures, a player's target).
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "base/WeakLink.h"
 #include "raster/Surface.h"
 #include "resource/SurfacePort.h"
 
@@ -14,32 +15,37 @@ namespace orrivel {
 
 class RasterSurfacePort final : public SurfacePort {
  public:
-  // Borrows a surface that outlives the port.
-  explicit RasterSurfacePort(Surface* surface) : surface_(surface) {}
+  // Borrows a surface; should it go first (a script deletes the picture),
+  // the port holds none and answers as an empty surface.
+  explicit RasterSurfacePort(Surface* surface) : borrowed_(surface) {}
   // Owns the surface.
-  explicit RasterSurfacePort(std::unique_ptr<Surface> surface)
-      : owned_(std::move(surface)), surface_(owned_.get()) {}
+  explicit RasterSurfacePort(std::unique_ptr<Surface> surface) : owned_(std::move(surface)) {}
 
-  Surface* Raster() const { return surface_; }
+  // Null once a borrowed surface went.
+  Surface* Raster() const { return owned_ ? owned_.get() : borrowed_.Get(); }
 
-  int32_t GetWidth() const override { return surface_->GetWidth(); }
-  int32_t GetHeight() const override { return surface_->GetHeight(); }
-  int32_t GetBitCount() const override { return surface_->GetBitsPerPixel(); }
+  int32_t GetWidth() const override { return Raster() ? Raster()->GetWidth() : 0; }
+  int32_t GetHeight() const override { return Raster() ? Raster()->GetHeight() : 0; }
+  int32_t GetBitCount() const override { return Raster() ? Raster()->GetBitsPerPixel() : 0; }
   int32_t LoadImageFromMemory(const uint8_t* data, uint64_t size, bool indexed) override;
   int32_t LoadImage(std::string_view fileName, bool indexed) override;
-  void FreeImage() override { surface_->FreeBuffers(); }
-  void SetAlphaFlag(bool hasAlpha) override { surface_->SetHasAlpha(hasAlpha); }
-  int SetColorKeyAt(int32_t x, int32_t y) override { return surface_->SetColorKeyAt(x, y); }
-  int SetColorKeyRgb(uint8_t red, uint8_t green, uint8_t blue) override {
-    return surface_->SetColorKeyRgb(red, green, blue);
+  void FreeImage() override {
+    if (Raster()) Raster()->FreeBuffers();
   }
-  uint32_t GetColorKey() const override { return surface_->GetColorKey(); }
-  int32_t GetUserValue1() const override { return surface_->GetUserValue1(); }
-  int32_t GetUserValue2() const override { return surface_->GetUserValue2(); }
+  void SetAlphaFlag(bool hasAlpha) override {
+    if (Raster()) Raster()->SetHasAlpha(hasAlpha);
+  }
+  int SetColorKeyAt(int32_t x, int32_t y) override { return Raster() ? Raster()->SetColorKeyAt(x, y) : 1; }
+  int SetColorKeyRgb(uint8_t red, uint8_t green, uint8_t blue) override {
+    return Raster() ? Raster()->SetColorKeyRgb(red, green, blue) : 1;
+  }
+  uint32_t GetColorKey() const override { return Raster() ? Raster()->GetColorKey() : kNoColorKey; }
+  int32_t GetUserValue1() const override { return Raster() ? Raster()->GetUserValue1() : 0; }
+  int32_t GetUserValue2() const override { return Raster() ? Raster()->GetUserValue2() : 0; }
 
  private:
   std::unique_ptr<Surface> owned_;
-  Surface* surface_;
+  WeakLink<Surface> borrowed_;
 };
 
 // Makes the animations' own surfaces as raster surfaces.

@@ -1003,3 +1003,94 @@ INSTANTIATE_TEST_SUITE_P(EveryDeletion, VoiceFrameDeletionTest,
 
 }  // namespace
 }  // namespace orrivel::testing
+
+namespace orrivel::testing {
+namespace {
+
+// A script deletes the picture a player draws into (by handle, or every
+// display object at once) while the player, a frame stepper over it and a
+// mouth over either still work on it: stepping the player, running the
+// timers, reloading and releasing the player reach nothing that went, the
+// tasks end, and a new player on a live picture still draws.
+class PlayerTargetDeletionTest;
+
+struct TargetDeletion {
+  const char* name;
+  std::function<void(PlayerTargetDeletionTest&)> remove;
+};
+
+struct TargetHolder {
+  const char* name;
+  bool stepper;
+  bool voice;
+};
+
+class PlayerTargetDeletionTest : public VoiceFrameNativesTest,
+                                 public ::testing::WithParamInterface<std::tuple<TargetHolder, TargetDeletion>> {
+ public:
+  uint32_t Do(uint32_t native, const std::vector<uint32_t>& cells) { return Call(native, cells); }
+  uint32_t Var(uint32_t value) { return calls->Word(value); }
+  uint32_t TargetHandle() const { return targetHandle_; }
+  DrawObjectManager& DrawObjects() { return drawObjects_; }
+};
+
+void PrintTo(const TargetDeletion& deletion, std::ostream* out) { *out << deletion.name; }
+void PrintTo(const TargetHolder& holder, std::ostream* out) { *out << holder.name; }
+
+const TargetHolder kTargetHolders[] = {
+    {"Player", false, false},
+    {"Stepper", true, false},
+    {"MouthOverPlayer", false, true},
+    {"MouthOverStepper", true, true},
+};
+
+// The display objects' own deletions, as natives 240, 199 and 197 make
+// them (this rig's objects are not the current screen's).
+const TargetDeletion kTargetDeletions[] = {
+    {"DeleteImage",
+     [](PlayerTargetDeletionTest& t) {
+       uint32_t handle = t.TargetHandle();
+       EXPECT_EQ(t.DrawObjects().DeleteImage(&handle), 0);
+     }},
+    {"DeleteImageGroup", [](PlayerTargetDeletionTest& t) { t.DrawObjects().DeleteByGroup(0, 1); }},
+    {"DeleteAllDisplayObjects", [](PlayerTargetDeletionTest& t) { t.DrawObjects().DeleteAll(); }},
+};
+
+TEST_P(PlayerTargetDeletionTest, NothingReachesTheDeletedTarget) {
+  const auto& [holder, deletion] = GetParam();
+  const uint32_t player = MakePlayer();
+  ASSERT_NE(player, 0u);
+  uint32_t over = player;
+  if (holder.stepper) {
+    over = Call(535, {player, 1, 1, 100000, 1});
+    ASSERT_NE(over, 0u);
+  }
+  if (holder.voice) {
+    ASSERT_NE(Call(536, {over, PlayVoice()}), 0u);
+  }
+  Run(50, 10);
+  deletion.remove(*this);
+  ASSERT_EQ(DrawObjects().GetImage(TargetHandle()), nullptr);
+  Run(50, 10);
+  EXPECT_EQ(Call(530, {player, 1, 0}), 0u);
+  EXPECT_EQ(Call(531, {player, 1000}), 0u);
+  EXPECT_EQ(Call(535, {player, 1, 1, 100000, 1}), 0u) << "no target to animate on";
+  EXPECT_EQ(Call(536, {player, PlayVoice()}), 0u) << "no target to move a mouth on";
+  Run(700, 10);
+  EXPECT_EQ(Call(534, {player, Text("MOUTH.BMP"), 4, 1, 0, TargetHandle(), 2, 3, 0, NativeArgs::kAbsentMarker}), 1u)
+      << "the deleted picture's handle is refused";
+  EXPECT_EQ(Call(532, {Var(player)}), 0u);
+  Run(700, 10);
+  EXPECT_EQ(list.Size(), 0u);
+}
+
+std::string TargetRowName(const ::testing::TestParamInfo<std::tuple<TargetHolder, TargetDeletion>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHolderAndDeletion, PlayerTargetDeletionTest,
+                         ::testing::Combine(::testing::ValuesIn(kTargetHolders), ::testing::ValuesIn(kTargetDeletions)),
+                         TargetRowName);
+
+}  // namespace
+}  // namespace orrivel::testing

@@ -5,6 +5,8 @@
 // persistent game script host.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -739,6 +741,55 @@ TEST_F(GameDrawablePictureTest, MidPageWithNamePlateAndWaitCursor) {
   // Leaving the wait puts back what lay under the cursor.
   ASSERT_EQ(S().Call(771, {drawable, 3, 0}), 0u);
   EXPECT_FALSE(d->IsWaitCursorShown());
+}
+
+// The script deletes the wait cursor's strip while the cursor runs (by
+// handle, with its group, with every display object): the cursor's steps
+// draw nothing more, leaving the wait puts back what lay under it, and a
+// new page refuses the cursor that is gone (3) until another is set.
+TEST_F(GameDrawablePictureTest, AWaitCursorWhoseStripGoesDrawsNothing) {
+  struct Deletion {
+    const char* name;
+    std::function<void(uint32_t strip)> remove;
+  };
+  const Deletion deletions[] = {
+      {"image", [this](uint32_t strip) { EXPECT_EQ(S().Call(240, {S().Var(strip)}), 0u); }},
+      {"group", [this](uint32_t) { EXPECT_EQ(S().Call(199, {7, 1}), 0u); }},
+      {"all", [this](uint32_t) { EXPECT_EQ(S().Call(197, {}), 0u); }},
+  };
+  for (const Deletion& deletion : deletions) {
+    SCOPED_TRACE(deletion.name);
+    const uint32_t canvas = Canvas(140, 72);
+    const uint32_t drawable = S().Call(694, {8, 24, 124, 40, 1, 0x102060, 220, Face(14), 0, 0});
+    auto* d = dynamic_cast<GameDrawable*>(ControlOf(drawable));
+    ASSERT_NE(d, nullptr);
+    d->SetInput(&input_);
+    S().Call(198, {7});
+    const uint32_t strip = Strip();
+    S().Call(198, {0});
+    const uint32_t frames = S().Block(12);
+    S().Space().Write32(frames, strip);
+    S().Space().Write32(frames + 4, 3);
+    S().Space().Write32(frames + 8, 100);
+    ASSERT_EQ(S().Call(772, {drawable, frames}), 0u);
+    const std::string page = "Hi$&next";
+    ASSERT_EQ(S().Host().Message().SetText(reinterpret_cast<const uint8_t*>(page.c_str()), page.size() + 1), 0);
+    AppPort().appConfig[Task::kSettingUnreadNoWait] = 1;
+    ASSERT_EQ(S().Call(769, {drawable, 0}), 0u);
+    Frame();
+    ASSERT_TRUE(d->IsWaitCursorShown());
+    deletion.remove(strip);
+    for (int i = 0; i < 20; ++i) Frame();
+    S().Call("NativeRenderCanvas", {canvas});
+    EXPECT_EQ(S().Call(771, {drawable, 3, 0}), 0u);
+    EXPECT_FALSE(d->IsWaitCursorShown());
+    ASSERT_EQ(S().Host().Message().SetText(reinterpret_cast<const uint8_t*>(page.c_str()), page.size() + 1), 0);
+    EXPECT_EQ(S().Call(769, {drawable, 0}), 3u);
+    Frame();
+    EXPECT_EQ(S().Call(712, {S().Var(drawable)}), 0u);
+    EXPECT_EQ(S().Call(197, {}), 0u);
+    Frame();
+  }
 }
 
 // A small form: a text button, a check button, a colour box, a drawn
