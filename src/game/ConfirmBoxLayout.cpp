@@ -42,8 +42,11 @@ ConfirmBoxLayout ConfirmBoxLayout::Compute(const Request& r) {
   th = std::min(th, kScreenHeight - kExtraHeight);
   box.width = tw + kExtraWidth;
   box.height = th + kExtraHeight;
-  box.x = x == -1 ? (kScreenWidth - box.width) / 2 : x;
-  box.y = y == -1 ? (kScreenHeight - box.height) / 2 : y;
+  // A script's own position is kept, but no further off the screen than
+  // the box is wide or high: beyond that it shows no more, and the places
+  // of its text and buttons counted from it would not fit a number.
+  box.x = x == -1 ? (kScreenWidth - box.width) / 2 : std::clamp(x, -box.width, kScreenWidth);
+  box.y = y == -1 ? (kScreenHeight - box.height) / 2 : std::clamp(y, -box.height, kScreenHeight);
   box.textX = box.x + kTextLeft + indent;
   box.textY = box.y + kTextTop + lowering;
 

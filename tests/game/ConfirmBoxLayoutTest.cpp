@@ -51,7 +51,9 @@ TEST(ConfirmBoxLayout, ButtonsOfEachSetSitUnderTheText) {
     EXPECT_EQ(box.buttonCount, c.count) << c.set;
     EXPECT_EQ(box.buttons[0].x, 100 + c.firstX) << c.set;
     EXPECT_EQ(box.buttons[0].y, 166);
-    if (c.count == 2) EXPECT_EQ(box.buttons[1].x, box.buttons[0].x + c.secondOffset);
+    if (c.count == 2) {
+      EXPECT_EQ(box.buttons[1].x, box.buttons[0].x + c.secondOffset);
+    }
     EXPECT_EQ(box.textX, 143);
     EXPECT_EQ(box.textY, 79);
   }
@@ -86,6 +88,39 @@ TEST(ConfirmBoxLayout, AtThePointerTheDefaultButtonComesUnderItInsideTheScreen) 
     EXPECT_FALSE(box.atPointer);
     EXPECT_EQ(box.x, 492);
     EXPECT_EQ(box.y, 286);
+  }
+}
+
+// A script may place the box anywhere: a place on or near the screen stays
+// as given, one far off it comes no further off than the box's size, and
+// the text and buttons keep their places in the box.
+TEST(ConfirmBoxLayout, APlaceFarOffTheScreenComesNoFurtherThanTheBoxsSize) {
+  struct Case {
+    int32_t x, y;
+    int32_t boxX, boxY;
+  };
+  const Layout plain = Layout::Compute(Ask(300, 100, 1));
+  const int32_t w = plain.width, h = plain.height;
+  const Case cases[] = {{0, 0, 0, 0},
+                        {-3, -5, -3, -5},
+                        {1200, 700, 1200, 700},
+                        {-w, -h, -w, -h},
+                        {INT32_MAX, INT32_MAX, 1280, 720},
+                        {INT32_MIN, INT32_MIN, -w, -h},
+                        {INT32_MIN + 1, 2000000000, -w, 720},
+                        {-1000000, -7, -w, -7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+    Layout::Request r = Ask(300, 100, 1);
+    r.x = c.x;
+    r.y = c.y;
+    const Layout box = Layout::Compute(r);
+    EXPECT_EQ(box.x, c.boxX);
+    EXPECT_EQ(box.y, c.boxY);
+    EXPECT_EQ(box.textX - box.x, 43);
+    EXPECT_EQ(box.textY - box.y, 29);
+    EXPECT_EQ(box.buttons[0].y - box.y, 116);
+    EXPECT_EQ(box.buttons[1].x - box.buttons[0].x, 116);
   }
 }
 
