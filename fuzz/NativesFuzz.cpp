@@ -18,11 +18,14 @@
 // only a few frames. The game folder (with its save folder) is a fresh
 // folder under the temporary folder, removed when the process ends.
 //
-// An input (or one input of a group) that begins with kLendMagic lends: its
+// An input (or one input of a group) that begins with kWideLendMagic (or
+// kLendMagic, which keeps to the plans made first) lends: its
 // steps make an object (a font, a picture, a canvas, a sprite, a control),
 // hand it to a native that keeps it (a control drawn with the font, a button
-// or sprite on the picture, the screen, the frame and the controls on the
-// canvas, an action on the sprite, the message window bound to a window),
+// or sprite on the picture, an animation player drawing into the picture
+// and a message window's wait cursor cut from it, the screen, the frame
+// and the controls on the canvas, an action on the sprite, the message
+// window bound to a window),
 // delete the object through one of its routes (by handle, by group, all at
 // once) and use the holder again (measure, draw, render, present, step, end
 // the frame), between plain hostile calls.
@@ -62,6 +65,7 @@
 #include <vector>
 
 #include "SobAssembler.h"
+#include "elg/BmpWriter.h"
 #include "game/AppSettings.h"
 #include "game/ConfirmBox.h"
 #include "game/GameApplication.h"
@@ -107,6 +111,19 @@ scene MAIN
   yield
   ret
 )";
+
+// The players' strip: four 4 x 4 cells, half opaque grey, half clear.
+constexpr const char* kStripFile = "STRIP.BMP";
+std::vector<uint8_t> StripPicture() {
+  tools::BmpFile file;
+  file.width = 16;
+  file.height = -4;
+  file.bitCount = 32;
+  file.data.assign(16 * 4 * 4, 0);
+  for (size_t at = 0; at < file.data.size(); at += 4)
+    if ((at / 4) % 4 < 2) file.data[at] = file.data[at + 1] = file.data[at + 2] = file.data[at + 3] = 0xC0;
+  return tools::WriteBmpFile(file);
+}
 
 // What the player answers, for one input: a dialog's default button or its
 // cancel button, a file dialog's choice or none.
@@ -297,6 +314,7 @@ class FuzzGame {
     gameFiles_.emplace_back("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
     gameFiles_.emplace_back("USER.CFG", EncodeUserConfig(settings));
     gameFiles_.emplace_back("TEST.TXT", std::vector<uint8_t>{'a', 'b', 'c', '\r', '\n'});
+    gameFiles_.emplace_back(kStripFile, StripPicture());
     sob::Project project;
     std::string error;
     if (!sob::Assemble(kScripts, project, error)) {
@@ -414,6 +432,7 @@ enum class Slot : uint8_t {
   kSprite,
   kStage,
   kOutput,
+  kObjectFrames,
   kInput
 };
 
@@ -431,6 +450,9 @@ const PlannedCell kImage{Slot::kImage};
 const PlannedCell kSprite{Slot::kSprite};
 const PlannedCell kStage{Slot::kStage};
 const PlannedCell kOutput{Slot::kOutput};
+// A wait cursor's frames (strip, frame count, frame time) on the lent
+// picture.
+const PlannedCell kObjectFrames{Slot::kObjectFrames};
 const PlannedCell kHostile{Slot::kInput};
 constexpr uint32_t kMarker = 65535;
 constexpr uint32_t kMinusOne = 0xFFFFFFFFu;
@@ -535,6 +557,24 @@ const std::vector<LoanPlan>& LoanPlans() {
        {694, {V(0), V(0), V(200), V(100), V(0), V(kMinusOne)}},
        {{773, {kHolder, kObject, V(0)}}},
        {{770, {kHolder}}, {769, {kHolder, V(1)}}, {771, {kHolder, kHostile}}}},
+      // Only inputs that begin with kWideLendMagic reach the plans from here
+      // on (kFirstLendPlans before them), so the inputs saved before these
+      // were added still replay as they ran.
+      // An animation player drawing into the picture, a frame stepper over
+      // it; the message window's wait cursor cut from it.
+      {kLentPicture,
+       {529, {T(kStripFile), V(4), V(1), V(0), kObject, V(0), V(0), V(0), V(0)}},
+       {{535, {kHolder, V(1), V(1), V(100000), V(1)}}},
+       {{531, {kHolder, V(1000)}},
+        {530, {kHolder, V(1), V(0)}},
+        {535, {kHolder, V(1), V(1), V(100000), V(1)}},
+        {536, {kHolder, kHostile}},
+        {534, {kHolder, T(kStripFile), V(4), V(1), V(0), kObject, V(2), V(3), V(0)}},
+        {532, {kHolderVariable}}}},
+      {kLentPicture,
+       {694, {V(0), V(0), V(200), V(100), V(0), V(kMinusOne)}},
+       {{772, {kHolder, kObjectFrames}}, {465, {T("Hi$&next")}}, {769, {kHolder, V(0)}}},
+       {{770, {kHolder}}, {769, {kHolder, V(0)}}, {771, {kHolder, kHostile}}}},
   };
   return plans;
 }
@@ -590,6 +630,14 @@ class CallSequence {
       case Slot::kSprite: return loan.sprite;
       case Slot::kStage: return loan.stage;
       case Slot::kOutput: return Buffer(16);
+      case Slot::kObjectFrames: {
+        const uint32_t frames = Allocate(12);
+        if (frames == 0) return 0;
+        host_.Space().Write32(frames, loan.object);
+        host_.Space().Write32(frames + 4, 3);
+        host_.Space().Write32(frames + 8, 100);
+        return frames;
+      }
       case Slot::kInput: break;
     }
     return Cell();
@@ -772,27 +820,36 @@ void PlainStep(FuzzGame& game, CallSequence& calls, InputBytes& in) {
 }
 
 constexpr char kLendMagic[4] = {'N', 'F', 'Z', 'L'};
+// Lends from every plan; kLendMagic from the first kFirstLendPlans only.
+constexpr char kWideLendMagic[4] = {'N', 'F', 'Z', 'W'};
+constexpr size_t kFirstLendPlans = 19;
 
-// The plans lends pick from: all of them, or with ORRIVEL_NATIVES_FUZZ_LEND
-// set to a list of lent kinds ("0" fonts, "1" pictures, "2" canvases, "3"
-// sprites, "4" windows; "12" pictures and canvases) only those, to aim a
-// run at one kind of case.
-const std::vector<const LoanPlan*>& ChosenPlans() {
-  static const std::vector<const LoanPlan*> chosen = [] {
+// The plans lends pick from: all of them (the first kFirstLendPlans for
+// the narrow magic), or with ORRIVEL_NATIVES_FUZZ_LEND set to a list of
+// lent kinds ("0" fonts, "1" pictures, "2" canvases, "3" sprites, "4"
+// windows; "12" pictures and canvases) only those, to aim a run at one kind
+// of case.
+const std::vector<const LoanPlan*>& ChosenPlans(bool wide) {
+  static const auto choose = [](size_t count) {
     const char* kinds = std::getenv("ORRIVEL_NATIVES_FUZZ_LEND");
     std::vector<const LoanPlan*> plans;
-    for (const LoanPlan& plan : LoanPlans())
+    for (size_t i = 0; i < count && i < LoanPlans().size(); ++i) {
+      const LoanPlan& plan = LoanPlans()[i];
       if (kinds == nullptr || std::strchr(kinds, char('0' + plan.lent)) != nullptr) plans.push_back(&plan);
+    }
     return plans;
-  }();
-  return chosen;
+  };
+  static const std::vector<const LoanPlan*> first = choose(kFirstLendPlans);
+  static const std::vector<const LoanPlan*> every = choose(LoanPlans().size());
+  return wide ? every : first;
 }
 constexpr size_t kMaxLoans = 8;
 
 // The lends of one input: each step reads what it does from the input.
 class Lending {
  public:
-  Lending(FuzzGame& game, CallSequence& calls, InputBytes& in) : game_(game), calls_(calls), in_(in) {}
+  Lending(FuzzGame& game, CallSequence& calls, InputBytes& in, bool wide)
+      : game_(game), calls_(calls), in_(in), wide_(wide) {}
 
   void Step() {
     switch (in_.Byte() % 8) {
@@ -836,7 +893,7 @@ class Lending {
 
   void Lend(uint8_t pick) {
     if (loans_.size() >= kMaxLoans) return;
-    const std::vector<const LoanPlan*>& plans = ChosenPlans();
+    const std::vector<const LoanPlan*>& plans = ChosenPlans(wide_);
     if (plans.empty()) return;
     const LoanPlan& plan = *plans[pick % plans.size()];
     const LendableKind& kind = KindOf(plan.lent);
@@ -886,17 +943,19 @@ class Lending {
   FuzzGame& game_;
   CallSequence& calls_;
   InputBytes& in_;
+  bool wide_;
   std::vector<Loan> loans_;
   uint32_t stage_ = 0;
 };
 
 void RunCalls(FuzzGame& game, CallSequence& calls, const Span& input) {
-  const bool lending = input.size >= 4 && std::memcmp(input.data, kLendMagic, 4) == 0;
+  const bool wide = input.size >= 4 && std::memcmp(input.data, kWideLendMagic, 4) == 0;
+  const bool lending = wide || (input.size >= 4 && std::memcmp(input.data, kLendMagic, 4) == 0);
   InputBytes in(lending ? input.data + 4 : input.data, lending ? input.size - 4 : input.size);
   game.PlayerAnswers().agrees = (in.Byte() & 1) != 0;
   game.StartInput();
   calls.Start(in);
-  Lending lend(game, calls, in);
+  Lending lend(game, calls, in, wide);
   for (size_t n = 0; n < kMaxCalls && !in.Empty(); ++n) {
     if (lending) lend.Step();
     else PlainStep(game, calls, in);
@@ -1007,7 +1066,7 @@ void RunRandomInputs() {
       input.resize(1 + random() % 256);
       for (uint8_t& byte : input) byte = uint8_t(random());
       // Every other input lends.
-      if (random() & 1) input.insert(input.begin(), std::begin(kLendMagic), std::end(kLendMagic));
+      if (random() & 1) input.insert(input.begin(), std::begin(kWideLendMagic), std::end(kWideLendMagic));
       inputs.push_back(Span{input.data(), input.size()});
     }
     RunGroup(inputs, record);
