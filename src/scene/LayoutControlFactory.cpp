@@ -71,7 +71,7 @@ SpriteCanvasPort* LayoutControlFactory::GetCanvas() {
   SpriteCanvas* canvas = factory_.GetCanvas();
   if (canvas == nullptr) return nullptr;
   // The factory's canvas can change between loads.
-  if (!canvas_ || &canvas_->Canvas() != canvas) canvas_ = std::make_unique<LayoutSpriteCanvas>(*canvas);
+  if (!canvas_ || canvas_->Canvas() != canvas) canvas_ = std::make_unique<LayoutSpriteCanvas>(*canvas);
   return canvas_.get();
 }
 

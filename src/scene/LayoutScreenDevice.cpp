@@ -9,9 +9,15 @@
 
 namespace orrivel {
 
-void LayoutImageSprite::SetVisible(bool visible) { sprite_->SetVisible(visible ? 1 : 0); }
+LayoutImageSprite::LayoutImageSprite(ImageSprite* sprite, SurfacePort* surface) : sprite_(sprite), surface_(surface) {}
 
-void LayoutImageSprite::SetOpacity(uint8_t opacity) { sprite_->SetOpacity(opacity); }
+void LayoutImageSprite::SetVisible(bool visible) {
+  if (sprite_) sprite_->SetVisible(visible ? 1 : 0);
+}
+
+void LayoutImageSprite::SetOpacity(uint8_t opacity) {
+  if (sprite_) sprite_->SetOpacity(opacity);
+}
 
 LayoutScreenDevice::~LayoutScreenDevice() {
   for (auto& [port, listed] : sprites_) manager_.RemoveSprite(listed.handle);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/WeakLink.h"
 #include "resource/ScreenDevicePort.h"
 #include "scene/RasterSurfacePort.h"
 
@@ -17,17 +18,19 @@ namespace orrivel {
 class DrawObjectManager;
 class ImageSprite;
 
-// A listed image sprite and the surface port it shows.
+// A listed image sprite and the surface port it shows. A script may delete
+// the sprite while a reader still holds the port: it is linked, and the
+// port then shows nothing.
 class LayoutImageSprite final : public ImageSpritePort {
  public:
-  LayoutImageSprite(ImageSprite* sprite, SurfacePort* surface) : sprite_(sprite), surface_(surface) {}
+  LayoutImageSprite(ImageSprite* sprite, SurfacePort* surface);
   void SetVisible(bool visible) override;
   void SetOpacity(uint8_t opacity) override;
   SurfacePort* GetSurface() const override { return surface_; }
-  ImageSprite* Sprite() const { return sprite_; }
+  ImageSprite* Sprite() const { return sprite_.Get(); }
 
  private:
-  ImageSprite* sprite_;
+  WeakLink<ImageSprite> sprite_;
   SurfacePort* surface_;
 };
 

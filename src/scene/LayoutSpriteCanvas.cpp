@@ -9,15 +9,15 @@ namespace orrivel {
 
 int LayoutSpriteList::AddAfterEqual(ImageSpritePort* sprite, uint32_t order, uint32_t flags) {
   auto* listed = dynamic_cast<LayoutImageSprite*>(sprite);
-  if (list_ == nullptr || listed == nullptr) return 1;
+  if (list_ == nullptr || listed == nullptr || listed->Sprite() == nullptr) return 1;
   return list_->AddAfterEqual(listed->Sprite(), order, flags);
 }
 
-LayoutSpriteCanvas::LayoutSpriteCanvas(SpriteCanvas& canvas) : canvas_(canvas), main_(&canvas.MainList()) {}
+LayoutSpriteCanvas::LayoutSpriteCanvas(SpriteCanvas& canvas) : canvas_(&canvas), main_(&canvas.MainList()) {}
 
 SpriteListPort* LayoutSpriteCanvas::OverlayList() {
   // The canvas may be given or lose its overlay list at any time.
-  SpriteList* list = canvas_.OverlayList();
+  SpriteList* list = canvas_ ? canvas_->OverlayList() : nullptr;
   if (list == nullptr) return nullptr;
   overlay_.Bind(list);
   return &overlay_;
@@ -31,8 +31,9 @@ int LayoutSpriteCanvas::SetBackgroundImage(SurfacePort* surface, int32_t offsetX
     if (port == nullptr) return 1;
     raster = port->Raster();
   }
+  if (!canvas_) return 1;
   // The canvas answers 1 when it took the picture.
-  return canvas_.SetBackgroundImage(raster, offsetX, offsetY, redraw ? 1 : 0) != 0 ? 0 : 1;
+  return canvas_->SetBackgroundImage(raster, offsetX, offsetY, redraw ? 1 : 0) != 0 ? 0 : 1;
 }
 
 }  // namespace orrivel

@@ -4,11 +4,12 @@
 // LayoutScreenDevice made.
 #include <cstdint>
 
+#include "base/WeakLink.h"
 #include "resource/SpriteCanvasPort.h"
+#include "scene/SpriteCanvas.h"
 
 namespace orrivel {
 
-class SpriteCanvas;
 class SpriteList;
 
 class LayoutSpriteList final : public SpriteListPort {
@@ -29,10 +30,12 @@ class LayoutSpriteCanvas final : public SpriteCanvasPort {
   SpriteListPort* OverlayList() override;
   // A surface that is not a raster one is refused (1).
   int SetBackgroundImage(SurfacePort* surface, int32_t offsetX, int32_t offsetY, bool redraw) override;
-  SpriteCanvas& Canvas() const { return canvas_; }
+  // Null once the canvas went (a script deleted it): a port kept between
+  // loads is then made anew for the canvas of the day.
+  SpriteCanvas* Canvas() const { return canvas_.Get(); }
 
  private:
-  SpriteCanvas& canvas_;
+  WeakLink<SpriteCanvas> canvas_;
   LayoutSpriteList main_;
   LayoutSpriteList overlay_;
 };

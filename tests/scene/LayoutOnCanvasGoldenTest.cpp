@@ -58,7 +58,7 @@ class LayoutOnCanvasGoldenTest : public test::SceneTest {
   }
 
   void TearDown() override {
-    canvas_->MainList().Clear();
+    if (canvas_ != nullptr) canvas_->MainList().Clear();
     test::SceneTest::TearDown();
   }
 
@@ -128,6 +128,51 @@ TEST_F(LayoutOnCanvasGoldenTest, DeviceGoneTakesItsObjectsFromTheManager) {
   EXPECT_EQ(manager_.ImageCount(), 1u);
   EXPECT_EQ(manager_.SpriteCount(), 0u);
   EXPECT_TRUE(canvas_->MainList().Items().empty());
+}
+
+// A script deletes a loaded layout's sprites and pictures (or the canvas
+// they stand on) while the layout and its device still hold their ports:
+// the ports answer as empty ones, a sprite port shows nothing and a canvas
+// port refuses a background, and the device's end deletes nothing twice.
+TEST_F(LayoutOnCanvasGoldenTest, PortsWhoseObjectsWentAnswerAsEmptyOnes) {
+  folder_.Write("scr/screen.lgm", tools::WriteLgm(Screen(), tools::LgmForm::kSprite));
+  for (const bool canvasToo : {false, true}) {
+    SCOPED_TRACE(canvasToo);
+    {
+      LayoutScreenDevice device(manager_);
+      LayoutSpriteCanvas port(*canvas_);
+      LgmLayout layout;
+      ASSERT_EQ(layout.Load(&device, &port, "scr/screen.lgm", 5, false, false), kLgmOk);
+      canvas_->SetBackgroundImage(nullptr, 0, 0, 1);
+      manager_.DeleteAllSprites();
+      for (SurfacePort* picture : layout.PartSurfaces()) {
+        uint32_t handle = device.ImageHandle(picture);
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(manager_.DeleteImage(&handle), 0);
+      }
+      for (SurfacePort* picture : layout.PartSurfaces()) {
+        EXPECT_EQ(picture->GetWidth(), 0);
+        EXPECT_NE(picture->LoadImage("scr/red.bmp", false), 0);
+        EXPECT_EQ(picture->GetColorKey(), SurfacePort::kNoColorKey);
+        picture->SetAlphaFlag(true);
+      }
+      for (ImageSpritePort* sprite : layout.PartSprites()) {
+        sprite->SetVisible(true);
+        sprite->SetOpacity(7);
+        EXPECT_NE(port.MainList()->AddAfterEqual(sprite, 0, 0), 0);
+      }
+      EXPECT_TRUE(canvas_->MainList().Items().empty());
+      if (canvasToo) {
+        uint32_t handle = screen_;
+        ASSERT_EQ(manager_.DeleteImage(&handle), 0);
+        canvas_ = nullptr;
+        EXPECT_EQ(port.Canvas(), nullptr);
+        EXPECT_EQ(port.OverlayList(), nullptr);
+        EXPECT_EQ(port.SetBackgroundImage(nullptr, 0, 0, true), 1);
+      }
+    }
+    EXPECT_EQ(manager_.SpriteCount(), 0u);
+  }
 }
 
 TEST_F(LayoutOnCanvasGoldenTest, LagFramesAreDrawnOnTheCanvas) {
