@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/WeakLink.h"
 #include "display/PreviousScreenImage.h"
 #include "frame/TgsArguments.h"
 #include "frame/TgsChoiceList.h"
@@ -647,9 +648,9 @@ class TgsFrame : public TgsModule {
   Surface* FramePicture() const { return framePicture_.get(); }
   // The bar buttons made from the layout for this run (null when absent).
   ButtonControl* BarButtonControl(uint32_t button) const {
-    return button < kBarButtons ? barButtons_[button] : nullptr;
+    return button < kBarButtons ? barButtons_[button].Get() : nullptr;
   }
-  HotSpotControl* HotSpot() const { return hotSpot_; }
+  HotSpotControl* HotSpot() const { return hotSpot_.Get(); }
   // The click-wait cursor strips preloaded at set-up.
   Surface* CursorSurface(uint32_t index) const { return index < 2 ? cursors_[index].get() : nullptr; }
   const TgsFrameEnvironment& Environment() const { return environment_; }
@@ -857,8 +858,10 @@ class TgsFrame : public TgsModule {
   std::unique_ptr<Surface> barPicture_;
   std::unique_ptr<ImageSprite> frameSprite_;
   std::unique_ptr<ImageSprite> barSprite_;
-  std::array<ButtonControl*, kBarButtons> barButtons_{};
-  HotSpotControl* hotSpot_ = nullptr;
+  // Controls of the factory's, which a script may delete while a run is
+  // suspended: linked, so that a button that went is one the frame has not.
+  std::array<WeakLink<ButtonControl>, kBarButtons> barButtons_{};
+  WeakLink<HotSpotControl> hotSpot_;
   bool bgTintsOn_ = false;
 
   // Layers (in the frame's layers file); they go before the canvases.

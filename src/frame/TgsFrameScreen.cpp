@@ -211,8 +211,8 @@ std::unique_ptr<ImageSprite> TgsFrame::MakeSprite(std::unique_ptr<Surface>& surf
 }
 
 void TgsFrame::LoadBarButtons() {
-  barButtons_.fill(nullptr);
-  hotSpot_ = nullptr;
+  for (WeakLink<ButtonControl>& button : barButtons_) button.Reset();
+  hotSpot_.Reset();
   ControlFactory* factory = environment_.factory;
   SpriteCanvas* canvas = canvas_.object ? canvas_.object->GetCanvas() : nullptr;
   if (!factory || !canvas) return;
@@ -241,10 +241,11 @@ void TgsFrame::LoadBarButtons() {
     if (environment_.controls) environment_.controls->AddControl(button, -1);
     barButtons_[i] = button;
   }
-  if (factory->CreateHotSpot(&hotSpot_, 0, 0, int32_t(kScreenWidth), int32_t(kScreenHeight), 0, 0, 1, 1, 0) != 0)
-    hotSpot_ = nullptr;
-  else if (environment_.controls)
-    environment_.controls->AddControl(hotSpot_, -1);
+  HotSpotControl* hotSpot = nullptr;
+  if (factory->CreateHotSpot(&hotSpot, 0, 0, int32_t(kScreenWidth), int32_t(kScreenHeight), 0, 0, 1, 1, 0) == 0) {
+    hotSpot_ = hotSpot;
+    if (environment_.controls) environment_.controls->AddControl(hotSpot, -1);
+  }
 }
 
 void TgsFrame::BuildRunScreen() {
@@ -260,13 +261,13 @@ void TgsFrame::BuildRunScreen() {
 
 void TgsFrame::ReleaseBarControls() {
   if (environment_.controls) {
-    for (ButtonControl* button : barButtons_)
-      if (button) environment_.controls->RemoveControl(button);
-    if (hotSpot_) environment_.controls->RemoveControl(hotSpot_);
+    for (const WeakLink<ButtonControl>& button : barButtons_)
+      if (button) environment_.controls->RemoveControl(button.Get());
+    if (hotSpot_) environment_.controls->RemoveControl(hotSpot_.Get());
   }
   if (environment_.factory) environment_.factory->DeleteByGroup(kControlGroup, false);
-  barButtons_.fill(nullptr);
-  hotSpot_ = nullptr;
+  for (WeakLink<ButtonControl>& button : barButtons_) button.Reset();
+  hotSpot_.Reset();
 }
 
 void TgsFrame::TakeOutRunSprites() {

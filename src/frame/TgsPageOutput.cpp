@@ -151,7 +151,7 @@ int32_t TgsFrame::ServeOneFrame() {
   if (tag >= 0) return tag;
   // A control that took the click (a bar button being pressed) is not a
   // page advance; the full-screen hot spot is.
-  if (update == ControlHost::kUpdateButtons && environment_.controls->GetHovered() != static_cast<Control*>(hotSpot_))
+  if (update == ControlHost::kUpdateButtons && environment_.controls->GetHovered() != static_cast<Control*>(hotSpot_.Get()))
     return -1;
   return kGoOn;
 }

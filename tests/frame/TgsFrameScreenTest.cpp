@@ -117,6 +117,46 @@ TEST_F(TgsFrameScreen, RunShowsItsPartsAndTheEndTakesThemAway) {
   screen_.AttachScreenImage(nullptr);
 }
 
+// The group the frame makes its run's controls in.
+constexpr int32_t kFramesControlGroup = 1000;
+
+// The game script deletes the controls while a run of the frame stands
+// (all of them, as when its own screen leaves, or the frame's group): the
+// frame has bar buttons and a hot spot no more, shows and fades its bar,
+// resumes and ends the run without reaching them, and leaves the controls
+// the script made since in place.
+TEST_F(TgsFrameScreen, ControlsAScriptDeletedAreNoLongerTheRuns) {
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "all" : "group");
+    TgsFrame frame(fixture_.host.Space(), Environment());
+    ASSERT_EQ(frame.SetupMessageWindow(nullptr), 0);
+    ASSERT_EQ(frame.BeginRun(false), 0);
+    ASSERT_NE(frame.BarButtonControl(0), nullptr);
+    if (all) {
+      factory_.DeleteAll();
+    } else {
+      factory_.DeleteByGroup(kFramesControlGroup, false);
+    }
+    EXPECT_EQ(frame.BarButtonControl(0), nullptr);
+    EXPECT_EQ(frame.HotSpot(), nullptr);
+    ButtonControl* own = nullptr;
+    const ControlFactoryScope scope(factory_, frame.CanvasObject()->GetCanvas(), 0);
+    ASSERT_EQ(factory_.CreateTextButton(&own, 0, 0, 40, 20, true, "OK", frame.GetFont(TgsFrame::kPageFont1), 0), 0);
+    controls_.AddControl(own, -1);
+    frame.SetButtonEnabled(TgsFrame::kLoad, false);
+    frame.WindowState().SetBarButtonState(TgsFrame::kSave, MessageWindowState::kEnabled);
+    frame.WindowState().SetBarVisible(true, false);
+    frame.WindowState().ShowMessageWindow(false, true);
+    ASSERT_EQ(frame.BeginRun(true), 0);
+    EXPECT_NE(frame.BarButtonControl(0), nullptr) << "the resumed run makes its own again";
+    factory_.DeleteByGroup(kFramesControlGroup, false);
+    EXPECT_EQ(frame.EndRun(), 0);
+    EXPECT_EQ(factory_.Count(), 1u);
+    EXPECT_EQ(controls_.Controls().size(), 1u);
+    factory_.DeleteAll();
+  }
+}
+
 TEST_F(TgsFrameScreen, MissingLayoutLeavesTheRunWithoutButtons) {
   pictures_.Write("SYS/SYS_FRAM.GMP", std::vector<uint8_t>{'L', 'G', 'M'});
   TgsFrame frame(fixture_.host.Space(), Environment());
