@@ -116,7 +116,9 @@ TEST_P(HostileTimesAndCountsTest, ComesBackAtOnceWithItsAnswer) {
   const auto start = std::chrono::steady_clock::now();
   const uint32_t answer = Call(row.native, cells);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kBudget);
-  if (row.answer != kAny) EXPECT_EQ(answer, uint32_t(row.answer));
+  if (row.answer != kAny) {
+    EXPECT_EQ(answer, uint32_t(row.answer));
+  }
   // What the call started runs on without holding anything up.
   const auto running = std::chrono::steady_clock::now();
   Run(500, 50);
