@@ -26,7 +26,11 @@ class LayoutSpriteList final : public SpriteListPort {
 class LayoutSpriteCanvas final : public SpriteCanvasPort {
  public:
   explicit LayoutSpriteCanvas(SpriteCanvas& canvas);
-  SpriteListPort* MainList() override { return &main_; }
+  // The main list goes with its canvas: then the port's list takes nothing.
+  SpriteListPort* MainList() override {
+    if (!canvas_) main_.Bind(nullptr);
+    return &main_;
+  }
   SpriteListPort* OverlayList() override;
   // A surface that is not a raster one is refused (1).
   int SetBackgroundImage(SurfacePort* surface, int32_t offsetX, int32_t offsetY, bool redraw) override;

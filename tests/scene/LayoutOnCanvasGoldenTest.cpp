@@ -168,6 +168,7 @@ TEST_F(LayoutOnCanvasGoldenTest, PortsWhoseObjectsWentAnswerAsEmptyOnes) {
         canvas_ = nullptr;
         EXPECT_EQ(port.Canvas(), nullptr);
         EXPECT_EQ(port.OverlayList(), nullptr);
+        EXPECT_NE(port.MainList()->AddAfterEqual(layout.PartSprites()[0], 0, 0), 0);
         EXPECT_EQ(port.SetBackgroundImage(nullptr, 0, 0, true), 1);
       }
     }
