@@ -176,6 +176,11 @@ bool Application::UpdateWindowState() {
 }
 
 void Application::GameToScreen(Point& point) {
+  // A point far beyond the desktop (a script's pointer target, say) maps to
+  // the desktop's edge all the same; taking it at 2^24 keeps the move to
+  // screen coordinates from overflowing.
+  constexpr int32_t kFar = 1 << 24;
+  point = Point{std::clamp(point.x, -kFar, kFar), std::clamp(point.y, -kFar, kFar)};
   if (screenMode == 1) {
     if (screen->letterbox) {
       const Rect& shown = screen->displayRect;
@@ -195,11 +200,9 @@ void Application::GameToScreen(Point& point) {
 }
 
 void Application::SetCursorClientPos(int32_t x, int32_t y) {
-  // The pointer cannot leave the desktop: a point far beyond it goes to the
-  // desktop's edge all the same, and taking it at 2^24 keeps the move to
-  // screen coordinates from overflowing.
-  constexpr int32_t kFar = 1 << 24;
-  Point to{std::clamp(x, -kFar, kFar), std::clamp(y, -kFar, kFar)};
+  // The pointer cannot leave the desktop: GameToScreen takes a point far
+  // beyond it to its edge.
+  Point to{x, y};
   GameToScreen(to);
   CurrentBackend().SetCursorPos(to);
   bool inside = uint32_t(x) < gameWidth && uint32_t(y) < gameHeight;
