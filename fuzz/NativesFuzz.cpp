@@ -18,14 +18,16 @@
 // only a few frames. The game folder (with its save folder) is a fresh
 // folder under the temporary folder, removed when the process ends.
 //
-// An input (or one input of a group) that begins with kWideLendMagic (or
-// kLendMagic, which keeps to the plans made first) lends: its
-// steps make an object (a font, a picture, a canvas, a sprite, a control),
-// hand it to a native that keeps it (a control drawn with the font, a button
-// or sprite on the picture, an animation player drawing into the picture
-// and a message window's wait cursor cut from it, the screen, the frame
-// and the controls on the canvas, an action on the sprite, the message
-// window bound to a window),
+// An input (or one input of a group) that begins with a lend magic
+// (kLendMagics: each keeps to the plans there were when it was added)
+// lends: its steps make an object (a font, a picture, a canvas, a sprite,
+// a control, a sound), hand it to a native that keeps it (a control drawn
+// with the font, a button or sprite on the picture, an animation player
+// drawing into the picture and a message window's wait cursor cut from it,
+// the screen, the frame and the controls on the canvas, an action on the
+// sprite, the message window bound to a window, a mouth following the
+// sound, a copy of it, its fades, the sound manager's channel and music
+// sounds driven by handle),
 // delete the object through one of its routes (by handle, by group, all at
 // once) and use the holder again (measure, draw, render, present, step, end
 // the frame), between plain hostile calls.
@@ -52,12 +54,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -84,6 +88,7 @@
 #include "resource/BaseFolder.h"
 #include "script/NativeArgs.h"
 #include "script/ScriptAddressSpace.h"
+#include "sound/OggFixture.h"
 
 // A sanitizer build can say where an input hangs.
 #if defined(__SANITIZE_ADDRESS__)
@@ -123,6 +128,18 @@ std::vector<uint8_t> StripPicture() {
   for (size_t at = 0; at < file.data.size(); at += 4)
     if ((at / 4) % 4 < 2) file.data[at] = file.data[at + 1] = file.data[at + 2] = file.data[at + 3] = 0xC0;
   return tools::WriteBmpFile(file);
+}
+
+// The sounds' file: a tone that swells and fades over 0.6 s, so a mouth
+// following its level moves.
+constexpr const char* kSoundFile = "SE.OGG";
+std::vector<uint8_t> SwellingTone() {
+  constexpr uint32_t kRate = 22050;
+  constexpr uint32_t kFrames = kRate * 6 / 10;
+  std::vector<int16_t> samples = testing::Sine(kRate, 1, kFrames, 440.0, 20000.0);
+  for (uint32_t i = 0; i < kFrames; ++i)
+    samples[i] = int16_t(samples[i] * std::sin(M_PI * double(i) / double(kFrames)));
+  return testing::EncodeOgg(kRate, 1, samples);
 }
 
 // What the player answers, for one input: a dialog's default button or its
@@ -315,6 +332,7 @@ class FuzzGame {
     gameFiles_.emplace_back("USER.CFG", EncodeUserConfig(settings));
     gameFiles_.emplace_back("TEST.TXT", std::vector<uint8_t>{'a', 'b', 'c', '\r', '\n'});
     gameFiles_.emplace_back(kStripFile, StripPicture());
+    gameFiles_.emplace_back(kSoundFile, SwellingTone());
     sob::Project project;
     std::string error;
     if (!sob::Assemble(kScripts, project, error)) {
@@ -433,6 +451,7 @@ enum class Slot : uint8_t {
   kStage,
   kOutput,
   kObjectFrames,
+  kLast,
   kInput
 };
 
@@ -453,6 +472,9 @@ const PlannedCell kOutput{Slot::kOutput};
 // A wait cursor's frames (strip, frame count, frame time) on the lent
 // picture.
 const PlannedCell kObjectFrames{Slot::kObjectFrames};
+// What the last call of the lend's making before it answered (a handle it
+// gave).
+const PlannedCell kLast{Slot::kLast};
 const PlannedCell kHostile{Slot::kInput};
 constexpr uint32_t kMarker = 65535;
 constexpr uint32_t kMinusOne = 0xFFFFFFFFu;
@@ -465,7 +487,7 @@ struct NativePlan {
 
 // The handles one lend works with.
 struct LoanCells {
-  uint32_t object = 0, holder = 0, image = 0, sprite = 0, stage = 0;
+  uint32_t object = 0, holder = 0, image = 0, sprite = 0, stage = 0, last = 0;
 };
 
 // What a script can lend, how it is made and the routes that delete it:
@@ -475,11 +497,19 @@ struct LendableKind {
   NativePlan make;
   uint16_t setGroup;      // the native that sets the group new objects get
   uint16_t deleteOne;     // cell 0: a variable holding the handle
-  uint16_t deleteGroup;   // cells: group, flags
+  uint16_t deleteGroup;   // cells: group, flags; 0 for a kind without groups
   uint16_t deleteAll;
 };
 
-enum Lendable : uint8_t { kLentFont, kLentPicture, kLentCanvas, kLentSprite, kLentWindow, kLendableCount };
+enum Lendable : uint8_t {
+  kLentFont,
+  kLentPicture,
+  kLentCanvas,
+  kLentSprite,
+  kLentWindow,
+  kLentSound,
+  kLendableCount
+};
 
 const LendableKind& KindOf(Lendable lendable) {
   static const LendableKind kinds[kLendableCount] = {
@@ -488,6 +518,8 @@ const LendableKind& KindOf(Lendable lendable) {
       {{236, {V(64), V(48), V(32), V(1)}}, 198, 240, 199, 197},
       {{399, {kImage, V(kMarker)}}, 403, 405, 404, 402},
       {{693, {V(0), V(0), V(120), V(60), V(0), V(kMinusOne)}}, 0, 712, 711, 708},
+      // Sounds have no groups: the group routes delete by handle and all.
+      {{600, {T(kSoundFile), V(2)}}, 0, 604, 0, 599},
   };
   return kinds[lendable];
 }
@@ -557,9 +589,9 @@ const std::vector<LoanPlan>& LoanPlans() {
        {694, {V(0), V(0), V(200), V(100), V(0), V(kMinusOne)}},
        {{773, {kHolder, kObject, V(0)}}},
        {{770, {kHolder}}, {769, {kHolder, V(1)}}, {771, {kHolder, kHostile}}}},
-      // Only inputs that begin with kWideLendMagic reach the plans from here
-      // on (kFirstLendPlans before them), so the inputs saved before these
-      // were added still replay as they ran.
+      // Only inputs that begin with the second magic or a later one reach
+      // the plans from here on, so the inputs saved before these were added
+      // still replay as they ran.
       // An animation player drawing into the picture, a frame stepper over
       // it; the message window's wait cursor cut from it.
       {kLentPicture,
@@ -575,6 +607,66 @@ const std::vector<LoanPlan>& LoanPlans() {
        {694, {V(0), V(0), V(200), V(100), V(0), V(kMinusOne)}},
        {{772, {kHolder, kObjectFrames}}, {465, {T("Hi$&next")}}, {769, {kHolder, V(0)}}},
        {{770, {kHolder}}, {769, {kHolder, V(0)}}, {771, {kHolder, kHostile}}}},
+      // Only inputs that begin with the sounds' magic reach the plans from
+      // here on.
+      // A mouth moving with a sound; a copy sharing its samples; its fades.
+      {kLentSound,
+       {529, {T(kStripFile), V(4), V(1), V(0), kImage, V(0), V(0), V(0), V(0)}},
+       {{605, {kObject}}, {536, {kHolder, kObject}}},
+       {{536, {kHolder, kObject}},
+        {531, {kHolder, V(1000)}},
+        {609, {kObject}},
+        {605, {kObject}},
+        {532, {kHolderVariable}}}},
+      {kLentSound,
+       {601, {kObject}},
+       {{606, {kHolder}}, {605, {kObject}}},
+       {{618, {kHolder}},
+        {627, {kHolder, kHostile}},
+        {626, {kHolder, kHostile}},
+        {601, {kHolder}},
+        {609, {kHolder}},
+        {604, {kHolderVariable}}}},
+      {kLentSound,
+       {606, {kObject}},
+       {{610, {kObject, V(2000), V(1)}}},
+       {{611, {kObject, V(300)}},
+        {610, {kObject, kHostile, V(0)}},
+        {620, {kObject, kHostile, kHostile}},
+        {615, {kObject, kHostile}},
+        {607, {kObject}},
+        {608, {kObject}}}},
+      // A stream of the same file, with its fades.
+      {kLentSound,
+       {602, {T(kSoundFile)}},
+       {{606, {kHolder}}},
+       {{618, {kHolder}}, {611, {kHolder, V(300)}}, {615, {kHolder, kHostile}}, {601, {kHolder}},
+        {604, {kHolderVariable}}}},
+      // The sound manager's own sounds handed to the script: a channel's (a
+      // mouth may follow it) and the music's, which its own natives unload,
+      // replace and fade while the script drives them by handle.
+      {kLentSound,
+       {529, {T(kStripFile), V(4), V(1), V(0), kImage, V(0), V(0), V(0), V(0)}},
+       {{665, {V(4)}}, {669, {V(1), T(kSoundFile)}}, {672, {V(1), V(1)}}, {679, {V(1)}}},
+       {{536, {kHolder, kLast}},
+        {605, {kLast}},
+        {671, {V(1)}},
+        {669, {V(1), T(kSoundFile)}},
+        {672, {V(1), V(0)}},
+        {676, {V(1), V(300)}},
+        {665, {kHostile}},
+        {531, {kHolder, V(1000)}}}},
+      {kLentSound,
+       {654, {T(kSoundFile), V(1), V(0)}},
+       {{664, {}}},
+       {{605, {kLast}},
+        {620, {kLast, kHostile, kHostile}},
+        {660, {V(300)}},
+        {659, {V(300), T(kSoundFile), V(1), V(0)}},
+        {661, {V(300), T(kSoundFile), V(1), V(0), V(300), V(80)}},
+        {655, {}},
+        {658, {kHostile, kHostile}},
+        {681, {V(1), kHostile}}}},
   };
   return plans;
 }
@@ -630,6 +722,7 @@ class CallSequence {
       case Slot::kSprite: return loan.sprite;
       case Slot::kStage: return loan.stage;
       case Slot::kOutput: return Buffer(16);
+      case Slot::kLast: return loan.last;
       case Slot::kObjectFrames: {
         const uint32_t frames = Allocate(12);
         if (frames == 0) return 0;
@@ -819,37 +912,52 @@ void PlainStep(FuzzGame& game, CallSequence& calls, InputBytes& in) {
   }
 }
 
-constexpr char kLendMagic[4] = {'N', 'F', 'Z', 'L'};
-// Lends from every plan; kLendMagic from the first kFirstLendPlans only.
-constexpr char kWideLendMagic[4] = {'N', 'F', 'Z', 'W'};
-constexpr size_t kFirstLendPlans = 19;
+// An input that begins with one of these lends, from the plans made up to
+// that magic's time, so that inputs saved before later plans were added
+// still replay as they ran. The seeded runs use the last.
+struct LendMagic {
+  char bytes[4];
+  size_t plans;
+};
+constexpr LendMagic kLendMagics[] = {
+    {{'N', 'F', 'Z', 'L'}, 19},
+    {{'N', 'F', 'Z', 'W'}, 21},
+    {{'N', 'F', 'Z', 'S'}, SIZE_MAX},
+};
+constexpr const LendMagic& kNewestLend = kLendMagics[std::size(kLendMagics) - 1];
 
-// The plans lends pick from: all of them (the first kFirstLendPlans for
-// the narrow magic), or with ORRIVEL_NATIVES_FUZZ_LEND set to a list of
-// lent kinds ("0" fonts, "1" pictures, "2" canvases, "3" sprites, "4"
-// windows; "12" pictures and canvases) only those, to aim a run at one kind
-// of case.
-const std::vector<const LoanPlan*>& ChosenPlans(bool wide) {
-  static const auto choose = [](size_t count) {
-    const char* kinds = std::getenv("ORRIVEL_NATIVES_FUZZ_LEND");
-    std::vector<const LoanPlan*> plans;
-    for (size_t i = 0; i < count && i < LoanPlans().size(); ++i) {
-      const LoanPlan& plan = LoanPlans()[i];
-      if (kinds == nullptr || std::strchr(kinds, char('0' + plan.lent)) != nullptr) plans.push_back(&plan);
-    }
-    return plans;
-  };
-  static const std::vector<const LoanPlan*> first = choose(kFirstLendPlans);
-  static const std::vector<const LoanPlan*> every = choose(LoanPlans().size());
-  return wide ? every : first;
+// The number of plans an input's magic lends from; 0 for an input that
+// does not lend.
+size_t LendPlanCount(const Span& input) {
+  if (input.size < 4) return 0;
+  for (const LendMagic& magic : kLendMagics)
+    if (std::memcmp(input.data, magic.bytes, 4) == 0) return std::min(magic.plans, LoanPlans().size());
+  return 0;
+}
+
+// The plans lends pick from: the first `count`, or with
+// ORRIVEL_NATIVES_FUZZ_LEND set to a list of lent kinds ("0" fonts, "1"
+// pictures, "2" canvases, "3" sprites, "4" windows, "5" sounds; "12"
+// pictures and canvases) only those among them, to aim a run at one kind of
+// case.
+const std::vector<const LoanPlan*>& ChosenPlans(size_t count) {
+  static std::map<size_t, std::vector<const LoanPlan*>> chosen;
+  const auto [at, made] = chosen.try_emplace(count);
+  if (!made) return at->second;
+  const char* kinds = std::getenv("ORRIVEL_NATIVES_FUZZ_LEND");
+  for (size_t i = 0; i < count && i < LoanPlans().size(); ++i) {
+    const LoanPlan& plan = LoanPlans()[i];
+    if (kinds == nullptr || std::strchr(kinds, char('0' + plan.lent)) != nullptr) at->second.push_back(&plan);
+  }
+  return at->second;
 }
 constexpr size_t kMaxLoans = 8;
 
 // The lends of one input: each step reads what it does from the input.
 class Lending {
  public:
-  Lending(FuzzGame& game, CallSequence& calls, InputBytes& in, bool wide)
-      : game_(game), calls_(calls), in_(in), wide_(wide) {}
+  Lending(FuzzGame& game, CallSequence& calls, InputBytes& in, size_t planCount)
+      : game_(game), calls_(calls), in_(in), planCount_(planCount) {}
 
   void Step() {
     switch (in_.Byte() % 8) {
@@ -893,7 +1001,7 @@ class Lending {
 
   void Lend(uint8_t pick) {
     if (loans_.size() >= kMaxLoans) return;
-    const std::vector<const LoanPlan*>& plans = ChosenPlans(wide_);
+    const std::vector<const LoanPlan*>& plans = ChosenPlans(planCount_);
     if (plans.empty()) return;
     const LoanPlan& plan = *plans[pick % plans.size()];
     const LendableKind& kind = KindOf(plan.lent);
@@ -910,7 +1018,7 @@ class Lending {
     if (kind.setGroup != 0) Call({kind.setGroup, {V(previousGroup)}}, {});
     if (loan.cells.object == 0) return;
     loan.cells.holder = Call(plan.hold, loan.cells);
-    for (const NativePlan& after : plan.after) Call(after, loan.cells);
+    for (const NativePlan& after : plan.after) loan.cells.last = Call(after, loan.cells);
     loans_.push_back(loan);
   }
 
@@ -920,7 +1028,9 @@ class Lending {
     if (loans_.empty()) return;
     const Loan& loan = loans_[pick % loans_.size()];
     const LendableKind& kind = KindOf(loan.plan->lent);
-    switch (route % 4) {
+    route %= 4;
+    if (kind.deleteGroup == 0 && (route == 1 || route == 2)) route = route == 1 ? 0 : 3;
+    switch (route) {
       case 0: {
         const uint32_t variable = calls_.Variable(loan.cells.object);
         Call({kind.deleteOne, {V(variable)}}, loan.cells);
@@ -943,19 +1053,19 @@ class Lending {
   FuzzGame& game_;
   CallSequence& calls_;
   InputBytes& in_;
-  bool wide_;
+  size_t planCount_;
   std::vector<Loan> loans_;
   uint32_t stage_ = 0;
 };
 
 void RunCalls(FuzzGame& game, CallSequence& calls, const Span& input) {
-  const bool wide = input.size >= 4 && std::memcmp(input.data, kWideLendMagic, 4) == 0;
-  const bool lending = wide || (input.size >= 4 && std::memcmp(input.data, kLendMagic, 4) == 0);
+  const size_t planCount = LendPlanCount(input);
+  const bool lending = planCount != 0;
   InputBytes in(lending ? input.data + 4 : input.data, lending ? input.size - 4 : input.size);
   game.PlayerAnswers().agrees = (in.Byte() & 1) != 0;
   game.StartInput();
   calls.Start(in);
-  Lending lend(game, calls, in, wide);
+  Lending lend(game, calls, in, planCount);
   for (size_t n = 0; n < kMaxCalls && !in.Empty(); ++n) {
     if (lending) lend.Step();
     else PlainStep(game, calls, in);
@@ -1066,7 +1176,7 @@ void RunRandomInputs() {
       input.resize(1 + random() % 256);
       for (uint8_t& byte : input) byte = uint8_t(random());
       // Every other input lends.
-      if (random() & 1) input.insert(input.begin(), std::begin(kWideLendMagic), std::end(kWideLendMagic));
+      if (random() & 1) input.insert(input.begin(), std::begin(kNewestLend.bytes), std::end(kNewestLend.bytes));
       inputs.push_back(Span{input.data(), input.size()});
     }
     RunGroup(inputs, record);

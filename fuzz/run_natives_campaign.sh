@@ -10,9 +10,18 @@
 # every input their process ran up to its end (natives-run.bin, replayable by
 # the program as a fuzz input: the groups run in order, as they ran); the
 # tally goes to <out folder>/campaign.log. Run two of these side by side at
-# most.
+# most. The game loads its movie library, pixel operations and Ogg codec
+# from beside the program, as in the build's bin folder: a copy of the
+# program run elsewhere needs them copied beside it, or the runs would miss
+# the movies, the sounds and the packed kernels.
 set -u
 program=$1; out=$2; seed=$3; chunks=$4; runs=$5
+for library in WENDLE.so tvpgl.so wuvorbis.so; do
+  if [ ! -f "$(dirname "$program")/$library" ]; then
+    echo "run_natives_campaign.sh: $library is not beside $program" >&2
+    exit 2
+  fi
+done
 mkdir -p "$out"
 i=0
 while [ "$i" -lt "$chunks" ]; do
