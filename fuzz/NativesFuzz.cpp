@@ -27,7 +27,7 @@
 // the screen, the frame and the controls on the canvas, an action on the
 // sprite, the message window bound to a window, a mouth following the
 // sound, a copy of it, its fades, the sound manager's channel and music
-// sounds driven by handle),
+// sounds driven by handle, a movie playing over the screen's canvas),
 // delete the object through one of its routes (by handle, by group, all at
 // once) and use the holder again (measure, draw, render, present, step, end
 // the frame), between plain hostile calls.
@@ -61,6 +61,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -85,6 +86,7 @@
 #include "platform/Messages.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessInput.h"
+#include "platform/media/TestMovieWriter.h"
 #include "resource/BaseFolder.h"
 #include "script/NativeArgs.h"
 #include "script/ScriptAddressSpace.h"
@@ -140,6 +142,21 @@ std::vector<uint8_t> SwellingTone() {
   for (uint32_t i = 0; i < kFrames; ++i)
     samples[i] = int16_t(samples[i] * std::sin(M_PI * double(i) / double(kFrames)));
   return testing::EncodeOgg(kRate, 1, samples);
+}
+
+// The movies' file: an MPEG program stream, pictures and sound, 1.5 s. Made
+// where it goes, the encoders writing only to a file.
+constexpr const char* kMovieFile = "OP.MPG";
+std::vector<uint8_t> ShortMovie(const std::filesystem::path& path) {
+  media::TestMovieRecipe recipe;
+  recipe.withSound = true;
+  std::string error;
+  if (!media::WriteTestMovie(path.string(), recipe, &error)) {
+    std::fprintf(stderr, "NativesFuzz: %s\n", error.c_str());
+    std::abort();
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // What the player answers, for one input: a dialog's default button or its
@@ -333,6 +350,7 @@ class FuzzGame {
     gameFiles_.emplace_back("TEST.TXT", std::vector<uint8_t>{'a', 'b', 'c', '\r', '\n'});
     gameFiles_.emplace_back(kStripFile, StripPicture());
     gameFiles_.emplace_back(kSoundFile, SwellingTone());
+    gameFiles_.emplace_back(kMovieFile, ShortMovie(folder_ / kMovieFile));
     sob::Project project;
     std::string error;
     if (!sob::Assemble(kScripts, project, error)) {
@@ -667,6 +685,32 @@ const std::vector<LoanPlan>& LoanPlans() {
         {655, {}},
         {658, {kHostile, kHostile}},
         {681, {V(1), kHostile}}}},
+      // Only inputs that begin with the movies' magic reach the plans from
+      // here on.
+      // A movie playing over the screen a script's canvas shows, on the
+      // screen's own player and on the object player.
+      {kLentCanvas,
+       {239, {kObject}},
+       {{629, {T(kMovieFile), V(0), V(0)}}, {632, {}}},
+       {{636, {V(0), V(0), V(64), V(48)}},
+        {640, {kHostile}},
+        {641, {}},
+        {642, {}},
+        {238, {}},
+        {633, {}},
+        {632, {}},
+        {630, {}}}},
+      {kLentCanvas,
+       {239, {kObject}},
+       {{629, {T(kMovieFile), V(1), V(0)}}, {632, {}}},
+       {{644, {}},
+        {645, {kHostile}},
+        {636, {kHostile, kHostile, kHostile, kHostile}},
+        {646, {kHostile}},
+        {647, {kHostile}},
+        {643, {kHostile}},
+        {633, {}},
+        {630, {}}}},
   };
   return plans;
 }
@@ -922,7 +966,8 @@ struct LendMagic {
 constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'L'}, 19},
     {{'N', 'F', 'Z', 'W'}, 21},
-    {{'N', 'F', 'Z', 'S'}, SIZE_MAX},
+    {{'N', 'F', 'Z', 'S'}, 27},
+    {{'N', 'F', 'Z', 'M'}, SIZE_MAX},
 };
 constexpr const LendMagic& kNewestLend = kLendMagics[std::size(kLendMagics) - 1];
 
