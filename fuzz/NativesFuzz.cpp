@@ -344,6 +344,12 @@ class FuzzGame {
     settings.system[1] = 320 >> 8;
     settings.system[2] = 240;
     settings.system[3] = 0;
+    // The player's choice of movies drawn as sprites on the screen's canvas,
+    // which no native changes: a run picks it with
+    // ORRIVEL_NATIVES_FUZZ_SPRITE_MOVIES=1.
+    constexpr size_t kSpriteMovieByte = 5;
+    if (const char* sprites = std::getenv("ORRIVEL_NATIVES_FUZZ_SPRITE_MOVIES"); sprites && *sprites == '1')
+      settings.user[kSpriteMovieByte] = 1;
     gameFiles_.emplace_back("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
     gameFiles_.emplace_back("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
     gameFiles_.emplace_back("USER.CFG", EncodeUserConfig(settings));
