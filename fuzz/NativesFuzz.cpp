@@ -27,7 +27,8 @@
 // the screen, the frame and the controls on the canvas, an action on the
 // sprite, the message window bound to a window, a mouth following the
 // sound, a copy of it, its fades, the sound manager's channel and music
-// sounds driven by handle, a movie playing over the screen's canvas),
+// sounds driven by handle, a movie playing over the screen's canvas, an
+// animation's task and layouts on the canvas),
 // delete the object through one of its routes (by handle, by group, all at
 // once) and use the holder again (measure, draw, render, present, step, end
 // the frame), between plain hostile calls.
@@ -71,6 +72,7 @@
 
 #include "SobAssembler.h"
 #include "elg/BmpWriter.h"
+#include "layout/LayoutWriter.h"
 #include "game/AppSettings.h"
 #include "game/ConfirmBox.h"
 #include "game/GameApplication.h"
@@ -130,6 +132,40 @@ std::vector<uint8_t> StripPicture() {
   for (size_t at = 0; at < file.data.size(); at += 4)
     if ((at / 4) % 4 < 2) file.data[at] = file.data[at + 1] = file.data[at + 2] = file.data[at + 3] = 0xC0;
   return tools::WriteBmpFile(file);
+}
+
+// The animations' and layouts' files: a LAG animation of two pictures in
+// three sequences (two pictures, one, none), a layout of two parts for a
+// canvas and one of two controls, with their pictures.
+constexpr const char* kAnimationFile = "ANIM.LAG";
+constexpr const char* kLayoutFile = "UI\\SCREEN.LGM";
+constexpr const char* kControlLayoutFile = "UI\\MENU.LGM";
+std::vector<uint8_t> Bitmap(int32_t width, int32_t height) {
+  tools::BmpFile file;
+  file.width = width;
+  file.height = -height;
+  file.bitCount = 32;
+  file.data.assign(size_t(width * height * 4), 0x40);
+  return tools::WriteBmpFile(file);
+}
+int32_t Place(int16_t x, int16_t y) { return int32_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)); }
+std::vector<std::pair<std::string, std::vector<uint8_t>>> AnimationFiles() {
+  tools::LagDocument animation;
+  animation.SetSequenceCount(3);
+  animation.frames = {{0, 10, Place(1, 2), 0}, {1, 20, Place(3, 4), 0}, {-1, 0, 0, 0},
+                      {1, 5, Place(0, 0), 0},  {-1, 0, 0, 0},           {-1, 0, 0, 0}};
+  animation.pictures = {{Bitmap(4, 2), -1, 0}, {Bitmap(2, 2), -2, 0}};
+  tools::LgmDocument screen;
+  screen.parts.push_back({"P.BMP", 0, 5, 6, 255, 1, 0, 0, 0});
+  screen.parts.push_back({"P.BMP", 2, 7, 8, 128, 1, 3, 2, 9});
+  tools::LgmDocument menu;
+  menu.parts.push_back({"B.BMP", 1, 5, 6, 255, 1, 0, 0, 4});
+  menu.parts.push_back({"B.BMP", 6, 20, 6, 255, 0, 0, 0, 0});
+  return {{kAnimationFile, tools::WriteLag(animation)},
+          {"UI/P.BMP", Bitmap(6, 4)},
+          {"UI/SCREEN.LGM", tools::WriteLgm(screen, tools::LgmForm::kSprite)},
+          {"UI/B.BMP", Bitmap(24, 6)},
+          {"UI/MENU.LGM", tools::WriteLgm(menu, tools::LgmForm::kControl)}};
 }
 
 // The sounds' file: a tone that swells and fades over 0.6 s, so a mouth
@@ -357,6 +393,7 @@ class FuzzGame {
     gameFiles_.emplace_back(kStripFile, StripPicture());
     gameFiles_.emplace_back(kSoundFile, SwellingTone());
     gameFiles_.emplace_back(kMovieFile, ShortMovie(folder_ / kMovieFile));
+    for (auto& file : AnimationFiles()) gameFiles_.push_back(std::move(file));
     sob::Project project;
     std::string error;
     if (!sob::Assemble(kScripts, project, error)) {
@@ -717,6 +754,38 @@ const std::vector<LoanPlan>& LoanPlans() {
         {643, {kHostile}},
         {633, {}},
         {630, {}}}},
+      // Only inputs that begin with the animations' magic reach the plans
+      // from here on.
+      // An animation's task showing its pictures on a canvas; a layout's
+      // parts on a canvas; a control layout on the controls' canvas.
+      {kLentCanvas,
+       {507, {T(kAnimationFile), V(0)}},
+       {{511, {kObject, kHolder, V(0), V(kMinusOne), V(kMinusOne)}}},
+       {{512, {kLast}},
+        {513, {kLast, V(0), V(1)}},
+        {510, {kHolder}},
+        {511, {kObject, kHolder, V(1), V(2), V(kMinusOne)}},
+        {508, {kHolderVariable}},
+        {509, {}},
+        {422, {kObject}}}},
+      {kLentCanvas,
+       {519, {kObject, T(kLayoutFile), V(3), V(0), V(0)}},
+       {},
+       {{521, {}},
+        {522, {V(1), kOutput, kOutput, kOutput, kOutput, kOutput}},
+        {523, {kHostile, kHostile, kHostile, kOutput, kHostile, kHostile}},
+        {519, {kObject, T(kLayoutFile), V(0), V(1), V(1)}},
+        {520, {}},
+        {422, {kObject}}}},
+      {kLentCanvas,
+       {699, {kObject}},
+       {{524, {T(kControlLayoutFile), V(40), V(0), V(0)}}},
+       {{526, {}},
+        {527, {V(1), kOutput, kOutput, kOutput, kOutput}},
+        {524, {T(kControlLayoutFile), kHostile, kHostile, kHostile}},
+        {525, {}},
+        {703, {}},
+        {700, {kHostile}}}},
   };
   return plans;
 }
@@ -973,7 +1042,8 @@ constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'L'}, 19},
     {{'N', 'F', 'Z', 'W'}, 21},
     {{'N', 'F', 'Z', 'S'}, 27},
-    {{'N', 'F', 'Z', 'M'}, SIZE_MAX},
+    {{'N', 'F', 'Z', 'M'}, 29},
+    {{'N', 'F', 'Z', 'A'}, SIZE_MAX},
 };
 constexpr const LendMagic& kNewestLend = kLendMagics[std::size(kLendMagics) - 1];
 
