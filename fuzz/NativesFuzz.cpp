@@ -28,7 +28,8 @@
 // sprite, the message window bound to a window, a mouth following the
 // sound, a copy of it, its fades, the sound manager's channel and music
 // sounds driven by handle, a movie playing over the screen's canvas, an
-// animation's task and layouts on the canvas),
+// animation's task and layouts on the canvas, the frame running its story
+// on it),
 // delete the object through one of its routes (by handle, by group, all at
 // once) and use the holder again (measure, draw, render, present, step, end
 // the frame), between plain hostile calls.
@@ -71,7 +72,9 @@
 #include <vector>
 
 #include "SobAssembler.h"
+#include "TobCompiler.h"
 #include "elg/BmpWriter.h"
+#include "frame/FramePictures.h"
 #include "layout/LayoutWriter.h"
 #include "game/AppSettings.h"
 #include "game/ConfirmBox.h"
@@ -168,16 +171,41 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> AnimationFiles() {
           {"UI/MENU.LGM", tools::WriteLgm(menu, tools::LgmForm::kControl)}};
 }
 
+// The frame's story: one module whose page sets the music, changes the
+// background along a short transition, waits a little, hides the window
+// and fades out, names a speaker and shows text in two fonts with a
+// reading, then offers choices. A run goes as far as its first wait longer
+// than the few frames a wait may pump (the text's reveal, as a rule) and
+// ends there as for a closing program. Its script table is left out, so
+// frames keep having none, as before it was added; its module, the frame's
+// run pictures and the music are in the game.
+constexpr const char* kStoryModule = "FZ";
+constexpr const char* kStory = R"(
+vars
+  int choice = 0
+
+module fz tob1 choices 3
+label start:
+[12 0][bgm 1 100 1][bg_change "SYS/MS_BAR.ELG" 20 0x000000][wait_transition 1][wait 10]
+[window 0][clear_cross 20][wait_transition 1]
+[name "me" "WT0001"]Rain.[br][font 30 0xFFE0A0]Again[font 0 -1], [ruby]word[ruby_text "r"].
+[choices _ "one" "two"][choose]
+[1 if $choice[0] @two]
+[page]
+label two:
+[page]
+)";
+
 // The sounds' file: a tone that swells and fades over 0.6 s, so a mouth
 // following its level moves.
 constexpr const char* kSoundFile = "SE.OGG";
 std::vector<uint8_t> SwellingTone() {
   constexpr uint32_t kRate = 22050;
   constexpr uint32_t kFrames = kRate * 6 / 10;
-  std::vector<int16_t> samples = testing::Sine(kRate, 1, kFrames, 440.0, 20000.0);
+  std::vector<int16_t> samples = orrivel::testing::Sine(kRate, 1, kFrames, 440.0, 20000.0);
   for (uint32_t i = 0; i < kFrames; ++i)
     samples[i] = int16_t(samples[i] * std::sin(M_PI * double(i) / double(kFrames)));
-  return testing::EncodeOgg(kRate, 1, samples);
+  return orrivel::testing::EncodeOgg(kRate, 1, samples);
 }
 
 // The movies' file: an MPEG program stream, pictures and sound, 1.5 s. Made
@@ -391,11 +419,25 @@ class FuzzGame {
     gameFiles_.emplace_back("USER.CFG", EncodeUserConfig(settings));
     gameFiles_.emplace_back("TEST.TXT", std::vector<uint8_t>{'a', 'b', 'c', '\r', '\n'});
     gameFiles_.emplace_back(kStripFile, StripPicture());
+    const size_t soundFile = gameFiles_.size();
     gameFiles_.emplace_back(kSoundFile, SwellingTone());
     gameFiles_.emplace_back(kMovieFile, ShortMovie(folder_ / kMovieFile));
     for (auto& file : AnimationFiles()) gameFiles_.push_back(std::move(file));
-    sob::Project project;
+    gameFiles_.emplace_back("BGM/BGM01.OGG", gameFiles_[soundFile].second);
     std::string error;
+    tob::Story story;
+    if (!tob::Compile(kStory, story, error)) {
+      std::fprintf(stderr, "NativesFuzz: %s\n", error.c_str());
+      std::abort();
+    }
+    for (auto& [name, bytes] : tob::StoryFiles(story))
+      if (name != "TGS_INIT.DAT") gameFiles_.emplace_back("script/" + name, bytes);
+    struct {
+      std::vector<std::pair<std::string, std::vector<uint8_t>>>& files;
+      void Write(const std::string& name, const std::vector<uint8_t>& bytes) { files.emplace_back(name, bytes); }
+    } pictures{gameFiles_};
+    test::WriteRunPictures(pictures);
+    sob::Project project;
     if (!sob::Assemble(kScripts, project, error)) {
       std::fprintf(stderr, "NativesFuzz: %s\n", error.c_str());
       std::abort();
@@ -569,6 +611,7 @@ enum Lendable : uint8_t {
   kLentSprite,
   kLentWindow,
   kLentSound,
+  kLentSourceCanvas,
   kLendableCount
 };
 
@@ -581,6 +624,9 @@ const LendableKind& KindOf(Lendable lendable) {
       {{693, {V(0), V(0), V(120), V(60), V(0), V(kMinusOne)}}, 0, 712, 711, 708},
       // Sounds have no groups: the group routes delete by handle and all.
       {{600, {T(kSoundFile), V(2)}}, 0, 604, 0, 599},
+      // A canvas made for a source of the screen's size: the kind a frame
+      // draws on.
+      {{235, {V(320), V(240), V(32), V(1)}}, 198, 240, 199, 197},
   };
   return kinds[lendable];
 }
@@ -786,6 +832,24 @@ const std::vector<LoanPlan>& LoanPlans() {
         {525, {}},
         {703, {}},
         {700, {kHostile}}}},
+      // Only inputs that begin with the frame story's magic reach the plans
+      // from here on.
+      // The frame runs its story on the canvas, and on its own canvases
+      // while the screen shows the canvas; the runs end, resume and start
+      // again after the canvas went.
+      {kLentSourceCanvas,
+       {788, {V(0), V(0), kObject}},
+       {{790, {V(0), T(kStoryModule)}}},
+       {{790, {V(0), T(kStoryModule)}},
+        {790, {V(kMinusOne)}},
+        {791, {kHostile, kHostile}},
+        {422, {kObject}},
+        {789, {}},
+        {788, {V(0), V(0), kObject}}}},
+      {kLentCanvas,
+       {239, {kObject}},
+       {{788, {V(0), V(0), V(0)}}, {790, {V(0), T(kStoryModule)}}},
+       {{790, {V(0), T(kStoryModule)}}, {790, {V(kMinusOne)}}, {238, {}}, {789, {}}, {239, {kObject}}}},
   };
   return plans;
 }
@@ -1043,8 +1107,11 @@ constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'W'}, 21},
     {{'N', 'F', 'Z', 'S'}, 27},
     {{'N', 'F', 'Z', 'M'}, 29},
-    {{'N', 'F', 'Z', 'A'}, SIZE_MAX},
+    {{'N', 'F', 'Z', 'A'}, 32},
+    {{'N', 'F', 'Z', 'T'}, SIZE_MAX},
 };
+// From the story's magic on, each input reopens the frame's runs.
+constexpr size_t kStoryPlans = 34;
 constexpr const LendMagic& kNewestLend = kLendMagics[std::size(kLendMagics) - 1];
 
 // The number of plans an input's magic lends from; 0 for an input that
@@ -1184,6 +1251,10 @@ void RunCalls(FuzzGame& game, CallSequence& calls, const Span& input) {
   const bool lending = planCount != 0;
   InputBytes in(lending ? input.data + 4 : input.data, lending ? input.size - 4 : input.size);
   game.PlayerAnswers().agrees = (in.Byte() & 1) != 0;
+  // A frame wait that ran out of frames took the program for closing and
+  // refuses runs from then on; each story input starts with the frame's
+  // runs open again, as a restart of the scripts leaves them.
+  if (planCount >= kStoryPlans) game.App().scripts->TextFrameSlot().closing = false;
   game.StartInput();
   calls.Start(in);
   Lending lend(game, calls, in, planCount);
