@@ -32,7 +32,10 @@
 // on it),
 // delete the object through one of its routes (by handle, by group, all at
 // once) and use the holder again (measure, draw, render, present, step, end
-// the frame), between plain hostile calls.
+// the frame), between plain hostile calls. From the keys' magic on, the
+// input's player also clicks or presses keys through its frames (turns the
+// story's pages, hides the window, holds the skip key, moves through the
+// choices), so that runs reach the story's choices before the canvas goes.
 //
 // Left out: native 158 (RunProcess) starts the program a script names, which
 // is what it is for; run from random texts it would start whatever program
@@ -83,6 +86,7 @@
 #include "natives/NativeCatalog.h"
 #include "natives/GameControlHost.h"
 #include "natives/ProcessObjects.h"
+#include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 #include "platform/DesktopShell.h"
 #include "platform/DialogService.h"
@@ -117,6 +121,9 @@ constexpr uint32_t kRunProcess = 158;
 // Calls an input makes at most, and frames one wait may pump.
 constexpr size_t kMaxCalls = 24;
 constexpr int kPumpsPerInput = 6;
+// Frames an input whose player presses keys may pump: enough for the
+// story's page to reveal its text, turn, and reach its choices.
+constexpr int kPumpsPerPressingInput = 40;
 
 constexpr const char* kScripts = R"(
 scene MAIN
@@ -266,6 +273,17 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 }
 
 // The game under the fuzzer, for the process's whole life.
+// Keys a player presses through an input's frames, one after another
+// (again from the first after the last), each down for a frame and up for
+// the next; or the first held down from the input's first frame on. Keys
+// by their key codes; the pointer's left button as code 0, which no key has.
+constexpr uint8_t kLeftButton = 0;
+constexpr uint8_t kNoKey = 0xFF;
+struct PlayerKeys {
+  std::vector<uint8_t> presses;
+  bool held = false;
+};
+
 class FuzzGame {
  public:
   FuzzGame()
@@ -295,7 +313,10 @@ class FuzzGame {
     app_->scriptedRun = &run_;
     // Waits run a few frames, then the pump answers as for a closing
     // program.
-    app_->framePump = [this] { return pumpsLeft_-- > 0 ? 1 : 0; };
+    app_->framePump = [this] {
+      PressNextKey();
+      return pumpsLeft_-- > 0 ? 1 : 0;
+    };
     // The text-input window ends only with OK; the settings sheet closed
     // is its Cancel.
     app_->textInputOpened = [this](platform::WindowId window) {
@@ -332,8 +353,22 @@ class FuzzGame {
     return booted == 0 && app_->scripts != nullptr;
   }
   // Each input may pump its few frames, and the program is not ending.
-  void StartInput() {
-    pumpsLeft_ = kPumpsPerInput;
+  // `keys`: what the player presses through the input's frames (none by
+  // default); a key let go of by the last input's player goes up first.
+  void StartInput(PlayerKeys keys = {}) {
+    if (keyDown_ != kNoKey) Hold(std::exchange(keyDown_, kNoKey), false);
+    keys_ = std::move(keys);
+    nextKey_ = 0;
+    clicks_ = 0;
+    // The game reads its devices only while its window is the active one:
+    // an input whose player presses keys has the window activated, as the
+    // player's first click would; the others run as before, inactive.
+    if (app_->input) {
+      if (!keys_.presses.empty()) app_->input->Activate();
+      else app_->input->Deactivate();
+    }
+    pumpBudget_ = keys_.presses.empty() ? kPumpsPerInput : kPumpsPerPressingInput;
+    pumpsLeft_ = pumpBudget_;
     app_->endRequested = false;
   }
   // Drops what the group's calls made, in the order the program drops it
@@ -354,11 +389,42 @@ class FuzzGame {
   }
   // One frame of the game, outside any wait.
   void Pump() {
-    pumpsLeft_ = kPumpsPerInput;
+    pumpsLeft_ = pumpBudget_;
     app_->PumpFrame();
   }
 
  private:
+  // The game reads its keys from the window's key messages, and the
+  // pointer's buttons as they are held at each frame.
+  void Hold(uint8_t key, bool down) {
+    if (key == kLeftButton) {
+      // Each click lands on the next point of a 4 x 4 grid over the screen,
+      // so that some land on the choices, the bar's buttons and the window.
+      if (down) {
+        const uint32_t at = clicks_++;
+        app_->SetCursorClientPos(int32_t(at % 4) * 80 + 40, int32_t(at / 4 % 4) * 60 + 30);
+      }
+      source_.SetMouseButtons(down ? 1 : 0);
+      return;
+    }
+    platform::SyntheticInput input;
+    input.kind = down ? platform::SyntheticInput::Kind::KeyDown : platform::SyntheticInput::Kind::KeyUp;
+    input.key = key;
+    backend_.InjectInput(app_->mainWindow.GetHandle(), input);
+  }
+  // Called as each frame asks how many script steps it runs, after it read
+  // its input: the next frame sees a key go down, the one after sees it go
+  // up again (a held key stays down until the input ends).
+  void PressNextKey() {
+    if (keys_.presses.empty()) return;
+    if (keyDown_ != kNoKey) {
+      if (!keys_.held) Hold(std::exchange(keyDown_, kNoKey), false);
+      return;
+    }
+    keyDown_ = keys_.presses[nextKey_++ % keys_.presses.size()];
+    Hold(keyDown_, true);
+  }
+
   // The libraries the game loads beside the program stay mapped after the
   // game closes them: a fuzzing build counts coverage in their code, and
   // counters that went with an unloaded library would be read unmapped.
@@ -469,6 +535,11 @@ class FuzzGame {
   std::string commandLine_;
   std::unique_ptr<GameApplication> app_;
   int pumpsLeft_ = 0;
+  int pumpBudget_ = kPumpsPerInput;
+  PlayerKeys keys_;
+  size_t nextKey_ = 0;
+  uint8_t keyDown_ = kNoKey;
+  uint32_t clicks_ = 0;
 };
 
 FuzzGame& Game() {
@@ -1098,9 +1169,12 @@ void PlainStep(FuzzGame& game, CallSequence& calls, InputBytes& in) {
 // An input that begins with one of these lends, from the plans made up to
 // that magic's time, so that inputs saved before later plans were added
 // still replay as they ran. The seeded runs use the last.
+// From the keys' magic on, the input's player presses keys through its
+// frames.
 struct LendMagic {
   char bytes[4];
   size_t plans;
+  bool playerPresses = false;
 };
 constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'L'}, 19},
@@ -1108,19 +1182,35 @@ constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'S'}, 27},
     {{'N', 'F', 'Z', 'M'}, 29},
     {{'N', 'F', 'Z', 'A'}, 32},
-    {{'N', 'F', 'Z', 'T'}, SIZE_MAX},
+    {{'N', 'F', 'Z', 'T'}, 34},
+    {{'N', 'F', 'Z', 'K'}, SIZE_MAX, true},
 };
 // From the story's magic on, each input reopens the frame's runs.
 constexpr size_t kStoryPlans = 34;
 constexpr const LendMagic& kNewestLend = kLendMagics[std::size(kLendMagics) - 1];
 
-// The number of plans an input's magic lends from; 0 for an input that
-// does not lend.
-size_t LendPlanCount(const Span& input) {
-  if (input.size < 4) return 0;
+// The magic an input begins with; null for an input that does not lend.
+const LendMagic* MagicOf(const Span& input) {
+  if (input.size < 4) return nullptr;
   for (const LendMagic& magic : kLendMagics)
-    if (std::memcmp(input.data, magic.bytes, 4) == 0) return std::min(magic.plans, LoanPlans().size());
-  return 0;
+    if (std::memcmp(input.data, magic.bytes, 4) == 0) return &magic;
+  return nullptr;
+}
+
+// What the player of an input whose magic presses keys does, from one of
+// its bytes: nothing, or clicks through the pages, turns them with Enter,
+// hides and shows the window (Space), holds the skip key (Ctrl), or moves
+// down the choices and takes one.
+PlayerKeys KeysOf(uint8_t pick) {
+  using platform::KeyCodeFromName;
+  switch (pick % 6) {
+    case 0: return {};
+    case 1: return {{kLeftButton}};
+    case 2: return {{KeyCodeFromName("Enter")}};
+    case 3: return {{KeyCodeFromName("Space"), KeyCodeFromName("Enter")}};
+    case 4: return {{KeyCodeFromName("Ctrl")}, true};
+    default: return {{KeyCodeFromName("Enter"), KeyCodeFromName("Down"), KeyCodeFromName("Enter")}};
+  }
 }
 
 // The plans lends pick from: the first `count`, or with
@@ -1247,15 +1337,17 @@ class Lending {
 };
 
 void RunCalls(FuzzGame& game, CallSequence& calls, const Span& input) {
-  const size_t planCount = LendPlanCount(input);
+  const LendMagic* magic = MagicOf(input);
+  const size_t planCount = magic ? std::min(magic->plans, LoanPlans().size()) : 0;
   const bool lending = planCount != 0;
   InputBytes in(lending ? input.data + 4 : input.data, lending ? input.size - 4 : input.size);
   game.PlayerAnswers().agrees = (in.Byte() & 1) != 0;
+  const PlayerKeys keys = magic && magic->playerPresses ? KeysOf(in.Byte()) : PlayerKeys{};
   // A frame wait that ran out of frames took the program for closing and
   // refuses runs from then on; each story input starts with the frame's
   // runs open again, as a restart of the scripts leaves them.
   if (planCount >= kStoryPlans) game.App().scripts->TextFrameSlot().closing = false;
-  game.StartInput();
+  game.StartInput(keys);
   calls.Start(in);
   Lending lend(game, calls, in, planCount);
   for (size_t n = 0; n < kMaxCalls && !in.Empty(); ++n) {
