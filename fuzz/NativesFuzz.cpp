@@ -35,7 +35,8 @@
 // the frame), between plain hostile calls. From the keys' magic on, the
 // input's player also clicks or presses keys through its frames (turns the
 // story's pages, hides the window, holds the skip key, moves through the
-// choices), so that runs reach the story's choices before the canvas goes.
+// choices), so that runs reach the story's choice wait before the canvas
+// goes.
 //
 // Left out: native 158 (RunProcess) starts the program a script names, which
 // is what it is for; run from random texts it would start whatever program
@@ -1200,7 +1201,10 @@ const LendMagic* MagicOf(const Span& input) {
 // What the player of an input whose magic presses keys does, from one of
 // its bytes: nothing, or clicks through the pages, turns them with Enter,
 // hides and shows the window (Space), holds the skip key (Ctrl), or moves
-// down the choices and takes one.
+// down the choices and presses Enter. The story's choices are laid out for
+// a screen of 640 x 480 and lie off this game's small one, so no click or
+// key takes one: the runs stop at the choice wait, with its buttons on the
+// canvas.
 PlayerKeys KeysOf(uint8_t pick) {
   using platform::KeyCodeFromName;
   switch (pick % 6) {
