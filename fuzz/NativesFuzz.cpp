@@ -674,6 +674,10 @@ struct LendableKind {
   uint16_t deleteOne;     // cell 0: a variable holding the handle
   uint16_t deleteGroup;   // cells: group, flags; 0 for a kind without groups
   uint16_t deleteAll;
+  // The group deletion's flag that takes the kind's objects too (the
+  // display's group deletion takes only scene objects without it); 0 where
+  // the group alone decides.
+  uint8_t groupFlag = 0;
 };
 
 enum Lendable : uint8_t {
@@ -690,15 +694,15 @@ enum Lendable : uint8_t {
 const LendableKind& KindOf(Lendable lendable) {
   static const LendableKind kinds[kLendableCount] = {
       {{165, {T(""), V(16)}}, 198, 166, 199, 163},
-      {{228, {V(48), V(32), V(32), V(0)}}, 198, 240, 199, 197},
-      {{236, {V(64), V(48), V(32), V(1)}}, 198, 240, 199, 197},
+      {{228, {V(48), V(32), V(32), V(0)}}, 198, 240, 199, 197, 1},
+      {{236, {V(64), V(48), V(32), V(1)}}, 198, 240, 199, 197, 1},
       {{399, {kImage, V(kMarker)}}, 403, 405, 404, 402},
       {{693, {V(0), V(0), V(120), V(60), V(0), V(kMinusOne)}}, 0, 712, 711, 708},
       // Sounds have no groups: the group routes delete by handle and all.
       {{600, {T(kSoundFile), V(2)}}, 0, 604, 0, 599},
       // A canvas made for a source of the screen's size: the kind a frame
       // draws on.
-      {{235, {V(320), V(240), V(32), V(1)}}, 198, 240, 199, 197},
+      {{235, {V(320), V(240), V(32), V(1)}}, 198, 240, 199, 197, 1},
   };
   return kinds[lendable];
 }
@@ -922,6 +926,14 @@ const std::vector<LoanPlan>& LoanPlans() {
        {239, {kObject}},
        {{788, {V(0), V(0), V(0)}}, {790, {V(0), T(kStoryModule)}}},
        {{790, {V(0), T(kStoryModule)}}, {790, {V(kMinusOne)}}, {238, {}}, {789, {}}, {239, {kObject}}}},
+      // Only inputs that begin with the keys' magic reach the plans from
+      // here on.
+      // A pan over a picture of its own puts the canvas's picture aside and
+      // gives it back at its end.
+      {kLentPicture,
+       {415, {kStage, kObject, V(0), V(0), V(1)}},
+       {{215, {kStage, T("bg_panime"), T("p3,2"), V(20), V(0), V(1), V(0), V(0)}}},
+       {{216, {kLast, kHostile}}, {217, {kLast, kHostile}}, {425, {kStage}}, {421, {kStage}}}},
   };
   return plans;
 }
@@ -1184,6 +1196,8 @@ constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'M'}, 29},
     {{'N', 'F', 'Z', 'A'}, 32},
     {{'N', 'F', 'Z', 'T'}, 34},
+    // From here on the display's group routes take the lent picture or
+    // canvas too.
     {{'N', 'F', 'Z', 'K'}, SIZE_MAX, true},
 };
 // From the story's magic on, each input reopens the frame's runs.
@@ -1238,8 +1252,8 @@ constexpr size_t kMaxLoans = 8;
 // The lends of one input: each step reads what it does from the input.
 class Lending {
  public:
-  Lending(FuzzGame& game, CallSequence& calls, InputBytes& in, size_t planCount)
-      : game_(game), calls_(calls), in_(in), planCount_(planCount) {}
+  Lending(FuzzGame& game, CallSequence& calls, InputBytes& in, size_t planCount, bool groupsTakeTheKind)
+      : game_(game), calls_(calls), in_(in), planCount_(planCount), groupsTakeTheKind_(groupsTakeTheKind) {}
 
   void Step() {
     switch (in_.Byte() % 8) {
@@ -1311,6 +1325,9 @@ class Lending {
     const Loan& loan = loans_[pick % loans_.size()];
     const LendableKind& kind = KindOf(loan.plan->lent);
     route %= 4;
+    // Before the keys' magic the display's group routes took scene objects
+    // only; inputs saved then replay as they ran.
+    const uint32_t groupFlag = groupsTakeTheKind_ ? kind.groupFlag : 0;
     if (kind.deleteGroup == 0 && (route == 1 || route == 2)) route = route == 1 ? 0 : 3;
     switch (route) {
       case 0: {
@@ -1318,8 +1335,8 @@ class Lending {
         Call({kind.deleteOne, {V(variable)}}, loan.cells);
         return;
       }
-      case 1: Call({kind.deleteGroup, {V(loan.group), V(0)}}, loan.cells); return;
-      case 2: Call({kind.deleteGroup, {V(loan.group + 16), V(2)}}, loan.cells); return;
+      case 1: Call({kind.deleteGroup, {V(loan.group), V(groupFlag)}}, loan.cells); return;
+      case 2: Call({kind.deleteGroup, {V(loan.group + 16), V(groupFlag | 2)}}, loan.cells); return;
       default: Call({kind.deleteAll, {}}, loan.cells); return;
     }
   }
@@ -1336,6 +1353,7 @@ class Lending {
   CallSequence& calls_;
   InputBytes& in_;
   size_t planCount_;
+  bool groupsTakeTheKind_;
   std::vector<Loan> loans_;
   uint32_t stage_ = 0;
 };
@@ -1353,7 +1371,7 @@ void RunCalls(FuzzGame& game, CallSequence& calls, const Span& input) {
   if (planCount >= kStoryPlans) game.App().scripts->TextFrameSlot().closing = false;
   game.StartInput(keys);
   calls.Start(in);
-  Lending lend(game, calls, in, planCount);
+  Lending lend(game, calls, in, planCount, magic && magic->playerPresses);
   for (size_t n = 0; n < kMaxCalls && !in.Empty(); ++n) {
     if (lending) lend.Step();
     else PlainStep(game, calls, in);

@@ -174,7 +174,9 @@ int32_t BgAnimeAction::Play() {
   preloader_.Wait();
   Prepare(shownHalf_ ^ 1, SequenceAfter(sequence_));
   if (!showingFrame_) {
-    canvas_->GetBackground(&savedImage_, &savedX_, &savedY_, nullptr, nullptr, nullptr);
+    Surface* saved = nullptr;
+    canvas_->GetBackground(&saved, &savedX_, &savedY_, nullptr, nullptr, nullptr);
+    savedImage_ = saved;
     canvas_->SetBackgroundImage(frame_.get(), 0, 0, 1);
     showingFrame_ = true;
   }
@@ -207,7 +209,8 @@ void BgAnimeAction::Stop() {
 void BgAnimeAction::RestoreBackground() {
   if (!showingFrame_ || canvas_ == nullptr) return;
   showingFrame_ = false;
-  canvas_->SetBackgroundImage(savedImage_, savedX_, savedY_, 1);
+  canvas_->SetBackgroundImage(savedImage_.Get(), savedX_, savedY_, 1);
+  savedImage_.Reset();
   canvas_->MarkAllChanged();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/WeakLink.h"
 #include "effect/BackgroundAction.h"
 #include "raster/Surface.h"
 #include "resource/Preloader.h"
@@ -127,7 +128,9 @@ class BgAnimeAction : public BackgroundAction {
   bool firstUpdate_ = true;
   uint32_t stepStart_ = 0;
   bool showingFrame_ = false;
-  Surface* savedImage_ = nullptr;
+  // The canvas's picture before the frames, given back at the end; a
+  // script may delete it meanwhile, and the canvas then gets none back.
+  WeakLink<Surface> savedImage_;
   int32_t savedX_ = 0, savedY_ = 0;
 };
 

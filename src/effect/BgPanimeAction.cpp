@@ -102,7 +102,9 @@ int32_t BgPanimeAction::SetupV(TimerList* timerList, const ObjectArgument& targe
     if (ownPicture_ != nullptr && !workCopyMode_) {
       // Without a work copy the composed picture itself is the background
       // the pan moves over.
-      canvas_->GetBackground(&previousBackground_, &previousX_, &previousY_, nullptr, nullptr, nullptr);
+      Surface* previous = nullptr;
+      canvas_->GetBackground(&previous, &previousX_, &previousY_, nullptr, nullptr, nullptr);
+      previousBackground_ = previous;
       canvas_->SetBackgroundImage(ownPicture_.get(), 0, 0, 0);
       ownPictureShown_ = true;
       shownX_ = shownY_ = 0;
@@ -239,7 +241,8 @@ void BgPanimeAction::RestoreCanvases() {
     entry = {};
   }
   if (ownPictureShown_) {
-    canvas_->SetBackgroundImage(previousBackground_, previousX_, previousY_, 0);
+    canvas_->SetBackgroundImage(previousBackground_.Get(), previousX_, previousY_, 0);
+    previousBackground_.Reset();
     ownPictureShown_ = false;
   }
 }

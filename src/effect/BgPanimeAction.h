@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/WeakLink.h"
 #include "effect/BackgroundAction.h"
 #include "raster/Surface.h"
 #include "scene/SplinePath.h"
@@ -81,7 +82,9 @@ class BgPanimeAction : public BackgroundAction {
     bool wasHidden;
   };
   HiddenMain hidden_[2] = {};
-  Surface* previousBackground_ = nullptr;
+  // The canvas's picture before the own one, given back at the end; a
+  // script may delete it meanwhile, and the canvas then gets none back.
+  WeakLink<Surface> previousBackground_;
   int32_t previousX_ = 0, previousY_ = 0;
   bool ownPictureShown_ = false;
   bool loop_ = false;

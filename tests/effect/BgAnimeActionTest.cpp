@@ -147,6 +147,33 @@ TEST_F(BgAnimeTest, ControlAndQueryTablesFollowThePlayState) {
   EXPECT_EQ(anime->Query({4}), -1);  // the closing step comes first
 }
 
+// The canvas's picture put aside while the frames show may go meanwhile
+// (a script deletes it, the layer changes its picture): the stop, the
+// animation's end and its destruction give the canvas no picture back,
+// and never the one that went.
+TEST_F(BgAnimeTest, APictureThatWentWhileTheFramesShowedIsNotGivenBack) {
+  LadAnimation& lad = Lad({Frame(0, 100), Frame(1, 100), Control(0)});
+  uint32_t t = kStart;
+  for (const char* end : {"stop", "end", "destruction"}) {
+    SCOPED_TRACE(end);
+    picture_ = MakePicture(16, 16);
+    ShowPicture(layer_.Canvas(), picture_.get());
+    t += 1000;  // the clock only goes on
+    clock_.SetTick(t);
+    A* anime = Start(lad, 0);
+    ASSERT_EQ(CanvasPicture(), anime->FramePicture());
+    picture_.reset();
+    if (std::string(end) == "stop") {
+      EXPECT_EQ(anime->Control({4}), 0);
+    } else if (std::string(end) == "end") {
+      for (uint32_t ms : {0u, 100u, 200u}) StepAt(t + ms);
+      EXPECT_EQ(anime->PlayState(), A::kStopped);
+    }
+    list_.Clear();
+    EXPECT_EQ(CanvasPicture(), nullptr);
+  }
+}
+
 TEST_F(BgAnimeTest, FramesFollowTheirDisplayTimesAndTheEndStopsOrLoops) {
   for (bool loop : {false, true}) {
     SCOPED_TRACE(loop ? "loop" : "once");

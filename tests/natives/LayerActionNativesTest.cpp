@@ -261,6 +261,58 @@ TEST_F(LayerActionNativesTest, DeletingAnActionsTargetEndsItSafely) {
   EXPECT_FALSE(timers_.Contains(zoom));
 }
 
+// A pan over a picture of its own puts the canvas's picture aside and
+// gives it back at its end. The script deletes the picture put aside (by
+// handle, by group, with every display object), or the canvas, while the
+// pan runs: the pan ends without reaching either, and a canvas that stays
+// gets no picture back.
+TEST_F(LayerActionNativesTest, APanGivesBackNoPictureOnceThePictureItPutAsideWent) {
+  constexpr uint32_t kGroup = 5;
+  const std::vector<std::pair<const char*, std::vector<Arg>>> deletions = {
+      {"NativeDeleteImage", {}},
+      {"NativeDeleteGroup", {Arg::Int(kGroup), Arg::Int(1)}},
+      {"NativeDeleteAllDisplayObjects", {}},
+      {"NativeDeleteImage", {}},
+  };
+  WritePicture("back.bmp");
+  for (size_t row = 0; row < deletions.size(); ++row) {
+    SCOPED_TRACE(row);
+    const bool canvasGoes = row == 3;
+    const uint32_t canvas = Canvas();
+    ASSERT_EQ(Result("NativeSetGroupId", {Arg::Int(kGroup)}), 0);
+    const uint32_t back = uint32_t(Result("NativeLoadSurface", {Arg::Text("back.bmp"), Arg::Int(0)}));
+    Result("NativeSetGroupId", {Arg::Int(0)});
+    ASSERT_NE(Result("NativeSetCanvasBackgroundImage",
+                     {Arg::Int(canvas), Arg::Int(back), Arg::Int(0), Arg::Int(0), Arg::Int(0)}),
+              0);
+    // Path, 500 ms a segment, drawn without a work copy, over a picture of
+    // its own, the second page left alone, no loop.
+    const uint32_t pan = uint32_t(Result("NativeStartLayerAction",
+                                         {Arg::Int(canvas), Arg::Text("bg_panime"), Arg::Text("p3,2"), Arg::Int(500),
+                                          Arg::Int(0), Arg::Int(1), Arg::Int(0), Arg::Int(0)}));
+    ASSERT_NE(pan, 0u);
+    const uint32_t base = CurrentTickMs() + 1;
+    timers_.Step(base);
+    timers_.Step(base + 10);
+    auto [native, args] = deletions[row];
+    if (args.empty() && std::string_view(native) == "NativeDeleteImage")
+      args = {Arg::OutInt(canvasGoes ? canvas : back)};
+    ASSERT_EQ(Call(native, args).Result(), 0);
+    for (uint32_t now = 20; now <= 1200; now += 20) timers_.Step(base + now);
+    EXPECT_FALSE(timers_.Contains(pan));
+    SpriteCanvas* sprites = GetObjectSpriteCanvas(&Display(), canvas);
+    if (row == 2 || canvasGoes) {
+      EXPECT_EQ(sprites, nullptr);
+      continue;
+    }
+    ASSERT_NE(sprites, nullptr);
+    Surface* shown = nullptr;
+    sprites->GetBackground(&shown, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_EQ(sprites->Render(nullptr, nullptr, 0, 0), 0);
+  }
+}
+
 // The scripts that started the actions restart, and the display deletes
 // every object while nothing of the new scripts watches it: the fade drops
 // its sprite and runs on, the wipe and the canvas's action end, and no
