@@ -336,6 +336,11 @@ class FuzzGame {
     std::filesystem::remove_all(folder_, ignored);
   }
   Player& PlayerAnswers() { return player_; }
+  // The music and channel streams outlive the script hosts, each with a
+  // thread refilling it; the process ends them before the leak check
+  // stops every thread to look at it, as the program ends them when it
+  // closes.
+  void StopSoundThreads() { processObjects_.StopSoundManager(); }
 
   // A fresh script host for the next group of inputs; false when it
   // cannot boot.
@@ -548,7 +553,10 @@ FuzzGame& Game() {
   // when the process ends normally.
   static FuzzGame* game = [] {
     auto* made = new FuzzGame;
-    std::atexit([] { Game().RemoveGameFolder(); });
+    std::atexit([] {
+      Game().StopSoundThreads();
+      Game().RemoveGameFolder();
+    });
     return made;
   }();
   return *game;
