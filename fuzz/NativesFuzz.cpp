@@ -273,11 +273,11 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// The game under the fuzzer, for the process's whole life.
 // Keys a player presses through an input's frames, one after another
 // (again from the first after the last), each down for a frame and up for
 // the next; or the first held down from the input's first frame on. Keys
-// by their key codes; the pointer's left button as code 0, which no key has.
+// by their key codes; the pointer's left button as code 0, which no key
+// has; kNoKey for none held.
 constexpr uint8_t kLeftButton = 0;
 constexpr uint8_t kNoKey = 0xFF;
 struct PlayerKeys {
@@ -285,6 +285,7 @@ struct PlayerKeys {
   bool held = false;
 };
 
+// The game under the fuzzer, for the process's whole life.
 class FuzzGame {
  public:
   FuzzGame()
@@ -405,7 +406,7 @@ class FuzzGame {
   void Hold(uint8_t key, bool down) {
     if (key == kLeftButton) {
       // Each click lands on the next point of a 4 x 4 grid over the screen,
-      // so that some land on the choices, the bar's buttons and the window.
+      // so that some land on the bar's buttons and the window.
       if (down) {
         const uint32_t at = clicks_++;
         app_->SetCursorClientPos(int32_t(at % 4) * 80 + 40, int32_t(at / 4 % 4) * 60 + 30);
