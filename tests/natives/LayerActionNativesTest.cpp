@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -268,16 +269,23 @@ TEST_F(LayerActionNativesTest, DeletingAnActionsTargetEndsItSafely) {
 // gets no picture back.
 TEST_F(LayerActionNativesTest, APanGivesBackNoPictureOnceThePictureItPutAsideWent) {
   constexpr uint32_t kGroup = 5;
-  const std::vector<std::pair<const char*, std::vector<Arg>>> deletions = {
-      {"NativeDeleteImage", {}},
-      {"NativeDeleteGroup", {Arg::Int(kGroup), Arg::Int(1)}},
-      {"NativeDeleteAllDisplayObjects", {}},
-      {"NativeDeleteImage", {}},
+  struct Deletion {
+    const char* what;
+    std::function<NativeCall(uint32_t canvas, uint32_t picture)> remove;
+    bool canvasStays;
+  };
+  const Deletion deletions[] = {
+      {"the picture", [&](uint32_t, uint32_t picture) { return Call("NativeDeleteImage", {Arg::OutInt(picture)}); },
+       true},
+      {"its group", [&](uint32_t, uint32_t) { return Call("NativeDeleteGroup", {Arg::Int(kGroup), Arg::Int(1)}); },
+       true},
+      {"everything", [&](uint32_t, uint32_t) { return Call("NativeDeleteAllDisplayObjects", {}); }, false},
+      {"the canvas", [&](uint32_t canvas, uint32_t) { return Call("NativeDeleteImage", {Arg::OutInt(canvas)}); },
+       false},
   };
   WritePicture("back.bmp");
-  for (size_t row = 0; row < deletions.size(); ++row) {
-    SCOPED_TRACE(row);
-    const bool canvasGoes = row == 3;
+  for (const Deletion& deletion : deletions) {
+    SCOPED_TRACE(deletion.what);
     const uint32_t canvas = Canvas();
     ASSERT_EQ(Result("NativeSetGroupId", {Arg::Int(kGroup)}), 0);
     const uint32_t back = uint32_t(Result("NativeLoadSurface", {Arg::Text("back.bmp"), Arg::Int(0)}));
@@ -294,14 +302,11 @@ TEST_F(LayerActionNativesTest, APanGivesBackNoPictureOnceThePictureItPutAsideWen
     const uint32_t base = CurrentTickMs() + 1;
     timers_.Step(base);
     timers_.Step(base + 10);
-    auto [native, args] = deletions[row];
-    if (args.empty() && std::string_view(native) == "NativeDeleteImage")
-      args = {Arg::OutInt(canvasGoes ? canvas : back)};
-    ASSERT_EQ(Call(native, args).Result(), 0);
+    ASSERT_EQ(deletion.remove(canvas, back).Result(), 0);
     for (uint32_t now = 20; now <= 1200; now += 20) timers_.Step(base + now);
     EXPECT_FALSE(timers_.Contains(pan));
     SpriteCanvas* sprites = GetObjectSpriteCanvas(&Display(), canvas);
-    if (row == 2 || canvasGoes) {
+    if (!deletion.canvasStays) {
       EXPECT_EQ(sprites, nullptr);
       continue;
     }
