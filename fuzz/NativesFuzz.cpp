@@ -151,20 +151,13 @@ std::vector<uint8_t> StripPicture() {
 constexpr const char* kAnimationFile = "ANIM.LAG";
 constexpr const char* kLayoutFile = "UI\\SCREEN.LGM";
 constexpr const char* kControlLayoutFile = "UI\\MENU.LGM";
-std::vector<uint8_t> Bitmap(int32_t width, int32_t height) {
-  tools::BmpFile file;
-  file.width = width;
-  file.height = -height;
-  file.bitCount = 32;
-  file.data.assign(size_t(width * height * 4), 0x40);
-  return tools::WriteBmpFile(file);
-}
-int32_t Place(int16_t x, int16_t y) { return int32_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)); }
+std::vector<uint8_t> Bitmap(int32_t width, int32_t height) { return tools::WriteFlatBmp32(width, height, 0x40); }
+using tools::LagPlace;
 std::vector<std::pair<std::string, std::vector<uint8_t>>> AnimationFiles() {
   tools::LagDocument animation;
   animation.SetSequenceCount(3);
-  animation.frames = {{0, 10, Place(1, 2), 0}, {1, 20, Place(3, 4), 0}, {-1, 0, 0, 0},
-                      {1, 5, Place(0, 0), 0},  {-1, 0, 0, 0},           {-1, 0, 0, 0}};
+  animation.frames = {{0, 10, LagPlace(1, 2), 0}, {1, 20, LagPlace(3, 4), 0}, {-1, 0, 0, 0},
+                      {1, 5, LagPlace(0, 0), 0},  {-1, 0, 0, 0},              {-1, 0, 0, 0}};
   animation.pictures = {{Bitmap(4, 2), -1, 0}, {Bitmap(2, 2), -2, 0}};
   tools::LgmDocument screen;
   screen.parts.push_back({"P.BMP", 0, 5, 6, 255, 1, 0, 0, 0});
@@ -1198,19 +1191,20 @@ struct LendMagic {
   size_t plans;
   bool playerPresses = false;
 };
+// The plans there were when the story's magic was added; from it on, each
+// input reopens the frame's runs.
+constexpr size_t kStoryPlans = 34;
 constexpr LendMagic kLendMagics[] = {
     {{'N', 'F', 'Z', 'L'}, 19},
     {{'N', 'F', 'Z', 'W'}, 21},
     {{'N', 'F', 'Z', 'S'}, 27},
     {{'N', 'F', 'Z', 'M'}, 29},
     {{'N', 'F', 'Z', 'A'}, 32},
-    {{'N', 'F', 'Z', 'T'}, 34},
+    {{'N', 'F', 'Z', 'T'}, kStoryPlans},
     // From here on the display's group routes take the lent picture or
     // canvas too.
     {{'N', 'F', 'Z', 'K'}, SIZE_MAX, true},
 };
-// From the story's magic on, each input reopens the frame's runs.
-constexpr size_t kStoryPlans = 34;
 constexpr const LendMagic& kNewestLend = kLendMagics[std::size(kLendMagics) - 1];
 
 // The magic an input begins with; null for an input that does not lend.

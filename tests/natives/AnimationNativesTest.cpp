@@ -49,25 +49,17 @@
 namespace orrivel::testing {
 namespace {
 
-std::vector<uint8_t> Bitmap(int32_t width, int32_t height) {
-  tools::BmpFile file;
-  file.width = width;
-  file.height = -height;
-  file.bitCount = 32;
-  file.data.assign(size_t(width * height * 4), 0x40);
-  return tools::WriteBmpFile(file);
-}
-
-int32_t Place(int16_t x, int16_t y) { return int32_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)); }
+std::vector<uint8_t> Bitmap(int32_t width, int32_t height) { return tools::WriteFlatBmp32(width, height, 0x40); }
+using tools::LagPlace;
 
 // Four sequences: 0 shows pictures 0 and 1 (10 and 20 ms), 1 picture 1 for
 // 5 ms, 2 a picture index past the two pictures, 3 is empty.
 tools::LagDocument Animation() {
   tools::LagDocument document;
   document.SetSequenceCount(4);
-  document.frames = {{0, 10, Place(1, 2), 0}, {1, 20, Place(3, 4), 0}, {-1, 0, 0, 0},
-                     {1, 5, Place(0, 0), 0},  {-1, 0, 0, 0},           {7, 10, 0, 0},
-                     {-1, 0, 0, 0},           {-1, 0, 0, 0}};
+  document.frames = {{0, 10, LagPlace(1, 2), 0}, {1, 20, LagPlace(3, 4), 0}, {-1, 0, 0, 0},
+                     {1, 5, LagPlace(0, 0), 0},  {-1, 0, 0, 0},              {7, 10, 0, 0},
+                     {-1, 0, 0, 0},              {-1, 0, 0, 0}};
   document.pictures = {{Bitmap(4, 2), -1, 0}, {Bitmap(2, 2), -1, 0}};
   return document;
 }

@@ -63,6 +63,15 @@ std::vector<std::uint8_t> EncodeRle(const std::uint8_t* px, std::uint32_t width,
 
 }  // namespace
 
+std::vector<std::uint8_t> WriteFlatBmp32(std::int32_t width, std::int32_t height, std::uint8_t value) {
+  BmpFile file;
+  file.width = width;
+  file.height = -height;
+  file.bitCount = 32;
+  file.data.assign(std::size_t(width) * std::size_t(height) * 4, value);
+  return WriteBmpFile(file);
+}
+
 std::vector<std::uint8_t> WriteBmpFile(const BmpFile& f) {
   const std::uint32_t tables =
       std::uint32_t(f.colors.size()) + (f.writeMasks ? 12 : 0);

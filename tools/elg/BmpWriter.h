@@ -23,6 +23,8 @@ struct BmpFile {
 };
 
 std::vector<std::uint8_t> WriteBmpFile(const BmpFile& file);
+// A 32-bit picture stored top-down whose every byte is `value`.
+std::vector<std::uint8_t> WriteFlatBmp32(std::int32_t width, std::int32_t height, std::uint8_t value);
 
 // Run-length data for `height` rows of `width` pixels given one index a byte,
 // rows in stored order: runs of equal pixels, literal groups, a row end after

@@ -41,6 +41,12 @@ struct LagPictureRecord {
   int16_t keyY = 0;
 };
 
+// A frame's place as its record stores it: x in the low 16 bits, y in the
+// high ones.
+inline int32_t LagPlace(int16_t x, int16_t y) {
+  return int32_t(uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16));
+}
+
 struct LagDocument {
   // Six 16-bit values: the first two for the players, the fourth the
   // sequence count.
