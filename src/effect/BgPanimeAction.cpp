@@ -225,6 +225,7 @@ void BgPanimeAction::HideSprites(SpriteCanvas* canvas) {
   for (HiddenMain& entry : hidden_) {
     if (entry.canvas == canvas) return;
     if (entry.canvas == nullptr) {
+      Watch(canvas);
       entry = {canvas, canvas->MainHidden()};
       canvas->SetHideMain(true);
       canvas->MarkAllChanged();
@@ -240,11 +241,28 @@ void BgPanimeAction::RestoreCanvases() {
     entry.canvas->MarkAllChanged();
     entry = {};
   }
-  if (ownPictureShown_) {
+  if (ownPictureShown_ && canvas_ != nullptr) {
     canvas_->SetBackgroundImage(previousBackground_.Get(), previousX_, previousY_, 0);
     previousBackground_.Reset();
     ownPictureShown_ = false;
   }
+}
+
+LayerAction::Loss BgPanimeAction::LosingCanvas(const SpriteCanvas& canvas) const {
+  if (const Loss loss = BackgroundAction::LosingCanvas(canvas); loss != Loss::None) return loss;
+  for (const HiddenMain& entry : hidden_)
+    if (entry.canvas == &canvas) return Loss::Part;
+  return Loss::None;
+}
+
+void BgPanimeAction::LetGoCanvas(const SpriteCanvas& canvas) {
+  for (HiddenMain& entry : hidden_)
+    if (entry.canvas == &canvas) entry = {};
+  if (canvas_ == &canvas) {
+    ownPictureShown_ = false;
+    previousBackground_.Reset();
+  }
+  BackgroundAction::LetGoCanvas(canvas);
 }
 
 void BgPanimeAction::ShowAt(int32_t x, int32_t y) {
@@ -265,10 +283,12 @@ void BgPanimeAction::ShowAt(int32_t x, int32_t y) {
 void BgPanimeAction::End() {
   if (ended_) return;
   ended_ = true;
-  if (canvas_ == nullptr) return;
   ReleaseWorkCopy();
+  // A second page hidden with the canvas shows its sprites again even when
+  // the canvas itself went.
   RestoreCanvases();
   ownPicture_.reset();
+  if (canvas_ == nullptr) return;
   const int32_t last = path_.LastPoint();
   if (path_.Records() != nullptr && last >= 0 && last < path_.RecordCount()) {
     shownX_ = path_.Records()[last].value1;

@@ -59,6 +59,9 @@ class BgPanimeAction : public BackgroundAction {
   int32_t QueryV(const ObjectArguments& cells) override;
   int32_t Step(uint32_t now) override;
   void Stop() override { End(); }
+  // A hidden second page that goes only leaves nothing to show again.
+  Loss LosingCanvas(const SpriteCanvas& canvas) const override;
+  void LetGoCanvas(const SpriteCanvas& canvas) override;
 
   const SplinePath& Path() const { return path_; }
   int32_t ShownX() const { return shownX_; }
@@ -76,7 +79,8 @@ class BgPanimeAction : public BackgroundAction {
   SplinePath path_;
   std::unique_ptr<Surface> ownPicture_;
   bool workCopyMode_ = false;
-  // What the own picture changed on the canvases, put back at the end.
+  // What the own picture changed on the canvases, put back at the end;
+  // each is watched, and one that goes is let go of.
   struct HiddenMain {
     SpriteCanvas* canvas;
     bool wasHidden;

@@ -21,26 +21,33 @@ class TestBackgroundLayer : public BackgroundLayer, public LayerObject {
  public:
   TestBackgroundLayer(int32_t width, int32_t height) {
     screen_.Create(width, height, 32, 0);
-    canvas_.SetTarget(&screen_, 0);
-    second_.SetTarget(&screen_, 0);
+    canvas_->SetTarget(&screen_, 0);
+    second_->SetTarget(&screen_, 0);
   }
-  SpriteCanvas* GetLayerCanvas() override { return withoutScreen_ ? &bare_ : &canvas_; }
-  SpriteCanvas* GetSecondPageCanvas() override { return hasSecond_ ? &second_ : nullptr; }
+  SpriteCanvas* GetLayerCanvas() override { return withoutScreen_ ? &bare_ : canvas_.get(); }
+  SpriteCanvas* GetSecondPageCanvas() override { return hasSecond_ ? second_.get() : nullptr; }
   int GetObjectKind() const override { return kind_; }
   BackgroundLayer* GetBackgroundLayer() override { return this; }
 
   SpriteCanvas& Canvas() { return *GetLayerCanvas(); }
-  SpriteCanvas& Second() { return second_; }
+  SpriteCanvas& Second() { return *second_; }
   Surface& Screen() { return screen_; }
   void SetKind(int kind) { kind_ = kind; }
   void DropSecondPage() { hasSecond_ = false; }
+  // The canvas or the second page's canvas goes, as a canvas a script
+  // deletes: the layer has none from then on.
+  void DeleteCanvas() { canvas_.reset(); }
+  void DeleteSecondPage() {
+    hasSecond_ = false;
+    second_.reset();
+  }
   // From now on the layer's canvas is one that has no screen to draw on.
   void UseCanvasWithoutScreen() { withoutScreen_ = true; }
 
  private:
   Surface screen_;
-  SpriteCanvas canvas_;
-  SpriteCanvas second_;
+  std::unique_ptr<SpriteCanvas> canvas_ = std::make_unique<SpriteCanvas>();
+  std::unique_ptr<SpriteCanvas> second_ = std::make_unique<SpriteCanvas>();
   SpriteCanvas bare_;
   bool withoutScreen_ = false;
   int kind_ = 7;

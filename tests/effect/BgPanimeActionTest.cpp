@@ -230,6 +230,42 @@ TEST_F(BgPanimeTest, AComposedPicturePansTheWholeSceneAndTheCanvasComesBack) {
   layer_.Canvas().MainList().Remove(&sprite);
 }
 
+TEST_F(BgPanimeTest, ACanvasWhoseSpritesThePanHidGoesAndTheOtherShowsThemAgain) {
+  // The pan over a composed picture hides the sprites of the canvas and of
+  // the second page; a script may delete either canvas while it runs.
+  struct Case {
+    const char* what;
+    bool canvasGoes;
+  };
+  const Case cases[] = {{"the second page goes, the pan runs on", false}, {"the canvas goes, the pan stops", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBackgroundLayer layer{kW, kH};
+    ShowPicture(layer.Canvas(), picture_.get());
+    auto* pan = new BgPanimeAction();
+    ASSERT_EQ(pan->Setup(&list_, &layer, {Text("p4,2"), 100, 0, 1, 1, 0, 0}), 0);
+    ASSERT_TRUE(layer.Second().MainHidden());
+    StepAt(kStart);
+    if (c.canvasGoes) {
+      layer.DeleteCanvas();
+      EXPECT_TRUE(pan->IsFinished());
+      EXPECT_FALSE(layer.Second().MainHidden());
+      StepAt(kStart + 50);
+    } else {
+      layer.DeleteSecondPage();
+      StepAt(kStart + 50);
+      EXPECT_FALSE(pan->IsFinished());
+      list_.Stop(pan->Handle());
+      Surface* background = nullptr;
+      layer.Canvas().GetBackground(&background, nullptr, nullptr, nullptr, nullptr, nullptr);
+      EXPECT_EQ(background, picture_.get());
+      EXPECT_FALSE(layer.Canvas().MainHidden());
+    }
+    StepAt(kStart + 60);  // the list lets the stopped pan go
+    EXPECT_EQ(list_.Size(), 0u);
+  }
+}
+
 TEST_F(BgPanimeTest, DurationZeroAndTheClassEntryGoToTheEndAtOnce) {
   BgPanimeAction pan;
   const auto out = [](int32_t* p) { return ObjectArgument(p); };
