@@ -14,6 +14,10 @@
 # from beside the program, as in the build's bin folder: a copy of the
 # program run elsewhere needs them copied beside it, or the runs would miss
 # the movies, the sounds and the packed kernels.
+# The leak checker of GCC 12's sanitizer runtime now and then crashes on its
+# own at the exit scan ("Tracer caught signal"), after every input ran with
+# nothing reported: such a chunk says nothing of the program, so it is run
+# once more, from a clean world, and counted only if the second run is clean.
 set -u
 program=$1; out=$2; seed=$3; chunks=$4; runs=$5
 for library in WENDLE.so tvpgl.so wuvorbis.so; do
@@ -23,9 +27,7 @@ for library in WENDLE.so tvpgl.so wuvorbis.so; do
   fi
 done
 mkdir -p "$out"
-i=0
-while [ "$i" -lt "$chunks" ]; do
-  s=$((seed + i)); d=$out/$s
+run_chunk() {
   rm -rf "$d"
   mkdir -p "$d/home" "$d/tmp" "$d/xdg/config" "$d/xdg/data" "$d/xdg/cache" "$d/xdg/state" "$d/xdg/runtime"
   chmod 700 "$d/xdg/runtime"
@@ -33,8 +35,25 @@ while [ "$i" -lt "$chunks" ]; do
     XDG_CACHE_HOME="$d/xdg/cache" XDG_STATE_HOME="$d/xdg/state" XDG_RUNTIME_DIR="$d/xdg/runtime" \
     ORRIVEL_NATIVES_FUZZ_RUNS="$runs:$s" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$program" >out.txt 2>err.txt)
-  if grep -q "random inputs of seed $s ran" "$d/out.txt" &&
-     ! grep -q "runtime error\|Sanitizer\|past its time" "$d/err.txt"; then
+}
+all_ran_clean() {
+  grep -q "random inputs of seed $s ran" "$d/out.txt" &&
+    ! grep -q "runtime error\|Sanitizer\|past its time" "$d/err.txt"
+}
+only_leak_checker_crashed() {
+  grep -q "random inputs of seed $s ran" "$d/out.txt" &&
+    grep -q "Tracer caught signal" "$d/err.txt" &&
+    ! grep -q "runtime error\|ERROR: AddressSanitizer\|ERROR: LeakSanitizer: detected\|past its time" "$d/err.txt"
+}
+i=0
+while [ "$i" -lt "$chunks" ]; do
+  s=$((seed + i)); d=$out/$s
+  run_chunk
+  if ! all_ran_clean && only_leak_checker_crashed; then
+    echo "RERUN seed $s: the leak checker crashed on its own" >>"$out/campaign.log"
+    run_chunk
+  fi
+  if all_ran_clean; then
     extra=$(cd "$d" && find . -mindepth 1 |
             grep -v -E '^\./(out\.txt|err\.txt|natives-(run|group)\.bin|home|tmp|xdg|xdg/(config|data|cache|state|runtime))$')
     if [ -n "$extra" ]; then
