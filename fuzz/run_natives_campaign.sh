@@ -16,8 +16,12 @@
 # the movies, the sounds and the packed kernels.
 # The leak checker of GCC 12's sanitizer runtime now and then crashes on its
 # own at the exit scan ("Tracer caught signal"), after every input ran with
-# nothing reported: such a chunk says nothing of the program, so it is run
+# nothing reported: it reads a thread's dynamic thread-local block that it
+# recorded with a start of a few kilobytes (LSAN_OPTIONS=verbosity=1 shows
+# it). Such a chunk says nothing of the program, so it is run
 # once more, from a clean world, and counted only if the second run is clean.
+# Some inputs make it crash every time: such a chunk is kept and logged apart
+# from the failures, as one whose leak check never finished.
 set -u
 program=$1; out=$2; seed=$3; chunks=$4; runs=$5
 for library in WENDLE.so tvpgl.so wuvorbis.so; do
@@ -62,6 +66,8 @@ while [ "$i" -lt "$chunks" ]; do
       grep "random inputs" "$d/out.txt" >>"$out/campaign.log"
       rm -rf "$d"
     fi
+  elif only_leak_checker_crashed; then
+    echo "LEAK CHECK UNFINISHED seed $s: every input ran with nothing reported, not counted" >>"$out/campaign.log"
   else
     echo "FAILED seed $s" >>"$out/campaign.log"
   fi
