@@ -26,7 +26,13 @@ run: build
 # Every new allocation is filled whole with a byte that is neither zero nor
 # the sanitizer's usual one, so a test that reads memory nobody wrote fails
 # here as it would in a build without the sanitizers.
-TEST_ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:max_malloc_fill_size=2147483647:malloc_fill_byte=90
+# The runtime's own record of each library's thread-local block is left off:
+# it takes a block that malloc happened to place 16 bytes past a page start
+# for one with a header of an old C library, reads a start and a size from
+# the allocator's chunk header there, and its exit leak scan then crashes
+# ("Tracer caught signal 11") after every test passed. The blocks are still
+# scanned, as the heap objects the thread's vector of blocks points to.
+TEST_ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:max_malloc_fill_size=2147483647:malloc_fill_byte=90:intercept_tls_get_addr=0
 
 test: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

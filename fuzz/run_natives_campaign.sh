@@ -14,14 +14,15 @@
 # from beside the program, as in the build's bin folder: a copy of the
 # program run elsewhere needs them copied beside it, or the runs would miss
 # the movies, the sounds and the packed kernels.
-# The leak checker of GCC 12's sanitizer runtime now and then crashes on its
-# own at the exit scan ("Tracer caught signal"), after every input ran with
-# nothing reported: it reads a thread's dynamic thread-local block that it
-# recorded with a start of a few kilobytes (LSAN_OPTIONS=verbosity=1 shows
-# it). Such a chunk says nothing of the program, so it is run
-# once more, from a clean world, and counted only if the second run is clean.
-# Some inputs make it crash every time: such a chunk is kept and logged apart
-# from the failures, as one whose leak check never finished.
+# The sanitizer runtime's record of each library's thread-local block is
+# left off (intercept_tls_get_addr=0, as in make test): with it, GCC 12's
+# leak checker took a block that malloc placed 16 bytes past a page start
+# for one with an old C library's header, and crashed at the exit scan
+# ("Tracer caught signal") after every input ran with nothing reported. Should
+# the checker still crash on its own, the chunk says nothing of the program:
+# it is run once more, from a clean world, and counted only if that run is
+# clean; one that crashes again is kept and logged apart from the failures,
+# as one whose leak check never finished.
 set -u
 program=$1; out=$2; seed=$3; chunks=$4; runs=$5
 for library in WENDLE.so tvpgl.so wuvorbis.so; do
@@ -37,7 +38,7 @@ run_chunk() {
   chmod 700 "$d/xdg/runtime"
   (cd "$d" && env HOME="$d/home" TMPDIR="$d/tmp" XDG_CONFIG_HOME="$d/xdg/config" XDG_DATA_HOME="$d/xdg/data" \
     XDG_CACHE_HOME="$d/xdg/cache" XDG_STATE_HOME="$d/xdg/state" XDG_RUNTIME_DIR="$d/xdg/runtime" \
-    ORRIVEL_NATIVES_FUZZ_RUNS="$runs:$s" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    ORRIVEL_NATIVES_FUZZ_RUNS="$runs:$s" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$program" >out.txt 2>err.txt)
 }
 all_ran_clean() {
