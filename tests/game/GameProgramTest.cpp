@@ -472,11 +472,10 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   // any game file named one).
   const fs::path ids = root_ / "window-id";
   const std::string find = "DISPLAY=" + display_ + " timeout 10 xdotool search --name '^ORRIVEL$' > " + ids.string();
-  ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, 10s));
+  const auto findBox = [&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; };
+  ASSERT_TRUE(WaitFor(findBox, 10s));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(run.Wait(0ms)) << "the box did not wait for an answer";
-  const Bytes idBytes = ReadBytes(ids);
-  const std::string id(idBytes.begin(), std::find(idBytes.begin(), idBytes.end(), uint8_t('\n')));
   platform::MessageBoxRequest request;
   request.text = platform::Utf8ToCp932Lossy(message);
   request.caption = "ORRIVEL";
@@ -488,12 +487,19 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   const std::vector<uint32_t> expected = painter->Paint(painter->DefaultButton());
   // The pixels on the X screen that differ from the painter's picture (the
   // window may be mapped a moment before it is drawn: read until it holds
-  // its picture, or time runs out).
+  // its picture, or time runs out). The box's first window can give way to
+  // another with the same caption when the window system swaps its drawing
+  // surface: each read looks the window up anew and takes the last found.
   const fs::path shot = root_ / "box.png";
-  const std::string grab = "timeout 10 import -display " + display_ + " -window " + id + " PNG24:" + shot.string();
   size_t different = expected.size();
   WaitFor(
       [&] {
+        if (!findBox()) return false;
+        const Bytes idBytes = ReadBytes(ids);
+        const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
+        const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
+        const std::string grab =
+            "timeout 10 import -display " + display_ + " -window " + id + " PNG24:" + shot.string() + " 2>/dev/null";
         tools::PngPicture picture;
         std::string error;
         if (std::system(grab.c_str()) != 0 || !tools::ReadPng(shot.string(), &picture, &error)) return false;
@@ -508,7 +514,7 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
       },
       10s);
   EXPECT_EQ(different, 0u);
-  if (different != 0) fs::copy_file(shot, ::testing::TempDir() + "orrivel-box-shot.png",
+  if (different != 0 && fs::exists(shot)) fs::copy_file(shot, ::testing::TempDir() + "orrivel-box-shot.png",
                                     fs::copy_options::overwrite_existing);
 
   run.Signal(SIGTERM);
