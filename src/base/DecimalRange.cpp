@@ -67,13 +67,10 @@ std::optional<double> ParseDecimal(std::string_view text, std::size_t* used) {
   return negative ? -magnitude : magnitude;
 }
 
-double DecimalRange::Read(std::string_view text, double fallback) const {
-  const std::optional<double> value = ParseDecimal(text);
-  return value ? Clamp(*value) : fallback;
-}
+double DecimalRange::Read(std::string_view text) const { return Clamp(ParseDecimal(text).value_or(0.0)); }
 
-double DecimalRange::Read(const char* text, double fallback) const {
-  return text != nullptr ? Read(std::string_view(text), fallback) : fallback;
+double DecimalRange::Read(const char* text, double absent) const {
+  return text != nullptr ? Read(std::string_view(text)) : absent;
 }
 
 }  // namespace orrivel

@@ -24,10 +24,13 @@ struct DecimalRange {
   double high;
 
   double Clamp(double value) const { return value < low ? low : value > high ? high : value; }
-  // The number `text` begins with, held to the range; `fallback` when the
-  // text is absent or begins with no number.
-  double Read(std::string_view text, double fallback) const;
-  double Read(const char* text, double fallback) const;
+  // The number a script's text begins with, held to the range. A text that
+  // begins with no number (nor with "nan" or "inf") reads as 0, as the C
+  // library's reading of a decimal gives it, held likewise.
+  double Read(std::string_view text) const;
+  // As above; `absent` when there is no text at all (a null address), which
+  // is where a parameter's documented default applies.
+  double Read(const char* text, double absent) const;
 };
 
 // A computed value as a 32-bit integer, truncated, held to the integer's

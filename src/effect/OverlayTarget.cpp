@@ -12,9 +12,4 @@ OverlayPages FindOverlayPages(LayerHost* host) {
   return pages;
 }
 
-double DecimalCell(const ObjectArguments& cells, std::size_t index, double fallback, const DecimalRange& range) {
-  const std::optional<std::string> given = cells.Text(index);
-  return given ? range.Read(*given, fallback) : fallback;
-}
-
 }  // namespace orrivel

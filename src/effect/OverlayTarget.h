@@ -23,9 +23,4 @@ struct OverlayPages {
 // The pages of a layer host; everything null for a null host.
 OverlayPages FindOverlayPages(LayerHost* host);
 
-// A decimal number given as text in the cell (a CP932 string): the leading
-// number of the text held to the range its use takes, or fallback for a
-// null text or one that does not start with a finite number.
-double DecimalCell(const ObjectArguments& cells, std::size_t index, double fallback, const DecimalRange& range);
-
 }  // namespace orrivel

@@ -50,6 +50,8 @@ int32_t QuakeEffect::SetupV(TimerList* timerList, const ObjectArgument& target, 
   copyMode_ = cells.Cell(5) != 0;
   pages_[0] = Page{pages.first, cells.Cell(6) != 0, 0, 0};
   pages_[1] = Page{pages.second, cells.Cell(7) != 0, 0, 0};
+  Watch(pages.first);
+  Watch(pages.second);
   for (Page& page : pages_) BackgroundPicture(*page.canvas, &page.baseX, &page.baseY);
   if (copyMode_) {
     for (Page& page : pages_) {
@@ -64,7 +66,7 @@ int32_t QuakeEffect::SetupV(TimerList* timerList, const ObjectArgument& target, 
   swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : (swing < 0 ? -swing : swing);
   amplitudeX_ = double(cells.Cell(1));
   amplitudeY_ = double(cells.Cell(2));
-  endScale_ = DecimalCell(cells, 4, 0.0, kScaleDecimals);
+  endScale_ = cells.Decimal(4, 0.0, kScaleDecimals);
   firstUpdate_ = true;
   stop_ = StopState::Running;
   restored_ = false;
@@ -155,7 +157,7 @@ void QuakeEffect::Apply(int32_t x, int32_t y) {
   offsetX_ = x;
   offsetY_ = y;
   for (Page& page : pages_)
-    if (page.shakes) ApplyToPage(page, x, y);
+    if (page.shakes && page.canvas != nullptr) ApplyToPage(page, x, y);
 }
 
 void QuakeEffect::ApplyToPage(Page& page, int32_t x, int32_t y) {
@@ -200,19 +202,30 @@ void QuakeEffect::ReleaseWorkCopies() {
 }
 
 void QuakeEffect::Finish() {
-  if (restored_ || pages_[0].canvas == nullptr) return;
+  if (restored_) return;
   restored_ = true;
   if (copyMode_) {
     ReleaseWorkCopies();
     copyMode_ = false;
   }
   for (Page& page : pages_) {
-    if (!page.shakes) continue;
+    if (!page.shakes || page.canvas == nullptr) continue;
     int32_t x = 0, y = 0;
     if (BackgroundPicture(*page.canvas, &x, &y) == nullptr) continue;
     page.canvas->SetBackgroundOffsets(page.baseX, page.baseY);
   }
   offsetX_ = offsetY_ = 0;
+}
+
+LayerAction::Loss QuakeEffect::LosingCanvas(const SpriteCanvas& canvas) const {
+  for (const Page& page : pages_)
+    if (page.canvas == &canvas) return Loss::Part;
+  return Loss::None;
+}
+
+void QuakeEffect::LetGoCanvas(const SpriteCanvas& canvas) {
+  for (Page& page : pages_)
+    if (page.canvas == &canvas) page = Page{};
 }
 
 }  // namespace orrivel

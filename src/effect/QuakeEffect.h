@@ -56,6 +56,10 @@ class QuakeEffect : public LayerAction {
   int32_t Step(uint32_t now) override;
   void Stop() override { Finish(); }
 
+  // A page that goes stops shaking; the other shakes on.
+  Loss LosingCanvas(const SpriteCanvas& canvas) const override;
+  void LetGoCanvas(const SpriteCanvas& canvas) override;
+
   // The offset last applied (the negated shake), for tests and the bench.
   int32_t OffsetX() const { return offsetX_; }
   int32_t OffsetY() const { return offsetY_; }

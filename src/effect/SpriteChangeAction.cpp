@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/DecimalRange.h"
 #include "base/TimerList.h"
 #include "raster/SpriteList.h"
 #include "scene/ImageSprite.h"
@@ -237,7 +238,7 @@ void SpriteChangeAction::ApplyKey(const PathRecord& key, double t) {
     const PathRecord& from = previousKey_;
     const double scale = from.zoom + (key.zoom - from.zoom) * t;
     const double turns = from.rotation + (key.rotation - from.rotation) * t;
-    sprite_->SetRotation(int32_t(std::trunc(turns * 512.0)), scale * ZoomFactor(u));
+    sprite_->SetRotation(DoubleToInt32Clamped(turns * 512.0), scale * ZoomFactor(u));
   }
   if (drifts_) sprite_->MoveBy(int32_t(std::trunc(driftX_ * u)), int32_t(std::trunc(driftY_ * u)));
 }

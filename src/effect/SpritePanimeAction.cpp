@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <numbers>
 
+#include "base/DecimalRange.h"
 #include "base/LowPriority.h"
 #include "base/MathTables.h"
 #include "base/SubtractiveRandom.h"
@@ -21,7 +22,7 @@ uint32_t gOrderAfter = 0;
 
 constexpr int32_t kExplicitAnchor = -1;
 
-int32_t Turns512(double turns) { return static_cast<int32_t>(std::trunc(turns * 512.0)); }
+int32_t Turns512(double turns) { return DoubleToInt32Clamped(turns * 512.0); }
 
 // A bounce of amplitude a and offset o at d = trunc(2a t): rises to its peak
 // and back over the segment.

@@ -196,14 +196,16 @@ bool ConfirmBox::MakeButtons(SpriteList* owner, int32_t set) {
   return true;
 }
 
-int32_t ConfirmBox::MoveCursorTo(ButtonControl* control) {
+int32_t ConfirmBox::MoveCursorTo(Control* control) {
   ControlHost* host = ports_.host;
   if (control == nullptr || host == nullptr) return -2;
   int32_t px = 0, py = 0;
   host->GetPointerPos(&px, &py);
   const bool keyboard =
       px >= ConfirmBoxLayout::kKeyboardPointerX && py >= ConfirmBoxLayout::kKeyboardPointerY;
-  if (keyboard || control->Sprite().GetSource() == nullptr) {
+  // Only a button shows a sprite of its own; any other control is focused.
+  const auto* button = dynamic_cast<const ButtonControl*>(control);
+  if (keyboard || button == nullptr || button->Sprite().GetSource() == nullptr) {
     host->SetFocus(control);
     return 1;
   }

@@ -133,7 +133,7 @@ class ConfirmBox {
   // rests at the keyboard position or the control shows nothing, else a
   // glide over kGlideMs (0), -1 the program closed meanwhile, -2 no control
   // or no host.
-  int32_t MoveCursorTo(ButtonControl* control);
+  int32_t MoveCursorTo(Control* control);
 
   // While a question is open (for the frames the pump runs meanwhile).
   bool IsOpen() const { return open_; }

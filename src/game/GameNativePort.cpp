@@ -28,10 +28,10 @@ constexpr int32_t kScriptMessageWindowKind = 111;
 template <class T>
 T* ScriptControlOfKind(GameApplication& app, uint32_t handle, std::initializer_list<int32_t> kinds) {
   if (!app.scripts || handle == 0) return nullptr;
-  ScriptHandles& handles = app.scripts->Handles();
-  const int32_t kind = handles.Kind(handle, HandleFamily::Control);
-  if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return nullptr;
-  return dynamic_cast<T*>(handles.Get<Control>(handle, HandleFamily::Control));
+  Control* control = app.scripts->FindControl(handle);
+  if (control == nullptr) return nullptr;
+  if (std::find(kinds.begin(), kinds.end(), control->GetKind()) == kinds.end()) return nullptr;
+  return dynamic_cast<T*>(control);
 }
 
 // Native 9 outside a text-adventure frame: the objects the scripts name get

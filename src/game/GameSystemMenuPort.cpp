@@ -92,18 +92,20 @@ int32_t GameSystemMenuPort::LoadItems() {
     for (const ControlPort* port : services_.layout->PartControls())
       if (Control* control = controls.ControlOf(port)) {
         control->SetGroup(kItemGroup);
-        items_.push_back(control);
+        items_.emplace_back(control);
       }
   services_.layout->Clear();
   return int32_t(items_.size());
 }
 
 Control* GameSystemMenuPort::Item(int32_t item) const {
-  return item >= 0 && size_t(item) < items_.size() ? items_[size_t(item)] : nullptr;
+  return item >= 0 && size_t(item) < items_.size() ? items_[size_t(item)].Get() : nullptr;
 }
 
 void GameSystemMenuPort::PlaceItems(int32_t x, int32_t y) {
-  for (Control* control : items_) {
+  for (const WeakLink<Control>& item : items_) {
+    Control* control = item.Get();
+    if (control == nullptr) continue;
     control->SetVisible(true);
     control->SetPosition(control->GetX() + x, control->GetY() + y);
   }
@@ -163,7 +165,7 @@ void GameSystemMenuPort::PlaySound(int32_t effect) {
 
 std::vector<Drawable*> GameSystemMenuPort::Parts() {
   std::vector<Drawable*> parts;
-  for (Control* control : items_) parts.push_back(DrawableOf(control));
+  for (const WeakLink<Control>& item : items_) parts.push_back(DrawableOf(item.Get()));
   parts.push_back(&baseSprite_);
   return parts;
 }

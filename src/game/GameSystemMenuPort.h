@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WeakLink.h"
 #include "frame/TgsSystemMenu.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
@@ -140,7 +141,8 @@ class GameSystemMenuPort final : public TgsSystemMenuPort {
   std::vector<Drawable*> Parts();
 
   Services services_;
-  std::vector<Control*> items_;
+  // The items are the factory's: a control that goes reads null here.
+  std::vector<WeakLink<Control>> items_;
   Surface baseSurface_;
   ImageSprite baseSprite_;
   bool basePlaced_ = false;

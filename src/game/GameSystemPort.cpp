@@ -46,8 +46,7 @@ GameSystemPort::GameSystemPort(GameApplication& app) {
     confirmFont = box->GetPorts().font;
     openNotice = [box](const char* text, int32_t value) { return box->Open(text, uint32_t(value)); };
     moveCursorTo = [box, &app](uint32_t control, int32_t, int32_t) {
-      auto* button = app.scripts ? app.scripts->Handles().Get<ButtonControl>(control, HandleFamily::Control) : nullptr;
-      return box->MoveCursorTo(button);
+      return box->MoveCursorTo(app.scripts ? app.scripts->FindControl(control) : nullptr);
     };
     runBox = [box, &app](int32_t mode, const char* text, int32_t x, int32_t y, int32_t defaultButton,
                          uint32_t owner) {

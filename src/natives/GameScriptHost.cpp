@@ -153,4 +153,9 @@ void GameScriptHost::Log(const std::string& line) {
   else std::fprintf(stderr, "orrivel: %s\n", line.c_str());
 }
 
+Control* GameScriptHost::FindControl(uint32_t handle) {
+  ProcessObjects* objects = GetProcessObjects();
+  return objects != nullptr ? controls_.Find(objects->Controls(), handle) : nullptr;
+}
+
 }  // namespace orrivel

@@ -117,6 +117,10 @@ class GameScriptHost : public ScriptHost {
   ScriptHandles& Handles() { return handles_; }
   // The GUI controls among them, checked against the control factory.
   ScriptControls& ControlHandles() { return controls_; }
+  // The control a script's handle names, checked against the process's
+  // control factory: null for a stale or forged handle and for a control
+  // that went by any route, so no caller ever reaches a freed one.
+  Control* FindControl(uint32_t handle);
   // Where the files the scripts name may be: the game folder as it was
   // when the host was made, the host's save folder, and what the player
   // chose in file dialogs.

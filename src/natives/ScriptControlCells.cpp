@@ -20,10 +20,7 @@ GameControlHost* ScriptControlCells::ControlHost() const {
   return objects != nullptr ? &objects->ControlHost() : nullptr;
 }
 
-Control* ScriptControlCells::Find(uint32_t handle) const {
-  ControlFactory* factory = Factory();
-  return factory != nullptr ? host_.ControlHandles().Find(*factory, handle) : nullptr;
-}
+Control* ScriptControlCells::Find(uint32_t handle) const { return host_.FindControl(handle); }
 
 Control* ScriptControlCells::ControlAt(NativeArgs& args, uint32_t i) const {
   const uint32_t handle = args.Cell(i);

@@ -71,7 +71,7 @@ Surface* SurfaceAt(NativeArgs& args, uint32_t i) {
 // address, 0 for a text that is no number.
 double DecimalAt(NativeArgs& args, uint32_t i, double fallback, const DecimalRange& range) {
   if (args.Cell(i) == 0) return fallback;
-  return range.Read(args.String(i, 64), 0.0);
+  return range.Read(args.String(i, 64));
 }
 
 // The main list, then the overlay list when the canvas has one.

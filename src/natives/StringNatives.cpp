@@ -130,7 +130,7 @@ void BindStringNatives(NativeBinder& binder) {
     const uint32_t address = args.Cell(0);
     std::string text;
     if (args.Failed() || address == 0 || !ReadAt(args, address, text)) return 0;
-    return NativeArgs::FloatBits(float(kFloatDecimals.Read(text, 0.0)));
+    return NativeArgs::FloatBits(float(kFloatDecimals.Read(text)));
   });
   binder.Bind(kStrUpper, [](NativeArgs& args) { return FoldInPlace(args, true); });
   binder.Bind(kStrLower, [](NativeArgs& args) { return FoldInPlace(args, false); });

@@ -27,7 +27,7 @@ constexpr uint8_t kAlignFar = 2;
 // cell is null or the text is no number.
 float DecimalAt(NativeArgs& args, uint32_t i, const DecimalRange& range) {
   if (args.Cell(i) == 0) return 0.0f;
-  return float(range.Read(args.String(i), 0.0));
+  return float(range.Read(args.String(i)));
 }
 
 uint32_t ZoomSprite(GameScriptHost& host, NativeArgs& args) {

@@ -12,9 +12,13 @@
 
 namespace orrivel {
 
-void LayoutControl::SetVisible(bool visible) { control_->SetVisible(visible); }
+void LayoutControl::SetVisible(bool visible) {
+  if (control_) control_->SetVisible(visible);
+}
 
-void LayoutControl::SetTag(int32_t tag) { control_->SetTag(tag); }
+void LayoutControl::SetTag(int32_t tag) {
+  if (control_) control_->SetTag(tag);
+}
 
 LayoutControlFactory::LayoutControlFactory(ControlFactory& factory, ControlHost& host)
     : factory_(factory), host_(host) {}

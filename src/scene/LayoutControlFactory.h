@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/WeakLink.h"
 #include "resource/ControlFactoryPort.h"
+#include "scene/Control.h"
 
 namespace orrivel {
 
@@ -18,16 +20,17 @@ class ControlFactory;
 class ControlHost;
 class LayoutSpriteCanvas;
 
-// A control made through the adapter.
+// A control made through the adapter. The control stays the factory's, and
+// the scripts can delete it: from then on the port names no control.
 class LayoutControl final : public ControlPort {
  public:
   explicit LayoutControl(Control* control) : control_(control) {}
   void SetVisible(bool visible) override;
   void SetTag(int32_t tag) override;
-  Control* GetControl() const { return control_; }
+  Control* GetControl() const { return control_.Get(); }
 
  private:
-  Control* control_;
+  WeakLink<Control> control_;
 };
 
 class LayoutControlFactory final : public ControlFactoryPort, public ControlHostPort {

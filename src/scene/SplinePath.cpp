@@ -45,7 +45,7 @@ bool ParsePathReal(const char*& text, double& value) {
   }
   // A path writes no exponent: the span read is digits with a fraction.
   const double magnitude = ParseDecimal(std::string_view(begin, size_t(p - begin))).value_or(0.0);
-  value = negative ? -magnitude : magnitude;
+  value = kScaleDecimals.Clamp(negative ? -magnitude : magnitude);
   text = p;
   return true;
 }

@@ -23,8 +23,10 @@ class SpriteCanvas;
 // stays where it was, before any sign.
 bool ParsePathInteger(const char*& text, int32_t& value);
 // An optional sign, digits, and optionally "." and more digits, of any
-// length. Without a leading digit false and text unchanged. A magnitude
-// beyond the doubles is held at the largest finite one.
+// length. Without a leading digit false and text unchanged. The number
+// feeds a zoom, a count of turns or a curve's exponent, so it is held to
+// the range of scale factors: a turn count far beyond it would no longer
+// fit a 32-bit angle.
 bool ParsePathReal(const char*& text, double& value);
 
 struct PathRecord {

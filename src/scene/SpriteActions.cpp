@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/DecimalRange.h"
 #include "base/LowPriority.h"
 #include "base/TimerList.h"
 #include "display/SceneObject.h"
@@ -56,7 +57,7 @@ bool ReadDecimalWord(ParamReader& reader, double& out) {
 // false for an image sprite).
 bool ShowsOwnFrames(const ImageSprite& sprite) { return sprite.GetKind() != 0; }
 
-int32_t Truncate(double v) { return int32_t(std::trunc(v)); }
+int32_t Truncate(double v) { return DoubleToInt32Clamped(v); }
 
 double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 

@@ -110,12 +110,6 @@ struct TrailProgress {
   }
 };
 
-// A creation argument given as decimal text; null gives the fallback.
-// A decimal text argument held to the range its use takes; the fallback
-// when the cell holds no text, 0 for a text that is no number.
-double ReadDecimalArgument(const ObjectArguments& rest, std::size_t index, double fallback,
-                           const DecimalRange& range);
-
 // Reads the common head of a built-in set-up: the target's depth must be
 // 32 and the first argument a duration other than 0.
 int32_t ReadTransitionHead(const ObjectArgument& first, const ObjectArguments& rest, uint32_t* duration);

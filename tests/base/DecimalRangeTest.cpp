@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -56,23 +57,31 @@ TEST(DecimalRangeTest, ParseDecimalReadsFiniteNumbersOnly) {
   }
 }
 
-TEST(DecimalRangeTest, ReadHoldsValuesToTheRangeAndRefusesWhatIsNoNumber) {
+TEST(DecimalRangeTest, ReadHoldsValuesToTheRangeAndReadsWhatIsNoNumberAsZero) {
   const DecimalRange range{-10.0, 100.0};
   struct Case {
     const char* text;
     double value;
   };
   const Case cases[] = {
-      {"nan", 7.0}, {"inf", 7.0},      {"-inf", 7.0},  {"1e30", 100.0},  {"-1e30", -10.0}, {"1e-400", 0.0},
-      {"2.5", 2.5}, {"-10", -10.0},    {"100.0", 100.0}, {"100.5", 100.0}, {"garbage", 7.0}, {nullptr, 7.0},
+      {"nan", 0.0}, {"inf", 0.0},      {"-inf", 0.0},  {"1e30", 100.0},  {"-1e30", -10.0}, {"1e-400", 0.0},
+      {"2.5", 2.5}, {"-10", -10.0},    {"100.0", 100.0}, {"100.5", 100.0}, {"garbage", 0.0}, {"", 0.0},
+      {nullptr, 7.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");
     EXPECT_EQ(range.Read(c.text, 7.0), c.value);
   }
+  // A text that is no number reads as 0, which a range without 0 holds at
+  // its nearer end; only a missing text takes the default.
+  const DecimalRange positive{1.0, 4.0};
+  EXPECT_EQ(positive.Read("nan", 2.0), 1.0);
+  EXPECT_EQ(positive.Read(nullptr, 2.0), 2.0);
+
   EXPECT_EQ(DoubleToInt32Clamped(1e30), 2147483647);
   EXPECT_EQ(DoubleToInt32Clamped(-1e30), -2147483647 - 1);
-  EXPECT_EQ(DoubleToInt32Clamped(0.0 / 1.0 - 2.9), -2);
+  EXPECT_EQ(DoubleToInt32Clamped(-2.9), -2);
+  EXPECT_EQ(DoubleToInt32Clamped(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "OverlayTestRig.h"
 #include "base/MathTables.h"
@@ -274,6 +276,65 @@ TEST_F(QuakeTest, CopyModeRedrawsTheWorkCopyFillsUncoveredBandsAndReleasesItAlso
     StepAt(t0 + 3000);
     EXPECT_EQ(list_.Size(), 0u);
     ExpectOffsets(1, 5, 7);
+  }
+}
+
+// A host whose pages the test can delete one at a time, as a script that
+// deletes the canvas it gave to the frame does.
+class HostOfLoosePages : public LayerHost, public BackgroundLayer {
+ public:
+  HostOfLoosePages(int32_t width, int32_t height) {
+    screen_.Create(width, height, 32, 0);
+    for (auto& page : pages_) {
+      page = std::make_unique<SpriteCanvas>();
+      page->SetTarget(&screen_, 0);
+    }
+  }
+  Surface* GetScreenSurface() override { return &screen_; }
+  SpriteCanvas* GetFirstPage() override { return pages_[0].get(); }
+  BackgroundLayer* GetSecondPageObject() override { return this; }
+  SpriteCanvas* GetLayerCanvas() override { return pages_[1].get(); }
+  SpriteCanvas* Page(int i) { return pages_[i].get(); }
+  void DeletePage(int i) { pages_[i].reset(); }
+
+ private:
+  Surface screen_;
+  std::unique_ptr<SpriteCanvas> pages_[2];
+};
+
+TEST_F(QuakeTest, APageDeletedMidQuakeIsLetGoAndTheOtherShakesOnAndIsRestored) {
+  for (bool copyMode : {false, true}) {
+    for (int deleted : {0, 1}) {
+      SCOPED_TRACE(std::string(copyMode ? "copy mode, " : "offsets, ") + "page " + std::to_string(deleted));
+      HostOfLoosePages host(kW, kH);
+      for (int i = 0; i < 2; ++i) host.Page(i)->SetBackgroundImage(picture_.get(), 5 * i, 7 * i, 0);
+      QuakeCells c;
+      c.swing = 2;
+      c.ax = 40;
+      c.ay = 20;
+      c.duration = 1000;
+      c.copy = copyMode;
+      auto* quake = new QuakeEffect();
+      ASSERT_EQ(Setup(quake, c, nullptr, &host), 0);
+      const uint32_t handle = quake->Handle();
+      const uint32_t t0 = clock_.TickMs() + 1000;
+      StepAt(t0);
+      StepAt(t0 + 125);
+      host.DeletePage(deleted);
+      EXPECT_TRUE(list_.Contains(handle)) << "the other page still shakes";
+      const int kept = 1 - deleted;
+      StepAt(t0 + 250);
+      int32_t x = 0, y = 0;
+      host.Page(kept)->GetBackground(nullptr, &x, &y, nullptr, nullptr, nullptr);
+      if (!copyMode) {
+        EXPECT_NE(std::pair(x, y), std::pair(5 * kept, 7 * kept)) << "shaken";
+      }
+      StepAt(t0 + 1000);
+      EXPECT_FALSE(list_.Contains(handle));
+      host.Page(kept)->GetBackground(nullptr, &x, &y, nullptr, nullptr, nullptr);
+      EXPECT_EQ(std::pair(x, y), std::pair(5 * kept, 7 * kept)) << "restored";
+      EXPECT_EQ(host.Page(kept)->BackCopy(), nullptr);
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "SpriteActionRig.h"
 #include "resource/DcpManager.h"
 
@@ -180,6 +182,36 @@ TEST_F(SpritePanime, RotationKeysTurnAndScaleTheSprite) {
   EXPECT_EQ(action->Step(kStart + 1000), 1);
   EXPECT_EQ(sprite_->GetAngle(), 256);
   EXPECT_DOUBLE_EQ(sprite_->GetScale(), 2.0);
+}
+
+// A path's turn count or zoom far beyond any picture is held to the scale
+// range: the angle still fits 32 bits, and a zoom no picture can take
+// leaves the sprite as it was.
+TEST_F(SpritePanime, HugeTurnsAndZoomsAreHeldToWhatTheSpriteTakes) {
+  const std::string nines(400, '9');
+  struct Case {
+    std::string keys;
+    int32_t angle;
+  };
+  const Case cases[] = {
+      {"pR" + nines, 65536 * 512},
+      {"pR-" + nines, -65536 * 512},
+      {"pR" + nines + "Z" + nines, 0},
+      {"pZ" + nines + "." + nines, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.substr(0, 8));
+    sprite_->SetRotation(0, 1.0);
+    SpritePanimeAction* action = Animate(c.keys.c_str(), 1000);
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->Step(kStart), 0);
+    action->Step(kStart + 500);
+    EXPECT_EQ(action->Step(kStart + 1000), 1);
+    EXPECT_EQ(sprite_->GetAngle(), c.angle);
+    if (c.angle == 0) {
+      EXPECT_EQ(sprite_->GetScale(), 1.0);
+    }
+  }
 }
 
 TEST_F(SpritePanime, OrderCommandsTakeThePairSetBeforeSetup) {

@@ -11,12 +11,16 @@
 #include "game/AppSettings.h"
 #include "game/GameApplication.h"
 #include "game/MessageColours.h"
+#include "natives/GameScriptHost.h"
 #include "natives/SystemNativePort.h"
 #include "natives/WindowCommandRecords.h"
 #include "platform/Clipboard.h"
 #include "platform/Messages.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/SpriteList.h"
+#include "scene/ControlFactory.h"
+#include "scene/HotSpotControl.h"
+#include "scene/SpriteCanvas.h"
 #include "scene/TextListControl.h"
 #include "scene/WindowControl.h"
 #include "script/ScriptAddressSpace.h"
@@ -173,24 +177,35 @@ TEST_F(GameNativePortScene, MessageSettingsColourTheScriptsObjects) {
   block[MessageColours::kShadow] = 1;
   block[MessageColours::kGradient] = 1;
 
-  SpriteList sprites;
+  // The controls are the process's, made by its factory and named by the
+  // script's handles, as the control natives make them.
   test::BlockFont font;
-  WindowControl window, otherKind;
-  ASSERT_EQ(window.Create(&sprites, 1, 64, 32, 0, 0, &font, nullptr, 0), 0);
-  ASSERT_EQ(otherKind.Create(&sprites, 1, 64, 32, 0, 0, &font, nullptr, 0), 0);
-  TextListControl list;
-  ASSERT_EQ(list.Configure(&sprites, 2, 100, 100, 60, 20, 0, &font, 0), 0);
-  ScriptHandles& handles = host.Handles();
-  const uint32_t windowHandle = handles.Insert(&window, HandleFamily::Control, 5);
-  const uint32_t wrongHandle = handles.Insert(&otherKind, HandleFamily::Control, 0);
-  const uint32_t listHandle = handles.Insert(&list, HandleFamily::Control, 6);
+  SpriteCanvas canvas;
+  testing::ProgramObjects program;
+  ControlFactory& factory = program.objects.Controls();
+  factory.SetCanvas(&canvas);
+  WindowControl* window = nullptr;
+  ASSERT_EQ(factory.CreateWindow(&window, 0, 0, 64, 32, 0, 0, 0, &font, nullptr, 1), 0);
+  HotSpotControl* otherKind = nullptr;
+  ASSERT_EQ(factory.CreateHotSpot(&otherKind, 0, 0, 8, 8, 0, 0, 1, 1, 0), 0);
+  TextListControl* list = nullptr;
+  TextListArgs listArgs;
+  listArgs.x = listArgs.y = 100;
+  listArgs.lineWidth = 60;
+  listArgs.lineHeight = 20;
+  listArgs.font = &font;
+  ASSERT_EQ(factory.CreateTextList(&list, listArgs, 2), 0);
+  ScriptControls& controls = host.ControlHandles();
+  const uint32_t windowHandle = controls.HandleOf(factory, window);
+  const uint32_t wrongHandle = controls.HandleOf(factory, otherKind);
+  const uint32_t listHandle = controls.HandleOf(factory, list);
   OutlineFont defaultFont;
   Font* const previousDefault = SetDefaultFont(&defaultFont);
 
   EXPECT_EQ(CallNative(host, 9, {0, 0, windowHandle, listHandle, 0, 1, 0}), 0u);
   // Stored: the same background again changes nothing (-1).
-  EXPECT_EQ(window.SetBackground(2, 0x123456, 200), -1);
-  EXPECT_EQ(list.SetBackground(2, 0x123456, 200), -1);
+  EXPECT_EQ(window->SetBackground(2, 0x123456, 200), -1);
+  EXPECT_EQ(list->SetBackground(2, 0x123456, 200), -1);
   EXPECT_EQ(font.shadowX, MessageColours::kShadowDistance);
   EXPECT_TRUE(defaultFont.GradientEnabled());
   EXPECT_EQ(defaultFont.GradientTop(), MessageColours::kGradientTop);
@@ -199,16 +214,20 @@ TEST_F(GameNativePortScene, MessageSettingsColourTheScriptsObjects) {
   block[MessageColours::kAlpha] = 100;
   port.settingsChanged = 0;
   EXPECT_EQ(CallNative(host, 9, {1, 0, windowHandle, listHandle, 0, 1, 0}), 0u);
-  EXPECT_EQ(window.SetBackground(2, 0x123456, 200), -1);
-  // A handle of another kind, the list named as a window and none at all.
+  EXPECT_EQ(window->SetBackground(2, 0x123456, 200), -1);
+  // A handle of another kind, the window named as a list, the list named
+  // as a window and none at all are passed over.
+  EXPECT_EQ(window->SetBackground(0, 0, 0), 0);
   EXPECT_EQ(CallNative(host, 9, {0, 0, wrongHandle, windowHandle, 0, 0, 0}), 0u);
-  EXPECT_EQ(otherKind.SetBackground(0, 0, 0), -1);
+  EXPECT_EQ(window->SetBackground(0, 0, 0), -1);
   EXPECT_EQ(CallNative(host, 9, {0, 0, listHandle, 0, 0, 0, 0}), 0u);
-  EXPECT_EQ(list.SetBackground(2, 0x123456, 200), -1);
+  EXPECT_EQ(list->SetBackground(2, 0x123456, 200), -1);
   EXPECT_EQ(CallNative(host, 9, {0, 0, uint32_t(-1), 0, 0, 0, 0}), 0u);
+  // A control that went, by any route, is no control any more.
+  ASSERT_EQ(factory.Delete(window), 0);
+  EXPECT_EQ(CallNative(host, 9, {0, 0, windowHandle, 0, 0, 0, 0}), 0u);
   SetDefaultFont(previousDefault);
-  window.Release();
-  otherKind.Release();
+  factory.DeleteAll();
 }
 
 // Native 1's window options are the running game's at once and are the

@@ -108,5 +108,27 @@ TEST_F(LayoutControlFactoryTest, AFailedLoadTakesBackEveryControlItMade) {
   EXPECT_EQ(layout_.PartCount(), 0u);
 }
 
+// The scripts can delete the controls a layout made (all at once, by
+// group or one by one) while the layout still holds their ports: a port
+// of a control that went names no control and does nothing.
+TEST_F(LayoutControlFactoryTest, PortsOfDeletedControlsNameNoControl) {
+  tools::LgmDocument document;
+  document.parts = {{"button.bmp", 1, 4, 4, 255, 1, 0, 0, 0}, {"check.bmp", 6, 30, 4, 255, 1, 0, 0, 0}};
+  ASSERT_EQ(Load(document, 100, 7), 0);
+  const std::vector<ControlPort*> ports = layout_.PartControls();
+  ASSERT_EQ(ports.size(), 2u);
+  factory_.DeleteAll();
+  for (ControlPort* port : ports) {
+    EXPECT_EQ(adapter_.ControlOf(port), nullptr);
+    port->SetVisible(true);
+    port->SetTag(5);
+    EXPECT_EQ(adapter_.AddControl(port, -1), 1);
+  }
+  // A later load makes controls of its own beside the stale ports.
+  ASSERT_EQ(Load(document, 200, 7), 0);
+  EXPECT_EQ(factory_.Count(), 2u);
+  EXPECT_NE(adapter_.ControlOf(layout_.PartControls()[0]), nullptr);
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <string>
 
 #include "scene/ImageSprite.h"
@@ -266,7 +265,8 @@ TEST(PathNumberTest, RealsOfAnyLength) {
       {".5", false, 0, 0},
       {"-", false, 0, 0},
       {longFraction, true, 1.5555555555555556, longFraction.size()},
-      {longWhole, true, DBL_MAX, longWhole.size()},
+      {longWhole, true, 65536.0, longWhole.size()},
+      {"-4194305", true, -65536.0, 8},
       {longZeroes, true, 0.0, longZeroes.size()},
   };
   for (const Case& c : cases) {

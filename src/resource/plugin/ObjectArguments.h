@@ -15,6 +15,8 @@
 // foreign object.
 //
 // The list carries its length, so a reader past the end gets the fallback.
+#include "base/DecimalRange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -220,6 +222,12 @@ struct ObjectArguments {
   // The argument as a text; nullopt for none, for a number and for a bad
   // script address.
   std::optional<std::string> Text(std::size_t index) const { return At(index).Text(source); }
+  // A decimal written as text, held to what its use takes: `absent` when
+  // there is no text, 0 (held to the range) when the text is no number.
+  double Decimal(std::size_t index, double absent, const DecimalRange& range) const {
+    const std::optional<std::string> text = Text(index);
+    return text ? range.Read(*text) : absent;
+  }
   // The argument as an object of class T; null when it is not one.
   template <typename T>
   T* Object(std::size_t index) const {
