@@ -602,9 +602,16 @@ const std::vector<std::string>& HostileTexts() {
       "sp_gfade",
       "staff",
       "sp_loop",
+      "sp_panime",
+      "sp_change",
+      "quake",
       "IPAGothic",
       "2.0",
       "-1e308",
+      "nan",
+      // Paths and keys whose turn counts and zooms no angle or picture holds.
+      "p0,0R99999999999999999999Z99999999999999999999 100",
+      "(0,99999999999999999999999999999,255)(90,0.5,255)",
       "http://example.invalid/",
       std::string("A\0B", 3),
   };
