@@ -695,7 +695,7 @@ FrameStepper* FindPlayerStepper(AnimationNativeState& state, uint32_t handle, An
 // native 535 started (cell 0 the stepper's handle: its saved background and
 // draw kind then apply). Cell 1 is the sound, a whole-buffer one.
 uint32_t StartVoiceFrameTask(AnimationNativeState& state, NativeArgs& args) {
-  auto* sound = state.Host().Handles().Get<SoundBase>(args.Cell(1), HandleFamily::Sound);
+  SoundBase* sound = state.Host().FindSound(args.Cell(1));
   if (!sound || sound->IsStream()) return 0;
   auto* buffer = dynamic_cast<BufferSound*>(sound);
   ProcessObjects* objects = Objects();

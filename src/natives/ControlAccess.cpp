@@ -1,5 +1,7 @@
 #include "natives/ControlAccess.h"
 
+#include <cstdint>
+
 #include "scene/ButtonControl.h"
 #include "scene/CheckButtonBase.h"
 #include "scene/CheckButtonControl.h"
@@ -109,9 +111,11 @@ bool SetControlBounds(Control* control, int32_t left, int32_t top, int32_t right
   if (control == nullptr) return false;
   control->SetPosition(left, top);
   WindowControl* window = AsWindow(control);
-  const int32_t width = right - left, height = bottom - top;
-  if (window != nullptr && width > 0 && height > 0 && (width != window->GetWidth() || height != window->GetHeight()))
-    window->Resize(width, height);
+  // Edges a script gave far apart make no size a window can take.
+  const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
+  if (window != nullptr && width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
+      (width != window->GetWidth() || height != window->GetHeight()))
+    window->Resize(int32_t(width), int32_t(height));
   return true;
 }
 

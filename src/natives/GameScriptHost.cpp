@@ -10,7 +10,9 @@
 #include "natives/ProcessObjects.h"
 #include "natives/ScriptLooseFileGuard.h"
 #include "natives/ScriptObjectWatcher.h"
+#include "natives/SystemNativePort.h"
 #include "resource/BaseFolder.h"
+#include "sound/SoundManager.h"
 
 namespace orrivel {
 
@@ -151,6 +153,10 @@ void GameScriptHost::Log(const std::string& line) {
   log_.push_back(line);
   if (setup_.logSink) setup_.logSink(line);
   else std::fprintf(stderr, "orrivel: %s\n", line.c_str());
+}
+
+SoundBase* GameScriptHost::FindSound(uint32_t handle) {
+  return handle != 0 ? sounds_.Find(handle, SystemSounds(), GetSoundManager()) : nullptr;
 }
 
 Control* GameScriptHost::FindControl(uint32_t handle) {

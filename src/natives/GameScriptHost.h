@@ -21,6 +21,7 @@
 #include "natives/ScriptFileRoots.h"
 #include "natives/ScriptHandles.h"
 #include "natives/ScriptSaveSetup.h"
+#include "natives/ScriptSounds.h"
 #include "script/ScriptHost.h"
 #include "text/MarkupText.h"
 
@@ -121,6 +122,12 @@ class GameScriptHost : public ScriptHost {
   // control factory: null for a stale or forged handle and for a control
   // that went by any route, so no caller ever reaches a freed one.
   Control* FindControl(uint32_t handle);
+  // The sounds among them, checked against their owners (the sound system
+  // for loose sounds, the sound manager for the rest).
+  ScriptSounds& SoundHandles() { return sounds_; }
+  // The sound a script's handle names; null for a stale or forged handle
+  // and for a sound its owner no longer has.
+  SoundBase* FindSound(uint32_t handle);
   // Where the files the scripts name may be: the game folder as it was
   // when the host was made, the host's save folder, and what the player
   // chose in file dialogs.
@@ -170,6 +177,7 @@ class GameScriptHost : public ScriptHost {
   std::set<uint32_t> memoryBlocks_;
   ScriptHandles handles_;
   ScriptControls controls_{handles_};
+  ScriptSounds sounds_{handles_};
   // Shared with the path filter, which the script host's own destructor
   // still uses (it writes the variable and flag files) after this part
   // has gone.

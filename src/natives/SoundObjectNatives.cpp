@@ -382,7 +382,9 @@ void BindSoundObjectNatives(NativeBinder& binder, const std::shared_ptr<ScriptSo
 }
 
 void BindSoundNatives(NativeBinder& binder) {
-  auto sounds = std::make_shared<ScriptSounds>(binder.Host().Handles());
+  // The host keeps the record, so every native that takes a sound (those
+  // of other families too) reaches it through the same checks.
+  auto sounds = std::shared_ptr<ScriptSounds>(std::shared_ptr<void>(), &binder.Host().SoundHandles());
   BindSoundObjectNatives(binder, sounds);
   BindSoundManagerNatives(binder, sounds);
 }
