@@ -50,6 +50,20 @@ constexpr bool FontHeightFits(int32_t height) { return height >= -kMaxFontHeight
 
 enum FontEffect : uint8_t { kEffectNone = 0, kEffectShadow = 1, kEffectOutline = 2 };
 
+// A pen this far out is beyond every picture: a text walk stops there, so
+// no sum of a pen position and a glyph's offsets, size or advance (each
+// bounded by the tallest font) leaves 32 bits, whatever place a script
+// asked for.
+inline constexpr int32_t kFarOutPen = 1 << 29;
+constexpr bool PenFarOut(Point p) {
+  return p.x < -kFarOutPen || p.x > kFarOutPen || p.y < -kFarOutPen || p.y > kFarOutPen;
+}
+// The pen moved by (dx, dy), held to what 32 bits hold.
+constexpr Point MovedPen(Point p, int32_t dx, int32_t dy) {
+  const auto held = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+  return Point{held(int64_t(p.x) + dx), held(int64_t(p.y) + dy)};
+}
+
 class Font : public LinkTarget {
  public:
   virtual ~Font();

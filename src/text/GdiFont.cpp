@@ -141,6 +141,7 @@ int GdiFont::DrawToDc(platform::DeviceContext* dc, int32_t x, int32_t y, const c
   dc->SetBackgroundColor(background);
   Point pen{x, y};
   for (const auto& line : SplitLines(text)) {
+    if (PenFarOut(pen)) break;
     const uint16_t* codes = line.data();
     const size_t count = line.size();
     dc->SetBackgroundOpaque(false);
@@ -173,7 +174,7 @@ int GdiFont::DrawToDc(platform::DeviceContext* dc, int32_t x, int32_t y, const c
     }
     dc->SetTextColor(textColour);
     dc->TextOut(pen.x, pen.y, codes, count);
-    pen = Point{pen.x + step.x, pen.y + step.y};
+    pen = MovedPen(pen, step.x, step.y);
   }
   return 0;
 }

@@ -2,7 +2,6 @@
 // through each glyph's coverage, with shadow and outline, onto 8- and
 // 32-bit images, and the alpha-mask form.
 #include <algorithm>
-#include <cstdint>
 
 #include "raster/BlendTables.h"
 #include "text/CoveragePainter.h"
@@ -53,23 +52,6 @@ void OutlineFont::PaintGradientGlyph(const PaintTarget& t, const Glyph& g, Point
   if (bounds) GrowBounds(bounds, placed);
 }
 
-namespace {
-
-// A pen this far out is beyond every picture: the walk stops there, so no
-// sum of a position and a glyph's offsets, size or advance (each bounded by
-// the largest font) can leave 32 bits, whatever place a script asked for.
-constexpr int32_t kFarOut = 1 << 29;
-
-bool FarOut(Point p) { return p.x < -kFarOut || p.x > kFarOut || p.y < -kFarOut || p.y > kFarOut; }
-
-int32_t Saturated(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
-Point Moved(Point p, int32_t dx, int32_t dy) {
-  return Point{Saturated(int64_t(p.x) + dx), Saturated(int64_t(p.y) + dy)};
-}
-
-}  // namespace
-
 int OutlineFont::DrawWalk(const PaintTarget& target, int32_t x, int32_t y, const char* text, TextPass pass,
                           Rect* bounds, Point* end) {
   const int32_t height = PixelHeight();
@@ -94,9 +76,9 @@ int OutlineFont::DrawWalk(const PaintTarget& target, int32_t x, int32_t y, const
   Point pen{x, y}, lineStart{x, y};
   size_t pos = 0;
   TextUnit unit;
-  while (!FarOut(pen) && NextTextUnit(text, &pos, &unit)) {
+  while (!PenFarOut(pen) && NextTextUnit(text, &pos, &unit)) {
     if (unit.kind == TextUnit::kLineEnd) {
-      lineStart = Moved(lineStart, step.x, step.y);
+      lineStart = MovedPen(lineStart, step.x, step.y);
       pen = lineStart;
       continue;
     }
@@ -134,7 +116,7 @@ int OutlineFont::DrawWalk(const PaintTarget& target, int32_t x, int32_t y, const
       PaintCoverage(target, map, gx, gy, textColour, mode, &drawn);
     }
     if (mask) UniteCoverageIntoAlpha(target, map, gx, gy, &drawn);
-    pen = Moved(pen, glyph->advanceX, glyph->advanceY);
+    pen = MovedPen(pen, glyph->advanceX, glyph->advanceY);
     release(glyph);
   }
   if (bounds) *bounds = drawn;

@@ -99,6 +99,32 @@ TEST(OutlineDrawingRefusals, OnlyMadeFontsDrawOnto32BitPixels) {
   EXPECT_TRUE(drawn.IsEmpty());
 }
 
+// A script may place text anywhere a 32-bit number reaches: far beyond
+// every picture the walk stops, drawing nothing and overflowing nothing,
+// with shadow and outline too, and the pen ends where it stood.
+TEST_F(FontTest, TextPlacedFarBeyondEveryPictureDrawsNothing) {
+  DibImage image;
+  ASSERT_EQ(image.Create(16, 16, 32, false), 0);
+  struct Place {
+    int32_t x, y;
+  };
+  const Place places[] = {{INT32_MAX, 0}, {INT32_MAX - 1, INT32_MAX - 1}, {INT32_MIN, 4}, {0, INT32_MIN},
+                          {kFarOutPen + 1, 0}};
+  for (uint8_t effect : {kEffectNone, kEffectShadow, kEffectOutline}) {
+    auto font = Gothic(32, "ＭＳ ゴシック");
+    font->effectMode = effect;
+    font->shadowX = font->shadowY = 3;
+    for (const Place& at : places) {
+      SCOPED_TRACE(testing::Message() << int(effect) << " at " << at.x << ", " << at.y);
+      Rect drawn;
+      Point end;
+      ASSERT_EQ(font->DrawText(&image, at.x, at.y, "ab\nab", &drawn, &end), 0);
+      EXPECT_TRUE(drawn.IsEmpty());
+      EXPECT_EQ(end, (Point{at.x, at.y}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orrivel
 
