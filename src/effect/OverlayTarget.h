@@ -4,7 +4,6 @@
 // text cells their set-up takes.
 #include <cstdint>
 
-#include "base/DecimalRange.h"
 #include "effect/LayerHost.h"
 #include "resource/plugin/ObjectArguments.h"
 

@@ -6,7 +6,6 @@
 #include "frame/MessageWindowState.h"
 #include "frame/TgsFrame.h"
 #include "frame/TgsFrameNatives.h"
-#include "scene/ButtonControl.h"
 #include "scene/CanvasDrawImage.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
