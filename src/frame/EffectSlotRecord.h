@@ -31,11 +31,17 @@ struct EffectSlotRecord {
   int32_t kind = kNone;
   int32_t p[6] = {};  // P1 ... P6
   char name[kNameBytes] = {};
+  // The word P1-P6 have no room for, kept by the kinds that have no name
+  // (a save puts it where their name would stand): the quake's duration
+  // (0 endless), the fifth word of bg_rast and bg_haze (0 in older saves).
+  int32_t extraWord = 0;
 
   bool operator==(const EffectSlotRecord&) const = default;
   // Empties the record (kind 0, words 0, no name).
   void Clear() { *this = EffectSlotRecord{}; }
   void SetName(std::string_view text);
+  // The kinds without a name, whose name field carries the extra word.
+  bool KeepsExtraWord() const { return kind >= kQuake && kind <= kBgHaze20; }
 };
 
 // Copies text into a fixed field of `bytes`, cut on a character boundary so

@@ -33,6 +33,10 @@ struct SpriteSlotRecord {
   uint32_t actionKind = kNoAction;
   int32_t actionWord = 0;
   char actionName[48] = {};
+  // In a save only: a one-shot "sp_panime" (action name and word above) was
+  // still running when the save was made, so the load plays it again; one
+  // that had ended is left at its end.
+  uint32_t oneShotRunning = 0;
 
   bool operator==(const SpriteSlotRecord&) const = default;
   bool IsEmpty() const { return characterIndex < 0; }

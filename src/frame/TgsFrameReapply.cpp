@@ -4,9 +4,11 @@
 // order that lets each step find what it builds on (sprites before the
 // layers that capture them, layers before the effects that run on them).
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "base/BitArray.h"
+#include "effect/LayerAction.h"
 #include "frame/MessageTextWindow.h"
 #include "frame/MessageWindowState.h"
 #include "frame/TgsFrame.h"
@@ -66,6 +68,7 @@ bool RestoreSprite(TgsLayerSets& sets, int32_t group, int32_t set, uint32_t numb
   slot.record = saved;
   slot.record.colourMode = slot.record.mirror = slot.record.flip = slot.record.pixelOpStrength = 0;
   slot.record.actionKind = SpriteSlotRecord::kNoAction;
+  slot.record.oneShotRunning = 0;
   if (saved.IsEmpty()) return false;
   const int32_t n = int32_t(number);
   if (sets.LoadSpriteImage(n, set, group, 0) != 0 || !slot.sprite) return false;
@@ -77,8 +80,11 @@ bool RestoreSprite(TgsLayerSets& sets, int32_t group, int32_t set, uint32_t numb
     slot.sprite->SetRotation(saved.zoomAngle, saved.zoom);
   }
   slot.sprite->InvalidateSourceRect(nullptr);
-  if (saved.actionKind == SpriteSlotRecord::kPanimeAction) {
-    sets.StartSpPanime(n, set, group, saved.actionName, saved.actionWord, false);
+  // Kind 1 is the endless (looping) animation; a one-shot that still ran
+  // plays once more, to the end it had been heading for.
+  if (saved.actionKind == SpriteSlotRecord::kPanimeAction || saved.oneShotRunning) {
+    sets.StartSpPanime(n, set, group, saved.actionName, saved.actionWord,
+                       saved.actionKind == SpriteSlotRecord::kPanimeAction);
     return true;
   }
   if (saved.actionKind == SpriteSlotRecord::kPartsAction) {
@@ -149,12 +155,12 @@ bool RestoreEffectSlot(TgsLayerSets& sets, int32_t slot, const EffectSlotRecord&
       sets.StartBgPanime(p[0], name, p[1], p[2], p[3], slot);
       return p[0] == 0;
     case Kind::kQuake:
-      sets.StartQuake(p[0], p[1], p[2], -slot, 0, p[3], p[4], p[5], TgsLayerSets::kFront, 0);
+      sets.StartQuake(p[0], p[1], p[2], -slot, r.extraWord, p[3], p[4], p[5], TgsLayerSets::kFront, 0);
       return p[4] != 0;
     case Kind::kBgRast:
     case Kind::kBgHaze10:
     case Kind::kBgHaze20:
-      sets.StartBgDistortion(p[0], r.kind - Kind::kBgRast, p[1], p[2], p[3], -slot, p[4], 0, p[5]);
+      sets.StartBgDistortion(p[0], r.kind - Kind::kBgRast, p[1], p[2], p[3], -slot, p[4], r.extraWord, p[5]);
       return p[0] == 0;
     case Kind::kBgLoop:
       sets.StartBgLoop(p[0], p[1], p[2], -slot);
@@ -176,6 +182,27 @@ bool RestoreEffectSlot(TgsLayerSets& sets, int32_t slot, const EffectSlotRecord&
   }
 }
 
+// A slot as a save keeps it: a one-shot key animation that still runs is
+// marked to run again after the load.
+SpriteSlotRecord SavedSpriteRecord(TgsLayerSets& sets, const TgsLayerSets::SpriteSlot& slot) {
+  SpriteSlotRecord saved = slot.record;
+  const LayerAction* action = sets.ActionOf(slot.action);
+  saved.oneShotRunning = saved.actionKind == SpriteSlotRecord::kNoAction && action &&
+                                 std::strcmp(action->GetName(), "sp_panime") == 0 && saved.actionName[0] != '\0'
+                             ? 1
+                             : 0;
+  return saved;
+}
+
+// An effect slot as a save keeps it: an effect whose action has ended by
+// itself (a timed quake or wave that ran its time) is over and is not
+// started again by a load. A record without an action (effects were off)
+// stays, so that a load with effects on starts it.
+EffectSlotRecord SavedEffectRecord(const TgsLayerSets& sets, const TgsLayerSets::EffectSlot& slot) {
+  if (!slot.holder.Empty() && !sets.HolderRunning(slot.holder)) return EffectSlotRecord{};
+  return slot.record;
+}
+
 }  // namespace
 
 TgsFrameRecords TgsFrame::RecordsForSave() const {
@@ -190,8 +217,9 @@ TgsFrameRecords TgsFrame::RecordsForSave() const {
     records.layerSettings[kAutoColour] = sets.autoColourMode;
     records.layerSettings[kSpriteOrder] = sets.newSpriteOrder;
     for (int32_t set : {TgsLayerSets::kFront, TgsLayerSets::kBack}) records.layers[size_t(set)] = sets.GetLayer(set).record;
-    for (size_t i = 0; i < records.sprites.size(); ++i) records.sprites[i] = sets.SlotAt(i).record;
-    for (size_t i = 0; i < records.effectSlots.size(); ++i) records.effectSlots[i] = sets.GetEffectSlot(i).record;
+    for (size_t i = 0; i < records.sprites.size(); ++i) records.sprites[i] = SavedSpriteRecord(sets, sets.SlotAt(i));
+    for (size_t i = 0; i < records.effectSlots.size(); ++i)
+      records.effectSlots[i] = SavedEffectRecord(sets, sets.GetEffectSlot(i));
   }
   if (transitions_) {
     records.layerSettings[kRuleMirror] = transitions_->RuleMirror() ? 1 : 0;

@@ -148,17 +148,27 @@ class FieldReader {
   const uint8_t* block_;
 };
 
-// The effect slot record: kind, P1-P6, the name.
+// The effect slot record: kind, P1-P6, the name; the kinds without a name
+// keep their extra word at its place (older saves hold 0 there).
 void PutEffect(FieldWriter f, const EffectSlotRecord& r) {
   f.PutI32(0, r.kind);
   for (size_t i = 0; i < 6; ++i) f.PutI32(4 + 4 * i, r.p[i]);
-  f.PutText(28, r.name, sizeof r.name);
+  if (r.KeepsExtraWord())
+    f.PutI32(28, r.extraWord);
+  else
+    f.PutText(28, r.name, sizeof r.name);
 }
 
 void TakeEffect(FieldReader f, EffectSlotRecord& r) {
   r.kind = f.I32(0);
   for (size_t i = 0; i < 6; ++i) r.p[i] = f.I32(4 + 4 * i);
-  f.TakeText(28, r.name, sizeof r.name);
+  if (r.KeepsExtraWord()) {
+    r.extraWord = f.I32(28);
+    std::memset(r.name, 0, sizeof r.name);
+  } else {
+    r.extraWord = 0;
+    f.TakeText(28, r.name, sizeof r.name);
+  }
 }
 
 // The layer record: two names, tint and colour, six flag bytes (two zero
@@ -196,7 +206,8 @@ void TakeLayer(FieldReader f, LayerRecord& r) {
 }
 
 // The sprite slot record: name, character, anchor, base, order, five
-// bytes (three zero bytes after them), zoom, the action; 136-139 reserved.
+// bytes (three zero bytes after them), zoom, the action; at 136 the mark of
+// a one-shot key animation that still ran (0 in saves made before it).
 void PutSprite(FieldWriter f, const SpriteSlotRecord& r) {
   f.PutText(0, r.imageName, sizeof r.imageName);
   const int32_t words[] = {r.characterIndex, r.x, r.y, r.baseX, r.baseY, int32_t(r.order)};
@@ -210,6 +221,7 @@ void PutSprite(FieldWriter f, const SpriteSlotRecord& r) {
   f.PutI32(80, int32_t(r.actionKind));
   f.PutI32(84, r.actionWord);
   f.PutText(88, r.actionName, sizeof r.actionName);
+  f.PutI32(136, int32_t(r.oneShotRunning));
 }
 
 void TakeSprite(FieldReader f, SpriteSlotRecord& r) {
@@ -227,6 +239,7 @@ void TakeSprite(FieldReader f, SpriteSlotRecord& r) {
   r.actionKind = uint32_t(f.I32(80));
   r.actionWord = f.I32(84);
   f.TakeText(88, r.actionName, sizeof r.actionName);
+  r.oneShotRunning = f.I32(136) != 0 ? 1 : 0;
 }
 
 void WriteScalars(ByteWriter& out, const TgsFrameRecords& records) {

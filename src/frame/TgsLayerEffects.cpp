@@ -174,7 +174,7 @@ int32_t TgsLayerSets::EffectTarget(int32_t target, ActionHolder*& holder, Effect
 }
 
 void TgsLayerSets::WriteEffectRecord(EffectSlot* slot, int32_t kind, std::initializer_list<int32_t> words,
-                                     const char* name) {
+                                     const char* name, int32_t extraWord) {
   if (!slot) return;
   slot->record.Clear();
   slot->record.kind = kind;
@@ -182,6 +182,7 @@ void TgsLayerSets::WriteEffectRecord(EffectSlot* slot, int32_t kind, std::initia
   for (int32_t word : words)
     if (i < 6) slot->record.p[i++] = word;
   if (name) slot->record.SetName(name);
+  if (slot->record.KeepsExtraWord()) slot->record.extraWord = extraWord;
 }
 
 // --- background layer effects ------------------------------------------------------------
@@ -362,7 +363,7 @@ int32_t TgsLayerSets::StartBgDistortion(int32_t set, int32_t mode, int32_t w1, i
       slot.holder = layer.effect;
       layer.effect.Clear();
       WriteEffectRecord(&slot, std::strcmp(running->GetName(), "bg_rast") == 0 ? Kind::kBgRast : Kind::kBgHaze10,
-                        {SetIndex(set), w1, w2, w3, w4, byte}, nullptr);
+                        {SetIndex(set), w1, w2, w3, w4, byte}, nullptr, w5);
       return 0;
     }
     for (size_t i = 0; i < kEffectSlots; ++i) {
@@ -387,13 +388,16 @@ int32_t TgsLayerSets::StartBgDistortion(int32_t set, int32_t mode, int32_t w1, i
   if (EffectsOn()) {
     BackgroundLayer* layerTarget = &Display(set);
     static constexpr const char* kHazeProfiles[] = {"(1,0,10)", "(1,0,20)"};
+    // The wave has one word fewer than its action's cells: its fade-in time
+    // serves for the fade-out too, so a wave that ends or is stopped
+    // gently fades as it came instead of vanishing at once.
     const int32_t made =
-        mode == 0 ? CreateLayerAction(*holder, "bg_rast", layerTarget, Cells({w1, w2, w3, w4, w5, 0, byte}))
+        mode == 0 ? CreateLayerAction(*holder, "bg_rast", layerTarget, Cells({w1, w2, w3, w4, w5, w5, byte}))
                   : CreateLayerAction(*holder, "bg_haze", layerTarget,
                                       Cells({Cell(kHazeProfiles[mode - 1]), w1, w2, w3, w4, w5, byte}));
     if (made != 0) return mode == 0 ? 2 : 3;
   }
-  WriteEffectRecord(effect, kind, {SetIndex(set), w1, w2, w3, w4, byte}, nullptr);
+  WriteEffectRecord(effect, kind, {SetIndex(set), w1, w2, w3, w4, byte}, nullptr, w5);
   return 0;
 }
 
@@ -462,7 +466,7 @@ int32_t TgsLayerSets::StartQuake(int32_t amplitude, int32_t w1, int32_t w2, int3
     LayerHost* host = this;
     if (CreateLayerAction(*holder, "quake", host, Cells({amplitude, w1, w2, w3, 0, f1, f2, f3, f4})) != 0) return 2;
   }
-  WriteEffectRecord(effect, Kind::kQuake, {amplitude, w1, w2, f1, f2, f3}, nullptr);
+  WriteEffectRecord(effect, Kind::kQuake, {amplitude, w1, w2, f1, f2, f3}, nullptr, w3);
   return 0;
 }
 

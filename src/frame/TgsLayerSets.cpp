@@ -515,7 +515,7 @@ int32_t TgsLayerSets::SetSpritePosition(int32_t number, int32_t x, int32_t y, in
   return 0;
 }
 
-void TgsLayerSets::ReorderGroup(int32_t group, int32_t set, uint32_t number, bool toFront) {
+void TgsLayerSets::RecordGroupOrder(int32_t group, int32_t set, uint32_t number, bool toFront) {
   const uint32_t count = GroupSlots(GroupIndex(group));
   const uint32_t base = GroupBase(GroupIndex(group));
   SpriteSlot& moved = Slot(group, set, number);
@@ -529,10 +529,25 @@ void TgsLayerSets::ReorderGroup(int32_t group, int32_t set, uint32_t number, boo
   moved.record.order = toFront ? base + (count - 1) * kOrderStep : base;
   SpriteCanvas* canvas = Canvas(set);
   if (!canvas) return;
+  // A sprite that takes the moved one's old key keeps its side of it until
+  // the moved one goes: over it when that goes to the front, under it when
+  // it goes to the back.
   for (uint32_t i = 0; i < count; ++i) {
     SpriteSlot& slot = Slot(group, set, i);
-    if (slot.sprite && slot.sprite->OwningList()) canvas->MainList().SetOrder(slot.sprite.get(), ListKey(slot.record.order), 1);
+    if (i == number || !slot.sprite || !slot.sprite->OwningList()) continue;
+    if (toFront)
+      canvas->MainList().SetOrder(slot.sprite.get(), ListKey(slot.record.order), 1);
+    else
+      canvas->MainList().SetOrderAfterEqual(slot.sprite.get(), ListKey(slot.record.order), 1);
   }
+}
+
+void TgsLayerSets::ReorderGroup(int32_t group, int32_t set, uint32_t number, bool toFront) {
+  RecordGroupOrder(group, set, number, toFront);
+  SpriteSlot& moved = Slot(group, set, number);
+  SpriteCanvas* canvas = Canvas(set);
+  if (canvas && moved.sprite && moved.sprite->OwningList())
+    canvas->MainList().SetOrder(moved.sprite.get(), ListKey(moved.record.order), 1);
 }
 
 int32_t TgsLayerSets::MoveWithinGroup(int32_t number, int32_t set, int32_t group, bool endAction, bool toFront) {

@@ -305,9 +305,12 @@ class TgsLayerSets : private LayerHost {
   // Ends the slot's action, then drops a sprite a cross-fade was leaving.
   void ReleaseSpriteAction(SpriteSlot& slot);
   void DropOutgoing(SpriteSlot& slot);
-  // The anchor, alpha and zoom a finished "sp_panime" leaves, into the record.
-  // The end state the slot's running key action reports, into the record.
-  void RecordActionEnd(SpriteSlot& slot);
+  // The end state the slot's running key action reports, its order within
+  // the group included, into the records.
+  void RecordActionEnd(SpriteSlot& slot, int32_t number, int32_t set, int32_t group);
+  // The drawing orders a key animation set up next takes for its "F" and
+  // "B" keys: the front and the back of the sprite's group.
+  void SetKeyOrderValues(int32_t group);
   // Takes the slot's sprite and picture out (kept as outgoing) and loads
   // name into it, put at place unless that is negative: ParseSpriteName's
   // result, the old ones dropped on failure.
@@ -320,12 +323,16 @@ class TgsLayerSets : private LayerHost {
                        int32_t cy);
   void PlaceSprite(SpriteSlot& slot);
   void ReorderGroup(int32_t group, int32_t set, uint32_t number, bool toFront);
+  // The group's records with the slot moved to its front or back; the
+  // others' list keys follow, the slot's own sprite stays where it is.
+  void RecordGroupOrder(int32_t group, int32_t set, uint32_t number, bool toFront);
   int32_t MoveWithinGroup(int32_t number, int32_t set, int32_t group, bool endAction, bool toFront);
   // A rectangle (x, y, x + w, y + h) stretched over the screen as the
   // layer's zoom; dropped (left -1) when the canvas keeps no copy.
   void ApplyZoomRectangle(int32_t set, int32_t x, int32_t y, int32_t w, int32_t h);
   int32_t EffectTarget(int32_t target, ActionHolder*& holder, EffectSlot*& slot, int32_t set);
-  void WriteEffectRecord(EffectSlot* slot, int32_t kind, std::initializer_list<int32_t> words, const char* name);
+  void WriteEffectRecord(EffectSlot* slot, int32_t kind, std::initializer_list<int32_t> words, const char* name,
+                         int32_t extraWord = 0);
 
   TgsLayerEnvironment environment_;
   std::array<TgsLayerDisplay, 2> displays_;

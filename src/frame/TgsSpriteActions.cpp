@@ -31,7 +31,11 @@ ObjectArgument Cell(T* pointer) {
 
 bool HasName(const char* name) { return name != nullptr && name[0] != '\0'; }
 
+constexpr int32_t kAssistSetOrders = 0;
 constexpr int32_t kAssistApplyKey = 1;
+// What a key text asks of the sprite's drawing order ("F" and "B" keys).
+constexpr int32_t kOrderToFront = 1;
+constexpr int32_t kOrderToBack = 2;
 
 // A sprite's file name without its folder and extension.
 std::string_view SpriteBaseName(std::string_view name) {
@@ -120,7 +124,23 @@ int32_t TgsLayerSets::ControlSpPanime(int32_t number, int32_t set, int32_t group
                                  Cell(&orderMode), Cell(&scale), Cell(&angle), Cell(&cx), Cell(&cy)};
   if (const int32_t code = assist(ObjectArguments{cells, std::size(cells)}); code != 0) return code;
   RecordPanimeEnd(*slot, x, y, alpha, scale, angle, cx, cy);
+  // The key applied at once orders no list itself: the slot goes to the
+  // front or back of its group here, drawn and recorded alike.
+  if (orderMode == kOrderToFront || orderMode == kOrderToBack)
+    ReorderGroup(group, set, uint32_t(number), orderMode == kOrderToFront);
   return 0;
+}
+
+void TgsLayerSets::SetKeyOrderValues(int32_t group) {
+  CallbackAssistFunc2 assist =
+      environment_.actions ? environment_.actions->FindCallbackAssist2("sp_panime") : nullptr;
+  if (!assist) return;
+  // An "F" key brings the sprite to the front of its own group, a "B" key
+  // sends it to the back: never over a later group or the message window.
+  const uint32_t base = GroupBase(GroupIndex(group));
+  const uint32_t front = base + (GroupSlots(GroupIndex(group)) - 1) * kOrderStep;
+  const ObjectArgument cells[] = {kAssistSetOrders, std::intptr_t(ListKey(front)), std::intptr_t(ListKey(base))};
+  assist(ObjectArguments{cells, std::size(cells)});
 }
 
 int32_t TgsLayerSets::StartSpPanime(int32_t number, int32_t set, int32_t group, const char* name, int32_t speed,
@@ -138,16 +158,18 @@ int32_t TgsLayerSets::StartSpPanime(int32_t number, int32_t set, int32_t group, 
   }
   Drawable* sprite = slot->sprite.get();
   const ObjectArgument cells[] = {Cell(sprite), Cell(name), speed, loop ? 1 : 0};
+  SetKeyOrderValues(group);
   if (CreateLayerAction(slot->action, "sp_panime", nullptr, ObjectArguments{cells, std::size(cells)}) != 0) return 4;
-  RecordActionEnd(*slot);
-  // Kept so that a load starts it again.
-  r.actionKind = SpriteSlotRecord::kPanimeAction;
+  RecordActionEnd(*slot, number, set, group);
+  // Kept so that a load starts it again: a looping animation as what it is,
+  // endless; a one-shot only while it still runs (the save looks).
+  if (loop) r.actionKind = SpriteSlotRecord::kPanimeAction;
   r.actionWord = speed;
   CopyNameField(r.actionName, sizeof r.actionName, name);
   return 0;
 }
 
-void TgsLayerSets::RecordActionEnd(SpriteSlot& slot) {
+void TgsLayerSets::RecordActionEnd(SpriteSlot& slot, int32_t number, int32_t set, int32_t group) {
   int32_t x = 0, y = 0, alpha = -1, orderMode = 0, cx = 0, cy = 0;
   float scale = 1.0f, angle = 0.0f, rotating = 0.0f;
   LayerAction* action = ActionOf(slot.action);
@@ -155,6 +177,11 @@ void TgsLayerSets::RecordActionEnd(SpriteSlot& slot) {
   action->Query({Cell(&x), Cell(&y), Cell(&alpha), Cell(&orderMode), Cell(&scale), Cell(&angle), Cell(&cx), Cell(&cy),
                  Cell(&rotating)});
   RecordPanimeEnd(slot, x, y, alpha, rotating != 0.0f ? scale : 1.0f, angle, cx, cy);
+  // The order the animation ends in: the records of the group take it now
+  // (a save keeps it), the animated sprite's own place in the list is the
+  // action's to change when its key comes.
+  if (orderMode == kOrderToFront || orderMode == kOrderToBack)
+    RecordGroupOrder(group, set, uint32_t(number), orderMode == kOrderToFront);
 }
 
 int32_t TgsLayerSets::StartSpChange(int32_t number, const char* name, const char* keys, int32_t time, bool zoom,
@@ -184,11 +211,12 @@ int32_t TgsLayerSets::StartSpChange(int32_t number, const char* name, const char
   Drawable* leaving = slot->outgoing.get();
   const ObjectArgument cells[] = {Cell(incoming), Cell(leaving), Cell(keys), mode, std::intptr_t(ListKey(r.order)),
                                  zoom ? 1 : 0,   time};
+  SetKeyOrderValues(group);
   if (CreateLayerAction(slot->action, "sp_change", nullptr, ObjectArguments{cells, std::size(cells)}) != 0) {
     DropOutgoing(*slot);
     return 5;
   }
-  RecordActionEnd(*slot);
+  RecordActionEnd(*slot, number, set, group);
   return 0;
 }
 

@@ -182,7 +182,13 @@ int32_t TgsFrame::PauseOpcode(const TgsArguments& arguments) {
 
 int32_t TgsFrame::CommitPageToHistory(const TgsArguments&) {
   if (pageSerialPending_) windowState_->ClearMessageWindow(0);
-  if (history_.Capacity() > 0 && !page_.Empty()) AddHistoryPage(MakeCall(22, {pageSerialPending_ ? pageSerial_ : 0}));
+  if (history_.Capacity() > 0 && !page_.Empty() &&
+      AddHistoryPage(MakeCall(22, {pageSerialPending_ ? pageSerial_ : 0})) == 0 && !voiceName_.empty()) {
+    // The voice mark of the page replays it over the scene it was spoken
+    // in, which the entry after the page keeps; without it the mark would
+    // find a later page's scene.
+    RecordSceneInHistory();
+  }
   page_.Rewind();
   speakerName_.clear();
   voiceName_.clear();

@@ -35,6 +35,9 @@ struct SaveFixture : FrameFixture {
     r.effectSlots[1].kind = 9;
     r.effectSlots[1].p[5] = -7;
     r.effectSlots[2].SetName(std::string(46, 'n') + "e");
+    r.effectSlots[0].kind = EffectSlotRecord::kQuake;
+    r.effectSlots[0].extraWord = -0x0102;
+    r.sprites[3].oneShotRunning = 1;
     r.layers[1].animationFrame = 0x55 << 24;
     r.layers[0].cinemaBars = 1;
     r.layers[0].rotationScale = 0.75f;
@@ -118,6 +121,9 @@ TEST(TgsFrameSave, RecordFieldsSitAtTheirOffsets) {
   r.effectSlots[2].kind = 11;
   r.effectSlots[2].p[5] = 0x0A0B0C0D;
   r.effectSlots[2].SetName("snow");
+  // A kind without a name keeps its extra word where the name would stand.
+  r.effectSlots[0].kind = EffectSlotRecord::kBgHaze20;
+  r.effectSlots[0].extraWord = 0x01020304;
   LayerRecord& back = r.layers[1];
   CopyNameField(back.imageName, sizeof back.imageName, "BG01A");
   CopyNameField(back.animationName, sizeof back.animationName, "OPENING.LAD");
@@ -133,6 +139,7 @@ TEST(TgsFrameSave, RecordFieldsSitAtTheirOffsets) {
   last.zoom = 0.5f;
   last.zoomCentreY = -9;
   CopyNameField(last.actionName, sizeof last.actionName, "p100,20");
+  last.oneShotRunning = 1;
   const std::vector<uint8_t> block = f.Save();
   const size_t scalars = f.frame->GetStateSize();
   const size_t effect = scalars + 60 + 2 * 76;
@@ -143,6 +150,10 @@ TEST(TgsFrameSave, RecordFieldsSitAtTheirOffsets) {
   EXPECT_EQ(word(effect), 11u);
   EXPECT_EQ(word(effect + 24), 0x0A0B0C0Du);
   EXPECT_EQ(text(effect + 28), "snow");
+  const size_t haze = scalars + 60;
+  EXPECT_EQ(word(haze), 6u);
+  EXPECT_EQ(word(haze + 28), 0x01020304u);
+  for (size_t at = haze + 32; at < haze + 76; ++at) EXPECT_EQ(block[at], 0) << at;
   EXPECT_EQ(text(layer), "BG01A");
   EXPECT_EQ(text(layer + 32), "OPENING.LAD");
   EXPECT_EQ(word(layer + 68), 0x11223344u);
@@ -158,7 +169,7 @@ TEST(TgsFrameSave, RecordFieldsSitAtTheirOffsets) {
   EXPECT_EQ(word(sprite + 64), 0x3F000000u);  // 0.5f
   EXPECT_EQ(word(sprite + 76), uint32_t(-9));
   EXPECT_EQ(text(sprite + 88), "p100,20");
-  EXPECT_EQ(word(sprite + 136), 0u);
+  EXPECT_EQ(word(sprite + 136), 1u);
 }
 
 TEST(TgsFrameSave, RefusedBlocksChangeNothing) {
