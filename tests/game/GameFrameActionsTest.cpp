@@ -23,7 +23,8 @@
 namespace orrivel {
 namespace {
 
-constexpr size_t kSettingNoClosingFade = 3;
+// The extra skip switch: a load shows its screen at once, without fading in.
+constexpr size_t kSettingAlwaysSkip = 3;
 constexpr size_t kSettingEffects = 9;
 constexpr size_t kSettingHistoryLength = 29;
 constexpr int32_t kSaveGroup = 2;
@@ -55,23 +56,25 @@ class GameFrameActionsTest : public testing::StoryGameTest {
     Write("XYZ01.ELG", PlacedPicture(200, 400, 540, 320, 0xFF30C050));
   }
 
-  // Opens the frame as a script does, with effects on and no closing fade
-  // after a load, and reads module "T" to its end.
+  // Opens the frame as a script does, with effects on, and reads module
+  // "T" to its end. The test's own clock starts well after every action
+  // started so far is due.
   TgsFrame* ReadStory(GameApplication& app) {
     app.settings.blocks.appConfig[kSettingEffects] = 1;
-    app.settings.blocks.appConfig[kSettingNoClosingFade] = 1;
     TgsFrame* frame = OpenFrame(*app.scripts);
     if (!frame || frame->LoadScriptByName("T") != 0 || frame->BeginRun(false) != 0) return nullptr;
     EXPECT_EQ(frame->ReadText(), 0);
+    start_ = CurrentTickMs() + kClockLead;
     return frame;
   }
 
-  // The game's object timer list stepped to `ms` after the first step.
+  // The game's object timer list stepped to `ms` on the test's clock.
   void StepTo(GameApplication& app, uint32_t ms) { app.timerLists[1].Step(start_ + ms); }
 
   // Saves, lets the player's screen change, and loads the save back: the
-  // resumed run rebuilds the screen from it. Later steps count from the
-  // load.
+  // resumed run rebuilds the screen from it (a screen where nothing moves
+  // fades in over frames, which a test of a still screen switches off).
+  // Later steps count from the load.
   void SaveChangeAndLoad(TgsFrame& frame) {
     ASSERT_EQ(SystemSaves().WriteSave(kSaveGroup, 0), 0);
     TgsLayerSets& sets = *frame.Layers();
@@ -80,7 +83,7 @@ class GameFrameActionsTest : public testing::StoryGameTest {
     ASSERT_EQ(SystemSaves().LoadSave(kSaveGroup, 0), 0);
     ASSERT_TRUE(frame.ReapplyPending());
     ASSERT_EQ(frame.BeginRun(true), 0);
-    start_ += 100000;
+    start_ += kClockLead;
   }
 
   static TgsLayerSets::SpriteSlot& Slot(TgsFrame& frame, int32_t number, int32_t group) {
@@ -99,7 +102,9 @@ class GameFrameActionsTest : public testing::StoryGameTest {
     return frame.Layers()->HolderRunning(frame.Layers()->GetEffectSlot(slot).holder);
   }
 
-  uint32_t start_ = CurrentTickMs() + 1000;
+  // Far ahead of the real clock, by which actions are due from their start.
+  static constexpr uint32_t kClockLead = 1000000;
+  uint32_t start_ = 0;
 };
 
 // Two main-group characters and one of the upper group; an "F" key brings
@@ -129,6 +134,7 @@ TEST_F(GameFrameActionsTest, AKeyAnimationOrdersItsSpriteWithinItsGroup) {
     EXPECT_EQ(animated, TgsLayerSets::ListKey(Slot(*frame, 0, kMainGroup).record.order));
     EXPECT_EQ(beside, TgsLayerSets::ListKey(Slot(*frame, 1, kMainGroup).record.order));
 
+    app.settings.blocks.appConfig[kSettingAlwaysSkip] = 1;
     SaveChangeAndLoad(*frame);
     EXPECT_EQ(ListKey(*frame, 0, kMainGroup), animated);
     EXPECT_EQ(ListKey(*frame, 1, kMainGroup), beside);
@@ -170,7 +176,7 @@ TEST_F(GameFrameActionsTest, WaitingOnAKeyAnimationWaitsForAOneShotOnly) {
       EXPECT_FALSE(frame->Layers()->HolderRunning(slot.action));
       if (c.waits) {
         EXPECT_GT(pumps, 0);
-        EXPECT_EQ(slot.sprite->GetX(), slot.record.x);
+        EXPECT_EQ(slot.record.baseX + slot.sprite->GetX(), slot.record.x);
       } else {
         EXPECT_EQ(pumps, 0);
       }
@@ -190,8 +196,7 @@ TEST_F(GameFrameActionsTest, KeyAnimationsComeBackFromALoadAsTheyRan) {
   WriteGame("module T\n"
             "[sp 0 \"ABC01.ELG\" 0 0 0 0][sp 1 \"ABC01.ELG\" 0 0 0 0][sp 2 \"ABC01.ELG\" 0 0 0 0]"
             "[sp_panime 0 \"p0,0 p100,0 p0,0\" 100 1 0 0]"  // looping
-            "[sp_panime 1 \"p0,0 p100,0\" 100 0 0 0]"       // one-shot, ended before the save
-            "[sp 2 \"ABC01.ELG\" 0 0 0 0]");
+            "[sp_panime 1 \"p0,0 p100,0\" 100 0 0 0]");     // one-shot, ended before the save
   GameApplication app;
   RunWith(app, [&] {
     ASSERT_TRUE(app.scripts);
@@ -227,7 +232,7 @@ TEST_F(GameFrameActionsTest, KeyAnimationsComeBackFromALoadAsTheyRan) {
     StepTo(app, 5050);
     EXPECT_NE(looping.sprite->GetX(), x);
     EXPECT_FALSE(SlotActionRuns(*frame, 2, kMainGroup));
-    EXPECT_EQ(running.sprite->GetX(), running.record.x);
+    EXPECT_EQ(running.record.baseX + running.sprite->GetX(), running.record.x);
     frame->EndRun();
   });
 }
