@@ -11,7 +11,7 @@ struct SpriteSlotRecord {
   static constexpr int32_t kEmpty = -1;
   static constexpr int32_t kUnlisted = 75;
   static constexpr uint32_t kNoAction = 0;
-  static constexpr uint32_t kPanimeAction = 1;
+  static constexpr uint32_t kPanimeAction = 1;  // a looping "sp_panime": endless
   static constexpr uint32_t kPartsAction = 2;
 
   char imageName[32] = {};  // upper-cased
