@@ -409,9 +409,12 @@ void TgsFrame::ReleaseChoiceList() {
 
 void TgsFrame::FadeOutOtherChoices(uint32_t taken) {
   std::vector<Drawable*> others;
-  if (TextListControl* list = choiceList_.get())
+  if (TextListControl* list = choiceList_.get()) {
+    // Taken by the keys too: no other line answers while the rest fade.
+    list->SetLocked(true);
     for (int32_t i = 0; i < list->LineCount(); ++i)
       if (uint32_t(i) != taken) others.push_back(list->LineSprite(i));
+  }
   if (others.empty() || skipByKey_ || skipBySetting_) return;
   const uint32_t start = CurrentTickMs();
   for (;;) {
