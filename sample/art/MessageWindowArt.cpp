@@ -1,8 +1,9 @@
 // Draws the sample game's message-window pictures and writes them, with the
 // button layout of the bar, into the folder given on the command line:
-// the window frame, the name plate, the choice highlight, the bar, the two
-// click-wait cursor strips (4 and 6 cells), ten bar buttons of four cells
-// (normal, hover, pressed, disabled) and "SYS_FRAM.GMP" placing them; and
+// the window frame, the name plate, the choice line (at rest and in
+// focus), the bar, the two click-wait cursor strips (4 and 6 cells), ten
+// bar buttons of four cells (normal, hover, pressed, disabled) and
+// "SYS_FRAM.GMP" placing them; and
 // the thirteen parts of the in-game question box: its corners and edges
 // and its five buttons of two cells (normal, hover); the system menu's
 // panel, items and layout, the history screen's parts, rule picture 1 and
@@ -66,6 +67,18 @@ Canvas Panel(uint16_t width, uint16_t height) {
   Canvas c(width, height, 0xC0101830);
   c.Frame(0, 0, width, height, 3, 0xFFB0C0E0);
   c.Frame(5, 5, width - 5, height - 5, 1, 0x80B0C0E0);
+  return c;
+}
+
+// The choice list's line: two 800 x 40 cells side by side, the line at
+// rest (a dark band, nearly opaque so its text keeps its colour) and the
+// line in focus (lighter, in a yellow rim).
+Canvas Selection() {
+  Canvas c(1600, 40, 0);
+  c.Fill(0, 0, 800, 40, 0xE8101830);
+  c.Frame(0, 0, 800, 40, 1, 0xF0B0C0E0);
+  c.Fill(800, 0, 1600, 40, 0xF0304870);
+  c.Frame(800, 0, 1600, 40, 2, 0xFFFFF000);
   return c;
 }
 
@@ -247,9 +260,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   bool ok = Write(out / "MS_FRM.ELG", Panel(1280, 200).Elg());
   ok = ok && Write(out / "MS_NAME.ELG", Panel(240, 40).Elg());
-  Canvas selection(800, 40, 0x60FFFFFF);
-  selection.Frame(0, 0, 800, 40, 2, 0xC0FFF000);
-  ok = ok && Write(out / "MS_SEL.ELG", selection.Elg());
+  ok = ok && Write(out / "MS_SEL.ELG", Selection().Elg());
   Canvas bar(1280, 32, 0xA0000000);
   bar.Fill(0, 0, 1280, 1, 0xFFB0C0E0);
   ok = ok && Write(out / "MS_BAR.ELG", bar.Elg());

@@ -25,15 +25,19 @@ uint32_t* PixelAt(Surface& surface, int32_t x, int32_t y) {
   return reinterpret_cast<uint32_t*>(surface.GetScanLine(y)) + x;
 }
 
-// The page pixel over the window pixel at coverage a (0-255).
+// The window pixel moved toward the page pixel by coverage a (0-255), in
+// every channel: full coverage gives the page pixel as the hard copy does,
+// and where the page holds no glyph (it is the window under it) the window
+// stays as it is, its alpha included.
+uint8_t MoveToward(uint8_t from, uint8_t to, uint8_t a) {
+  return to >= from ? uint8_t(from + ProductTable[to - from][a]) : uint8_t(from - ProductTable[from - to][a]);
+}
+
 uint32_t BlendEdgePixel(uint32_t window, uint32_t page, uint8_t a) {
-  const uint8_t keep = uint8_t(255 - a);
   uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint8_t s = uint8_t(page >> shift), d = uint8_t(window >> shift);
-    out |= uint32_t(uint8_t(ProductTable[s][a] + ProductTable[d][keep])) << shift;
-  }
-  return out | uint32_t(CompositeAlphaTable[a][uint8_t(window >> 24)]) << 24;
+  for (int shift = 0; shift < 32; shift += 8)
+    out |= uint32_t(MoveToward(uint8_t(window >> shift), uint8_t(page >> shift), a)) << shift;
+  return out;
 }
 
 }  // namespace
@@ -239,8 +243,9 @@ void MessageTextWindow::DrawSoftEdge(int32_t p) {
         const uint32_t* in = PixelAt(pageSurface_, cut.left - pageOffsetX_, y - pageOffsetY_);
         for (int32_t x = cut.left; x < cut.right; ++x, ++out, ++in) {
           const int32_t column = IsVertical() ? y - placed.top : x - placed.left;
-          const uint8_t a = ProductTable[uint8_t(*in >> 24)][ramp[rampIndex + column]];
-          *out = BlendEdgePixel(*out, *in, a);
+          // The page already holds its glyphs over the window: the
+          // ramp alone says how far the edge has come.
+          *out = BlendEdgePixel(*out, *in, ramp[rampIndex + column]);
         }
       }
       Rect dirty = cut;

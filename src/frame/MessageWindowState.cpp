@@ -45,8 +45,9 @@ int32_t MessageWindowState::BuildWindows(SpriteList* list, uint32_t order, int32
   const int32_t top = barY - kWindowHeight;
   namePlate_ = std::make_unique<WindowControl>();
   namePlate_->LoadFrameImages(kNamePicture, nullptr, nullptr, 0, 0, 0, 0, 0, 0);
-  if (namePlate_->Create(list, int32_t(order) + 1, kNameWidth, kNameHeight, kNameX, top - kNameLift, font, nullptr,
-                         0) == 0) {
+  // Above the window's order: the window is drawn first, the plate over it.
+  if (namePlate_->Create(list, int32_t(order) + 2, kNameWidth, kNameHeight, kNameX, top - kNameHeight + kNameOverlap,
+                         font, nullptr, 0) == 0) {
     namePlate_->SetMargins(kNameMargin, kNameMargin, kNameMargin, kNameMargin, true);
     namePlate_->SetVisible(false);
   } else {

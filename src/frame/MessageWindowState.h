@@ -40,8 +40,10 @@ class MessageWindowState {
   static constexpr uint8_t kDisabled = 0, kEnabled = 1, kHeld = 2;
   // Skip test mask bits.
   static constexpr uint32_t kSkipClick = 1, kSkipKey = 2;
-  // Where the window and its name plate stand on the 1280 x 720 screen.
-  static constexpr int32_t kWindowX = 0, kWindowHeight = 200, kNameX = 40, kNameLift = 24;
+  // Where the window and its name plate stand on the 1280 x 720 screen: the
+  // plate stands on the window's top edge, drawn over the window's frame
+  // picture and covering only its border, so the name is never cut.
+  static constexpr int32_t kWindowX = 0, kWindowHeight = 200, kNameX = 40, kNameOverlap = 4;
   static constexpr int32_t kRevealEdge = 32;
 
   struct WindowRecord {

@@ -29,6 +29,9 @@ class TgsChoiceList {
 
   const std::vector<TgsChoice>& Items() const { return items_; }
   size_t Count() const { return items_.size(); }
+  // The script's choice-flag array (null for none): a choice taken before
+  // has its bit set there, also from an earlier play.
+  BitArray* Flags() const { return flags_; }
   uint32_t Base() const { return base_; }
   uint32_t ResultAddress() const { return resultAddress_; }
 

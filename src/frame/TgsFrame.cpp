@@ -13,6 +13,7 @@
 #include "scene/ButtonControl.h"
 #include "scene/CanvasDrawImage.h"
 #include "scene/ImageSprite.h"
+#include "scene/TextListControl.h"
 #include "script/ScriptHost.h"
 #include "text/FontFaceList.h"
 #include "text/OutlineFont.h"

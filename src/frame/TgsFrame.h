@@ -57,6 +57,7 @@ class DisplayScreenDevice;
 class FontFaceList;
 class Image;
 class HotSpotControl;
+class TextListControl;
 class ImageSprite;
 class OutlineFont;
 class ScreenImage;
@@ -595,8 +596,9 @@ class TgsFrame : public TgsModule {
   // The next page output records no scene and the next choice wait writes
   // no automatic save.
   void SuppressOnce() { suppressOnce_ = true; }
-  // The choice buttons on screen while a choice waits (tag 20 + index).
-  const std::vector<ButtonControl*>& ChoiceButtons() const { return choiceButtons_; }
+  // The choice list of a run (null outside one): its lines are on screen
+  // while a choice waits, and a line taken reports tag 20 + its index.
+  TextListControl* ChoiceList() const { return choiceList_.get(); }
   // Screen transitions: rule pictures, the transition commands, the
   // changes of the back set that end in one, the quake filter and the
   // blocking two-phase fades.
@@ -887,13 +889,20 @@ class TgsFrame : public TgsModule {
   // the control the player fired, -1 when a control took the click, kGoOn
   // when nothing was fired, -2 when the program closes.
   int32_t ServeOneFrame();
-  int32_t ShowChoiceButtons();
+  // Fills the choice list with the choices, the flags of those taken before
+  // and the result variable, and puts it before the hot spot in the
+  // controls: 0, -1 when a line cannot be made.
+  int32_t ShowChoiceList();
   // The keys while choices wait: Up or Down brings the pointer onto the
   // next enabled choice (-1), the decide input takes the choice under it
   // (its tag); kGoOn when neither was pressed.
   int32_t ServeChoiceKeys();
   void FadeOutOtherChoices(uint32_t taken);
-  void ReleaseChoiceButtons();
+  // The choice list's lines go and the list leaves the controls.
+  void ReleaseChoiceList();
+  // Makes the run's choice list in the window's sprite list, with the
+  // selection picture, its colours and the page font.
+  void BuildChoiceList(SpriteList* list);
   int32_t TakeChoiceAt(uint32_t index, bool skipWas);
   void Notice(const std::string& utf8, uint32_t ms) const;
   int32_t Confirm(const std::string& utf8) const;
@@ -922,7 +931,7 @@ class TgsFrame : public TgsModule {
   uint32_t suspendTick_ = 0;
   int32_t pointerX_ = -1;
   int32_t pointerY_ = -1;
-  std::vector<ButtonControl*> choiceButtons_;
+  std::unique_ptr<TextListControl> choiceList_;
 };
 
 }  // namespace orrivel

@@ -21,6 +21,7 @@
 #include "scene/HotSpotControl.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
+#include "scene/TextListControl.h"
 #include "text/OutlineFont.h"
 #include "text/SurfaceText.h"
 
@@ -257,6 +258,7 @@ void TgsFrame::BuildRunScreen() {
   barSprite_ = MakeSprite(barPicture_, kBarPicture, 0, kBarY);
   LoadBarButtons();
   if (SpriteList* list = WindowList()) windowState_->BuildWindows(list, kWindowPriority, kBarY);
+  BuildChoiceList(WindowList());
 }
 
 void TgsFrame::ReleaseBarControls() {
@@ -276,6 +278,8 @@ void TgsFrame::TakeOutRunSprites() {
 }
 
 void TgsFrame::ReleaseRunScreen() {
+  ReleaseChoiceList();
+  choiceList_.reset();
   windowState_->ReleaseWindows();
   ReleaseBarControls();
   TakeOutRunSprites();
@@ -299,7 +303,10 @@ bool TgsFrame::ForgetCanvas(const Image* image) {
   windowState_->LeaveCanvas();
   if (historyWindow_) historyWindow_->LeaveSpriteList();
   TakeOutRunSprites();
-  ReleaseChoiceButtons();
+  // The choice list is the frame's own: it goes now, and a choice wait in
+  // progress offers its choices without it.
+  ReleaseChoiceList();
+  choiceList_.reset();
   ReleaseBarControls();
   // The layer sets draw on the canvas: they start again on none.
   transitions_.reset();

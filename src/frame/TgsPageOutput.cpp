@@ -16,12 +16,12 @@
 #include "frame/MessageTextWindow.h"
 #include "frame/MessageWindowState.h"
 #include "frame/TgsFrame.h"
-#include "scene/ButtonControl.h"
 #include "scene/CanvasDrawObject.h"
-#include "scene/ControlFactory.h"
 #include "scene/ControlHost.h"
 #include "scene/HotSpotControl.h"
 #include "scene/SpriteCanvas.h"
+#include "scene/TextListControl.h"
+#include "script/ScriptCell.h"
 #include "sound/SoundManager.h"
 #include "text/OutlineFont.h"
 
@@ -58,13 +58,27 @@ constexpr int32_t kBarZoneTop = 687;
 // Fired controls with these tags and more are the choices.
 constexpr int32_t kChoiceTagBase = 20;
 constexpr uint32_t kChoiceFadeMs = 400;
-// The choice buttons: centred over the message window, one under another.
-constexpr int32_t kChoiceGroup = 1001;
-constexpr int32_t kChoiceWidth = 640;
-constexpr int32_t kChoiceHeight = 48;
+// The choice list: lines of the selection picture's size (a band of this
+// size without it), centred over the message window, one under another.
+constexpr char kSelectionPicture[] = "SYS/MS_SEL.ELG";
+// Its cells: normal, then the line in focus.
+constexpr int32_t kSelectionCells = 2;
+constexpr int32_t kChoiceWidth = 800;
+constexpr int32_t kChoiceHeight = 40;
 constexpr int32_t kChoiceGap = 16;
-constexpr int32_t kChoiceAreaBottom = 480;
+constexpr int32_t kChoiceLeft = (int32_t(TgsFrame::kScreenWidth) - kChoiceWidth) / 2;
+constexpr int32_t kChoiceCentreY = 240;
 constexpr int32_t kChoiceOrder = 10100;
+constexpr int32_t kChoiceMarginX = 16, kChoiceMarginY = 2, kChoiceTextX = 8;
+// The band a line is drawn on when the selection picture is missing.
+constexpr uint32_t kChoiceBand = 0x101830;
+constexpr uint8_t kChoiceBandAlpha = 0xC0;
+// Text colours of a line (and the lower colour of each when the page font
+// draws with its gradient): normal, taken before, in focus, disabled.
+constexpr uint32_t kChoiceNormal = 0xFFFFFF, kChoiceNormalShadow = 0xB4B4B4;
+constexpr uint32_t kChoiceChosen = 0xD2AFCB, kChoiceChosenShadow = 0x8C6484;
+constexpr uint32_t kChoiceFocus = 0xFFF000, kChoiceFocusShadow = 0xC89600;
+constexpr uint32_t kChoiceDisabled = 0x909090, kChoiceDisabledShadow = 0x505050;
 constexpr uint32_t kCursorGlideMs = 140;
 
 uint32_t SettingU32(const TgsFrame& frame, size_t at) {
@@ -118,22 +132,23 @@ bool TgsFrame::TrackPointer() {
 int32_t TgsFrame::ServeChoiceKeys() {
   ControlHost* controls = environment_.controls;
   const ActionMap* actions = controls ? controls->GetActionMap() : nullptr;
-  if (choiceButtons_.empty() || actions == nullptr) return kGoOn;
-  const int32_t count = int32_t(choiceButtons_.size());
-  const auto hovered = std::find(choiceButtons_.begin(), choiceButtons_.end(), controls->GetHovered());
-  const int32_t current = hovered != choiceButtons_.end() ? int32_t(hovered - choiceButtons_.begin()) : -1;
+  TextListControl* list = choiceList_.get();
+  if (list == nullptr || list->LineCount() == 0 || actions == nullptr) return kGoOn;
+  const int32_t count = list->LineCount();
+  const int32_t current = list->GetHovered();
+  // The decide input takes the line in focus, as a click on it does.
   if (current >= 0 && actions->IsPressed(kActionDecide)) return kChoiceTagBase + current;
   const bool up = actions->IsPressed(kActionUp);
   if (!up && !actions->IsPressed(kActionDown)) return kGoOn;
-  // One step on from the choice under the pointer (round the list), else
-  // from the first (Down) or the last (Up); disabled choices are passed
-  // over. The pointer goes onto the choice, which shows it as hovered.
+  // One step on from the line under the pointer (round the list), else
+  // from the first (Down) or the last (Up); disabled lines are passed
+  // over. The pointer goes onto the line, which shows it hovered.
   int32_t at = current >= 0 ? current : (up ? count : -1);
   for (int32_t tried = 0; tried < count; ++tried) {
     at = ((up ? at - 1 : at + 1) % count + count) % count;
-    ButtonControl* button = choiceButtons_[size_t(at)];
-    if (!button->IsEnabled()) continue;
-    controls->SetPointerPos(button->GetX() + button->GetWidth() / 2, button->GetY() + button->GetHeight() / 2);
+    if (list->IsLineDisabled(at)) continue;
+    int32_t x = 0, y = 0;
+    if (list->GetLineCentre(at, &x, &y) != 0) controls->SetPointerPos(x, y);
     break;
   }
   return -1;
@@ -326,53 +341,79 @@ int32_t TgsFrame::OutputPage(int32_t waitMode, bool withPage) {
 
 // --- the choice wait ----------------------------------------------------------------------------
 
-int32_t TgsFrame::ShowChoiceButtons() {
-  ReleaseChoiceButtons();
-  ControlFactory* factory = environment_.factory;
-  SpriteCanvas* canvas = canvas_.object ? canvas_.object->GetCanvas() : nullptr;
+void TgsFrame::BuildChoiceList(SpriteList* list) {
+  choiceList_.reset();
   OutlineFont* font = GetFont(kPageFont1);
-  // A frame without a screen still offers its choices (by their tags).
-  if (!factory || !canvas || !font) return 0;
-  // The choices stand with the window they fade with.
-  const ControlFactoryScope scope(*factory, canvas, kChoiceGroup);
-  const auto& items = choices_.Items();
-  const int32_t count = int32_t(items.size());
-  const int32_t height = count * kChoiceHeight + (count - 1) * kChoiceGap;
-  int32_t y = std::max(0, (kChoiceAreaBottom - height) / 2);
-  const int32_t x = (int32_t(kScreenWidth) - kChoiceWidth) / 2;
-  std::vector<Drawable*> sprites;
-  int32_t result = 0;
-  for (int32_t i = 0; i < count; ++i, y += kChoiceHeight + kChoiceGap) {
-    ButtonControl* button = nullptr;
-    if (factory->CreateTextButton(&button, x, y, kChoiceWidth, kChoiceHeight, true, items[size_t(i)].text.c_str(),
-                                  font, kChoiceOrder) != 0) {
-      result = -1;
-      break;
-    }
-    button->SetTag(kChoiceTagBase + i);
-    button->SetEnabled(items[size_t(i)].enabled);
-    // Before the full-screen hot spot, which would take their clicks.
-    if (environment_.controls) environment_.controls->AddControl(button, 0);
-    choiceButtons_.push_back(button);
-    sprites.push_back(&button->Sprite());
+  if (list == nullptr || font == nullptr) return;
+  auto made = std::make_unique<TextListControl>();
+  // The lines stand one under another, centred in the screen above the
+  // message window, over the window they fade with.
+  if (made->Configure(list, kChoiceOrder, kChoiceLeft, kChoiceCentreY, kChoiceWidth, kChoiceHeight, kChoiceGap, font,
+                      0) != 0)
+    return;
+  // The selection picture gives each line its normal and its focus cell;
+  // without it the lines are plain bands.
+  if (made->SetFrameFiles(kSelectionCells, false, false, {kSelectionPicture, nullptr, nullptr}, {}, {}) == 0) {
+    // The picture is shown as drawn, with its own alpha.
+    made->SetBackground(1, 0, 255);
+  } else {
+    Log(std::string(kSelectionPicture) + ": picture not loaded");
+    made->SetLineSize(kChoiceWidth, kChoiceHeight, 0, 0);
+    made->SetBackground(1, kChoiceBand, kChoiceBandAlpha);
   }
-  windowState_->SetChoiceSprites(std::move(sprites));
-  return result;
+  made->SetColours(kChoiceNormal, kChoiceChosen, kChoiceFocus, kChoiceDisabled);
+  made->SetGradients(kChoiceNormal, kChoiceNormalShadow, kChoiceChosen, kChoiceChosenShadow, kChoiceFocus,
+                     kChoiceFocusShadow, kChoiceDisabled, kChoiceDisabledShadow);
+  made->SetMargins(kChoiceMarginX, kChoiceMarginY, kChoiceMarginX, kChoiceMarginY);
+  // The picture marks the line in focus: no box is drawn over it.
+  made->highlightMode = 0;
+  made->highlightColour = 0xFFFFFFFF;
+  made->textOffsetX = kChoiceTextX;
+  made->textOffsetY = (made->LineHeight() - kChoiceMarginY * 2 - font->PixelHeight()) / 2;
+  made->SetTag(kChoiceTagBase);
+  choiceList_ = std::move(made);
 }
 
-void TgsFrame::ReleaseChoiceButtons() {
+int32_t TgsFrame::ShowChoiceList() {
+  ReleaseChoiceList();
+  TextListControl* list = choiceList_.get();
+  // A frame without a screen still offers its choices (by their tags).
+  if (list == nullptr) return 0;
+  // In the controls before its lines come: a pointer resting where they
+  // appear must move before it takes one. Before the full-screen hot spot,
+  // which would take their clicks.
+  if (environment_.controls) environment_.controls->AddControl(list, 0);
+  // Lines taken on an earlier visit (or an earlier play) show as chosen;
+  // the line taken now sets its flag and the script's result variable.
+  list->SetChoiceMemory(choices_.Flags(), int32_t(choices_.Base()), ScriptCell{&Space(), choices_.ResultAddress()});
+  std::vector<Drawable*> sprites;
+  for (const TgsChoice& choice : choices_.Items()) {
+    TextListLineArgs line;
+    line.text = choice.text.c_str();
+    line.disabled = !choice.enabled;
+    if (list->AddLine(line) != 0) return -1;
+    sprites.push_back(list->LineSprite(list->LineCount() - 1));
+  }
+  list->SetVisible(true);
+  windowState_->SetChoiceSprites(std::move(sprites));
+  return 0;
+}
+
+void TgsFrame::ReleaseChoiceList() {
   windowState_->SetChoiceSprites({});
-  if (environment_.controls)
-    for (ButtonControl* button : choiceButtons_) environment_.controls->RemoveControl(button);
-  if (!choiceButtons_.empty() && environment_.factory) environment_.factory->DeleteByGroup(kChoiceGroup, false);
-  choiceButtons_.clear();
+  if (!choiceList_) return;
+  if (environment_.controls) environment_.controls->RemoveControl(choiceList_.get());
+  choiceList_->Clear();
+  choiceList_->SetChoiceMemory(nullptr, 0, ScriptCell{});
 }
 
 void TgsFrame::FadeOutOtherChoices(uint32_t taken) {
   std::vector<Drawable*> others;
-  for (size_t i = 0; i < choiceButtons_.size(); ++i) {
-    choiceButtons_[i]->SetEnabled(i == taken);
-    if (i != taken) others.push_back(&choiceButtons_[i]->Sprite());
+  if (TextListControl* list = choiceList_.get()) {
+    // Taken by the keys too: no other line answers while the rest fade.
+    list->SetLocked(true);
+    for (int32_t i = 0; i < list->LineCount(); ++i)
+      if (uint32_t(i) != taken) others.push_back(list->LineSprite(i));
   }
   if (others.empty() || skipByKey_ || skipBySetting_) return;
   const uint32_t start = CurrentTickMs();
@@ -396,7 +437,7 @@ int32_t TgsFrame::TakeChoiceAt(uint32_t index, bool skipWas) {
   skipByKey_ = skipWas && Setting(kSettingKeepSkipAfterChoice);
   windowState_->SetBarButtonState(kSkipToChoice, skipByKey_ ? MessageWindowState::kHeld : MessageWindowState::kEnabled);
   windowState_->SetBarButtonState(kAutoPlay, autoMode_ ? MessageWindowState::kHeld : MessageWindowState::kEnabled);
-  ReleaseChoiceButtons();
+  ReleaseChoiceList();
   choices_.Clear();
   choiceCount_ = 0;
   if (MessageTextWindow* window = windowState_->Window(0)) window->SetVisible(windowState_->Record().visible);
@@ -414,8 +455,8 @@ int32_t TgsFrame::WaitChoice() {
   windowState_->SetBarButtonState(kAutoPlay, MessageWindowState::kDisabled);
   windowState_->SetBarButtonState(kHistory, history_.Count() > 1 ? MessageWindowState::kEnabled
                                                                   : MessageWindowState::kDisabled);
-  if (ShowChoiceButtons() != 0) {
-    ReleaseChoiceButtons();
+  if (ShowChoiceList() != 0) {
+    ReleaseChoiceList();
     return -1;
   }
   windowState_->ShowMessageWindow(true, !Setting(kSettingBarNearBottom));
@@ -426,7 +467,7 @@ int32_t TgsFrame::WaitChoice() {
   for (;;) {
     const int32_t served = ServeOneFrame();
     if (served == -2) {
-      ReleaseChoiceButtons();
+      ReleaseChoiceList();
       return -1;
     }
     // "Nothing fired" is a large value too: it is not a choice's tag but
@@ -437,11 +478,11 @@ int32_t TgsFrame::WaitChoice() {
     }
     const int32_t result = served == kGoOn ? RunPlayerAction(-1) : served >= 0 ? RunPlayerAction(served) : -1;
     if (result >= 5 || (result == 1 && pendingResult_ != 0)) {
-      ReleaseChoiceButtons();
+      ReleaseChoiceList();
       return std::exchange(pendingResult_, 0);
     }
     if (result < -1) {
-      ReleaseChoiceButtons();
+      ReleaseChoiceList();
       return -1;
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The system pictures and the bar's button layout of a run, written into
 // a picture folder: a 1280 x 200 window frame, the bar, two cursor strips,
-// the name plate and ten buttons of four cells each.
+// the name plate, the choice list's selection picture (a normal and a focus
+// cell) and ten buttons of four cells each.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -59,6 +60,9 @@ void WriteHistoryPictures(Folder& pictures, const std::string& leaveOut = "") {
     if (leaveOut != kHistoryPictures[i]) pictures.Write(kHistoryPictures[i], files[i]);
 }
 
+// The two cells of the selection picture.
+inline constexpr uint32_t kSelectionNormal = 0xFF203048, kSelectionFocus = 0xFF6070A0;
+
 // Into any folder that writes files by name (a PictureFolder, a game's).
 template <class Folder>
 void WriteRunPictures(Folder& pictures) {
@@ -67,6 +71,7 @@ void WriteRunPictures(Folder& pictures) {
   pictures.Write("SYS/MS_CUR0.ELG", SolidPicture(32, 32, 0xFF708090));
   pictures.Write("SYS/MS_CUR1.ELG", SolidPicture(48, 32, 0xFF708090));
   pictures.Write("SYS/MS_NAME.ELG", SolidPicture(240, 40, 0xFF283848));
+  pictures.Write("SYS/MS_SEL.ELG", StripPicture(800, 40, {kSelectionNormal, kSelectionFocus}));
   tools::LgmDocument layout;
   for (int i = 0; i < 10; ++i) {
     pictures.Write("SYS/BTN" + std::to_string(i) + ".ELG", SolidPicture(4 * 24, 24, 0xFF00FF00u + uint32_t(i)));

@@ -23,15 +23,17 @@ uint32_t PagePixel(int x, int y) { return uint32_t(128 + (x * 7 + y) % 128) << 2
 
 uint8_t Scale(uint8_t v, uint8_t a) { return uint8_t((v * a + 127) / 255); }
 
-// The window pixel with the page pixel over it at coverage alpha x ramp.
+// The window pixel moved toward the page pixel by the ramp, in every
+// channel: the page is drawn over a copy of the window, so its pixels are
+// already what the hard copy leaves.
 uint32_t ReferenceBlend(uint32_t window, uint32_t page, uint8_t ramp) {
-  const uint8_t a = Scale(uint8_t(page >> 24), ramp);
   uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8)
-    out |= uint32_t(uint8_t(Scale(uint8_t(page >> shift), a) + Scale(uint8_t(window >> shift), 255 - a))) << shift;
-  const uint8_t wa = uint8_t(window >> 24);
-  const uint8_t alpha = uint8_t(255 - (255 - a) * (255 - wa) / 255);
-  return out | uint32_t(alpha) << 24;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int from = int(window >> shift & 0xFF), to = int(page >> shift & 0xFF);
+    const int moved = to >= from ? from + Scale(uint8_t(to - from), ramp) : from - Scale(uint8_t(from - to), ramp);
+    out |= uint32_t(moved) << shift;
+  }
+  return out;
 }
 
 class MessageWindowRevealTest : public test::SceneTest {
@@ -81,8 +83,7 @@ TEST_F(MessageWindowRevealTest, HalfWayTheHardPartAndTheSoftEdge) {
       const uint8_t r = ramp[i];
       const uint32_t expected = ReferenceBlend(kWindowPixel, PagePixel(242 + i, y - 10), r);
       const uint32_t got = At(10 + 242 + i, y);
-      for (int shift = 0; shift < 32; shift += 8)
-        EXPECT_NEAR(int(got >> shift & 0xFF), int(expected >> shift & 0xFF), shift == 24 ? 1 : 0) << i << " " << shift;
+      EXPECT_EQ(got, expected) << i;
     }
     EXPECT_EQ(At(10 + 258, y), kWindowPixel);
   }
@@ -97,8 +98,25 @@ TEST_F(MessageWindowRevealTest, HalfWayTheHardPartAndTheSoftEdge) {
   ASSERT_GT(p, 258);
   const uint8_t* ramp = window.RevealRamp().Bytes();
   for (int i : {14, 15})
-    EXPECT_EQ(At(10 + p - 16 + i, 10) & 0xFFFFFF,
-              ReferenceBlend(kWindowPixel, PagePixel(p - 16 + i, 0), ramp[i]) & 0xFFFFFF);
+    EXPECT_EQ(At(10 + p - 16 + i, 10), ReferenceBlend(kWindowPixel, PagePixel(p - 16 + i, 0), ramp[i]));
+}
+
+// Where the page holds no glyph it is the window under it: the edge passing
+// over such pixels leaves the window exactly as it was, alpha included.
+TEST_F(MessageWindowRevealTest, TheEdgeLeavesTheWindowAloneWhereThePageHasNoGlyph) {
+  Prepare({{0, 0, 300, 16, 0}, {0, 16, 200, 16, 0}}, 300, 32);
+  window.PageSurface().FillRect(kWindowPixel, nullptr);
+  const uint32_t glyph = 0xFFF0F0F0;
+  test::Pixel32(window.PageSurface(), 250, 4) = glyph;
+  ASSERT_EQ(window.SetRevealEdge(16), 0);
+  window.Tick(0);
+  window.Tick(500);  // p 258: the edge covers page columns 242 to 257
+  for (int x = 242; x < 258; ++x)
+    for (int y = 0; y < 16; ++y)
+      if (x != 250 || y != 4) EXPECT_EQ(At(10 + x, 10 + y), kWindowPixel) << x << "," << y;
+  const uint32_t under = At(10 + 250, 10 + 4);
+  EXPECT_NE(under, kWindowPixel);
+  EXPECT_EQ(under, ReferenceBlend(kWindowPixel, glyph, window.RevealRamp().Bytes()[250 - 242]));
 }
 
 TEST_F(MessageWindowRevealTest, TheEndOfALineMovesOnAndStripsStayFourAtMost) {

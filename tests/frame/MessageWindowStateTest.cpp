@@ -394,6 +394,12 @@ TEST_F(MessageWindowStateTest, AFlushedPageShowsInTheWindowWithItsName) {
   state().ShowMessageWindow(true, true);
   EXPECT_TRUE(w.IsVisible());
   EXPECT_TRUE(state().NamePlate()->IsVisible());
+  // The plate stands on the window's top edge, drawn over the window: the
+  // window's border never crosses the name.
+  const WindowControl& plate = *state().NamePlate();
+  EXPECT_GT(plate.GetOrder(), w.GetOrder());
+  EXPECT_LT(plate.GetY(), w.GetY());
+  EXPECT_LE(plate.GetY() + plate.GetHeight(), w.GetY() + MessageWindowState::kNameOverlap);
   // The reveal runs on the control host's frames.
   controls_.Update(clock_.TickMs());
   clock_.Advance(100);

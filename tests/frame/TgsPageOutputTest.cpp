@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "scene/ButtonControl.h"
 #include "scene/ControlFactory.h"
+#include "scene/TextListControl.h"
 
 namespace orrivel {
 namespace {
@@ -496,10 +497,12 @@ TEST_F(TgsPageOutputTest, TheChoiceTakenWithThePointerReachesTheVariableAndTheHi
   fixture_.SetVariable("n", 99);
   // The buttons are up once the wait runs: the second one is clicked.
   input_[3] = [&] {
-    ASSERT_EQ(frame.ChoiceButtons().size(), 2u);
-    ButtonControl* second = frame.ChoiceButtons()[1];
-    controls_.pointerX = second->GetX() + 10;
-    controls_.pointerY = second->GetY() + 10;
+    TextListControl* list = frame.ChoiceList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->LineCount(), 2);
+    const ImageSprite* second = list->LineSprite(1);
+    controls_.pointerX = second->GetX() + 40;
+    controls_.pointerY = second->GetY() + 20;
   };
   input_[4] = [this] { controls_.pointer.pressed.insert(0), controls_.pointer.down.insert(0); };
   input_[5] = [this] { controls_.pointer.down.clear(); };
@@ -507,7 +510,7 @@ TEST_F(TgsPageOutputTest, TheChoiceTakenWithThePointerReachesTheVariableAndTheHi
   ASSERT_EQ(PlayText("[choices _ \"left\" \"right\"][choose][15]"), 0);
   EXPECT_EQ(fixture_.Variable("n"), 1u);
   EXPECT_EQ(autoSaves_, 1);
-  EXPECT_TRUE(frame.ChoiceButtons().empty());
+  EXPECT_EQ(frame.ChoiceList()->LineCount(), 0);
   EXPECT_EQ(frame.ChoiceCount(), 0u);
   EXPECT_TRUE(frame.SkipByKey());
   const TextHistoryEntry* entry = frame.History().GetEntry(frame.History().Count() - 1);
