@@ -23,9 +23,10 @@ using testing::RunningGameTest;
 
 // MAIN makes a screen canvas, a font and a text list of two lines ("Yes"
 // value 0, "No" value 1) centred on y 200 from x 100, 20 pixels a line, in
-// the control host. It registers the list as the message window, puts a
-// page with two items (flag mode 0: the scene's second flag array, base 4)
-// into the history and recalls it, which tells the window. Then every frame
+// the control host. It registers the list as the message window and sets
+// the message text's items with flag mode 0 (the scene's second flag
+// array) and base 4: first none, which tells the window, then two. Then
+// every frame
 // it lets the controls take their input and reads both items' flags (native
 // 506). Once the second item reads set, it shows the lines again, as a
 // later visit to the same choice would.
@@ -49,11 +50,8 @@ scene MAIN flags 16 16
   mov $list @attachArgs
   native !NativeAttachControl @attachArgs $result
   native !NativeRegisterMessageWindow $list $result
-  native !NativeSetTextHistoryCapacity @four $result
-  native !NativeSetTextHistoryEnabled @one $result
-  native !NativeSetMessageText @page $result
-  native !NativeSetTextItems @items $result
-  native !NativeRecallLastText @none $recalled
+  native !NativeSetTextItems @noItemsArgs $recalled
+  native !NativeSetTextItems @itemsArgs $result
   mov $list @yesArgs
   mov $list @noArgs
   native !NativeAddTextListLine @yesArgs $result
@@ -84,11 +82,12 @@ face:       string ""
 canvasArgs: word 640 480 32 1
 listArgs:   word 100 200 200 20 0 0 0
 attachArgs: word 0 -1
-four:       word 4
 one:        word 1
 zero:       word 0
 none:       word 0
-page:       string "A question"
+noItemsArgs: word @noItems
+itemsArgs:  word @items
+noItems:    string "\x00\x04\x00\x04\x00"
 items:      string "\x00\x04\x00\x04\x02\x06\x00Yes\x00\x05\x00No"
 yesArgs:    word 0 @yesText 0 -1
 yesText:    string "Yes"
@@ -134,7 +133,7 @@ TEST_F(GameMessageWindowListTest, AChoiceTakenOnTheListSetsTheItemsFlag) {
     frames[app.framesRun] = seen;
   });
   ASSERT_GE(frames.size(), 30u);
-  EXPECT_EQ(Read(app, kRecalled), 0u) << "the page with the items was recalled";
+  EXPECT_EQ(Read(app, kRecalled), 0u) << "no items: the window was told";
   EXPECT_EQ(frames[5].second, 0u) << "nothing is taken before the click";
   EXPECT_FALSE(frames[5].chosenNo);
   const Seen& after = frames.back();
