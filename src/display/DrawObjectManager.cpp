@@ -1,6 +1,7 @@
 #include "display/DrawObjectManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "display/D3DDevice.h"
 #include "display/DrawObjectWatcher.h"
@@ -189,6 +190,8 @@ void DrawObjectManager::ForgetImage(const Image* image) {
 
 int DrawObjectManager::RemoveImage(uint32_t handle) {
   if (Image* image = images_.Get(handle)) {
+    // What the image lent (a canvas's work surface) goes with it.
+    EndLoans(image);
     AnnounceImage(*image);
     ForgetImage(image);
   }
@@ -263,7 +266,14 @@ void DrawObjectManager::DeleteByGroup(uint32_t group, uint32_t flags) {
       sceneObjects_, [&](const auto& entry) { return (entry.object->groupId == group) != invert; },
       [this](const SceneObject& o) { AnnounceSceneObject(o); });
   if ((flags & 1) == 0) return;
-  const auto chosen = [&](const auto& entry) { return (uint32_t(entry.object->GetGroupId()) == group) != invert; };
+  const auto inGroup = [&](const auto& entry) { return (uint32_t(entry.object->GetGroupId()) == group) != invert; };
+  // What a deleted image lent goes with it, whatever its own group.
+  std::unordered_set<const void*> going;
+  for (auto& entry : images_)
+    if (inGroup(entry)) going.insert(entry.object.get());
+  const auto chosen = [&](const auto& entry) {
+    return inGroup(entry) || (entry.lender != nullptr && going.count(entry.lender) != 0);
+  };
   for (auto& entry : images_) {
     if (!chosen(entry)) continue;
     AnnounceImage(*entry.object);

@@ -166,6 +166,11 @@ class DrawObjectManager {
   // any list (see ScriptHandles): those are never deleted from here.
   Font* GetFont(uint32_t handle) const;
   Drawable* GetSprite(uint32_t handle) const { return sprites_.Get(handle); }
+  // Every listed sprite (owned or lent), in list order.
+  template <class Visit>
+  void ForEachSprite(Visit&& visit) const {
+    for (const auto& entry : sprites_) visit(*entry.object);
+  }
   // The group id a sprite was made in; 0 for an unknown handle.
   uint32_t GetSpriteGroupId(uint32_t handle) const;
 

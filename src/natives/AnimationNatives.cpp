@@ -412,11 +412,17 @@ std::vector<PartValues> LayoutParts(AnimationNativeState& state, const LgmLayout
   return parts;
 }
 
-std::vector<PartValues> SpriteLayoutParts(const LgmSpriteLayout& layout) {
+// A part's value is its control, named by the scripts' control handle (0
+// for a part without one, or one the scripts deleted).
+std::vector<PartValues> SpriteLayoutParts(GameScriptHost& host, ProcessObjects& objects) {
+  const LgmSpriteLayout& layout = objects.SpriteLayout();
+  const std::vector<ControlPort*>& controls = layout.PartControls();
   std::vector<PartValues> parts(layout.PartCount());
   for (size_t i = 0; i < parts.size(); ++i) {
     const LgmPartSize& size = layout.PartSizes()[i];
-    parts[i] = {0, 0, size.width, size.height, size.flag};
+    Control* control = i < controls.size() ? objects.SpriteLayoutControls().ControlOf(controls[i]) : nullptr;
+    const uint32_t handle = host.ControlHandles().HandleOf(objects.Controls(), control);
+    parts[i] = {handle, 0, size.width, size.height, size.flag};
   }
   return parts;
 }
@@ -525,19 +531,19 @@ void BindLayoutNatives(NativeBinder& binder, const StatePtr& state) {
     ProcessObjects* objects = Objects();
     return objects ? objects->SpriteLayout().PartCount() : 0;
   });
-  binder.Bind(kGetSpriteLayoutPart, [](NativeArgs& args) -> uint32_t {
+  binder.Bind(kGetSpriteLayoutPart, [&host = binder.Host()](NativeArgs& args) -> uint32_t {
     ProcessObjects* objects = Objects();
     if (!objects) return 0;
-    const std::vector<PartValues> parts = SpriteLayoutParts(objects->SpriteLayout());
+    const std::vector<PartValues> parts = SpriteLayoutParts(host, *objects);
     const uint32_t index = args.Cell(0);
     if (index >= parts.size()) return 0;
     WritePart(args, parts[index], Columns{1, -1, 2, 3, 4});
     return 1;
   });
-  binder.Bind(kGetSpriteLayoutParts, [](NativeArgs& args) -> uint32_t {
+  binder.Bind(kGetSpriteLayoutParts, [&host = binder.Host()](NativeArgs& args) -> uint32_t {
     ProcessObjects* objects = Objects();
     if (!objects) return 0;
-    return CopyParts(args, SpriteLayoutParts(objects->SpriteLayout()), Columns{2, -1, 3, 4, 5});
+    return CopyParts(args, SpriteLayoutParts(host, *objects), Columns{2, -1, 3, 4, 5});
   });
 }
 

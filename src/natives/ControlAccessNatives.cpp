@@ -142,11 +142,11 @@ class MessageWindowNatives {
   explicit MessageWindowNatives(ScriptControlCells cells) : cells_(cells) {}
 
   // The registered window hears that it no longer has a source and goes;
-  // a text list in cell 0 takes its place.
-  uint32_t Register(NativeArgs& args, ScriptControls& registry) const {
-    if (auto* old = dynamic_cast<TextListControlBase*>(cells_.Find(registry.messageWindow))) {
-      old->SetChoiceMemory(nullptr, 0, ScriptCell{});
-    }
+  // a text list in cell 0 takes its place. The message text natives tell
+  // the window through the same registration.
+  uint32_t Register(NativeArgs& args, GameScriptHost& host) const {
+    ScriptControls& registry = host.ControlHandles();
+    if (registry.messageWindow != 0 && host.MessageWindow()) host.MessageWindow()(nullptr, 0, 0);
     registry.messageWindow = 0;
     const uint32_t handle = args.Cell(0);
     Control* control = cells_.Find(handle);
@@ -537,7 +537,7 @@ void BindControlAccessNatives(NativeBinder& binder) {
   BindListNatives(binder, cells);
   ScriptControls& registry = binder.Host().ControlHandles();
   MessageWindowNatives windows(cells);
-  binder.Bind(786, [windows, &registry](NativeArgs& args) { return windows.Register(args, registry); });
+  binder.Bind(786, [windows, &host = binder.Host()](NativeArgs& args) { return windows.Register(args, host); });
   binder.Bind(787, OnKind(cells, kControlTextList, uint32_t(-1), [windows, &registry](Control& c, NativeArgs&) -> uint32_t {
     return windows.Link(static_cast<TextListControlBase&>(c), registry);
   }));

@@ -358,9 +358,16 @@ uint32_t NativeIsCanvasTransitionRunning(NativeArgs& args) {
   return canvas != nullptr && canvas->TimedPresentRunning() ? 1 : 0;
 }
 
-// The work surface belongs to the canvas and is in no list, so there is no
-// handle a script could hold for it: the answer is 0.
-uint32_t NativeGetCanvasTransitionSurface(NativeArgs&) { return 0; }
+// The work surface stays the canvas's: the lists name it only while lent
+// by the canvas image, which takes it back when it goes. 0 while no
+// transition runs.
+uint32_t NativeGetCanvasTransitionSurface(NativeArgs& args) {
+  DrawObjectManager* objects = ScriptDisplayObjects();
+  const uint32_t handle = args.Cell(0);
+  CanvasDrawObject* canvas = GetCanvasPart(objects, handle);
+  if (canvas == nullptr || objects == nullptr || !canvas->TimedPresentRunning()) return 0;
+  return objects->LendImage(canvas->WorkSurface(), objects->GetImage(handle));
+}
 
 // --- Direct3D scene objects ------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/SubtractiveRandom.h"
+#include "natives/DisplayObjectArguments.h"
 #include "natives/EffectFactories.h"
 #include "natives/GameDrawable.h"
 #include "natives/GameSoundManager.h"
@@ -12,6 +13,7 @@
 #include "natives/ScriptObjectWatcher.h"
 #include "natives/SystemNativePort.h"
 #include "resource/BaseFolder.h"
+#include "scene/TextListControlBase.h"
 #include "sound/SoundManager.h"
 
 namespace orrivel {
@@ -35,6 +37,14 @@ void NativeBinder::Bind(uint32_t gameNumber, ScriptNative native) {
     const ScopedLooseFileGuard scope(guard);
     return native(args);
   };
+  // A picture drawn into shows on its sprites at the next frame.
+  if (DrawsIntoSurfaces(gameNumber)) {
+    guarded = [drawing = std::move(guarded)](NativeArgs& args) {
+      const uint32_t result = drawing(args);
+      ShowDrawnSpriteSources(ScriptDisplayObjects());
+      return result;
+    };
+  }
   for (uint16_t shared : SharedNumbers(gameNumber)) {
     table_[shared] = guarded;
     host_.notBuilt_[shared] = false;
@@ -59,6 +69,9 @@ GameScriptHost::GameScriptHost(GameHostSetup setup)
     return writing ? roots->ResolveForWriting(path).has_value() : roots->Allows(path);
   });
   RegisterGameNatives();
+  messageWindow_ = [this](BitArray* flags, uint32_t flagBase, int32_t value) {
+    TellMessageWindow(flags, flagBase, value);
+  };
   if (setup_.drawObjects) WatchDrawObjects(setup_.drawObjects);
   // The game's sound manager knows the host while it runs.
   if (ProcessObjects* objects = GetProcessObjects()) {
@@ -72,6 +85,9 @@ const LooseFileGuard* GameScriptHost::LooseFiles() const { return looseFileGuard
 GameScriptHost::~GameScriptHost() {
   // The frame goes before the controls it may hold, the controls before the
   // memory blocks their flags may point into.
+  // The registered list borrows this host's scene flags.
+  TellMessageWindow(nullptr, 0, 0);
+  controls_.messageWindow = 0;
   Run(setup_.hooks.removeConfirmTask);
   Run(setup_.hooks.cleanUp);
   Run(setup_.hooks.deleteFrame);
@@ -157,6 +173,16 @@ void GameScriptHost::Log(const std::string& line) {
 
 SoundBase* GameScriptHost::FindSound(uint32_t handle) {
   return handle != 0 ? sounds_.Find(handle, SystemSounds(), GetSoundManager()) : nullptr;
+}
+
+// The list keeps the flag array and base: a line the player takes sets
+// bit base + its value there, and lines drawn later show as chosen when
+// their bit is set. A value names the script cell that receives the value
+// of the line taken (0: none).
+void GameScriptHost::TellMessageWindow(BitArray* flags, uint32_t flagBase, int32_t value) {
+  auto* list = dynamic_cast<TextListControlBase*>(FindControl(controls_.messageWindow));
+  if (list == nullptr) return;
+  list->SetChoiceMemory(flags, int32_t(flagBase), ScriptCell{&Space(), uint32_t(value)});
 }
 
 Control* GameScriptHost::FindControl(uint32_t handle) {

@@ -101,8 +101,10 @@ class GameScriptHost : public ScriptHost {
   MarkupText& Message() { return message_; }
   // The registered message window's read-flag source: told (flag array,
   // flag base, 0) when the message text's items or page change, and
-  // (null, 0, 0) before they are reset. Empty while no window is registered.
-  using MessageWindowNotify = std::function<void(const BitArray* flags, uint32_t flagBase, int32_t value)>;
+  // (null, 0, 0) before they are reset. By default it reaches the text list
+  // that native 786 registered (ControlHandles().messageWindow): the list
+  // marks the choices whose bits are set and sets a bit when one is taken.
+  using MessageWindowNotify = std::function<void(BitArray* flags, uint32_t flagBase, int32_t value)>;
   MessageWindowNotify& MessageWindow() { return messageWindow_; }
 
   // Arena blocks that natives allocated for the scripts; the host frees the
@@ -170,6 +172,8 @@ class GameScriptHost : public ScriptHost {
  private:
   friend class NativeBinder;
   void RegisterGameNatives();
+
+  void TellMessageWindow(BitArray* flags, uint32_t flagBase, int32_t value);
 
   GameHostSetup setup_;
   MarkupText message_;

@@ -32,7 +32,7 @@ constexpr uint8_t kSharedSceneFlags = 1;
 void NotifyTextWindow(GameScriptHost& host) {
   if (!host.MessageWindow()) return;
   const MarkupText& text = host.Message();
-  const BitArray* flags = nullptr;
+  BitArray* flags = nullptr;
   if (text.ItemFlagMode() == kCurrentSceneFlags) flags = host.SceneFlagArrayB(false);
   if (text.ItemFlagMode() == kSharedSceneFlags) flags = host.SceneFlagArrayB(true);
   host.MessageWindow()(flags, text.ItemFlagBase(), 0);

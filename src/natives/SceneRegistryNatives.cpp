@@ -21,6 +21,7 @@
 #include "display/D3DQuad.h"
 #include "display/D3DTriangle.h"
 #include "display/DrawObjectManager.h"
+#include "display/StateSets.h"
 #include "display/TransitionObject.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameScriptHost.h"
@@ -224,10 +225,26 @@ uint32_t NativeSetSceneObjectAnchor(NativeArgs& args) {
   return 0;
 }
 
+// The state sets take the same three values: they are what a set puts
+// into the drawing pass for the objects drawn after it (255 in a blend
+// leaves that state as it is).
+bool SetStateSetBlend(SceneObject* object, uint8_t enable, uint8_t source, uint8_t destination) {
+  if (auto* render = dynamic_cast<RenderStateSet*>(object)) {
+    render->alphaBlendEnable = enable, render->srcBlend = source, render->destBlend = destination;
+    return true;
+  }
+  if (auto* stage = dynamic_cast<StageStateSet*>(object)) {
+    stage->alphaBlendEnable = enable, stage->srcBlend = source, stage->destBlend = destination;
+    return true;
+  }
+  return false;
+}
+
 uint32_t NativeSetSceneBlendBytes(NativeArgs& args) {
   SceneObject* object = SceneObjectAt(args, 0);
   const uint8_t enable = args.Cell(1) & 1, source = args.Byte(2), destination = args.Byte(3);
   if (args.Failed()) return 0;
+  if (SetStateSetBlend(object, enable, source, destination)) return 1;
   return OnVertices(
       object,
       [&](D3DQuad& q) {
@@ -542,12 +559,22 @@ void BindSceneRegistryNatives(NativeBinder& binder) {
   binder.Bind(296, [](NativeArgs& args) {
     return EachVertex<3>(args, kTriangleKind, [](SceneObject& o, const uint32_t* c) { SetVertexAlphas(o, c, 3); });
   });
+  // A stage-state set takes the colour and the alpha triple as a quad's
+  // stage does.
   binder.Bind(297, [](NativeArgs& args) {
     const uint8_t a = args.Byte(1), b = args.Byte(2), c = args.Byte(3);
+    if (auto* stage = dynamic_cast<StageStateSet*>(SceneObjectAt(args, 0)); stage != nullptr && !args.Failed()) {
+      stage->colorOp = a, stage->colorArg1 = b, stage->colorArg2 = c;
+      return 1u;
+    }
     return OnQuad(args, [&](D3DQuad& q) { return q.SetStage1(a, b, c), 1; });
   });
   binder.Bind(298, [](NativeArgs& args) {
     const uint8_t a = args.Byte(1), b = args.Byte(2), c = args.Byte(3);
+    if (auto* stage = dynamic_cast<StageStateSet*>(SceneObjectAt(args, 0)); stage != nullptr && !args.Failed()) {
+      stage->alphaOp = a, stage->alphaArg1 = b, stage->alphaArg2 = c;
+      return 1u;
+    }
     return OnQuad(args, [&](D3DQuad& q) { return q.SetStage2(a, b, c), 1; });
   });
   binder.Bind(299, NativeSetQuadCorners);

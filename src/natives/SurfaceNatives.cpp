@@ -106,9 +106,7 @@ uint32_t FillRectKeepAlpha(NativeArgs& args) {
 
 uint32_t ApplyPixelOp7Native(NativeArgs& args) {
   const uint8_t value = args.Byte(1);
-  // The library's entry takes its rectangle as a word of the caller's own
-  // address space; none reaches it from a script here.
-  return OnSurfaceRect(args, 2, kImageFailed, [&](Surface& s, const Rect*) { return ApplyPixelOp7(&s, value, 0); });
+  return OnSurfaceRect(args, 2, kImageFailed, [&](Surface& s, const Rect* r) { return ApplyPixelOp7(&s, value, r); });
 }
 
 uint32_t SetSurfaceAlpha(NativeArgs& args) {
@@ -191,7 +189,7 @@ uint32_t ApplyPixelOp5Native(NativeArgs& args) {
   const int32_t value = args.Int(1);
   const uint8_t level = args.Byte(2);
   const int32_t flag = args.Flag(3) ? 1 : 0;
-  return OnSurfaceRect(args, 4, kImageFailed, [&](Surface& s, const Rect*) { return ApplyPixelOp5(&s, value, level, flag, 0); });
+  return OnSurfaceRect(args, 4, kImageFailed, [&](Surface& s, const Rect* r) { return ApplyPixelOp5(&s, value, level, flag, r); });
 }
 
 uint32_t FillColorMaskedNative(NativeArgs& args) {

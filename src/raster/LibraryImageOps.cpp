@@ -103,21 +103,21 @@ void* LibraryEntry(int entry) {
 
 void RecordLibraryChange(Surface* target) { target->MarkDirty(PixelOpChangedRect()); }
 
-int ApplyPixelOp5(Surface* target, int32_t a1, uint8_t level, int32_t a3, int32_t a4) {
+int ApplyPixelOp5(Surface* target, int32_t a1, uint8_t level, int32_t a3, const Rect* rect) {
   if (!HasPixels(target) || target->GetBitsPerPixel() != 32) return kNoPixels;
   if (level == 0) return kDone;
   auto fn = Entry<PixelOpEntry5Fn>(kPixelOpEntry5);
   if (fn == nullptr) return kWrongDepthOrNoLibrary;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, fn(&t, a1, level, a4, a3));
+  return FinishTrue(target, fn(&t, a1, level, rect, a3));
 }
 
-int ApplyPixelOp7(Surface* target, int32_t a1, int32_t a2) {
+int ApplyPixelOp7(Surface* target, int32_t a1, const Rect* rect) {
   if (!HasPixels(target) || target->GetBitsPerPixel() != 32) return kNoPixels;
   auto fn = Entry<PixelOpEntry7Fn>(kPixelOpEntry7);
   if (fn == nullptr) return kWrongDepthOrNoLibrary;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, fn(&t, a1 & 255, a2));
+  return FinishTrue(target, fn(&t, a1 & 255, rect));
 }
 
 int DrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4, int32_t a5,

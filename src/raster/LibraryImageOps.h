@@ -19,10 +19,11 @@ class DibImage;
 class Surface;
 
 // Level 0 does nothing and answers 0 before the library is looked at; a
-// target that is not 32 bits gives 1.
-int ApplyPixelOp5(Surface* target, int32_t a1, uint8_t level, int32_t a3, int32_t a4);
+// target that is not 32 bits gives 1. Within rect (null: the whole image).
+int ApplyPixelOp5(Surface* target, int32_t a1, uint8_t level, int32_t a3, const Rect* rect = nullptr);
 // a1 is cut to its low 8 bits; a target that is not 32 bits gives 1.
-int ApplyPixelOp7(Surface* target, int32_t a1, int32_t a2);
+// Within rect (null: the whole image).
+int ApplyPixelOp7(Surface* target, int32_t a1, const Rect* rect = nullptr);
 // a2 the mode, a3 the level, a4 a word passed on, (a5, a6) where the
 // source rectangle a7 (null: the whole source) lands.
 int DrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4, int32_t a5,

@@ -21,9 +21,10 @@ struct PixelOpImage {
   int32_t bitsPerPixel = 0;
 };
 
+// Entries 5 and 7 work within the rectangle (null: the whole image).
 using PixelOpEntry5Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int32_t level,
-                                    int32_t a4, int32_t a3);
-using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int32_t a2);
+                                    const Rect* rect, int32_t a3);
+using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, const Rect* rect);
 // Entry 9: the source rectangle (null: the whole source) drawn with its
 // top-left at (x, y) in a mode at a level, as entry 40 draws a sprite; the
 // movie sprite draws its frames through it.

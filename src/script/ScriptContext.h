@@ -149,6 +149,7 @@ class ScriptContext {
   // The second flag array of the current scene's entry (shared false) or of
   // the last entry (shared true); null without a table or current entry.
   const BitArray* SceneFlagArrayB(bool shared) const { return FlagArray(true, shared); }
+  BitArray* SceneFlagArrayB(bool shared) { return FlagArray(true, shared); }
   // Keeps a copy of the flag file name; false when name is null.
   bool SetFlagFileName(const char* name);
   const std::string& FlagFileName() const { return flagFileName_; }

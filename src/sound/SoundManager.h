@@ -85,9 +85,6 @@ class SoundManager {
   void SetTimerList(TimerList* list) { timerList_ = list; }
   TimerList* GetTimerList() const { return timerList_; }
   void SetVoiceTable(VoiceTable* table) { voices_ = table; }
-  // The settings' lip-sync switch: voices of animated speakers keep their
-  // amplitude envelope.
-  void SetLipSync(bool on) { lipSync_ = on; }
 
   // Levels and switches.
   void SetMasterLevel(int32_t level, bool onlyPersistent);
@@ -197,7 +194,6 @@ class SoundManager {
   TimerList* duckingList_ = nullptr;
   TimedTask* duckingTask_ = nullptr;  // cleared by the task when it goes
   VoiceTable* voices_ = nullptr;
-  bool lipSync_ = false;
   CriticalSection lock_;
 };
 

@@ -477,6 +477,19 @@ TEST_F(AnimationTest, SpriteLayoutPartsBecomeTheGamesControls) {
   EXPECT_EQ(hosted[0]->GetTag(), 40);
   EXPECT_EQ(hosted[1]->GetTag(), 41);
   EXPECT_FALSE(hosted[1]->IsVisible());
+  // Each part's value is its control, under the handle the control natives
+  // take: one part at a time and as a column.
+  const uint32_t value = s.Var(), x = s.Var();
+  const uint32_t values = s.Block(8);
+  EXPECT_EQ(s.Call("NativeGetSpriteLayoutParts", {0, 0, values, 0, 0, 0}), 1u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(s.Call("NativeGetSpriteLayoutPart", {i, value, x, 0, 0}), 1u);
+    EXPECT_NE(s.Word(value), 0u);
+    EXPECT_EQ(s.Host().FindControl(s.Word(value)), hosted[i]);
+    EXPECT_EQ(s.Word(values + 4 * i), s.Word(value));
+    EXPECT_EQ(s.Call("NativeSetControlTag", {s.Word(value), 40 + i}), 1u) << "the control natives reach it";
+  }
   EXPECT_EQ(s.Call("NativeClearSpriteLayout", {}), 0u);
   EXPECT_EQ(s.Call("NativeGetSpriteLayoutPartCount", {}), 0u);
   objects_.Controls().DeleteAll();

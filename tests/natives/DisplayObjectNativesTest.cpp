@@ -316,7 +316,14 @@ TEST_F(DisplayObjectNativesTest, CanvasTransitionsStartRunAndEnd) {
   ASSERT_NE(FakeTransition::target, nullptr);
   EXPECT_EQ(FakeTransition::target->GetDepth(), 32);
   EXPECT_EQ(Result("NativeIsCanvasTransitionRunning", {Arg::Int(first)}), 1);
-  EXPECT_EQ(Result("NativeGetCanvasTransitionSurface", {Arg::Int(first)}), 0);
+  // The work surface is named by a handle the image natives take while the
+  // transition runs; the same handle each time.
+  const uint32_t work = Made("NativeGetCanvasTransitionSurface", {Arg::Int(first)});
+  ASSERT_NE(work, 0u);
+  EXPECT_EQ(GetObjectSurface(work), GetCanvasPart(first)->WorkSurface());
+  EXPECT_EQ(Made("NativeGetCanvasTransitionSurface", {Arg::Int(first)}), work);
+  EXPECT_EQ(Result("NativeGetCanvasTransitionSurface", {Arg::Int(second)}), 0);
+  EXPECT_EQ(Result("NativeGetCanvasTransitionSurface", {Arg::Int(picture)}), 0);
   // A present mixes the canvas's picture (left) with the linked one's
   // (entered) into the work surface.
   CanvasDrawObject* part = GetCanvasPart(first);
@@ -330,6 +337,7 @@ TEST_F(DisplayObjectNativesTest, CanvasTransitionsStartRunAndEnd) {
   EXPECT_EQ(Result("NativeIsCanvasTransitionRunning", {Arg::Int(first)}), 0);
   EXPECT_EQ(FakeTransition::live, 0);
   EXPECT_EQ(Result("NativeEndCanvasTransition", {Arg::Int(picture)}), 0);
+  EXPECT_EQ(Result("NativeGetCanvasTransitionSurface", {Arg::Int(first)}), 0);
 
   // Deleting the linked image ends the transition it takes part in.
   EXPECT_EQ(start(first, "fake"), 0);
@@ -337,6 +345,12 @@ TEST_F(DisplayObjectNativesTest, CanvasTransitionsStartRunAndEnd) {
   EXPECT_EQ(FakeTransition::live, 0);
   EXPECT_EQ(GetCanvasPart(first)->PairedImage(), nullptr);
   EXPECT_EQ(start(first, "fake"), 2);
+
+  // The canvas takes its work surface back when it goes: the handle the
+  // script kept names nothing.
+  ASSERT_NE(GetObjectSurface(work), nullptr);
+  Call("NativeDeleteImage", {Arg::OutInt(first)});
+  EXPECT_EQ(GetObjectSurface(work), nullptr);
 }
 
 TEST_F(DisplayObjectNativesTest, CategoryOneDrawsInOnePassAndAnUpdateThatStopsEndsThePresent) {

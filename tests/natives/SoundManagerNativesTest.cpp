@@ -221,6 +221,25 @@ TEST_F(VoiceNativesTest, VoicesReadTheirSpeakerIdsThroughTheArena) {
   EXPECT_TRUE(failed);
 }
 
+// A voice whose speaker is among the ids keeps its amplitude envelope: the
+// mouth natives read the voice's level through its channel's sound. Another
+// speaker's voice keeps none.
+TEST_F(VoiceNativesTest, ASpeakersVoiceKeepsItsEnvelopeForTheMouth) {
+  const struct {
+    std::vector<uint32_t> ids;
+    bool envelope;
+  } cases[] = {{{3, 0, 5, 1}, true}, {{1, 0}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.envelope);
+    std::vector<uint32_t> cells = {6, Text("A001")};
+    cells.insert(cells.end(), c.ids.begin(), c.ids.end());
+    Call(680, cells);
+    const uint32_t voice = Call(679, {6});
+    ASSERT_NE(voice, 0u);
+    EXPECT_EQ(Call(627, {voice, 4000, 100}) != 0, c.envelope);
+  }
+}
+
 TEST_F(SoundManagerNativesTest, DuckingTakesTheScriptsLevelOrThePlayersSetting) {
   ASSERT_EQ(Call(665, {8}), 0u);
   ASSERT_EQ(Call(654, {Text("A.TPC"), kMarker, 0}), 0u);

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "ImageNativesRig.h"
+#include "../raster/pixelops/RecordedDraw.h"
+#include "raster/PixelOpLibrary.h"
 #include "platform/font/DeviceContextTable.h"
 #include "raster/Surface.h"
 
@@ -251,6 +253,31 @@ TEST_F(SurfaceNativesTest, DeviceContextsOfThePlatformTableTakeCopies) {
 
   ASSERT_TRUE(platform::UnregisterDeviceContext(handle));
   EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(source), Arg::Int(handle), Arg::Int(0), Arg::Int(0), Arg::Absent()}), -1);
+}
+
+// The library entry of native 322 works within the script's rectangle, or
+// the whole image when the rectangle's left cell is 65535.
+TEST_F(SurfaceNativesTest, TheLibraryOperationGetsTheScriptsRectangle) {
+  PixelOpLibrary binding("tvpgl_recording.dll", nullptr, false);
+  ASSERT_TRUE(binding.HasModule()) << binding.Error();
+  SetCurrentPixelOpLibrary(&binding);
+  const auto* seen = static_cast<const test::RecordedDraw*>(PixelOpEntryAddress(test::kRecordedDrawEntry));
+  ASSERT_NE(seen, nullptr);
+  const uint32_t image = Picture(6, 4);
+  EXPECT_EQ(Result("NativeApplyPixelOp7", {Arg::Int(image), Arg::Int(0x105), Arg::Int(1), Arg::Int(2), Arg::Int(5),
+                                           Arg::Int(3)}),
+            0);
+  EXPECT_EQ(seen->entry, 7);
+  EXPECT_EQ(seen->words[0], 5) << "the value's low byte";
+  EXPECT_NE(seen->sourceRect, nullptr);
+  EXPECT_EQ(seen->sourceRectHeld, (Rect{1, 2, 5, 3}));
+  EXPECT_EQ(Result("NativeApplyPixelOp7", {Arg::Int(image), Arg::Int(9), Arg::Int(65535), Arg::Int(0), Arg::Int(0),
+                                           Arg::Int(0)}),
+            0);
+  EXPECT_EQ(seen->words[0], 9);
+  EXPECT_EQ(seen->sourceRect, nullptr) << "the whole image";
+  SetCurrentPixelOpLibrary(nullptr);
+  ResetPixelOpEntries();
 }
 
 }  // namespace

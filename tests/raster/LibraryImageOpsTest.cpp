@@ -71,8 +71,8 @@ struct Call {
 
 std::vector<Call> AllCalls() {
   return {
-      {"5", [](Surface* t, Image*) { return ApplyPixelOp5(t, 1, 200, 3, 4); }, false},
-      {"7", [](Surface* t, Image*) { return ApplyPixelOp7(t, 0x1FF, 2); }, false},
+      {"5", [](Surface* t, Image*) { return ApplyPixelOp5(t, 1, 200, 3); }, false},
+      {"7", [](Surface* t, Image*) { return ApplyPixelOp7(t, 0x1FF); }, false},
       {"9", [](Surface* t, Image* s) { return DrawImageOp(t, s, 0, 0, 4, 4, 0, 0); }, false},
       {"10", [](Surface* t, Image* s) { return StretchDrawImageOp(t, s, 0, 0, 8, 8, 0, 0, 4, 4); },
        false},
@@ -101,7 +101,7 @@ TEST_F(LibraryImageOpsTest, WithoutALibraryEveryOperationIsRefused) {
   }
   EXPECT_EQ(MirrorImageA(&target, 0), 1);
   EXPECT_EQ(MirrorImageB(&indexed, 0), 1);
-  EXPECT_EQ(ApplyPixelOp5(&target, 1, 0, 3, 4), 0);  // level 0: nothing, before the library check
+  EXPECT_EQ(ApplyPixelOp5(&target, 1, 0, 3), 0);  // level 0: nothing, before the library check
   EXPECT_EQ(Pixels32(target), before);
   EXPECT_FALSE(target.Changed());
   EXPECT_EQ(target.Region()->Count(), 0);
@@ -119,8 +119,8 @@ TEST_F(LibraryImageOpsTest, RefusalsComeInTheirOrder) {
   EXPECT_EQ(ApplyPixelOp25(&target, &source, &empty, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 1);
   EXPECT_EQ(StretchDrawImageOp(&target, &indexed, 0, 0, 1, 1, 0, 0, 1, 1), 2);
   EXPECT_EQ(StretchDrawImageOp(&indexed, &source, 0, 0, 1, 1, 0, 0, 1, 1), 2);
-  EXPECT_EQ(ApplyPixelOp5(&indexed, 1, 9, 3, 4), 1);
-  EXPECT_EQ(ApplyPixelOp7(&indexed, 1, 2), 1);
+  EXPECT_EQ(ApplyPixelOp5(&indexed, 1, 9, 3), 1);
+  EXPECT_EQ(ApplyPixelOp7(&indexed, 1), 1);
   EXPECT_EQ(ApplyPixelOp13(&indexed, 1, 1, 0, nullptr), 2);
   EXPECT_FALSE(ApplyPixelOp23(&indexed, 0));
   EXPECT_EQ(MirrorImageA(&empty, 0), 1);

@@ -342,19 +342,17 @@ TEST_F(VoiceTest, CuesAreFoundCheckedAndLoaded) {
   EXPECT_EQ(sound.PlayVoice(6, "H001", 0, nullptr), -2);
 }
 
-TEST_F(VoiceTest, SpeakersGetTheEnvelopeWhenLipSyncIsOn) {
+TEST_F(VoiceTest, SpeakersGetTheEnvelope) {
   const int32_t speakers[] = {7, 0, 3};
   const struct {
-    bool lipSync;
     int32_t count;
     int32_t result;
     uint16_t peak;
   } cases[] = {
-      {true, 3, 1, kDc >> 2}, {false, 3, 1, 0}, {true, 1, -1, 0}, {true, 0, 0, 0},
+      {3, 1, kDc >> 2}, {1, -1, 0}, {0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
-    sound.SetLipSync(c.lipSync);
     EXPECT_EQ(sound.PlayVoice(6, "H001", c.count, speakers), c.result);
     EXPECT_EQ(sound.GetChannel(6)->buffer.AmplitudePeak(), c.peak);
   }

@@ -3,7 +3,8 @@
 // the processor record passed to GetLibrary, entry 6 the address of the
 // first configuration argument as received, and entry 234, the last word,
 // a marker that shows every word was copied. Its transformed draws
-// (entries 11 and 12) record what they were handed and draw nothing.
+// (entries 11 and 12) and entry 7 record what they were handed and draw
+// nothing.
 
 #include <new>
 
@@ -23,8 +24,15 @@ orrivel::test::RecordedDraw gDraw;
 
 void Record(int32_t entry, const orrivel::Rect* sourceRect, int32_t mode, int32_t reserved, int32_t opacity,
             int32_t flag1, int32_t flag2, int32_t word, const orrivel::Rect* clip) {
-  gDraw = {entry, sourceRect, {mode, reserved, opacity, flag1, flag2, word}, clip};
+  gDraw = {entry, sourceRect, {mode, reserved, opacity, flag1, flag2, word}, clip,
+           sourceRect != nullptr ? *sourceRect : orrivel::Rect{}};
   gChangedRect = {};
+}
+
+// Entry 7 records its value and its rectangle and changes nothing.
+int32_t Entry7(const orrivel::PixelOpImage*, int32_t a1, const orrivel::Rect* rect) {
+  Record(7, rect, a1, 0, 0, 0, 0, 0, nullptr);
+  return 1;
 }
 
 int32_t TransformDraw(const orrivel::PixelOpImage*, const orrivel::PixelOpImage*, double, double, double, double,
@@ -72,6 +80,8 @@ __attribute__((visibility("default"))) orrivel::PixelOpLibraryTable* GetLibrary(
   orrivel::PixelOpEntry12Fn affine = &AffineDraw;
   table->words[orrivel::kPixelOpTransformDrawImage - 1] = reinterpret_cast<void*>(transform);
   table->words[orrivel::kPixelOpEntry12 - 1] = reinterpret_cast<void*>(affine);
+  orrivel::PixelOpEntry7Fn entry7 = &Entry7;
+  table->words[orrivel::kPixelOpEntry7 - 1] = reinterpret_cast<void*>(entry7);
   table->words[orrivel::test::kRecordedDrawEntry - 1] = &gDraw;
   table->words[orrivel::kPixelOpEntryCount - 1] = &gLastWordMarker;
   return table;
