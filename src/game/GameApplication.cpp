@@ -550,6 +550,9 @@ int GameApplication::BootScripts() {
   frame.environment.saveAllowed = [this] { return windowCommands.SwitchState(GameWindowCommands::kSwitchSave) != 0; };
   frame.environment.loadAllowed = [this] { return windowCommands.SwitchState(GameWindowCommands::kSwitchLoad) != 0; };
   if (!nativePort) nativePort = std::make_unique<GameNativePort>(*this);
+  // The settings sheet raises the application's settings-changed byte; the
+  // frame clears it once it applied the settings.
+  frame.environment.settingsChanged = &nativePort->settingsChanged;
   // What saves cut short by a crash left behind goes before the next ones.
   RemoveStaleTempFiles(BaseFolder(), kSaveTempPrefix);
   if (const char* folder = GetSaveFolder()) {
@@ -597,6 +600,11 @@ int GameApplication::ShowSettingsSheet() {
     ApplyDisplayOptions(method, switches);
   };
   services.applyTopmost = [this](bool topMost) { fullScreenTopMost = topMost; };
+  // Native 9 and the text frame's settings apply a changed history length
+  // and message colours when they see this byte.
+  services.blockChanged = [this] {
+    if (nativePort) nativePort->settingsChanged = 1;
+  };
   AddSheetMovieAndMonitorServices(services);
   SettingsSheet sheet(settings.blocks.appConfig, settingsSheet, std::move(services));
   SettingsSheetWindow window;
