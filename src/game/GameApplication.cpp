@@ -839,12 +839,18 @@ std::string GameApplication::DescribeFailure() const {
   return std::string();
 }
 
+void GameApplication::TakeCatchUpFromBootBlock() {
+  constexpr size_t kBootCatchUp = 5;
+  if (nativePort) nativePort->catchUpLive = settings.blocks.boot[kBootCatchUp] != 0 ? 1 : 0;
+}
+
 void GameApplication::MainLoop() {
   bootResult = BootScripts();
   if (bootResult != 0) {
     scripts.reset();
     return;
   }
+  TakeCatchUpFromBootBlock();
   // From here on the program's work on this thread is what the scripts
   // asked for, also between their natives: the timers' tasks, the frames,
   // the window's commands and the scene loads of the script steps read
@@ -898,7 +904,7 @@ bool GameApplication::StartPendingInterrupt() {
 }
 
 void GameApplication::ApplyFrameSettings() {
-  limiter.SetCountMissedPeriods(frameSettings.frameSkip);
+  limiter.SetCountMissedPeriods(nativePort != nullptr && nativePort->catchUpLive != 0);
   if (frameSettings.rate == appliedSettings_.rate &&
       frameSettings.usePerformanceCounter == appliedSettings_.usePerformanceCounter)
     return;
