@@ -21,14 +21,18 @@ void LeaveLowPriority() {
   if (const auto& hook = GetLowPriorityHooks().leave) hook();
 }
 
-void LowPriorityNesting::Enter() {
-  if (!enabled_) return;
-  if (depth_++ == 0) priority_.LowerCurrentThread();
+int LowPriorityNesting::Enter() {
+  if (!enabled_) return -1;
+  if (depth_++ != 0) return 1;
+  priority_.LowerCurrentThread();
+  return 0;
 }
 
-void LowPriorityNesting::Leave() {
-  if (!enabled_ || depth_ == 0) return;
+int LowPriorityNesting::Leave() {
+  const int previous = int(depth_);
+  if (!enabled_ || depth_ == 0) return previous;
   if (--depth_ == 0) priority_.RestoreLoweredThread();
+  return previous;
 }
 
 void LowPriorityNesting::SetEnabled(bool enabled) {

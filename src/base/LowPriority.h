@@ -36,9 +36,12 @@ class LowPriorityNesting {
  public:
   explicit LowPriorityNesting(platform::ThreadPriority& priority) : priority_(priority) {}
 
-  void Enter();
-  // A leave without a matching enter does nothing.
-  void Leave();
+  // -1 while disabled (nothing changes); 1 when already lowered (the count
+  // goes up); 0 when this enter lowered the thread.
+  int Enter();
+  // The count before the leave; a leave without a matching enter does
+  // nothing (0).
+  int Leave();
   // Switching off while lowered restores the thread at once: the leaves that
   // would have restored it do nothing while switched off.
   void SetEnabled(bool enabled);

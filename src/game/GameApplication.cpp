@@ -550,6 +550,9 @@ int GameApplication::BootScripts() {
   frame.environment.saveAllowed = [this] { return windowCommands.SwitchState(GameWindowCommands::kSwitchSave) != 0; };
   frame.environment.loadAllowed = [this] { return windowCommands.SwitchState(GameWindowCommands::kSwitchLoad) != 0; };
   if (!nativePort) nativePort = std::make_unique<GameNativePort>(*this);
+  // The settings sheet raises the application's settings-changed byte; the
+  // frame clears it once it applied the settings.
+  frame.environment.settingsChanged = &nativePort->settingsChanged;
   // What saves cut short by a crash left behind goes before the next ones.
   RemoveStaleTempFiles(BaseFolder(), kSaveTempPrefix);
   if (const char* folder = GetSaveFolder()) {
@@ -597,6 +600,11 @@ int GameApplication::ShowSettingsSheet() {
     ApplyDisplayOptions(method, switches);
   };
   services.applyTopmost = [this](bool topMost) { fullScreenTopMost = topMost; };
+  // Native 9 and the text frame's settings apply a changed history length
+  // and message colours when they see this byte.
+  services.blockChanged = [this] {
+    if (nativePort) nativePort->settingsChanged = 1;
+  };
   AddSheetMovieAndMonitorServices(services);
   SettingsSheet sheet(settings.blocks.appConfig, settingsSheet, std::move(services));
   SettingsSheetWindow window;
@@ -831,12 +839,18 @@ std::string GameApplication::DescribeFailure() const {
   return std::string();
 }
 
+void GameApplication::TakeCatchUpFromBootBlock() {
+  constexpr size_t kBootCatchUp = 5;
+  if (nativePort) nativePort->catchUpLive = settings.blocks.boot[kBootCatchUp] != 0 ? 1 : 0;
+}
+
 void GameApplication::MainLoop() {
   bootResult = BootScripts();
   if (bootResult != 0) {
     scripts.reset();
     return;
   }
+  TakeCatchUpFromBootBlock();
   // From here on the program's work on this thread is what the scripts
   // asked for, also between their natives: the timers' tasks, the frames,
   // the window's commands and the scene loads of the script steps read
@@ -890,7 +904,7 @@ bool GameApplication::StartPendingInterrupt() {
 }
 
 void GameApplication::ApplyFrameSettings() {
-  limiter.SetCountMissedPeriods(frameSettings.frameSkip);
+  limiter.SetCountMissedPeriods(nativePort != nullptr && nativePort->catchUpLive != 0);
   if (frameSettings.rate == appliedSettings_.rate &&
       frameSettings.usePerformanceCounter == appliedSettings_.usePerformanceCounter)
     return;

@@ -286,12 +286,13 @@ class GameApplication : public Application {
   // Held while the worker steps the system timer list.
   CriticalSection timerLock;
   // The player's frame settings, read before each frame: a changed rate or
-  // clock goes to the limiter, and frame skip makes the limiter count the
-  // periods a late frame missed.
+  // clock goes to the limiter. Beside them, the live catch-up flag of the
+  // scripts' port (boot byte 5 at the start of the run, then natives 1 and
+  // 20 and the text frame) makes the limiter count the periods a late frame
+  // missed, so that its script steps run.
   struct FrameSettings {
     int32_t rate = 60;
     bool usePerformanceCounter = false;
-    bool frameSkip = false;
   };
   FrameSettings frameSettings;
   // Asked after each frame how many script steps to run: 1 to 4, -1 for one,
@@ -368,6 +369,8 @@ class GameApplication : public Application {
   // Registers the built-in codec and loads the sound-decoder plug-ins.
   void LoadSoundCodecs();
   void ApplyFrameSettings();
+  // The run's start: boot byte 5 becomes the live catch-up flag.
+  void TakeCatchUpFromBootBlock();
   // The steps for the pump's answer (or the override's), within 0 to 4.
   int ScriptStepsForFrame(int pumped);
   // Runs up to count steps; false when the run ends.

@@ -27,7 +27,13 @@ void GameFramePorts::RequestEnd() { app_.endRequested = true; }
 
 bool GameFramePorts::InterruptPending() { return app_.pendingInterrupt != 0; }
 
-bool GameFramePorts::WindowIdle() { return !app_.isActive && app_.pauseWhenInactive; }
+// An inactive window stops the game when the player asked for it (window
+// byte 13), and always while it is minimised: nobody sees or hears it then.
+bool GameFramePorts::WindowIdle() {
+  if (app_.isActive) return false;
+  if (app_.pauseWhenInactive) return true;
+  return app_.mainWindow.IsValid() && platform::CurrentBackend().IsMinimized(app_.mainWindow.GetHandle());
+}
 
 void GameFramePorts::WaitForMessage() { Sleep(kIdleWaitMs); }
 

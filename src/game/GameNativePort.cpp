@@ -9,6 +9,8 @@
 #include "game/GameApplication.h"
 #include "game/MessageColours.h"
 #include "natives/WindowCommandRecords.h"
+#include "platform/Backend.h"
+#include "platform/DisplayMachine.h"
 #include "platform/Messages.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/EngineServices.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int32_t kWindowKind = 5;
 constexpr int32_t kTextListKind = 6;
 constexpr int32_t kScriptMessageWindowKind = 111;
+constexpr int32_t kHostValueA = 18;
+constexpr int32_t kHostValueB = 19;
 
 // The script's control of the kind, as the class that kind is made of.
 template <class T>
@@ -55,6 +59,58 @@ void ApplyMessageColoursToScriptObjects(GameApplication& app, int32_t window, ui
   if (font) colours.ApplyGradient(*font);
 }
 
+// A window shown through the desktop's drawing holds no DirectDraw object:
+// its driver's facts are then the machine's description of that driver.
+uint32_t DriverCaps(DisplayScreenDevice& display) {
+  if (display.DirectDraw() != nullptr) return display.DriverCaps();
+  const platform::MachineDriver* driver = platform::FindMachineDriver(display.DriverId());
+  return driver != nullptr ? driver->caps : display.DriverCaps();
+}
+
+// Asked afresh each time, of the display's DirectDraw object or else of the
+// machine.
+uint32_t FreeVideoMemory(DisplayScreenDevice& display) {
+  if (display.DirectDraw() != nullptr) return display.GetVideoMemory(true);
+  const platform::MachineDriver* driver = platform::FindMachineDriver(display.DriverId());
+  return driver != nullptr ? driver->freeVideoMemory : display.GetVideoMemory(false);
+}
+
+// The game's state as native 3 reads it, by selector (4, 9 and 10 are read
+// from the settings blocks by the native itself). Items the game keeps no
+// value for answer 0.
+int32_t AppStateItem(GameApplication& app, int32_t which) {
+  DisplayScreenDevice* display = app.Display();
+  platform::Backend& backend = platform::CurrentBackend();
+  const platform::WindowId window = app.mainWindow.GetHandle();
+  switch (which) {
+    // The display draws with hardware (its driver is no emulation).
+    case 0: return display != nullptr && (DriverCaps(*display) & platform::kDriverCapsNoHardware) == 0;
+    case 1: return app.isActive;
+    // The game can switch its screen mode, and is in full screen with
+    // both modes offered.
+    case 2: return app.screenModePolicy > 0;
+    case 3: return app.screenMode == 1 && app.screenModePolicy == 2;
+    case 5: return app.mainWindow.IsValid() && backend.IsMinimized(window);
+    case 6: return app.input != nullptr && app.input->GetJoystick(0) != nullptr;
+    // The two values the script host publishes for the scripts.
+    case 7: return kHostValueA;
+    case 8: return kHostValueB;
+    case 11: return app.threadMode;
+    case 12: return app.presentsScene;
+    case 13: return app.movieState.load();
+    case 14: return app.endRequested.load();
+    case 15: return app.limiter.Rate();
+    case 16: return display != nullptr ? int32_t(FreeVideoMemory(*display)) : 0;
+    case 17: return app.pixelOps != nullptr;
+    case 18: return int32_t(app.limiter.MeasuredRate());
+    case 19: return app.gameWidth;
+    case 20: return app.gameHeight;
+    case 21: return app.movies.object != nullptr;
+    case 22: return app.errorCode;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
@@ -64,6 +120,7 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
   window = std::span<uint8_t, kWindowSize>(blocks.window);
   boot = std::span<uint8_t, kBootSize>(blocks.boot);
   screenModeFacility = app.screenModePolicy;
+  stateItem = [&app](int32_t which) { return AppStateItem(app, which); };
   title = app.GetTitle() ? app.GetTitle() : "";
   nameQuery = title;
   // The natives read and change the application's own bytes.
@@ -91,14 +148,9 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
   endForcedVSync = [&app] { return app.pacing.EndForcedVSync(); };
   beginMillisecondPacing = [&app] { return app.pacing.BeginMillisecondPacing(); };
   endMillisecondPacing = [&app] { return app.pacing.EndMillisecondPacing(); };
-  enterLowPriority = [&app] {
-    if (app.lowPriority) app.lowPriority->Enter();
-    return 0;
-  };
-  leaveLowPriority = [&app] {
-    if (app.lowPriority) app.lowPriority->Leave();
-    return 0;
-  };
+  // Without the nesting nothing can be lowered: answered as switched off.
+  enterLowPriority = [&app] { return app.lowPriority ? app.lowPriority->Enter() : -1; };
+  leaveLowPriority = [&app] { return app.lowPriority ? app.lowPriority->Leave() : 0; };
   applyFramePacing = [&app](int32_t rate) { app.pacing.ApplyFramePacing(rate); };
   // Native 69's text goes to the desktop's clipboard as well.
   setClipboard = [](const std::string& text) { CopyTextToClipboard(text.c_str(), 0); };

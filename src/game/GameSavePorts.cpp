@@ -163,7 +163,10 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
     if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) return frame->SaveCaption();
     return scriptText(app.scripts->SaveSetup().captionText);
   };
-  // The frame's page while a frame is open, else the text the scripts gave.
+  // The frame's page while a frame is open. Without one, the message the
+  // scripts show through the host's message text, which is what the
+  // player sees when saving; a game that shows none keeps the text it gave
+  // with its save information.
   p.commentText = [&app, scriptText]() -> std::optional<std::string> {
     if (!app.scripts) return std::nullopt;
     if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) {
@@ -171,6 +174,8 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
       if (frame->GetCommentText(page) != 0) return std::nullopt;
       return page;
     }
+    std::string message;
+    if (app.scripts->GetCommentText(message) == 0) return message;
     if (app.scripts->SaveSetup().messageText == 0) return std::nullopt;
     return scriptText(app.scripts->SaveSetup().messageText);
   };

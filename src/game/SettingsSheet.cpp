@@ -361,6 +361,7 @@ void SettingsSheet::CopyBack(Page page) {
     if (setting.page == page) WriteSetting(block_, setting, ReadSetting(working_, setting));
   }
   memory_.blockChanged = true;
+  if (services_.blockChanged) services_.blockChanged();
 }
 
 void SettingsSheet::StoreKeyboardPage() {

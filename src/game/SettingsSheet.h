@@ -95,6 +95,9 @@ class SettingsSheet {
     std::function<void(bool)> applyTopmost;
     // The names of the application's monitors (CP932), in list order.
     std::vector<std::string> monitorNames;
+    // A page's settings went into the block: the game's message settings
+    // are applied again where the scripts ask only for changes.
+    std::function<void()> blockChanged;
   };
 
   // What the sheet keeps between openings.

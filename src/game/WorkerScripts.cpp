@@ -7,8 +7,12 @@ namespace orrivel {
 
 int GameApplication::JobBegin() {
   bootResult = BootScripts();
-  if (bootResult != 0) scripts.reset();
-  else PublishScriptRoots();
+  if (bootResult != 0) {
+    scripts.reset();
+  } else {
+    TakeCatchUpFromBootBlock();
+    PublishScriptRoots();
+  }
   return bootResult;
 }
 

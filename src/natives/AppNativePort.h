@@ -84,8 +84,9 @@ struct AppNativePort : AppNativePortBlocks {
   // type them out).
   uint8_t skipSuppress = 0;
   uint32_t appWord = 0;
-  // Items of native 3 that the game shell keeps (by selector).
-  std::array<int32_t, 23> stateItems{};
+  // Native 3's items other than 4, 9 and 10 (which the natives read from
+  // the blocks here): the running game's state by selector. None: 0.
+  std::function<int32_t(int32_t which)> stateItem;
   std::array<bool, 5> menuEnabled{true, true, true, true, true};
   std::string title;
   std::string nameQuery;

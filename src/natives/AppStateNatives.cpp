@@ -130,7 +130,7 @@ int32_t GetAppState(AppNativePort& app, int32_t which) {
     case 4: return app.user[kUserByte16];
     case 9: return int32_t(app.ScreenMode()) - 1;
     case 10: return app.window[kWindowByte1];
-    default: return app.stateItems[size_t(which)];
+    default: return app.stateItem ? app.stateItem(which) : 0;
   }
 }
 

@@ -588,6 +588,9 @@ void BindFolderNatives(NativeBinder& binder) {
     if (args.Failed()) return 1;
     const std::optional<std::string> full = host.FileRoots().Resolve(path);
     if (!full) return 1;
+    // Only a folder made now answers 0: one already there, or a file in its
+    // place, is a folder not created (2), so a script can tell a first run.
+    if (platform::PathExists(*full)) return 2;
     return platform::CreateFolder(*full) ? 0 : 2;
   });
   binder.Bind(kMoveFile, [&host](NativeArgs& args) { return MoveFileNative(host, args); });

@@ -190,4 +190,43 @@ Control* GameScriptHost::FindControl(uint32_t handle) {
   return objects != nullptr ? controls_.Find(objects->Controls(), handle) : nullptr;
 }
 
+namespace {
+
+// CP932 "【" and "】" around the speaker's name.
+constexpr char kNameOpen[] = "\x81\x79";
+constexpr char kNameClose[] = "\x81\x7a";
+
+}  // namespace
+
+int32_t GameScriptHost::GetCommentText(std::string& out) {
+  MarkupText& text = message_;
+  if (!text.HasText() || !text.textEnabled) return 1;
+  // A page recalled from the history is not what the player saves at: the
+  // newest page stands in while the comment is made.
+  const int32_t browsing = text.HistoryCount() > 0 && text.RecallPosition() < text.HistoryCount() - 1
+                               ? text.RecallPosition()
+                               : -1;
+  const size_t cursor = text.ReadCursor();
+  if (browsing >= 0) text.RecallLast();
+  const size_t length = text.GetPlainText(nullptr, 0, true);
+  std::string plain(length, '\0');
+  if (length > 0) text.GetPlainText(plain.data(), plain.size(), true);
+  std::string name(MarkupText::ComponentOf(text.Name(), 1, nullptr, 0), '\0');
+  if (!name.empty()) MarkupText::ComponentOf(text.Name(), 1, name.data(), name.size());
+  if (browsing >= 0) {
+    text.RecallHistory(browsing);
+    text.SetReadCursor(cursor);
+  }
+  // Both lengths count the terminator.
+  if (length <= 1) return 2;
+  plain.resize(length - 1);
+  out.clear();
+  if (name.size() > 1) {
+    name.resize(name.size() - 1);
+    out = kNameOpen + name + kNameClose + "\r\n";
+  }
+  out += plain;
+  return 0;
+}
+
 }  // namespace orrivel

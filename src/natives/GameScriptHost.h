@@ -99,6 +99,11 @@ class GameScriptHost : public ScriptHost {
   void OnUnload() override { PushMessageHistory(); }
   void OnReset() override { PushMessageHistory(); }
   MarkupText& Message() { return message_; }
+  // The message on screen as a save's comment (CP932): its plain text, a
+  // backslash as CR LF, after "【name】" and CR LF when it has a speaker;
+  // while the player browses the history, the newest page. 0 made; 1 no
+  // current message or text output off; 2 nothing to show.
+  int32_t GetCommentText(std::string& out);
   // The registered message window's read-flag source: told (flag array,
   // flag base, 0) when the message text's items or page change, and
   // (null, 0, 0) before they are reset. By default it reaches the text list

@@ -407,7 +407,11 @@ bool RenameFile(std::string_view fromInternal, std::string_view toInternal) {
 
 bool CreateFolder(std::string_view internalPath) {
   const auto host = ResolveHostPath(internalPath, ResolveMode::Create);
-  return host && (::mkdir(host->c_str(), 0777) == 0 || errno == EEXIST);
+  if (!host) return false;
+  if (::mkdir(host->c_str(), 0777) == 0) return true;
+  // A folder already there will do; a file of that name will not.
+  struct stat info;
+  return errno == EEXIST && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool CopyFileData(std::string_view sourceInternal, std::string_view destinationInternal, bool overwrite) {

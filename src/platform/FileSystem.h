@@ -103,6 +103,8 @@ bool ReplaceFileContents(std::string_view internalPath, std::span<const uint8_t>
 
 bool RemoveFile(std::string_view internalPath);
 bool RenameFile(std::string_view fromInternal, std::string_view toInternal);
+// True when the folder was made or a folder of that name is there already
+// (a file of that name is no folder: false).
 bool CreateFolder(std::string_view internalPath);
 // Copies a file's bytes; with overwrite false an existing destination
 // fails. The copy goes to a temporary name first, then is renamed.

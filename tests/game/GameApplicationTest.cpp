@@ -482,13 +482,14 @@ TEST_F(GameApplicationTest, ThePumpSetsTheScriptStepsOfEachFrame) {
   }
 }
 
+// The frame settings and the catch-up of boot byte 5 reach the limiter.
 TEST_F(GameApplicationTest, FrameSettingsReachTheLimiterBeforeTheFrames) {
   WriteGameFile("SCRIPT.LPK", ScriptArchive(kGame));
+  WriteSettingsFiles([](AppSettings& settings) { settings.boot[5] = 1; });
   GameApplication app;
   EXPECT_EQ(app.limiter.Rate(), 60);
   EXPECT_FALSE(app.limiter.CountMissedPeriods());
   app.frameSettings.rate = 0;
-  app.frameSettings.frameSkip = true;
   EXPECT_TRUE(Run(app).empty());
   EXPECT_EQ(app.limiter.Rate(), 0);
   EXPECT_TRUE(app.limiter.CountMissedPeriods());

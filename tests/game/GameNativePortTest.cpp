@@ -10,7 +10,11 @@
 #include "RunningGame.h"
 #include "game/AppSettings.h"
 #include "game/GameApplication.h"
+#include "game/GameMenu.h"
 #include "game/MessageColours.h"
+#include "game/SettingsSheet.h"
+#include "game/SettingsSheetWindow.h"
+#include "platform/DisplayMachine.h"
 #include "natives/GameScriptHost.h"
 #include "natives/SystemNativePort.h"
 #include "natives/WindowCommandRecords.h"
@@ -256,6 +260,144 @@ TEST(GameNativePort, WindowOptionsOfNative1AreLiveAndStored) {
   EXPECT_EQ(CallNative(host, 2, {0}), 0u);
   EXPECT_EQ(CallNative(host, 2, {2}), 1u);
   EXPECT_EQ(CallNative(host, 2, {3}), 1234u);
+}
+
+// A probe reads native 3's items from the running game: its screen mode,
+// the two values the host publishes, its frame rate, the display's free
+// video memory and the game's size, each as the game has it.
+TEST_F(GameNativePortRun, Native3AnswersTheRunningGamesState) {
+  std::string script = "vars\n";
+  for (int item = 0; item <= 22; ++item) script += "  int item" + std::to_string(item) + " = -7\n";
+  script += "scene MAIN\n";
+  for (int item = 0; item <= 22; ++item)
+    script += "  native !GetAppState @a" + std::to_string(item) + " $item" + std::to_string(item) + "\n";
+  script += "  ret\ndata\n";
+  for (int item = 0; item <= 22; ++item) script += "a" + std::to_string(item) + ": word " + std::to_string(item) + "\n";
+  WriteScripts(script.c_str());
+  GameApplication app;
+  RunToEnd(app);
+  const std::vector<int32_t> items = Variables(app);
+  ASSERT_EQ(items.size(), 23u);
+  ASSERT_NE(app.Display(), nullptr);
+  const struct {
+    int item;
+    int32_t expected;
+  } cases[] = {
+      {0, 1},   // the machine's display driver has hardware
+      {1, 1},   // the window is active
+      {2, 1},   // both screen modes offered
+      {3, 0},   // in a window
+      {4, 2},   // user byte 16's default
+      {5, 0},   // not minimised
+      {7, 18},
+      {8, 19},
+      {9, 1},   // window
+      {15, 60},
+      {16, int32_t(48u << 20)},
+      {19, app.gameWidth},
+      {20, app.gameHeight},
+  };
+  for (const auto& c : cases) EXPECT_EQ(items[size_t(c.item)], c.expected) << "item " << c.item;
+}
+
+// Natives 16 and 17 answer as the nesting does: 0 for the enter that
+// lowers, 1 for a nested one, the count before each leave; switched off by
+// boot byte 15, enter answers -1 and leave 0.
+TEST_F(GameNativePortRun, LowPriorityNativesAnswerTheNesting) {
+  WriteScripts(R"(
+vars
+  int e1 = -7
+  int e2 = -7
+  int l1 = -7
+  int l2 = -7
+  int l3 = -7
+scene MAIN
+  native !NativeEnterLowPriority @none $e1
+  native !NativeEnterLowPriority @none $e2
+  native !NativeLeaveLowPriority @none $l1
+  native !NativeLeaveLowPriority @none $l2
+  native !NativeLeaveLowPriority @none $l3
+  ret
+data
+none: word 0
+)");
+  for (const bool off : {false, true}) {
+    SCOPED_TRACE(off);
+    WriteSettings(5, 2, [&](AppSettings& settings) { settings.boot[15] = off ? 1 : 0; });
+    GameApplication app;
+    RunToEnd(app);
+    const std::vector<int32_t> expected = off ? std::vector<int32_t>{-1, -1, 0, 0, 0}
+                                              : std::vector<int32_t>{0, 1, 2, 1, 0};
+    EXPECT_EQ(Variables(app), expected);
+  }
+}
+
+// Native 159 answers 0 only for a folder it made: the same folder again, or
+// a file standing where the folder should be, is a folder not created (2).
+TEST_F(GameNativePortRun, Native159AnswersTwoWhenNoFolderIsMade) {
+  WriteScripts(R"(
+vars
+  int made = -7
+  int again = -7
+  int overFile = -7
+scene MAIN
+  native !CreateFolder @fresh $made
+  native !CreateFolder @fresh $again
+  native !CreateFolder @file $overFile
+  ret
+data
+fresh: word @freshName
+file:  word @fileName
+freshName: string "NEWDIR"
+fileName:  string "PLAIN"
+)");
+  Write("PLAIN", {'x'});
+  GameApplication app;
+  RunToEnd(app);
+  EXPECT_EQ(Variables(app), (std::vector<int32_t>{0, 2, 2}));
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "NEWDIR"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "PLAIN"));
+}
+
+// The player shortens the text history on the settings sheet; native 9
+// asked to apply only changed settings then applies it to the message
+// text, and the next such call finds nothing changed.
+TEST_F(GameNativePortRun, TheSheetsChangeReachesNative9) {
+  WriteScripts(R"(
+scene MAIN
+  native !ApplyMessageSettings @always @scratch
+  yield
+  yield
+  native !ApplyMessageSettings @changed @scratch
+  ret
+data
+scratch: word 0
+always:  word 0 0 -1 0 0 0 1
+changed: word 1 0 -1 0 0 0 1
+)");
+  GameApplication app;
+  using W = SettingsSheetWindow;
+  app.settingsSheetOpened = [&](platform::WindowId window) {
+    backend().PostMessage(window, platform::WM_COMMAND, W::kFirstPageCommand + SettingsSheet::kOtherPage, 0);
+    backend().PostMessage(window, W::kSetValueMessage, 29, 20);
+    backend().PostMessage(window, platform::WM_COMMAND, W::kOkId, 0);
+  };
+  uint32_t frame = 0;
+  int32_t capacityBefore = -1;
+  app.framePump = [&] {
+    if (++frame == 2) {
+      capacityBefore = app.scripts->Message().HistoryCapacity();
+      // The player opens the sheet from the menu.
+      backend().PostMessage(app.mainWindow.GetHandle(), platform::WM_COMMAND, kCommandSettingsFromMenu, 0);
+    }
+    return 1;
+  };
+  RunToEnd(app);
+  EXPECT_EQ(app.settings.blocks.appConfig[29], 20);
+  EXPECT_EQ(capacityBefore, DefaultAppConfigBlock()[29] + 1);
+  ASSERT_NE(app.scripts, nullptr);
+  EXPECT_EQ(app.scripts->Message().HistoryCapacity(), 21);
+  EXPECT_EQ(app.nativePort->settingsChanged, 0);
 }
 
 }  // namespace

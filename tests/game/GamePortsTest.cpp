@@ -59,6 +59,7 @@ Slots AppSlots(const AppNativePort& p) {
           {"askText", bool(p.askText)},
           {"showError", bool(p.showError)},
           {"applyMessageColours", bool(p.applyMessageColours)},
+          {"stateItem", bool(p.stateItem)},
           {"saveFrameReadFlags", bool(p.saveFrameReadFlags)},
           {"dropTarget", p.dropTarget != nullptr},
           {"enableFileDrop", bool(p.enableFileDrop)}};

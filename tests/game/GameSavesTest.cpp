@@ -533,5 +533,81 @@ TEST_F(GameSavesTest, TheFramesPageBecomesTheSavesComment) {
   });
 }
 
+// Without a frame, with settings byte 180 set, a save's comment is the
+// message the scripts show through the host's message text: its plain text
+// after the speaker's name, the newest page while the player browses the
+// history (the browsed page is current again afterwards). A game that
+// shows no message keeps the text it gave native 36.
+TEST_F(GameSavesTest, TheHostsMessageBecomesTheSavesComment) {
+  struct Case {
+    const char* messages;  // natives run before the save
+    const char* comment;   // read back from the save (CP932)
+    int32_t position;      // the history position afterwards
+  };
+  const Case cases[] = {
+      {"  native !NativeSetMessageText @oldArg @scratch\n"
+       "  native !NativeSetMessageText @nowArg @scratch\n"
+       "  native !NativeRecallPreviousText @none @scratch\n",
+       "\x81\x79" "Aki\x81\x7A\r\nGood\r\nmorning", 0},
+      {"  native !NativeSetMessageText @plainArg @scratch\n", "Just text", 0},
+      {"", "Given", 0},
+      {"  native !NativeSetMessageText @nowArg @scratch\n  native !NativeSetTextEnabled @none @scratch\n", "Given", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    const std::string script = std::string(R"(
+vars
+  int wrote = -7
+  int readBack = -7
+  int position = -7
+  str comment size 160
+scene MAIN
+  mov $comment @readArgs.4
+  native !NativeSetTextHistoryEnabled @one @scratch
+  native !NativeSetTextHistoryCapacity @four @scratch
+  native !NativeSetSaveInfo @info @scratch
+)") + c.messages + R"(
+  native !NativeWriteSave @slot $wrote
+  native !NativeReadSaveInfo @readArgs $readBack
+  native !NativeGetTextHistoryPosition @none $position
+  ret
+data
+scratch: word 0
+none: word 0
+one: word 1
+four: word 4
+slot: word 11 1
+readArgs: word 11 1 0 0 0 0 0 0
+info: word 1 @caption @given
+caption: string "Caption"
+given: string "Given"
+oldArg: word @old
+nowArg: word @now
+plainArg: word @plain
+old: string "#Aki$Old line"
+now: string "#Aki$Good\\morning"
+plain: string "Just text"
+)";
+    WriteScripts(script.c_str());
+    AppSettings::AppConfigBlock config = DefaultAppConfigBlock();
+    config[GameSaveService::kCommentFromMessage] = 1;
+    Write("APP_CFG.DAT", EncodeAppConfig(config));
+    GameApplication app;
+    RunToEnd(app);
+    ASSERT_TRUE(app.scripts);
+    const std::vector<int32_t> values = Variables(app);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], 0);  // written
+    EXPECT_EQ(values[1], 0);  // read back
+    EXPECT_EQ(values[2], c.position);
+    // The str variable's cell holds its characters' address.
+    uint32_t characters = 0;
+    ASSERT_TRUE(app.scripts->Space().Read32(app.scripts->LiveRecords()[3].address, characters));
+    std::string comment;
+    ASSERT_TRUE(app.scripts->Space().ReadString(characters, comment));
+    EXPECT_EQ(comment, c.comment);
+  }
+}
+
 }  // namespace
 }  // namespace orrivel

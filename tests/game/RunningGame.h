@@ -124,7 +124,8 @@ class RunningGameTest : public ::testing::Test {
   platform::HeadlessBackend& backend() { return *backend_; }
 
   // The game's description with its menu and accelerators.
-  void WriteSettings(uint8_t saveFolderMode = 5, uint8_t screenModePolicy = 2) {
+  void WriteSettings(uint8_t saveFolderMode = 5, uint8_t screenModePolicy = 2,
+                     const std::function<void(AppSettings&)>& adjust = {}) {
     AppSettings settings;
     settings.SetSaveFolderMode(saveFolderMode);
     settings.system[14] = 1;
@@ -134,6 +135,7 @@ class RunningGameTest : public ::testing::Test {
     settings.info[3] = "https://example.invalid/";
     // The shipped settings choose a window, as the sample game's do.
     settings.window[0] = 2;
+    if (adjust) adjust(settings);
     Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
     Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
     Write("USER.CFG", EncodeUserConfig(settings));
@@ -158,6 +160,26 @@ class RunningGameTest : public ::testing::Test {
     const std::string commandLine = "/L" + folder_.string();
     EXPECT_EQ(app.Run(nullptr, nullptr, commandLine.c_str(), platform::SW_SHOWNORMAL), 0);
     EXPECT_TRUE(ran);
+  }
+
+  // Runs the game's scripts to their end (or the frame limit), the pump
+  // deciding each frame's steps as in the program.
+  void RunToEnd(GameApplication& app) {
+    if (runs_++ > 0) NewBackend();
+    app.frameLimit = 600;
+    const std::string commandLine = "/L" + folder_.string();
+    EXPECT_EQ(app.Run(nullptr, nullptr, commandLine.c_str(), platform::SW_SHOWNORMAL), 0);
+  }
+  // The script's int variables after the run, in their declared order.
+  static std::vector<int32_t> Variables(GameApplication& app) {
+    std::vector<int32_t> values;
+    if (!app.scripts) return values;
+    for (const VariableRecord& record : app.scripts->LiveRecords()) {
+      uint32_t value = 0;
+      app.scripts->Space().Read32(record.address, value);
+      values.push_back(int32_t(value));
+    }
+    return values;
   }
 
   // Runs the game on an input file's events and the virtual clock until the

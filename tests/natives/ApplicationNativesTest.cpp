@@ -62,7 +62,7 @@ TEST(ApplicationNatives, EveryNativeAnswersThroughAScript) {
   app.appConfig[3] = 9;
   app.appWord = 0x12345678;
   app.modalState = 7;
-  app.stateItems[1] = 5;
+  app.stateItem = [](int32_t which) { return which == 1 ? 5 : 0; };
   const MathTables tables;
   const int32_t sin100 = tables.Sin(100), cos100 = tables.Cos(100);
   const std::vector<Row> rows = {
