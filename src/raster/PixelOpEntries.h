@@ -78,11 +78,14 @@ using PixelOpEntry13Fn = int32_t (*)(const PixelOpImage* target, int32_t across,
 using PixelOpMirrorFn = int32_t (*)(const PixelOpImage* target, int32_t a1, const Rect* rect);
 using PixelOpTargetFn = int32_t (*)(const PixelOpImage* target);
 using PixelOpTargetArgFn = int32_t (*)(const PixelOpImage* target, int32_t a1);
-// The transition entries. Arithmetic (all rounding as x / 255 rounded):
-// - Entry 2 fills the rectangle (cut to the image) with colour 0x00RRGGBB,
-//   keeping each pixel's alpha byte. True on success.
-// - Entry 4 moves the colour channels of the rectangle toward the colour by
-//   level / 255 (0 keeps, 255 is the colour), alpha kept. True on success.
+// The fill entries and the transition entries. Arithmetic (all rounding as
+// x / 255 rounded); a null rectangle is the whole image:
+// - Entry 2 fills the rectangle (cut to the image): every pixel of a 32-bit
+//   image := the colour word, alpha byte included; every byte of an 8-bit
+//   image := the colour's low byte (a palette index). True on success.
+// - Entry 4 moves the colour channels of the rectangle toward the colour:
+//   c := c * (255 - level) / 255 + k * level / 255, each product rounded
+//   on its own (0 keeps, 255 is the colour), alpha kept. True on success.
 // - Entry 25 (cross blend) writes, over a band of width x height at
 //   (destX, destY), from + (to - from) * level / 255 per colour channel,
 //   the from pixel's alpha kept; level 0 is the from picture, 255 the to

@@ -5,7 +5,9 @@
 
 #include "raster/BlendTables.h"
 #include "raster/KernelFlags.h"
+#include "raster/LibraryImageOps.h"
 #include "raster/MaskKernels.h"
+#include "raster/PixelOpEntries.h"
 #include "raster/PixelFilters.h"
 #include "raster/PixelFilters8.h"
 #include "raster/RampBuffer.h"
@@ -206,6 +208,16 @@ int FillAlpha(Surface* s, uint8_t red, uint8_t green, uint8_t blue, uint8_t leve
   if (!Is32(s)) return kWrongDepth;
   Rect r;
   if (!AreaOf(s, rect, &r)) return kDone;
+  // The library's colour blend takes over where it can do what the engine
+  // would: it knows no colour key, so a keyed image keeps the keyed kernel.
+  auto blend = reinterpret_cast<PixelOpBlendColorFn>(LibraryEntry(kPixelOpBlendColor));
+  if (blend != nullptr && !Keyed(s)) {
+    const PixelOpImage view = ViewForLibrary(static_cast<DibImage*>(s));
+    const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    if ((blend(&view, colour, level, &r) & 0xFF) == 0) return kWrongDepth;
+    RecordLibraryChange(s);
+    return kDone;
+  }
   const Area a = RowsOf(s, r);
   if (Keyed(s))
     BlendToColorKeyed32(a.first, a.pitch, a.width, a.height, level, red, green, blue,

@@ -3,6 +3,9 @@
 #include "game/GameNativePort.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "../scene/BlockFont.h"
 #include "../scene/SceneTestSupport.h"
@@ -11,13 +14,18 @@
 #include "game/AppSettings.h"
 #include "game/GameApplication.h"
 #include "game/MessageColours.h"
+#include "natives/DisplayObjectArguments.h"
 #include "natives/GameScriptHost.h"
 #include "natives/SystemNativePort.h"
 #include "natives/WindowCommandRecords.h"
 #include "platform/Clipboard.h"
 #include "platform/Messages.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/SpriteList.h"
+#include "raster/SurfaceDrawing.h"
+#include "raster/pixelops/LibraryCallCount.h"
 #include "scene/ControlFactory.h"
 #include "scene/HotSpotControl.h"
 #include "scene/SpriteCanvas.h"
@@ -120,6 +128,59 @@ TEST_F(GameNativePortRun, TheTextInputDialogAnswersNative70) {
     EXPECT_EQ(answer, "\x82\xa0\x82\xa2");
     host.Space().Free(buffer);
     host.Space().Free(texts);
+  });
+}
+
+// In the running program the fill natives draw through the pixel-operation
+// library the device step loaded: each reaches the library's entry (its own
+// count says so) and leaves the pixels the engine's kernels would have left.
+TEST_F(GameNativePortRun, FillNativesDrawThroughTheLoadedLibrary) {
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.scripts, nullptr);
+    ASSERT_NE(app.pixelOps, nullptr);
+    ASSERT_EQ(CurrentPixelOpLibrary(), app.pixelOps.get());
+    GameScriptHost& host = *app.scripts;
+    struct Case {
+      const char* name;
+      uint32_t native;
+      int entry;
+      uint32_t answer;
+      std::vector<uint32_t> cells;  // after the image handle
+      std::function<void(Surface&)> engine;
+    };
+    const Rect band{2, 1, 9, 6};
+    const Case cases[] = {
+        {"FillRectRgb", 319, kPixelOpFillRect, 1, {2, 1, 9, 6, 0x12, 0x34, 0x56},
+         [&](Surface& s) { s.FillRgb(0x12, 0x34, 0x56, &band); }},
+        {"FillRect", 320, kPixelOpFillRect, 1, {0x80FEDCBAu, 2, 1, 9, 6}, [&](Surface& s) { s.FillRect(0x80FEDCBAu, &band); }},
+        {"FillRectKeepAlpha", 321, kPixelOpBlendColor, 1, {0x9A, 0xBC, 0xDE, 2, 1, 9, 6},
+         [&](Surface& s) { s.FillColorKeepAlpha(0x9A, 0xBC, 0xDE, &band); }},
+        {"FillAlpha", 349, kPixelOpBlendColor, 0, {0x30, 0x60, 0x90, 77, 2, 1, 9, 6},
+         [&](Surface& s) { FillAlpha(&s, 0x30, 0x60, 0x90, 77, &band); }},
+    };
+    uint32_t seed = 0x9E3779B9u;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const uint32_t image = CallNative(host, 236, {13, 9, 32, 1});
+      Surface* drawn = GetObjectSurface(image);
+      ASSERT_NE(drawn, nullptr);
+      for (int y = 0; y < 9; ++y)
+        for (int i = 0; i < 13 * 4; ++i) drawn->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      Surface engine;
+      ASSERT_EQ(engine.CreateLike(drawn, 0), 0);
+      SetCurrentPixelOpLibrary(nullptr);
+      c.engine(engine);
+      SetCurrentPixelOpLibrary(app.pixelOps.get());
+
+      std::vector<uint32_t> cells{image};
+      cells.insert(cells.end(), c.cells.begin(), c.cells.end());
+      const int64_t before = testing::LibraryCallCount(c.entry);
+      EXPECT_EQ(CallNative(host, c.native, cells), c.answer);
+      EXPECT_EQ(testing::LibraryCallCount(c.entry), before + 1);
+      for (int y = 0; y < 9; ++y)
+        ASSERT_EQ(std::memcmp(drawn->GetScanLine(y), engine.GetScanLine(y), 13 * 4), 0) << "row " << y;
+    }
   });
 }
 
