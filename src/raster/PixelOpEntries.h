@@ -26,7 +26,12 @@ using PixelOpEntry5Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int3
 using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int32_t a2);
 // Entry 9: the source rectangle (null: the whole source) drawn with its
 // top-left at (x, y) in a mode at a level, as entry 40 draws a sprite; the
-// movie sprite draws its frames through it.
+// movie sprite draws its frames through it. Its blend by alpha (mode 2) and
+// add (mode 4) round as the engine's own kernels do, the add and the alpha
+// draws of the engine hand their work to it: mode 2 is d + (s - d) * m / 256
+// and mode 4 is d + s * m / 256 held at 255, both rounded down, with m = k +
+// 1 for a weight k above 0 (else 0), k being the level times the source
+// alpha / 255 rounded (mode 2) or the level (mode 4); alpha kept.
 using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
                                        int32_t level, int32_t reserved);

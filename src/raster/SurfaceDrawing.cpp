@@ -117,6 +117,24 @@ bool PlanDraw(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sou
   return true;
 }
 
+constexpr int kNoLibraryOperation = -1;
+
+// The pixel-operation library's drawing (entry 9) with an operation number
+// and the level. Its images carry no clip rectangles, so the draw is clipped
+// here as the engine clips its own, and the library gets the visible part
+// only; its changed rectangle goes into the dirty region.
+int DrawThroughLibrary(PixelOpDrawImageFn draw, Surface* s, Surface* source, uint8_t level, int32_t x,
+                       int32_t y, const Rect* sourceRect, int operation) {
+  if (s->ClipBlit(source, x, y, sourceRect, nullptr, nullptr, nullptr) != 0) return kDone;
+  const PixelOpImage target = ViewForLibrary(static_cast<DibImage*>(s));
+  const PixelOpImage picture = ViewForLibrary(static_cast<DibImage*>(source));
+  const Rect visible = s->BlitSource();
+  if (draw(&target, &picture, s->BlitDest().left, s->BlitDest().top, &visible, operation, level, 0) != 0)
+    return kWrongDepth;
+  RecordLibraryChange(s);
+  return kDone;
+}
+
 // Steps 1 and 2 of every two-image draw.
 int CheckPair(Surface* s, Surface* source) {
   if (!HasPixels(s) || !HasPixels(source)) return kNoPixels;
@@ -135,8 +153,12 @@ int DrawUniform(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y
 // Runs kernel(plan) for an unscaled draw, marks the destination.
 template <typename Kernel>
 int DrawPlain(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
-              const Rect* sourceRect, Kernel kernel) {
+              const Rect* sourceRect, Kernel kernel, int libraryOperation = kNoLibraryOperation) {
   if (const int code = CheckPair(s, source); code != kDone) return code;
+  if (libraryOperation != kNoLibraryOperation) {
+    if (auto draw = reinterpret_cast<PixelOpDrawImageFn>(LibraryEntry(kPixelOpDrawImage)))
+      return DrawThroughLibrary(draw, s, source, level, x, y, sourceRect, libraryOperation);
+  }
   if (level == 0) return kDone;
   Plan p;
   if (!PlanDraw(s, source, x, y, sourceRect, nullptr, &p)) return kDone;
@@ -476,12 +498,18 @@ int FillColorMasked(Surface* s, uint8_t mode, Surface* mask, uint8_t level, uint
   return kDone;
 }
 
+// Operation numbers of the library's drawing.
+constexpr int kLibraryBlendByAlpha = 2;
+constexpr int kLibraryAdd = 4;
+
 int DrawAdd(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
             const Rect* sourceRect) {
-  return DrawPlain(s, source, level, x, y, sourceRect, [level](const Plan& p) {
-    (MmxFlag() ? &AddImage32Mmx : &AddImage32)(p.dst, p.src, p.dstSkip, p.srcSkip, p.width,
-                                                p.height, level);
-  });
+  return DrawPlain(
+      s, source, level, x, y, sourceRect,
+      [level](const Plan& p) {
+        (MmxFlag() ? &AddImage32Mmx : &AddImage32)(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height, level);
+      },
+      kLibraryAdd);
 }
 
 int DrawSubtract(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
@@ -496,9 +524,12 @@ int DrawAlphaBlend(Surface* s, uint8_t mode, Surface* source, uint8_t level, int
                    const Rect* sourceRect) {
   const ByAlphaFn kernel = ByAlphaKernel(mode);
   if (kernel == nullptr) return HasPixels(s) && HasPixels(source) ? kOutOfRange : kNoPixels;
-  return DrawPlain(s, source, level, x, y, sourceRect, [kernel, level](const Plan& p) {
-    kernel(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height, ProductTable[level]);
-  });
+  return DrawPlain(
+      s, source, level, x, y, sourceRect,
+      [kernel, level](const Plan& p) {
+        kernel(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height, ProductTable[level]);
+      },
+      mode == 0 ? kLibraryBlendByAlpha : kNoLibraryOperation);
 }
 
 int StretchDrawAlphaBlend(Surface* s, uint8_t mode, Surface* source, uint8_t level,

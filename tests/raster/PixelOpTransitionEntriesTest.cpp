@@ -148,9 +148,8 @@ TEST_F(PixelOpTransitionEntriesTest, FillAndColourBlendMatchTheEngineKernelsInTh
   const Rect band{38, -3, 45, 2};
   ASSERT_EQ(fill(&view, 0x1234A7u, &band) & 0xFF, 1);
   EXPECT_EQ(PixelOpChangedRect(), (Rect{38, 0, 40, 2}));
-  for (int y = 0; y < 30; ++y)
-    for (int x = 36; x < 40; ++x)
-      if (x >= 38 && y < 2) ASSERT_EQ(rule.GetScanLine(y)[x], 0xA7);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 38; x < 40; ++x) ASSERT_EQ(rule.GetScanLine(y)[x], 0xA7);
   // A null rectangle is the whole image.
   ASSERT_EQ(fill(&view, 5, nullptr) & 0xFF, 1);
   EXPECT_EQ(PixelOpChangedRect(), (Rect{0, 0, 40, 30}));

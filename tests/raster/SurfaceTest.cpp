@@ -509,5 +509,69 @@ TEST_F(SurfaceTest, FillsAndColourBlendGoToTheLoadedLibraryAndDrawAsTheEngine) {
   ResetPixelOpEntries();
 }
 
+
+// The add draw and the blend by source alpha (mode 0) go to the library's
+// drawing (entry 9, operations 4 and 2) and draw what the engine's kernels
+// draw, plain or packed, for every level class; the engine clips first, by
+// both clip rectangles, so a draw placed partly outside them changes only
+// what the engine would change.
+TEST_F(SurfaceTest, AddAndAlphaDrawsGoToTheLoadedLibraryAndDrawAsTheEngine) {
+  struct Case {
+    const char* name;
+    std::function<int(Surface&, Surface&, uint8_t)> draw;
+  };
+  const Rect sourceRect{1, 2, 12, 11};
+  const Case cases[] = {
+      {"DrawAdd", [&](Surface& d, Surface& s, uint8_t level) { return DrawAdd(&d, &s, level, -2, 3, &sourceRect); }},
+      {"DrawAlphaBlend", [&](Surface& d, Surface& s, uint8_t level) {
+         return DrawAlphaBlend(&d, 0, &s, level, 4, -1, &sourceRect);
+       }},
+      {"DrawAlphaBlend whole", [](Surface& d, Surface& s, uint8_t level) {
+         return DrawAlphaBlend(&d, 0, &s, level, 0, 0, nullptr);
+       }},
+  };
+  std::mt19937 rng(47);
+  const bool packedBefore = MmxFlag();
+  for (bool packed : {false, true}) {
+    SetMmxFlag(packed);
+    for (const Case& c : cases) {
+      for (int level : {1, 90, 128, 254, 255}) {
+        SCOPED_TRACE(std::string(c.name) + (packed ? ", packed, " : ", plain, ") + std::to_string(level));
+        Surface engine, library, source;
+        ASSERT_EQ(engine.Create(13, 9, 32, Surface::kWithRegion), 0);
+        ASSERT_EQ(source.Create(14, 12, 32, 0), 0);
+        for (Surface* s : {&engine, &source})
+          for (int y = 0; y < s->GetHeight(); ++y)
+            for (int i = 0; i < s->GetPitch(); ++i) s->GetScanLine(y)[i] = uint8_t(rng());
+        // Whole alpha bytes as well as random ones.
+        for (int x = 0; x < 14; ++x) source.GetScanLine(5)[x * 4 + 3] = x % 2 ? 255 : 0;
+        ASSERT_EQ(library.CreateLike(&engine, 2), 0);
+        const Rect clip{1, 1, 11, 8}, sourceClip{0, 1, 13, 12};
+        for (Surface* s : {&engine, &library}) s->SetClipRect(&clip);
+        source.SetClipRect(&sourceClip);
+        ASSERT_EQ(c.draw(engine, source, uint8_t(level)), 0);
+
+        auto binding = std::make_unique<PixelOpLibrary>("tvpgl.dll", nullptr, packed);
+        ASSERT_TRUE(binding->HasModule()) << binding->Error();
+        SetCurrentPixelOpLibrary(binding.get());
+        const int64_t before = testing::LibraryCallCount(kPixelOpDrawImage);
+        ASSERT_EQ(c.draw(library, source, uint8_t(level)), 0);
+        EXPECT_EQ(testing::LibraryCallCount(kPixelOpDrawImage), before + 1);
+        SetCurrentPixelOpLibrary(nullptr);
+        binding.reset();
+
+        for (int y = 0; y < 9; ++y)
+          ASSERT_EQ(std::vector<uint8_t>(library.GetScanLine(y), library.GetScanLine(y) + 13 * 4),
+                    std::vector<uint8_t>(engine.GetScanLine(y), engine.GetScanLine(y) + 13 * 4))
+              << "row " << y;
+        EXPECT_EQ(library.Region()->Rects(), engine.Region()->Rects());
+        EXPECT_FALSE(library.Region()->Rects().empty());
+      }
+    }
+  }
+  SetMmxFlag(packedBefore);
+  ResetPixelOpEntries();
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -53,6 +53,11 @@ int32_t TransformDraw(const orrivel::PixelOpImage* target, const orrivel::PixelO
                       const orrivel::Rect* sourceRect, int32_t mode, int32_t reserved,
                       int32_t opacity, int32_t flag1, int32_t flag2, int32_t word,
                       const orrivel::Rect* clip);
+// Entry 9: as entry 40, with the blend by alpha (mode 2) and the add
+// (mode 4) rounded as the engine's own kernels round them.
+int32_t DrawImage(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
+                  int32_t x, int32_t y, const orrivel::Rect* sourceRect, int32_t mode,
+                  int32_t level, int32_t reserved);
 int32_t SpriteBlend(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
                     int32_t x, int32_t y, const orrivel::Rect* sourceRect, int32_t mode,
                     int32_t opacity, int32_t reserved);
