@@ -7,6 +7,9 @@
 
 #include "platform/LargePages.h"
 #include "raster/ImageSize.h"
+#include "raster/LibraryImageOps.h"
+#include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "resource/BitmapInfoHeader.h"
 
 namespace orrivel {
@@ -197,9 +200,28 @@ void DibImage::FillRect32(const Rect& r, uint32_t value) {
     FillRow32(pixels + pitch * size_t(y) + size_t(area.left) * 4, width, value);
 }
 
+namespace {
+
+// With the pixel-operation library loaded its fill entry does the fills:
+// on the rectangle as given (only the image's edges cut it), out receiving
+// what the library changed.
+bool LibraryFill(DibImage* image, uint32_t value, const Rect& rect, Rect* out) {
+  auto fill = reinterpret_cast<PixelOpFillRectFn>(LibraryEntry(kPixelOpFillRect));
+  const PixelOpImage view = ViewForLibrary(image);
+  if ((fill(&view, value, &rect) & 0xFF) == 0) return false;
+  if (out) *out = PixelOpChangedRect();
+  return true;
+}
+
+}  // namespace
+
 bool DibImage::FillRgb(uint8_t red, uint8_t green, uint8_t blue, const Rect* rect, Rect* out) {
   if (pixels_ == nullptr) return false;
   if (bitsPerPixel_ != 8 && bitsPerPixel_ != 32) return false;
+  if (LibraryEntry(kPixelOpFillRect) != nullptr) {
+    const uint32_t value = bitsPerPixel_ == 8 ? red : uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    return LibraryFill(this, value, rect != nullptr ? *rect : clipRect_, out);
+  }
   Rect r = clipRect_;
   if (rect != nullptr) {
     r = *rect;
@@ -221,6 +243,7 @@ bool DibImage::FillColor(uint32_t value, const Rect* rect, Rect* out) {
   if (pixels_ == nullptr || bitsPerPixel_ != 32) return false;
   Rect r;
   GetBounds(&r);
+  if (LibraryEntry(kPixelOpFillRect) != nullptr) return LibraryFill(this, value, rect != nullptr ? *rect : r, out);
   if (rect != nullptr) {
     r = *rect;
     if (!ClipToClipRect(&r)) return false;

@@ -66,10 +66,13 @@ class DibImage : public ClippedImage {
 
   // Fills the rectangle cut by the clip rectangle (null: the clip rectangle)
   // with an index (red, 8 bits) or 0x00RRGGBB (32 bits). out receives what
-  // was filled. False when nothing was.
+  // was filled. False when nothing was. With the pixel-operation library
+  // loaded its fill entry does the work on the rectangle as given (only the
+  // image's edges cut it), and out receives what the library changed.
   bool FillRgb(uint8_t red, uint8_t green, uint8_t blue, const Rect* rect, Rect* out);
   // 32 bits only: the whole word, alpha included. A null rectangle means the
-  // whole image; a given one is cut by the clip rectangle.
+  // whole image; a given one is cut by the clip rectangle, or, with the
+  // library loaded, handed to its fill entry as it is.
   bool FillColor(uint32_t value, const Rect* rect, Rect* out);
 
   uint8_t GetBitsPerPixel() const { return bitsPerPixel_; }

@@ -27,7 +27,12 @@ using PixelOpEntry5Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int3
 using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, const Rect* rect);
 // Entry 9: the source rectangle (null: the whole source) drawn with its
 // top-left at (x, y) in a mode at a level, as entry 40 draws a sprite; the
-// movie sprite draws its frames through it.
+// movie sprite draws its frames through it. Its blend by alpha (mode 2) and
+// add (mode 4) round as the engine's own kernels do, the add and the alpha
+// draws of the engine hand their work to it: mode 2 is d + (s - d) * m / 256
+// and mode 4 is d + s * m / 256 held at 255, both rounded down, with m = k +
+// 1 for a weight k above 0 (else 0), k being the level times the source
+// alpha / 255 rounded (mode 2) or the level (mode 4); alpha kept.
 using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
                                        int32_t level, int32_t reserved);
@@ -79,11 +84,14 @@ using PixelOpEntry13Fn = int32_t (*)(const PixelOpImage* target, int32_t across,
 using PixelOpMirrorFn = int32_t (*)(const PixelOpImage* target, int32_t a1, const Rect* rect);
 using PixelOpTargetFn = int32_t (*)(const PixelOpImage* target);
 using PixelOpTargetArgFn = int32_t (*)(const PixelOpImage* target, int32_t a1);
-// The transition entries. Arithmetic (all rounding as x / 255 rounded):
-// - Entry 2 fills the rectangle (cut to the image) with colour 0x00RRGGBB,
-//   keeping each pixel's alpha byte. True on success.
-// - Entry 4 moves the colour channels of the rectangle toward the colour by
-//   level / 255 (0 keeps, 255 is the colour), alpha kept. True on success.
+// The fill entries and the transition entries. Arithmetic (all rounding as
+// x / 255 rounded); a null rectangle is the whole image:
+// - Entry 2 fills the rectangle (cut to the image): every pixel of a 32-bit
+//   image := the colour word, alpha byte included; every byte of an 8-bit
+//   image := the colour's low byte (a palette index). True on success.
+// - Entry 4 moves the colour channels of the rectangle toward the colour:
+//   c := c * (255 - level) / 255 + k * level / 255, each product rounded
+//   on its own (0 keeps, 255 is the colour), alpha kept. True on success.
 // - Entry 25 (cross blend) writes, over a band of width x height at
 //   (destX, destY), from + (to - from) * level / 255 per colour channel,
 //   the from pixel's alpha kept; level 0 is the from picture, 255 the to

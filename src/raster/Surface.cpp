@@ -8,6 +8,8 @@
 #include "raster/BlendTables.h"
 #include "raster/KernelFlags.h"
 #include "raster/Kernels32.h"
+#include "raster/LibraryImageOps.h"
+#include "raster/PixelOpEntries.h"
 #include "raster/PixelFilters.h"
 
 namespace orrivel {
@@ -147,8 +149,15 @@ bool Surface::FillBox(int32_t x, int32_t y, int32_t width, int32_t height, uint3
 bool Surface::FillColorKeepAlpha(uint8_t red, uint8_t green, uint8_t blue, const Rect* rect) {
   uint8_t* bits = GetBits();
   if (bits == nullptr || GetBitsPerPixel() != 32) return false;
-  // The pixel-operation library's colour fill would take over here once it
-  // carries one; the engine kernel is the path without it.
+  // With the pixel-operation library loaded its colour blend at the full
+  // level fills the colour and keeps the alpha, over the rectangle as given.
+  if (auto blend = reinterpret_cast<PixelOpBlendColorFn>(LibraryEntry(kPixelOpBlendColor))) {
+    const PixelOpImage view = ViewForLibrary(static_cast<DibImage*>(this));
+    const Rect area = rect != nullptr ? *rect : clipRect_;
+    if ((blend(&view, uint32_t(red) << 16 | uint32_t(green) << 8 | blue, 255, &area) & 0xFF) == 0) return false;
+    RecordLibraryChange(this);
+    return true;
+  }
   Rect r = rect != nullptr ? *rect : clipRect_;
   if (!ClipToClipRect(&r) || r.IsEmpty()) return false;
   const uint32_t color = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;

@@ -95,7 +95,9 @@ class Surface : public DibImage {
                   uint8_t blue);
   bool FillRect(uint32_t value, const Rect* rect);
   bool FillBox(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t value);
-  // 32 bits only: replaces the colour and keeps alpha.
+  // 32 bits only: replaces the colour and keeps alpha. With the
+  // pixel-operation library loaded its colour blend at the full level does
+  // it, on the rectangle as given (null: the clip rectangle).
   bool FillColorKeepAlpha(uint8_t red, uint8_t green, uint8_t blue, const Rect* rect);
   // Level 0-510: 255 unchanged, lower darker, higher toward white. 8-bit
   // surfaces change their palette (whole surface only) from the palette as

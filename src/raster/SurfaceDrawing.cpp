@@ -5,7 +5,9 @@
 
 #include "raster/BlendTables.h"
 #include "raster/KernelFlags.h"
+#include "raster/LibraryImageOps.h"
 #include "raster/MaskKernels.h"
+#include "raster/PixelOpEntries.h"
 #include "raster/PixelFilters.h"
 #include "raster/PixelFilters8.h"
 #include "raster/RampBuffer.h"
@@ -115,6 +117,24 @@ bool PlanDraw(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sou
   return true;
 }
 
+constexpr int kNoLibraryOperation = -1;
+
+// The pixel-operation library's drawing (entry 9) with an operation number
+// and the level. Its images carry no clip rectangles, so the draw is clipped
+// here as the engine clips its own, and the library gets the visible part
+// only; its changed rectangle goes into the dirty region.
+int DrawThroughLibrary(PixelOpDrawImageFn draw, Surface* s, Surface* source, uint8_t level, int32_t x,
+                       int32_t y, const Rect* sourceRect, int operation) {
+  if (s->ClipBlit(source, x, y, sourceRect, nullptr, nullptr, nullptr) != 0) return kDone;
+  const PixelOpImage target = ViewForLibrary(static_cast<DibImage*>(s));
+  const PixelOpImage picture = ViewForLibrary(static_cast<DibImage*>(source));
+  const Rect visible = s->BlitSource();
+  if (draw(&target, &picture, s->BlitDest().left, s->BlitDest().top, &visible, operation, level, 0) != 0)
+    return kWrongDepth;
+  RecordLibraryChange(s);
+  return kDone;
+}
+
 // Steps 1 and 2 of every two-image draw.
 int CheckPair(Surface* s, Surface* source) {
   if (!HasPixels(s) || !HasPixels(source)) return kNoPixels;
@@ -133,8 +153,12 @@ int DrawUniform(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y
 // Runs kernel(plan) for an unscaled draw, marks the destination.
 template <typename Kernel>
 int DrawPlain(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
-              const Rect* sourceRect, Kernel kernel) {
+              const Rect* sourceRect, Kernel kernel, int libraryOperation = kNoLibraryOperation) {
   if (const int code = CheckPair(s, source); code != kDone) return code;
+  if (libraryOperation != kNoLibraryOperation) {
+    if (auto draw = reinterpret_cast<PixelOpDrawImageFn>(LibraryEntry(kPixelOpDrawImage)))
+      return DrawThroughLibrary(draw, s, source, level, x, y, sourceRect, libraryOperation);
+  }
   if (level == 0) return kDone;
   Plan p;
   if (!PlanDraw(s, source, x, y, sourceRect, nullptr, &p)) return kDone;
@@ -206,6 +230,16 @@ int FillAlpha(Surface* s, uint8_t red, uint8_t green, uint8_t blue, uint8_t leve
   if (!Is32(s)) return kWrongDepth;
   Rect r;
   if (!AreaOf(s, rect, &r)) return kDone;
+  // The library's colour blend takes over where it can do what the engine
+  // would: it knows no colour key, so a keyed image keeps the keyed kernel.
+  auto blend = reinterpret_cast<PixelOpBlendColorFn>(LibraryEntry(kPixelOpBlendColor));
+  if (blend != nullptr && !Keyed(s)) {
+    const PixelOpImage view = ViewForLibrary(static_cast<DibImage*>(s));
+    const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    if ((blend(&view, colour, level, &r) & 0xFF) == 0) return kWrongDepth;
+    RecordLibraryChange(s);
+    return kDone;
+  }
   const Area a = RowsOf(s, r);
   if (Keyed(s))
     BlendToColorKeyed32(a.first, a.pitch, a.width, a.height, level, red, green, blue,
@@ -464,12 +498,18 @@ int FillColorMasked(Surface* s, uint8_t mode, Surface* mask, uint8_t level, uint
   return kDone;
 }
 
+// Operation numbers of the library's drawing.
+constexpr int kLibraryBlendByAlpha = 2;
+constexpr int kLibraryAdd = 4;
+
 int DrawAdd(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
             const Rect* sourceRect) {
-  return DrawPlain(s, source, level, x, y, sourceRect, [level](const Plan& p) {
-    (MmxFlag() ? &AddImage32Mmx : &AddImage32)(p.dst, p.src, p.dstSkip, p.srcSkip, p.width,
-                                                p.height, level);
-  });
+  return DrawPlain(
+      s, source, level, x, y, sourceRect,
+      [level](const Plan& p) {
+        (MmxFlag() ? &AddImage32Mmx : &AddImage32)(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height, level);
+      },
+      kLibraryAdd);
 }
 
 int DrawSubtract(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
@@ -484,9 +524,12 @@ int DrawAlphaBlend(Surface* s, uint8_t mode, Surface* source, uint8_t level, int
                    const Rect* sourceRect) {
   const ByAlphaFn kernel = ByAlphaKernel(mode);
   if (kernel == nullptr) return HasPixels(s) && HasPixels(source) ? kOutOfRange : kNoPixels;
-  return DrawPlain(s, source, level, x, y, sourceRect, [kernel, level](const Plan& p) {
-    kernel(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height, ProductTable[level]);
-  });
+  return DrawPlain(
+      s, source, level, x, y, sourceRect,
+      [kernel, level](const Plan& p) {
+        kernel(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height, ProductTable[level]);
+      },
+      mode == 0 ? kLibraryBlendByAlpha : kNoLibraryOperation);
 }
 
 int StretchDrawAlphaBlend(Surface* s, uint8_t mode, Surface* source, uint8_t level,

@@ -24,7 +24,8 @@ class Image;
 class Surface;
 
 // --- one image -------------------------------------------------------------------
-// 32 bits: blend toward the colour by level / 255.
+// 32 bits: blend toward the colour by level / 255; with the pixel-operation
+// library loaded its colour blend does it, except on a keyed image.
 int FillAlpha(Surface* surface, uint8_t red, uint8_t green, uint8_t blue, uint8_t level,
               const Rect* rect);
 // 32 bits: per-channel add with saturation; colour 0 does nothing.
@@ -83,11 +84,14 @@ int StretchToDC(Surface* surface, Image* source, const Size* size, int32_t x, in
 // 1 add, 2 subtract (other modes: 3).
 int FillColorMasked(Surface* surface, uint8_t mode, Surface* mask, uint8_t level, uint8_t red,
                     uint8_t green, uint8_t blue, int32_t x, int32_t y, const Rect* maskRect);
+// Adds the source scaled by level; with the library loaded its drawing
+// (operation 4) does it, after the engine has clipped the draw.
 int DrawAdd(Surface* surface, Surface* source, uint8_t level, int32_t x, int32_t y,
             const Rect* sourceRect);
 int DrawSubtract(Surface* surface, Surface* source, uint8_t level, int32_t x, int32_t y,
                  const Rect* sourceRect);
 // By source alpha times level: mode 0 blend, 1 add, 2 subtract (other: 3).
+// Mode 0 goes to the library's drawing (operation 2) when it is loaded.
 int DrawAlphaBlend(Surface* surface, uint8_t mode, Surface* source, uint8_t level, int32_t x,
                    int32_t y, const Rect* sourceRect);
 int StretchDrawAlphaBlend(Surface* surface, uint8_t mode, Surface* source, uint8_t level,

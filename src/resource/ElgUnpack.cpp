@@ -411,8 +411,11 @@ inline void CopyRuns(std::uint8_t* d, std::uint64_t distance, std::uint64_t n) {
   }
   std::uint64_t period = distance;
   while (period < 16) period += distance;
+  // The source is indexed from its own start: i - distance would wrap below
+  // zero for the first `distance` bytes.
+  const std::uint8_t* from = d - distance;
   std::uint64_t i = 0;
-  for (; i < n && i < period - distance; ++i) d[i] = d[i - distance];
+  for (; i < n && i < period - distance; ++i) d[i] = from[i];
   for (; i < n; i += 16) Copy16(d + i, d + i - period);
 }
 

@@ -3,6 +3,9 @@
 #include "game/GameNativePort.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "../scene/BlockFont.h"
 #include "../scene/SceneTestSupport.h"
@@ -14,14 +17,19 @@
 #include "game/MessageColours.h"
 #include "game/SettingsSheet.h"
 #include "game/SettingsSheetWindow.h"
-#include "platform/DisplayMachine.h"
+#include "natives/DisplayObjectArguments.h"
 #include "natives/GameScriptHost.h"
 #include "natives/SystemNativePort.h"
 #include "natives/WindowCommandRecords.h"
 #include "platform/Clipboard.h"
+#include "platform/DisplayMachine.h"
 #include "platform/Messages.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/SpriteList.h"
+#include "raster/SurfaceDrawing.h"
+#include "raster/pixelops/LibraryCallCount.h"
 #include "scene/ControlFactory.h"
 #include "scene/HotSpotControl.h"
 #include "scene/SpriteCanvas.h"
@@ -124,6 +132,75 @@ TEST_F(GameNativePortRun, TheTextInputDialogAnswersNative70) {
     EXPECT_EQ(answer, "\x82\xa0\x82\xa2");
     host.Space().Free(buffer);
     host.Space().Free(texts);
+  });
+}
+
+// In the running program the fill, colour-blend and draw natives work
+// through the pixel-operation library the device step loaded: each reaches
+// the library's entry (its own count says so) and leaves the pixels the
+// engine's kernels would have left.
+TEST_F(GameNativePortRun, FillAndDrawNativesDrawThroughTheLoadedLibrary) {
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.scripts, nullptr);
+    ASSERT_NE(app.pixelOps, nullptr);
+    ASSERT_EQ(CurrentPixelOpLibrary(), app.pixelOps.get());
+    GameScriptHost& host = *app.scripts;
+    uint32_t seed = 0x9E3779B9u;
+    auto randomImage = [&](int32_t width, int32_t height) {
+      const uint32_t image = CallNative(host, 236, {uint32_t(width), uint32_t(height), 32, 1});
+      Surface* s = GetObjectSurface(image);
+      EXPECT_NE(s, nullptr);
+      for (int y = 0; s != nullptr && y < height; ++y)
+        for (int i = 0; i < width * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      return image;
+    };
+    const uint32_t source = randomImage(14, 12);
+    Surface& picture = *GetObjectSurface(source);
+    struct Case {
+      const char* name;
+      uint32_t native;
+      int entry;
+      uint32_t answer;
+      std::function<std::vector<uint32_t>(uint32_t image)> cells;
+      std::function<void(Surface&)> engine;
+    };
+    const Rect band{2, 1, 9, 6}, part{1, 2, 12, 11};
+    const Case cases[] = {
+        {"FillRectRgb", 319, kPixelOpFillRect, 1, [](uint32_t h) { return std::vector<uint32_t>{h, 2, 1, 9, 6, 0x12, 0x34, 0x56}; },
+         [&](Surface& s) { s.FillRgb(0x12, 0x34, 0x56, &band); }},
+        {"FillRect", 320, kPixelOpFillRect, 1, [](uint32_t h) { return std::vector<uint32_t>{h, 0x80FEDCBAu, 2, 1, 9, 6}; },
+         [&](Surface& s) { s.FillRect(0x80FEDCBAu, &band); }},
+        {"FillRectKeepAlpha", 321, kPixelOpBlendColor, 1,
+         [](uint32_t h) { return std::vector<uint32_t>{h, 0x9A, 0xBC, 0xDE, 2, 1, 9, 6}; },
+         [&](Surface& s) { s.FillColorKeepAlpha(0x9A, 0xBC, 0xDE, &band); }},
+        {"FillAlpha", 349, kPixelOpBlendColor, 0,
+         [](uint32_t h) { return std::vector<uint32_t>{h, 0x30, 0x60, 0x90, 77, 2, 1, 9, 6}; },
+         [&](Surface& s) { FillAlpha(&s, 0x30, 0x60, 0x90, 77, &band); }},
+        {"DrawAdd", 360, kPixelOpDrawImage, 0,
+         [&](uint32_t h) { return std::vector<uint32_t>{h, source, 150, uint32_t(-2), 3, 1, 2, 12, 11}; },
+         [&](Surface& s) { DrawAdd(&s, &picture, 150, -2, 3, &part); }},
+        {"DrawAlphaBlend", 362, kPixelOpDrawImage, 0,
+         [&](uint32_t h) { return std::vector<uint32_t>{0, h, source, 200, 4, uint32_t(-1), 1, 2, 12, 11}; },
+         [&](Surface& s) { DrawAlphaBlend(&s, 0, &picture, 200, 4, -1, &part); }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const uint32_t image = randomImage(13, 9);
+      Surface* drawn = GetObjectSurface(image);
+      ASSERT_NE(drawn, nullptr);
+      Surface engine;
+      ASSERT_EQ(engine.CreateLike(drawn, 0), 0);
+      SetCurrentPixelOpLibrary(nullptr);
+      c.engine(engine);
+      SetCurrentPixelOpLibrary(app.pixelOps.get());
+
+      const int64_t before = testing::LibraryCallCount(c.entry);
+      EXPECT_EQ(CallNative(host, c.native, c.cells(image)), c.answer);
+      EXPECT_EQ(testing::LibraryCallCount(c.entry), before + 1);
+      for (int y = 0; y < 9; ++y)
+        ASSERT_EQ(std::memcmp(drawn->GetScanLine(y), engine.GetScanLine(y), 13 * 4), 0) << "row " << y;
+    }
   });
 }
 

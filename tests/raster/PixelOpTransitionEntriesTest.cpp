@@ -6,7 +6,10 @@
 #include <memory>
 #include <random>
 
+#include "raster/BlendTables.h"
 #include "raster/LibraryImageOps.h"
+#include "raster/PixelFilters.h"
+#include "raster/PixelOpEntries.h"
 #include "raster/PixelOpLibrary.h"
 #include "raster/Surface.h"
 
@@ -41,6 +44,7 @@ int RuleWeight(int level, int vague, int rule) {
 class PixelOpTransitionEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    BuildBlendTables();
     ResetPixelOpEntries();
     library = std::make_unique<PixelOpLibrary>("tvpgl.dll", nullptr, false);
     ASSERT_TRUE(library->HasModule()) << library->Error();
@@ -118,22 +122,38 @@ TEST_F(PixelOpTransitionEntriesTest, RuleBlendTurnsLowRuleValuesFirstOverTheVagu
   EXPECT_EQ(ApplyPixelOp26(&target, &from, &to, &from, 9, 8, 0, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0), 2);
 }
 
-TEST_F(PixelOpTransitionEntriesTest, FillAndColourBlendStayInTheirCutRectangle) {
-  const uint32_t colour = 0x123456;
+// The fill writes the whole word (an index into an 8-bit image) and the
+// colour blend rounds as the engine's own tint kernel does, so a fill or a
+// tint handed to the library draws what the engine would have drawn.
+TEST_F(PixelOpTransitionEntriesTest, FillAndColourBlendMatchTheEngineKernelsInTheirCutRectangle) {
+  const uint32_t colour = 0x80123456u;
   ASSERT_TRUE(FillRectOp(&target, colour, Rect{-4, 5, 9, 40}));
-  ExpectOnly(Rect{0, 5, 9, 17}, [&](int x, int y) { return (before[y][x] & 0xFF000000u) | colour; });
-  for (int level : {0, 1, 128, 255}) {
+  ExpectOnly(Rect{0, 5, 9, 17}, [&](int, int) { return colour; });
+  for (int level : {0, 1, 77, 128, 254, 255}) {
     Refill();
+    Surface engine;
+    ASSERT_EQ(engine.CreateLike(&target, 0), 0);
+    BlendToColor32(engine.GetScanLine(2) + 3 * 4, engine.GetPitch(), 20, 6, uint8_t(level), 0xA0, 0xB0, 0xC0);
     ASSERT_TRUE(BlendColorOp(&target, 0xFFA0B0C0u, level, Rect{3, 2, 30, 8}));
     if (level == 0) {
       ExpectOnly(Rect{}, [](int, int) { return 0u; });
     } else {
-      ExpectOnly(Rect{3, 2, 23, 8},
-                 [&](int x, int y) { return Towards(before[y][x], 0xFFA0B0C0u, level); });
+      ExpectOnly(Rect{3, 2, 23, 8}, [&](int x, int y) { return At(engine, x, y); });
     }
   }
   EXPECT_FALSE(BlendColorOp(&target, 0, 256, Rect{0, 0, 2, 2}));
-  EXPECT_FALSE(FillRectOp(&rule, 0, Rect{0, 0, 2, 2}));
+  // The fill entry itself takes an 8-bit image: the colour's low byte is the index.
+  auto fill = reinterpret_cast<PixelOpFillRectFn>(PixelOpEntryAddress(kPixelOpFillRect));
+  PixelOpImage view = ViewForLibrary(static_cast<DibImage*>(&rule));
+  const Rect band{38, -3, 45, 2};
+  ASSERT_EQ(fill(&view, 0x1234A7u, &band) & 0xFF, 1);
+  EXPECT_EQ(PixelOpChangedRect(), (Rect{38, 0, 40, 2}));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 38; x < 40; ++x) ASSERT_EQ(rule.GetScanLine(y)[x], 0xA7);
+  // A null rectangle is the whole image.
+  ASSERT_EQ(fill(&view, 5, nullptr) & 0xFF, 1);
+  EXPECT_EQ(PixelOpChangedRect(), (Rect{0, 0, 40, 30}));
+  EXPECT_EQ(rule.GetScanLine(29)[39], 5);
 }
 
 }  // namespace

@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "../resource/TempFolder.h"
 #include "elg/ElgWriter.h"
 #include "lpk/LpkWriter.h"
 #include "raster/BlendTables.h"
+#include "raster/KernelFlags.h"
+#include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
+#include "raster/SurfaceDrawing.h"
+#include "raster/pixelops/LibraryCallCount.h"
 #include "resource/ArchiveManager.h"
 #include "resource/BaseFolder.h"
 #include "resource/ImageLoaderManager.h"
@@ -426,6 +434,143 @@ TEST_F(SurfaceLoadingTest, DrawIntoAnExistingSurface) {
   Surface empty;
   EXPECT_EQ(empty.LoadByName(nullptr, bytes.data(), bytes.size(), 0, 0, false), 1);
   EXPECT_EQ(big.LoadByName(nullptr, nullptr, 0, 0, 0, false), 2);
+}
+
+
+// With our pixel-operation library loaded the fills and the colour blend go
+// to its entries (2 and 4): each call reaches the entry, the pixels are the
+// ones the engine's own kernels draw without the library, and the dirty
+// region holds the rectangle the library reports. The fills take their
+// rectangle as given (only the image's edges cut it), so the clip rectangle
+// set here stays out of the cases where the engine would cut by it.
+TEST_F(SurfaceTest, FillsAndColourBlendGoToTheLoadedLibraryAndDrawAsTheEngine) {
+  struct Case {
+    const char* name;
+    int entry;
+    uint8_t bits;
+    std::function<bool(Surface&)> draw;
+    Rect changed;
+  };
+  const Rect inside{2, 1, 9, 6};
+  const Case cases[] = {
+      {"FillRgb 32", kPixelOpFillRect, 32, [&](Surface& s) { return s.FillRgb(0x12, 0x34, 0x56, &inside); }, inside},
+      {"FillRgb 8", kPixelOpFillRect, 8, [&](Surface& s) { return s.FillRgb(0xA7, 1, 2, &inside); }, inside},
+      {"FillRgb clip", kPixelOpFillRect, 32, [](Surface& s) { return s.FillRgb(1, 2, 3, nullptr); }, Rect{1, 1, 11, 8}},
+      {"FillRect", kPixelOpFillRect, 32, [&](Surface& s) { return s.FillRect(0x80FEDCBAu, &inside); }, inside},
+      {"FillRect whole", kPixelOpFillRect, 32,
+       [](Surface& s) {
+         Rect filled;
+         if (!s.DibImage::FillColor(0x01020304u, nullptr, &filled) || filled != Rect{0, 0, 13, 9}) return false;
+         s.MarkDirty(filled);
+         return true;
+       },
+       Rect{0, 0, 13, 9}},
+      {"FillColorKeepAlpha", kPixelOpBlendColor, 32,
+       [&](Surface& s) { return s.FillColorKeepAlpha(0x9A, 0xBC, 0xDE, &inside); }, inside},
+      {"FillAlpha", kPixelOpBlendColor, 32,
+       [&](Surface& s) { return FillAlpha(&s, 0x30, 0x60, 0x90, 77, &inside) == 0; }, inside},
+      {"FillAlpha clip", kPixelOpBlendColor, 32,
+       [](Surface& s) { return FillAlpha(&s, 0xFF, 0, 0x80, 200, nullptr) == 0; }, Rect{1, 1, 11, 8}},
+  };
+  std::mt19937 rng(31);
+  const bool packedBefore = MmxFlag();
+  for (bool packed : {false, true}) {
+    SetMmxFlag(packed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (packed ? ", packed" : ", plain"));
+      Surface engine, library;
+      ASSERT_EQ(engine.Create(13, 9, c.bits, Surface::kWithRegion), 0);
+      for (int y = 0; y < 9; ++y)
+        for (int i = 0; i < engine.GetPitch(); ++i) engine.GetScanLine(y)[i] = uint8_t(rng());
+      ASSERT_EQ(library.CreateLike(&engine, 2), 0);
+      const Rect clip{1, 1, 11, 8};
+      for (Surface* s : {&engine, &library}) s->SetClipRect(&clip);
+      ASSERT_TRUE(c.draw(engine));
+
+      auto binding = std::make_unique<PixelOpLibrary>("tvpgl.dll", nullptr, packed);
+      ASSERT_TRUE(binding->HasModule()) << binding->Error();
+      SetCurrentPixelOpLibrary(binding.get());
+      const int64_t before = testing::LibraryCallCount(c.entry);
+      ASSERT_TRUE(c.draw(library));
+      EXPECT_EQ(testing::LibraryCallCount(c.entry), before + 1);
+      EXPECT_EQ(PixelOpChangedRect(), c.changed);
+      SetCurrentPixelOpLibrary(nullptr);
+      binding.reset();
+
+      for (int y = 0; y < 9; ++y)
+        ASSERT_EQ(std::vector<uint8_t>(library.GetScanLine(y), library.GetScanLine(y) + 13 * c.bits / 8),
+                  std::vector<uint8_t>(engine.GetScanLine(y), engine.GetScanLine(y) + 13 * c.bits / 8))
+            << "row " << y;
+      EXPECT_TRUE(library.Changed());
+      EXPECT_EQ(library.Region()->Rects(), std::vector<Rect>{c.changed});
+    }
+  }
+  SetMmxFlag(packedBefore);
+  ResetPixelOpEntries();
+}
+
+
+// The add draw and the blend by source alpha (mode 0) go to the library's
+// drawing (entry 9, operations 4 and 2) and draw what the engine's kernels
+// draw, plain or packed, for every level class; the engine clips first, by
+// both clip rectangles, so a draw placed partly outside them changes only
+// what the engine would change.
+TEST_F(SurfaceTest, AddAndAlphaDrawsGoToTheLoadedLibraryAndDrawAsTheEngine) {
+  struct Case {
+    const char* name;
+    std::function<int(Surface&, Surface&, uint8_t)> draw;
+  };
+  const Rect sourceRect{1, 2, 12, 11};
+  const Case cases[] = {
+      {"DrawAdd", [&](Surface& d, Surface& s, uint8_t level) { return DrawAdd(&d, &s, level, -2, 3, &sourceRect); }},
+      {"DrawAlphaBlend", [&](Surface& d, Surface& s, uint8_t level) {
+         return DrawAlphaBlend(&d, 0, &s, level, 4, -1, &sourceRect);
+       }},
+      {"DrawAlphaBlend whole", [](Surface& d, Surface& s, uint8_t level) {
+         return DrawAlphaBlend(&d, 0, &s, level, 0, 0, nullptr);
+       }},
+  };
+  std::mt19937 rng(47);
+  const bool packedBefore = MmxFlag();
+  for (bool packed : {false, true}) {
+    SetMmxFlag(packed);
+    for (const Case& c : cases) {
+      for (int level : {1, 90, 128, 254, 255}) {
+        SCOPED_TRACE(std::string(c.name) + (packed ? ", packed, " : ", plain, ") + std::to_string(level));
+        Surface engine, library, source;
+        ASSERT_EQ(engine.Create(13, 9, 32, Surface::kWithRegion), 0);
+        ASSERT_EQ(source.Create(14, 12, 32, 0), 0);
+        for (Surface* s : {&engine, &source})
+          for (int y = 0; y < s->GetHeight(); ++y)
+            for (int i = 0; i < s->GetPitch(); ++i) s->GetScanLine(y)[i] = uint8_t(rng());
+        // Whole alpha bytes as well as random ones.
+        for (int x = 0; x < 14; ++x) source.GetScanLine(5)[x * 4 + 3] = x % 2 ? 255 : 0;
+        ASSERT_EQ(library.CreateLike(&engine, 2), 0);
+        const Rect clip{1, 1, 11, 8}, sourceClip{0, 1, 13, 12};
+        for (Surface* s : {&engine, &library}) s->SetClipRect(&clip);
+        source.SetClipRect(&sourceClip);
+        ASSERT_EQ(c.draw(engine, source, uint8_t(level)), 0);
+
+        auto binding = std::make_unique<PixelOpLibrary>("tvpgl.dll", nullptr, packed);
+        ASSERT_TRUE(binding->HasModule()) << binding->Error();
+        SetCurrentPixelOpLibrary(binding.get());
+        const int64_t before = testing::LibraryCallCount(kPixelOpDrawImage);
+        ASSERT_EQ(c.draw(library, source, uint8_t(level)), 0);
+        EXPECT_EQ(testing::LibraryCallCount(kPixelOpDrawImage), before + 1);
+        SetCurrentPixelOpLibrary(nullptr);
+        binding.reset();
+
+        for (int y = 0; y < 9; ++y)
+          ASSERT_EQ(std::vector<uint8_t>(library.GetScanLine(y), library.GetScanLine(y) + 13 * 4),
+                    std::vector<uint8_t>(engine.GetScanLine(y), engine.GetScanLine(y) + 13 * 4))
+              << "row " << y;
+        EXPECT_EQ(library.Region()->Rects(), engine.Region()->Rects());
+        EXPECT_FALSE(library.Region()->Rects().empty());
+      }
+    }
+  }
+  SetMmxFlag(packedBefore);
+  ResetPixelOpEntries();
 }
 
 }  // namespace

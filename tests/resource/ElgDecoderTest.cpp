@@ -546,6 +546,43 @@ TEST(ElgDecoderTest, WriterUsesEveryCommandForm) {
   }
 }
 
+// Alpha planes that repeat every 2 to 15 bytes, as soft edges and stripes
+// do: the writer codes them as copies from fewer bytes back than they give,
+// which the decoder repeats from the start of each run. Decoded with the
+// pointer-overflow check of the sanitizer build, which watches how the copy
+// addresses its source.
+TEST(ElgDecoderTest, AlphaCopiesFromNearBehindDecodeWhole) {
+  const std::uint16_t width = 61, height = 15;
+  tools::ElgImage image;
+  image.depth = 32;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(std::size_t(width) * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t period = 2 + y;  // 2 to 16 bytes
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* px = &image.pixels[(std::size_t(y) * width + x) * 4];
+      px[0] = std::uint8_t(x * 7 + y);
+      px[1] = std::uint8_t(x * 13);
+      px[2] = std::uint8_t(y * 29 + x * x);
+      px[3] = std::uint8_t((x % period) * 37 + y * 11);
+    }
+  }
+  tools::ElgEncodeStats stats;
+  const Bytes file = tools::EncodeElg(image, tools::ElgHeaderVariant::kDepthOnly, &stats);
+  EXPECT_GT(stats.Uses(tools::ElgCommand::kByteCopyShort) + stats.Uses(tools::ElgCommand::kByteCopy3) +
+                stats.Uses(tools::ElgCommand::kByteCopy4),
+            0u);
+  ElgDecoder decoder;
+  PictureBlock info, pixels;
+  ASSERT_EQ(decoder.Decode(file.data(), file.size(), &info, &pixels, nullptr, nullptr), 0);
+  const std::size_t rowBytes = std::size_t(width) * 4;
+  for (std::uint32_t y = 0; y < height; ++y)
+    ASSERT_EQ(std::memcmp(pixels.Data() + std::size_t(height - 1 - y) * rowBytes, &image.pixels[y * rowBytes], rowBytes),
+              0)
+        << "row " << y;
+}
+
 TEST(ElgDecoderTest, LumaIgnoresTheAlphaStream) {
   // 32 bits asked as 8 bits: the alpha stream is not read, so even a broken
   // one does not matter.

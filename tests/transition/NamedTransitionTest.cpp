@@ -248,13 +248,14 @@ TEST_F(NamedTransitionTest, EndPicturesAndToneExtremes) {
       for (int x = 0; x < kW; ++x)
         ASSERT_EQ(At(destination, x, y) & 0xFFFFFF, At(to, x, y) & 0xFFFFFF) << name;
   }
-  // Tone at 0 only copies the from-picture; at 255 it only fills.
+  // Tone at 0 only copies the from-picture; at 255 it only fills, with the
+  // library's fill, which writes the whole word (the colour's alpha is 0).
   auto tone = Make("tone", {100, 0x336699, 0});
   Frame(*tone, 7, kH, nullptr);
   EXPECT_EQ(Pixels(destination), Pixels(from));
   EXPECT_EQ(Frame(*tone, 107, kH, nullptr), -1);
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) ASSERT_EQ(At(destination, x, y), 0xFF336699u);
+    for (int x = 0; x < kW; ++x) ASSERT_EQ(At(destination, x, y), 0x00336699u);
   const std::vector<uint32_t> fromBefore = Pixels(from);
   EXPECT_EQ(Pixels(from), fromBefore);
 }

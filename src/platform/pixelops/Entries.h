@@ -19,6 +19,19 @@ inline bool Usable32(const orrivel::PixelOpImage* image) {
          image->width > 0 && image->height > 0 && int64_t{image->pitch} >= int64_t{image->width} * 4;
 }
 
+// An 8-bit image with pixels, a size and rows long enough for it.
+inline bool Usable8(const orrivel::PixelOpImage* image) {
+  return image != nullptr && image->bits != nullptr && image->bitsPerPixel == 8 &&
+         image->width > 0 && image->height > 0 && image->pitch >= image->width;
+}
+
+// a * b / 255 rounded to the nearest, the product every engine blend rounds by.
+inline uint32_t Product(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+
+// Counts a call of an entry; the count is read through the library's
+// tvpglCallCount export, so a test can tell that the engine reached an entry.
+void CountCall(int entry);
+
 inline uint32_t* Row32(const orrivel::PixelOpImage* image, int64_t y) {
   return reinterpret_cast<uint32_t*>(image->bits + y * image->pitch);
 }
@@ -40,6 +53,11 @@ int32_t TransformDraw(const orrivel::PixelOpImage* target, const orrivel::PixelO
                       const orrivel::Rect* sourceRect, int32_t mode, int32_t reserved,
                       int32_t opacity, int32_t flag1, int32_t flag2, int32_t word,
                       const orrivel::Rect* clip);
+// Entry 9: as entry 40, with the blend by alpha (mode 2) and the add
+// (mode 4) rounded as the engine's own kernels round them.
+int32_t DrawImage(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
+                  int32_t x, int32_t y, const orrivel::Rect* sourceRect, int32_t mode,
+                  int32_t level, int32_t reserved);
 int32_t SpriteBlend(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
                     int32_t x, int32_t y, const orrivel::Rect* sourceRect, int32_t mode,
                     int32_t opacity, int32_t reserved);

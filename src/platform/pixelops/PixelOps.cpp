@@ -24,6 +24,9 @@ struct Kernels {
 
 Kernels gKernels;
 Rect gChangedRect;
+// Calls of each entry since the library was loaded (entries run on the main
+// thread only).
+int64_t gCalls[orrivel::kPixelOpEntryCount + 1];
 
 template <typename Fn>
 void Put(PixelOpLibraryTable* table, int entry, Fn fn) {
@@ -44,7 +47,7 @@ PixelOpLibraryTable* MakeTable() {
   Put(table, orrivel::kPixelOpBlendColor, &pixelops::BlendColor);
   Put(table, orrivel::kPixelOpEntry25, &pixelops::CrossBlend);
   Put(table, orrivel::kPixelOpEntry26, &pixelops::RuleBlend);
-  Put(table, orrivel::kPixelOpDrawImage, &pixelops::SpriteBlend);
+  Put(table, orrivel::kPixelOpDrawImage, &pixelops::DrawImage);
   Put(table, orrivel::kPixelOpBlendRows, &pixelops::BlendRows);
   Put(table, orrivel::kPixelOpStretchDrawImage, &pixelops::StretchDraw);
   Put(table, orrivel::kPixelOpTransformDrawImage, &pixelops::TransformDraw);
@@ -64,12 +67,22 @@ PixelOpLibraryTable* MakeTable() {
 
 orrivel::Rect& pixelops::ChangedRect() { return gChangedRect; }
 
+void pixelops::CountCall(int entry) {
+  if (entry >= 1 && entry <= orrivel::kPixelOpEntryCount) ++gCalls[entry];
+}
+
 extern "C" {
 
 __attribute__((visibility("default"))) void tvpglConfig(int32_t, PixelOpCopyKernel copy,
                                                         PixelOpCopyKernel colorOnly,
                                                         PixelOpCopyKernel alphaOnly) {
   gKernels = {copy, colorOnly, alphaOnly};
+}
+
+// How often entry k ran since the library was loaded; 0 for an entry that
+// does not count or a number outside 1 to 234.
+__attribute__((visibility("default"))) int64_t tvpglCallCount(int32_t entry) {
+  return entry >= 1 && entry <= orrivel::kPixelOpEntryCount ? gCalls[entry] : 0;
 }
 
 __attribute__((visibility("default"))) PixelOpLibraryTable* GetLibrary(const void*) {

@@ -57,6 +57,46 @@ void EachRow(const PixelOpImage* target, const PixelOpImage* source, const Rect&
   }
 }
 
+// The multiplier of a level in the engine's blends: 0 stays 0, any other
+// level k weighs by k + 1 over 256.
+inline int64_t EngineMultiplier(uint32_t k) { return k == 0 ? 0 : int64_t{k} + 1; }
+
+// d + (s - d) * m / 256 rounded down, per colour channel; alpha of d kept.
+inline uint32_t EngineBlend(uint32_t d, uint32_t s, int64_t m) {
+  uint32_t out = d & 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int64_t dc = (d >> shift) & 0xFF, sc = (s >> shift) & 0xFF;
+    out |= uint32_t(dc + (((sc - dc) * m) >> 8)) << shift;
+  }
+  return out;
+}
+
+// d + s * m / 256 rounded down and held at 255, per colour channel; alpha kept.
+inline uint32_t EngineAdd(uint32_t d, uint32_t s, int64_t m) {
+  uint32_t out = d & 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int64_t sum = ((d >> shift) & 0xFF) + ((((s >> shift) & 0xFF) * m) >> 8);
+    out |= uint32_t(std::min<int64_t>(sum, 255)) << shift;
+  }
+  return out;
+}
+
+// Entry 9's blend by alpha and its add draw what the engine's own kernels
+// draw for the same level, so a draw handed to the library looks the same.
+void DrawRowsAsEngine(const PixelOpImage* target, const PixelOpImage* source, const Rect& dest,
+                      int32_t sx, int32_t sy, int32_t mode, uint32_t k) {
+  if (mode == 2) {
+    EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
+      for (int32_t i = 0; i < w; ++i) out[i] = EngineBlend(out[i], in[i], EngineMultiplier(Product(k, in[i] >> 24)));
+    });
+  } else {
+    const int64_t m = EngineMultiplier(k);
+    EachRow(target, source, dest, sx, sy, [m](uint32_t* out, const uint32_t* in, int32_t w) {
+      for (int32_t i = 0; i < w; ++i) out[i] = EngineAdd(out[i], in[i], m);
+    });
+  }
+}
+
 void BlendRows(const PixelOpImage* target, const PixelOpImage* source, const Rect& dest, int32_t sx,
                int32_t sy, int32_t mode, uint32_t k) {
   switch (mode) {
@@ -139,8 +179,10 @@ void NarrowSpan(double f0, double df, double lo, double hi, int64_t* first, int6
 
 }  // namespace
 
-int32_t SpriteBlend(const PixelOpImage* target, const PixelOpImage* source, int32_t x, int32_t y,
-                    const Rect* sourceRect, int32_t mode, int32_t opacity, int32_t) {
+namespace {
+
+int32_t BlendAt(const PixelOpImage* target, const PixelOpImage* source, int32_t x, int32_t y,
+                const Rect* sourceRect, int32_t mode, int32_t opacity, bool asEngine) {
   if (!Usable32(target) || !Usable32(source)) return kRefused;
   if (mode < 0 || mode == 1 || mode > 5) return kRefused;
   ChangedRect() = {};
@@ -155,10 +197,26 @@ int32_t SpriteBlend(const PixelOpImage* target, const PixelOpImage* source, int3
   const uint32_t k = uint32_t(std::clamp(opacity, 0, 255));
   if (l >= r || t >= b || k == 0) return kDone;
   const Rect dest{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
-  BlendRows(target, source, dest, int32_t(area.left + (l - left)), int32_t(area.top + (t - top)),
-            mode, k);
+  const int32_t sx = int32_t(area.left + (l - left)), sy = int32_t(area.top + (t - top));
+  if (asEngine && (mode == 2 || mode == 4))
+    DrawRowsAsEngine(target, source, dest, sx, sy, mode, k);
+  else
+    BlendRows(target, source, dest, sx, sy, mode, k);
   ChangedRect() = dest;
   return kDone;
+}
+
+}  // namespace
+
+int32_t SpriteBlend(const PixelOpImage* target, const PixelOpImage* source, int32_t x, int32_t y,
+                    const Rect* sourceRect, int32_t mode, int32_t opacity, int32_t) {
+  return BlendAt(target, source, x, y, sourceRect, mode, opacity, false);
+}
+
+int32_t DrawImage(const PixelOpImage* target, const PixelOpImage* source, int32_t x, int32_t y,
+                  const Rect* sourceRect, int32_t mode, int32_t level, int32_t) {
+  CountCall(orrivel::kPixelOpDrawImage);
+  return BlendAt(target, source, x, y, sourceRect, mode, level, true);
 }
 
 int32_t SpriteStretch(const PixelOpImage* target, const PixelOpImage* source, const Rect* destRect,

@@ -27,14 +27,11 @@ struct Band {
   }
 };
 
-bool Usable8(const PixelOpImage* image) {
-  return image != nullptr && image->bits != nullptr && image->bitsPerPixel == 8 &&
-         image->width > 0 && image->height > 0 && image->pitch >= image->width;
-}
-
-// The rectangle cut to the image; false when nothing is left.
+// The rectangle (null: the whole image) cut to the image; false when
+// nothing is left.
 bool CutRect(const PixelOpImage* target, const Rect* rect, Rect* out) {
-  if (rect == nullptr) return false;
+  const Rect whole{0, 0, target->width, target->height};
+  if (rect == nullptr) rect = &whole;
   out->left = std::max(rect->left, 0);
   out->top = std::max(rect->top, 0);
   out->right = std::min(rect->right, target->width);
@@ -60,31 +57,46 @@ void RuleWeights(uint8_t weights[256], int32_t level, int32_t vague) {
 }
 
 int32_t FillRect(const PixelOpImage* target, uint32_t color, const Rect* rect) {
-  if (!Usable32(target)) return 0;
+  CountCall(orrivel::kPixelOpFillRect);
+  const bool indexed = Usable8(target);
+  if (!indexed && !Usable32(target)) return 0;
   Rect r;
   if (!CutRect(target, rect, &r)) {
     ChangedRect() = {};
     return 1;
   }
-  const uint32_t colour = color & 0xFFFFFFu;
   for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = Row32(target, y);
-    for (int32_t x = r.left; x < r.right; ++x) row[x] = (row[x] & 0xFF000000u) | colour;
+    if (indexed) {
+      uint8_t* row = target->bits + int64_t{y} * target->pitch;
+      std::fill(row + r.left, row + r.right, uint8_t(color));
+    } else {
+      uint32_t* row = Row32(target, y);
+      std::fill(row + r.left, row + r.right, color);
+    }
   }
   ChangedRect() = r;
   return 1;
 }
 
 int32_t BlendColor(const PixelOpImage* target, uint32_t color, int32_t level, const Rect* rect) {
+  CountCall(orrivel::kPixelOpBlendColor);
   if (!Usable32(target) || level < 0 || level > 255) return 0;
   Rect r;
   if (!CutRect(target, rect, &r) || level == 0) {
     ChangedRect() = {};
     return 1;
   }
+  // Each channel is the sum of two rounded products, as the engine's own
+  // tint rounds it, so a tint drawn here matches one drawn there.
+  const uint32_t keep = 255 - uint32_t(level), take = uint32_t(level);
   for (int32_t y = r.top; y < r.bottom; ++y) {
     uint32_t* row = Row32(target, y);
-    for (int32_t x = r.left; x < r.right; ++x) row[x] = Mix(row[x], color, uint32_t(level));
+    for (int32_t x = r.left; x < r.right; ++x) {
+      uint32_t out = row[x] & 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8)
+        out |= (Product(keep, (row[x] >> shift) & 0xFF) + Product(take, (color >> shift) & 0xFF)) << shift;
+      row[x] = out;
+    }
   }
   ChangedRect() = r;
   return 1;
