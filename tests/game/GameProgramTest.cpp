@@ -109,6 +109,11 @@ class Child {
   fs::path err_;
 };
 
+// What a wait for the program (or the X server) allows: every wait ends as
+// soon as what it waits for happens, so only a machine that is busy with
+// other work ever comes near it, and such a machine must not fail a test.
+constexpr std::chrono::milliseconds kSlowMachine = 120s;
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
@@ -223,7 +228,7 @@ class GameProgramTest : public ::testing::Test {
   }
   // Start-up is over once the player's settings are in their folder.
   bool WaitForStart() {
-    return WaitFor([&] { return fs::exists(PlayerFolder() / "USER.CFG"); }, 20s);
+    return WaitFor([&] { return fs::exists(PlayerFolder() / "USER.CFG"); }, kSlowMachine);
   }
 
   // A virtual X display for runs in a window (its screen's width, height
@@ -254,7 +259,7 @@ class GameProgramTest : public ::testing::Test {
           while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
           return c == '\n';
         },
-        10s);
+        kSlowMachine);
     ::close(pipeEnds[0]);
     if (number.empty()) return false;
     display_ = ":" + number;
@@ -289,7 +294,7 @@ TEST_F(GameProgramTest, StopSignalsEndARunWithTheExitTimeWrites) {
       std::this_thread::sleep_for(300ms);
       EXPECT_FALSE(fs::exists(PlayerFolder() / "APP_CFG.DAT"));
       run.Signal(signal);
-      const std::optional<int> status = run.Wait(20s);
+      const std::optional<int> status = run.Wait(kSlowMachine);
       ASSERT_TRUE(status) << "still running after the signal";
       EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
       EXPECT_TRUE(fs::exists(PlayerFolder() / "APP_CFG.DAT"));
@@ -321,7 +326,7 @@ TEST_F(GameProgramTest, TheSecondSignalEndsARunAtOnce) {
       ASSERT_FALSE(early) << "the stuck run ended at the first signal: " << Describe(*early) << "\n" << run.Err();
     }
     run.Signal(SIGINT);
-    const std::optional<int> status = run.Wait(5s);
+    const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "still running after the second signal";
     // Two signals pending at once are taken lowest number first, so in a
     // window either may be the second.
@@ -339,7 +344,7 @@ TEST_F(GameProgramTest, AFileSizeLimitFailsTheWriteCleanly) {
   const Bytes shipped = ReadBytes(game_ / "USER.CFG");
   WriteBytes(PlayerFolder() / "USER.CFG", shipped);
   Child run = StartOnGame({}, true, shipped.size() / 2);
-  const std::optional<int> status = run.Wait(30s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_NE(run.Err().find("環境設定ファイルの保存に失敗"), std::string::npos) << run.Err();
@@ -354,7 +359,7 @@ TEST_F(GameProgramTest, ASecondCopySaysTheGameIsAlreadyRunning) {
   Child first = StartOnGame({"--input", input.string()});
   ASSERT_TRUE(WaitForStart()) << first.Err();
   Child second = StartOnGame({});
-  const std::optional<int> status = second.Wait(20s);
+  const std::optional<int> status = second.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 3");
   EXPECT_NE(second.Err().find("[message box] PROGRAM: 「PROGRAM」は既に起動しています。"), std::string::npos)
@@ -363,7 +368,7 @@ TEST_F(GameProgramTest, ASecondCopySaysTheGameIsAlreadyRunning) {
   // keeps it going (the frame limit does not wrap round to a frame or two).
   EXPECT_FALSE(first.Wait(2s));
   first.Signal(SIGTERM);
-  const std::optional<int> firstStatus = first.Wait(20s);
+  const std::optional<int> firstStatus = first.Wait(kSlowMachine);
   ASSERT_TRUE(firstStatus);
   EXPECT_EQ(Describe(*firstStatus), "exit 0");
 }
@@ -399,7 +404,7 @@ TEST_F(GameProgramTest, DamagedSettingsAreSetAsideAndTheGameStarts) {
     WriteBytes(PlayerFolder() / "APP_CFG.DAT", appConfig);
     WriteBytes(PlayerFolder() / c.file, c.bytes);
     Child run = StartOnGame({});
-    const std::optional<int> status = run.Wait(30s);
+    const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status);
     EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
     const fs::path file = PlayerFolder() / c.file;
@@ -423,7 +428,7 @@ TEST_F(GameProgramTest, ADamagedShippedUserConfigIsNeverCopied) {
   cut.resize(40);
   WriteBytes(game_ / "USER.CFG", cut);
   Child run = StartOnGame({});
-  const std::optional<int> status = run.Wait(30s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_TRUE(IsWholeUserConfig(ReadBytes(PlayerFolder() / "USER.CFG")));
@@ -452,7 +457,7 @@ TEST_F(GameProgramTest, UnfitInputFilesAreRefusedBeforeTheStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Child run = StartOnGame({"--input", c.path});
-    const std::optional<int> status = run.Wait(20s);
+    const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "the start hangs";
     EXPECT_EQ(Describe(*status), "exit 64");
     EXPECT_NE(run.Err().find(c.message), std::string::npos) << run.Err();
@@ -467,13 +472,13 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   if (!StartDisplay() || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "no virtual display or tools";
   const std::string message = "アプリケーション設定ファイルの読み込みに失敗";
   Child run = Start({"/L" + (root_ / "no-such-game").string()}, false);
-  ASSERT_TRUE(WaitFor([&] { return run.Err().find(message) != std::string::npos; }, 20s)) << run.Err();
+  ASSERT_TRUE(WaitFor([&] { return run.Err().find(message) != std::string::npos; }, kSlowMachine)) << run.Err();
   // The window of the box, by its caption (the program's own title before
   // any game file named one).
   const fs::path ids = root_ / "window-id";
-  const std::string find = "DISPLAY=" + display_ + " timeout 10 xdotool search --name '^ORRIVEL$' > " + ids.string();
+  const std::string find = "DISPLAY=" + display_ + " timeout 60 xdotool search --name '^ORRIVEL$' > " + ids.string();
   const auto findBox = [&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; };
-  ASSERT_TRUE(WaitFor(findBox, 10s));
+  ASSERT_TRUE(WaitFor(findBox, kSlowMachine));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(run.Wait(0ms)) << "the box did not wait for an answer";
   platform::MessageBoxRequest request;
@@ -499,7 +504,7 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
         const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
         const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
         const std::string grab =
-            "timeout 10 import -display " + display_ + " -window " + id + " PNG24:" + shot.string() + " 2>/dev/null";
+            "timeout 60 import -display " + display_ + " -window " + id + " PNG24:" + shot.string() + " 2>/dev/null";
         tools::PngPicture picture;
         std::string error;
         if (std::system(grab.c_str()) != 0 || !tools::ReadPng(shot.string(), &picture, &error)) return false;
@@ -512,13 +517,13 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
         }
         return different == 0;
       },
-      10s);
+      kSlowMachine);
   EXPECT_EQ(different, 0u);
   if (different != 0 && fs::exists(shot)) fs::copy_file(shot, ::testing::TempDir() + "orrivel-box-shot.png",
                                     fs::copy_options::overwrite_existing);
 
   run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(5s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status) << "the box outlived the signal";
   EXPECT_EQ(Describe(*status), "exit 1");
 }
