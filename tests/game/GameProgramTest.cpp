@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "SobAssembler.h"
+#include "cfg/SettingsText.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "platform/MessageBoxPainter.h"
@@ -528,6 +529,193 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   EXPECT_EQ(Describe(*status), "exit 1");
 }
 
+
+// The version dialog in a window, worked by the player's real X pointer: a
+// click on "システム情報" fills the information box while the dialog stays
+// open, OK closes it, and the player's settings keep the box ticked.
+TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
+  // The screen the other runs in a window have.
+  if (!StartDisplay("1280x720x24") || !OnPath("xdotool") || !OnPath("import")) {
+    GTEST_SKIP() << "no virtual display or tools";
+  }
+  WriteGame(kYields, [](AppSettings& settings) {
+    settings.system[16] = 102;  // the game's accelerators: Shift+V shows the version dialog
+    settings.system[17] = 0;
+    settings.info[3] = "https://example.invalid/";
+  });
+  Child run = StartOnGame({}, false);
+  ASSERT_TRUE(WaitForStart()) << run.Err();
+  const std::string x = "DISPLAY=" + display_ + " timeout 60 xdotool ";
+  // The game's window by its caption (the last one found: the window
+  // system may swap the first for another of the same caption while the
+  // game starts), and where it lies.
+  const fs::path ids = root_ / "window-ids", geometry = root_ / "geometry";
+  std::string window;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  auto locate = [&] {
+    const std::string find = x + "search --sync --name '^PROGRAM$' > " + ids.string();
+    if (std::system(find.c_str()) != 0) return false;
+    {
+      std::ifstream in(ids);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) window = line;
+      }
+    }
+    const std::string read = x + "getwindowgeometry --shell " + window + " > " + geometry.string();
+    if (window.empty() || std::system(read.c_str()) != 0) return false;
+    std::ifstream in(geometry);
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals);
+      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
+      if (key == "X") left = value;
+      if (key == "Y") top = value;
+      if (key == "WIDTH") width = value;
+      if (key == "HEIGHT") height = value;
+    }
+    return width > 400 && height > 330;
+  };
+  // The dialog's client area (400 x 330) sits in the middle of the window.
+  auto dialogX = [&] { return left + (width - 400) / 2; };
+  auto dialogY = [&] { return top + (height - 330) / 2; };
+  const fs::path shot = root_ / "screen.png";
+  tools::PngPicture screen;
+  auto grab = [&] {
+    const std::string command =
+        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
+    std::string error;
+    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen, &error);
+  };
+  auto pixel = [&](int32_t px, int32_t py) {
+    if (px < 0 || py < 0 || uint32_t(px) >= screen.width || uint32_t(py) >= screen.height) return 0u;
+    const size_t at = (size_t(py) * screen.width + size_t(px)) * 4;
+    return uint32_t(screen.pixels[at + 2]) << 16 | uint32_t(screen.pixels[at + 1]) << 8 | screen.pixels[at];
+  };
+  // The caption bar above the client area, and the dark (text) pixels
+  // inside the information box.
+  auto dialogShown = [&] { return pixel(dialogX() + 40, dialogY() - 10) == 0x0A246Au; };
+  auto textInBox = [&] {
+    size_t dark = 0;
+    for (int32_t py = dialogY() + 52; py < dialogY() + 216; ++py) {
+      for (int32_t px = dialogX() + 24; px < dialogX() + 376; ++px) dark += (pixel(px, py) & 0xFF) < 0x80 ? 1 : 0;
+    }
+    return dark;
+  };
+  // Shift+V until the dialog shows: a key that comes while the window is
+  // still getting ready is lost, and one that comes while the dialog is
+  // open goes to the dialog, which does nothing with it.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!locate()) return false;
+        const std::string openDialog = x + "windowfocus --sync " + window + " key shift+v";
+        if (std::system(openDialog.c_str()) != 0) return false;
+        return WaitFor([&] { return grab() && dialogShown(); }, 5s);
+      },
+      kSlowMachine))
+      << "the version dialog did not show";
+  EXPECT_EQ(textInBox(), 0u);
+  const auto clickAt = [&](int32_t inX, int32_t inY) {
+    const std::string click = x + "mousemove " + std::to_string(dialogX() + inX) + " " +
+                              std::to_string(dialogY() + inY) + " click 1";
+    return std::system(click.c_str()) == 0;
+  };
+  ASSERT_TRUE(clickAt(25, 236));  // "システム情報"
+  EXPECT_TRUE(WaitFor([&] { return grab() && dialogShown() && textInBox() > 500; }, kSlowMachine))
+      << "the information box stayed empty";
+  ASSERT_TRUE(clickAt(340, 302));  // OK
+  EXPECT_TRUE(WaitFor([&] { return grab() && !dialogShown(); }, kSlowMachine)) << "the dialog stayed open";
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const Bytes settings = ReadBytes(PlayerFolder() / "APP_CFG.DAT");
+  ASSERT_GT(settings.size(), 5u);
+  EXPECT_EQ(settings[4 + 1], 1) << "the box's state was not kept";
+}
+
+// Headless, the version dialog answered from an input file: the box
+// ticked, its information is the machine's description in the dialog's
+// own Japanese pieces (sound, input, drives, processes and devices
+// included), and the player's settings keep the box ticked.
+TEST_F(GameProgramTest, TheVersionDialogDescribesTheMachineHeadless) {
+  // The scripts ask for the menu's version command (menu command 5) on
+  // their fourth step, and yield from then on.
+  WriteGame(R"(
+scene MAIN
+  yield
+  yield
+  yield
+  native !RunMenuCommand @args @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch: word 0
+args: word 5 0
+)");
+  const fs::path input = Input("1 answer 1013 checked\n1 answer ok\n30 quit\n");
+  Child run = StartOnGame({"--input", input.string()});
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const std::string err = run.Err();
+  const size_t filled = err.find("[dialog 105] バージョン情報: PROGRAM  Version 1.00\n\n「PROGRAM」Version 1.00\r\n");
+  ASSERT_NE(filled, std::string::npos) << err;
+  size_t at = filled;
+  for (const char* piece : {"\r\n------ システム ------\r\nOS              : ", "------ CPU ------\r\n",
+                            "----- DirectSound -----\r\n", "\r\n----- 入力デバイス -----\r\n",
+                            "----- ドライブ情報 -----\r\n", "\r\n----- プロセス -----\r\n", "------ デバイス ------",
+                            "\r\nSSE命令         : ", " -> 1"}) {
+    const size_t found = err.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << piece << "\n" << err;
+    if (found != std::string::npos) at = found;
+  }
+  const Bytes settings = ReadBytes(PlayerFolder() / "APP_CFG.DAT");
+  ASSERT_GT(settings.size(), 5u);
+  EXPECT_EQ(settings[4 + 1], 1);
+}
+
+// The start-up report asked for in the shipped USER.CFG (written from the
+// settings tool's text form), with Direct3D asked for and not, the screen
+// presented through the display device: SYS_LOG.TXT
+// in the player's folder tells how the screen is presented, the Direct3D
+// block only when asked for, and (the report lying in the player's own
+// folder) each process by its full path.
+TEST_F(GameProgramTest, TheStartUpReportTellsHowTheScreenIsPresented) {
+  for (const bool direct3D : {true, false}) {
+    SCOPED_TRACE(direct3D ? "Direct3D" : "no Direct3D");
+    fs::remove_all(root_ / "data");
+    WriteGame(kYields);
+    Bytes user;
+    std::string error;
+    const std::string text = std::string("user.14 = 1\nuser.10 = ") + (direct3D ? "1" : "0") + "\nwindow.0 = 2\n";
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
+    WriteBytes(game_ / "USER.CFG", user);
+    // The player's display choice: the game's screen reaches the window
+    // through the display device also when it is not enlarged.
+    Bytes appConfig;
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::AppConfig, "161 = 1\n", &appConfig, &error)) << error;
+    WriteBytes(PlayerFolder() / "APP_CFG.DAT", appConfig);
+    Child run = StartOnGame({"--input", Input("10 quit\n").string()});
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    const Bytes bytes = ReadBytes(PlayerFolder() / "SYS_LOG.TXT");
+    const std::string report(bytes.begin(), bytes.end());
+    ASSERT_NE(report.find("< Initialize Done..."), std::string::npos) << report;
+    const size_t display = report.find("[ Window Mode ]\r\n");
+    ASSERT_NE(display, std::string::npos) << report;
+    const std::string block = report.substr(display, report.find("[ Drive Info ]") - display);
+    EXPECT_EQ(block.find("< GDI >"), std::string::npos) << block;
+    EXPECT_NE(block.find("< DirectDraw >\r\nDriver Name   : "), std::string::npos) << block;
+    EXPECT_NE(block.find("\r\nPixel         : 32bit"), std::string::npos) << block;
+    EXPECT_EQ(block.find("< Direct3D >\r\nDevice : ") != std::string::npos, direct3D) << block;
+    const size_t processes = report.find("[ Process ]\r\n");
+    ASSERT_NE(processes, std::string::npos) << report;
+    EXPECT_NE(report.find("\r\n/", processes), std::string::npos) << report.substr(processes);
+  }
+}
 
 // --- the sample story's waits and the player's actions -------------------------------------------
 
