@@ -248,7 +248,8 @@ class Application : public AppFramework, public MainWindowHost {
   uint8_t restoreDisplayOnActivate = 1;
   uint8_t writeReport = 0;
   uint8_t measureCpuClock = 0;
-  // The report lists processes by their full program path, not their name.
+  // The report lists processes by their full program path, not their name
+  // (the game's settings choose it with the report's folder).
   uint8_t reportProcessPaths = 0;
   uint8_t inputMethod = 2;
   uint8_t useJoystick = 1;

@@ -12,6 +12,7 @@
 namespace orrivel {
 
 class MonitorList;
+struct DisplayFacts;
 
 class ScreenDevice {
  public:
@@ -54,6 +55,10 @@ class ScreenDevice {
   virtual void ReleaseDevice() { hasDeviceObject = false; }
   virtual void ReleaseScreenSurfaces() { canvas = 0; }
   virtual void ReleaseDisplay() {}
+  // Adds how the screen is presented (its method, the driver, the 3D
+  // device and the screen texture) to what the reports say of the display;
+  // this base presents through the window system and adds nothing.
+  virtual void DescribePresentation(DisplayFacts& facts) const { (void)facts; }
 
   // State read by the application and its window handlers.
   uint8_t mode = 0;  // 1 full screen, 2 window

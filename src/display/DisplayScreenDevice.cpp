@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "base/ScopedLock.h"
+#include "base/SystemInfoProvider.h"
 #include "platform/Backend.h"
 #include "platform/DisplayModeSwitch.h"
 #include "platform/PixelLayout.h"
@@ -652,6 +653,109 @@ bool DisplayScreenDevice::StretchBltSmooths() {
 int DisplayScreenDevice::GetPresentMethod() const {
   if (texture_) return 2;
   return back_ != nullptr ? 1 : 0;
+}
+
+namespace {
+
+// The reports' bit of each texture format a device offers.
+uint8_t TextureFormatBits(uint32_t offeredCodes) {
+  static constexpr std::pair<uint32_t, uint8_t> kBits[] = {
+      {kPixelFormatX1R5G5B5, kTexture555}, {kPixelFormatR5G6B5, kTexture565},   {kPixelFormatA1R5G5B5, kTexture1555},
+      {kPixelFormatA4R4G4B4, kTexture4444}, {kPixelFormatR8G8B8, kTexture888},  {kPixelFormatX8R8G8B8, kTextureX888},
+      {kPixelFormatA8R8G8B8, kTexture8888},
+  };
+  uint8_t bits = 0;
+  for (const auto& [code, bit] : kBits) {
+    if (offeredCodes & code) bits |= bit;
+  }
+  return bits;
+}
+
+// 0 sides that are powers of two, 1 no limit (or one only under
+// conditions), 2 squares only.
+uint8_t TextureLimitation(uint32_t textureCaps) {
+  if (textureCaps & platform::kTextureCapsSquareOnly) return 2;
+  if ((textureCaps & platform::kTextureCapsPow2) && !(textureCaps & platform::kTextureCapsNonPow2Conditional)) return 0;
+  return 1;
+}
+
+uint8_t MaskBits(uint32_t mask) { return uint8_t(std::popcount(mask)); }
+
+}  // namespace
+
+void DisplayScreenDevice::DescribePresentation(DisplayFacts& facts) const {
+  facts.presentMethod = uint8_t(GetPresentMethod());
+  if (mode == 1 && selected_ != nullptr) facts.monitorName = selected_->displayName;
+  facts.vsync = vsyncMode_ != 0;
+  facts.flip = flipChain;
+  if (facts.presentMethod == 0) return;
+
+  facts.driverName = DriverDescription();
+  facts.driverFile = DriverFileName();
+  const uint64_t version = DriverVersion();
+  for (int i = 0; i < 4; ++i) facts.driverVersion[size_t(i)] = uint16_t(version >> (48 - 16 * i));
+  const char* how = facts.presentMethod == 2 ? "Texture" : (flipChain ? "Flip" : "Blt");
+  facts.presentationMode = std::string(mode == 1 ? (exclusive ? "Exclusive FullScreen / " : "FullScreen / ")
+                                                 : "Window / ") + how;
+  uint32_t total = 0, available = 0;
+  if (DirectDraw() != nullptr && DirectDraw()->GetCaps(nullptr, &total, &available) == 0 && total != 0) {
+    facts.videoMemoryKnown = true;
+    facts.videoFreeKnown = true;
+    facts.videoMemoryTotal = total;
+    facts.videoMemoryFree = available;
+  }
+  // Every surface here lies in the machine's own memory.
+  facts.primaryInVram = false;
+  facts.primaryCaps = primaryCaps_;
+  facts.secondaryInVram = false;
+  facts.secondaryCaps = backCaps_;
+  const platform::SoftSurface* pixels = back_ != nullptr ? back_ : primary_.get();
+  platform::SurfacePixelFormat format;
+  if (pixels != nullptr && pixels->GetPixelFormat(&format) == 0) {
+    facts.pixelBits = uint8_t(format.bitCount);
+    facts.pixelType = uint16_t(ClassifyPixelFormat(format));
+    facts.redMask = format.redMask;
+    facts.greenMask = format.greenMask;
+    facts.blueMask = format.blueMask;
+    facts.redBits = MaskBits(format.redMask);
+    facts.greenBits = MaskBits(format.greenMask);
+    facts.blueBits = MaskBits(format.blueMask);
+  }
+
+  if (HasScene()) {
+    facts.direct3D = true;
+    facts.direct3DMode = DeviceClass() == 2 ? "T&L HAL" : (DeviceClass() == 1 ? "HAL" : "Software");
+    if (const platform::Guid* device = DeviceId()) {
+      for (const platform::MachineDriver& driver : platform::CurrentDisplayMachine().drivers) {
+        for (const platform::MachineDevice& entry : driver.devices) {
+          if (entry.id == *device && facts.deviceName.empty()) facts.deviceName = entry.name;
+        }
+      }
+    }
+    facts.zBufferBits = uint8_t(ZBufferDepth());
+    facts.textureFormats = TextureFormatBits(OfferedTextureCodes());
+    facts.maxTextureStages = MaxTextureBlendStages();
+    facts.minTextureWidth = MinTextureWidth();
+    facts.minTextureHeight = MinTextureHeight();
+    facts.maxTextureWidth = MaxTextureWidth();
+    facts.maxTextureHeight = MaxTextureHeight();
+    facts.alphaBlending = true;
+    facts.drawPrimitiveVertex = CanDrawTlVertex();
+    facts.gouraudAlpha = CanAlphaGouraudBlend();
+    facts.alphaTest = AlphaTestUsable();
+    facts.zBufferLessHsr = ZBufferLessHsr();
+    facts.textureCaps = TextureCaps();
+    facts.textureOpCaps = TextureOpCaps();
+    facts.srcBlendCaps = SrcBlendCaps();
+    facts.destBlendCaps = DestBlendCaps();
+    facts.textureLimitation = TextureLimitation(TextureCaps());
+  }
+  if (facts.presentMethod == 2) {
+    facts.textureWidth = textureWidth_;
+    facts.textureHeight = textureHeight_;
+    facts.textureType = uint16_t(textureFormatCode_);
+    facts.directBlt = !(copyThroughDc_ != 0 || !texture32_);
+  }
 }
 
 void DisplayScreenDevice::NotifyScreenImage() {

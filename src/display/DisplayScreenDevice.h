@@ -158,6 +158,9 @@ class DisplayScreenDevice : public ScreenDevice, public D3DDevice, public DrawOb
   // --- the application's release steps --------------------------------------------------
   void ReleaseDevice() override;
   void ReleaseDisplay() override;
+  // The reports' view of the presentation: the method, the driver and its
+  // surfaces, the 3D device and the screen texture.
+  void DescribePresentation(DisplayFacts& facts) const override;
   void RestoreWindowMode() override;
   int SetDisplayMode(int32_t width, int32_t height, uint8_t depth, uint16_t refresh) override;
   using DisplayDevice::SetDisplayMode;

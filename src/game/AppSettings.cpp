@@ -330,6 +330,12 @@ void LoadIntoApplication(const AppSettings& settings, Application& app) {
   app.screenModePolicy = system[19];
   app.allowRemovableStart = system[20];
   app.reportInProgramFolder = system[21];
+  // A report kept in a folder of the player's own (save-folder modes 0
+  // and 2 to 4) names each process by its full path; one written beside
+  // the game's files, which travel with the game, names them only (a path
+  // carries the player's folders).
+  const uint8_t saveMode = system[21];
+  app.reportProcessPaths = saveMode == 0 || (saveMode >= 2 && saveMode <= 4) ? 1 : 0;
   app.frameKind = system[22];
   app.versionMajor = settings.version[0];
   app.versionMinor = settings.version[1];

@@ -27,6 +27,7 @@ constexpr uint32_t kLinkRgb = 0x0000FF;
 constexpr uint32_t kCaptionTextRgb = 0xFFFFFF;
 constexpr int32_t kMarkSize = 13;  // check box and radio mark
 constexpr int32_t kMarkGap = 5;
+constexpr char kDefaultFace[] = "ＭＳ Ｐゴシック";
 
 void Fill(Surface& s, const Rect& r, uint32_t argb) {
   if (r.IsEmpty()) return;
@@ -145,46 +146,62 @@ int32_t DialogPainter::DropListItemAt(const DialogRequest& request, const Dialog
   return item < int32_t(combo.items.size()) ? item : -1;
 }
 
-DialogPainter::DialogPainter(Font* font) : font_(font) {
-  if (font_ != nullptr) return;
-  auto own = std::make_unique<OutlineFont>();
-  if (own->SetFont(kFontPixels, 0, 0, platform::Utf8ToCp932Lossy("ＭＳ Ｐゴシック").c_str()) == 0) {
-    own->effectMode = kEffectNone;
-    font_ = own.get();
-    ownFont_ = std::move(own);
-  }
+DialogPainter::DialogPainter(Font* font) : font_(font), fontGiven_(font != nullptr) {
+  if (font_ == nullptr) font_ = FontFor(platform::Utf8ToCp932Lossy(kDefaultFace), kFontPixels);
+  dialogFont_ = active_ = font_;
 }
 
 DialogPainter::~DialogPainter() = default;
 
+Font* DialogPainter::FontFor(const std::string& face, int32_t pixels) {
+  auto key = std::make_pair(face, pixels);
+  auto found = faces_.find(key);
+  if (found != faces_.end()) return found->second.get();
+  auto made = std::make_unique<OutlineFont>();
+  std::unique_ptr<Font>& slot = faces_[std::move(key)];
+  if (made->SetFont(pixels, 0, 0, face.c_str()) == 0) {
+    made->effectMode = kEffectNone;
+    slot = std::move(made);
+  }
+  return slot.get();
+}
+
 int32_t DialogPainter::TextWidth(const std::string& text) {
-  if (font_ == nullptr || text.empty()) return 0;
+  if (active_ == nullptr || text.empty()) return 0;
   Size size;
-  font_->MeasureText(text.c_str(), &size, nullptr, nullptr, false, nullptr);
+  active_->MeasureText(text.c_str(), &size, nullptr, nullptr, false, nullptr);
   return size.width;
 }
 
 // Text is drawn inside its box only: a copy the size of the box takes it,
 // so a long text is cut at the box's edge.
-void DialogPainter::DrawText(Surface& picture, const Rect& box, const std::string& text, uint32_t rgb, bool centred,
+void DialogPainter::DrawText(Surface& picture, const Rect& box, const std::string& shown, uint32_t rgb, bool centred,
                              bool middle) {
-  if (font_ == nullptr || text.empty() || box.IsEmpty()) return;
+  if (active_ == nullptr || shown.empty() || box.IsEmpty()) return;
+  // A text of several lines breaks at its line feeds; the carriage
+  // returns of its CR LF ends are no characters to draw.
+  std::string text = shown;
+  std::erase(text, '\r');
   Surface clip;
   if (clip.Create(box.Width(), box.Height(), 32, 0) != 0) return;
   clip.Copy(&picture, 0, 0, &box, false);
   Size size;
-  font_->MeasureText(text.c_str(), &size, nullptr, nullptr, false, nullptr);
+  active_->MeasureText(text.c_str(), &size, nullptr, nullptr, false, nullptr);
   const int32_t x = centred ? std::max(0, (box.Width() - size.width) / 2) : 0;
   const int32_t y = middle ? (box.Height() - size.height) / 2 : 0;
-  font_->textRed = uint8_t(rgb >> 16);
-  font_->textGreen = uint8_t(rgb >> 8);
-  font_->textBlue = uint8_t(rgb);
-  font_->DrawText(&clip, x, y, text.c_str(), nullptr, nullptr);
+  active_->textRed = uint8_t(rgb >> 16);
+  active_->textGreen = uint8_t(rgb >> 8);
+  active_->textBlue = uint8_t(rgb);
+  active_->DrawText(&clip, x, y, text.c_str(), nullptr, nullptr);
   const Rect all{0, 0, box.Width(), box.Height()};
   picture.Copy(&clip, box.left, box.top, &all, false);
 }
 
 void DialogPainter::DrawControl(Surface& s, const DialogControl& control, bool isDefault) {
+  active_ = dialogFont_;
+  if (!control.font.empty()) {
+    if (Font* own = FontFor(control.font, control.fontPixels > 0 ? control.fontPixels : kFontPixels)) active_ = own;
+  }
   const Rect& r = control.rect;
   const uint32_t textRgb = control.enabled ? kTextRgb : kGreyTextRgb;
   switch (control.kind) {
@@ -203,6 +220,7 @@ void DialogPainter::DrawControl(Surface& s, const DialogControl& control, bool i
       break;
     }
     case DialogControlKind::Text:
+      if (control.background != 0) Fill(s, r, control.background);
       DrawText(s, r, control.text, textRgb, false, control.centredVertically);
       break;
     case DialogControlKind::Link:
@@ -326,6 +344,12 @@ void DialogPainter::DrawDropList(Surface& s, const DialogRequest& request, const
 }
 
 bool DialogPainter::Paint(const DialogRequest& request, Surface& picture) {
+  // The dialog's own face, unless the painter was given its font.
+  dialogFont_ = font_;
+  if (!fontGiven_ && !request.font.empty()) {
+    if (Font* face = FontFor(request.font, kFontPixels)) dialogFont_ = face;
+  }
+  active_ = dialogFont_;
   const platform::Size frame = FrameSize(platform::Size{request.rect.Width(), request.rect.Height()});
   if (frame.width <= 0 || frame.height <= 0) return false;
   if (picture.Create(frame.width, frame.height, 32, 0) != 0) return false;
@@ -352,6 +376,7 @@ bool DialogPainter::Paint(const DialogRequest& request, Surface& picture) {
     if (control.kind == DialogControlKind::Combo && control.dropped && !control.items.empty()) dropped = &control;
   }
   // The open list lies over everything else.
+  active_ = dialogFont_;
   if (dropped != nullptr) DrawDropList(client, request, *dropped);
   const Rect clientAll{0, 0, request.rect.Width(), request.rect.Height()};
   const Point origin = ClientOrigin();

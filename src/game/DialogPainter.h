@@ -6,7 +6,10 @@
 // The picture holds everything the dialog shows, so what is drawn never
 // leaves the dialog's own rectangle.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/DialogService.h"
 #include "raster/Surface.h"
@@ -22,7 +25,9 @@ class DialogPainter {
   static constexpr int32_t kCaptionHeight = 20;
   static constexpr int32_t kFontPixels = 12;
 
-  // With no font given, the dialogs' own ("ＭＳ Ｐゴシック", 12 pixels).
+  // With no font given, the dialog's own face (its request's font,
+  // "ＭＳ Ｐゴシック" when it names none) at 12 pixels. Controls that name
+  // a font of their own are drawn in it either way.
   explicit DialogPainter(Font* font = nullptr);
   ~DialogPainter();
   DialogPainter(const DialogPainter&) = delete;
@@ -60,9 +65,17 @@ class DialogPainter {
   void DrawText(Surface& picture, const platform::Rect& box, const std::string& text, uint32_t rgb, bool centred,
                 bool middle);
   int32_t TextWidth(const std::string& text);
+  // A face at a height, made on first use through the font mapping; null
+  // when the face cannot be made.
+  Font* FontFor(const std::string& face, int32_t pixels);
 
-  std::unique_ptr<Font> ownFont_;
   Font* font_ = nullptr;
+  bool fontGiven_ = false;
+  // The dialog's font while a dialog is painted, and the font of the
+  // control being drawn.
+  Font* dialogFont_ = nullptr;
+  Font* active_ = nullptr;
+  std::map<std::pair<std::string, int32_t>, std::unique_ptr<Font>> faces_;
 };
 
 }  // namespace orrivel

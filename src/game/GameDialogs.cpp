@@ -7,7 +7,7 @@
 
 #include "base/Cp932.h"
 #include "base/FileDialog.h"
-#include "base/SystemReport.h"
+#include "base/SystemInfo.h"
 #include "game/GameApplication.h"
 #include "platform/Backend.h"
 #include "platform/Clipboard.h"
@@ -29,6 +29,14 @@ using platform::WindowId;
 namespace {
 
 constexpr char kDialogFont[] = "ＭＳ Ｐゴシック";
+// The version dialog's information box and title.
+constexpr char kInfoFont[] = "ＭＳ ゴシック";
+constexpr int32_t kInfoFontPixels = 12;
+constexpr char kTitleFont[] = "ＭＳ Ｐ明朝";
+constexpr int32_t kTitleFontPixels = 16;
+constexpr uint32_t kTitleBrush = 0xFFFFFFFF;
+// The pointing hand over the web link.
+constexpr uint32_t kLinkCursor = 120;
 // 9 points at the display's 96 pixels per inch.
 constexpr int32_t kDialogFontPixels = 12;
 // A fitted box grows to show a line this wide at most, then wraps.
@@ -303,18 +311,22 @@ uint8_t GameDialogs::SendMessageIfWindow(uint8_t kind, const std::string& text, 
 }
 
 std::string GameDialogs::SystemInformationText() {
-  SystemReport report;
-  report.OpenInMemory();
-  std::vector<std::string> lines;
-  for (int i = 1; i <= 2; ++i) {
-    if (app_.appInfo[size_t(i)]) lines.push_back(*app_.appInfo[size_t(i)]);
-  }
+  AppInformation info;
   const char* title = app_.GetTitle();
-  report.WriteHead(title ? title : "", app_.versionMajor, app_.versionMinor, app_.versionLetter, lines);
-  report.WriteSystem();
-  report.WriteCpu(false);
-  report.WriteDisplay(app_.useDirect3D != 0);
-  return report.MemoryText();
+  info.title = title ? title : "";
+  info.major = app_.versionMajor;
+  info.minor = app_.versionMinor;
+  info.revision = app_.versionLetter;
+  for (size_t i = 1; i <= 2; ++i) {
+    if (app_.appInfo[i]) info.lines.push_back(*app_.appInfo[i]);
+  }
+  InfoTextSettings settings;
+  settings.highResolutionTimer = app_.settings.blocks.boot[2] != 0;
+  settings.frameSkip = app_.settings.blocks.boot[5] != 0;
+  settings.soundActive = app_.soundOutputCode == kSoundDeviceOk;
+  std::string text;
+  app_.systemInfo.FillText(text, app_.measureCpuClock != 0, info, settings);
+  return text;
 }
 
 DialogRequest GameDialogs::VersionLayout(bool systemInfo, const std::string& info) {
@@ -324,19 +336,31 @@ DialogRequest GameDialogs::VersionLayout(bool systemInfo, const std::string& inf
   request.caption = Cp932("バージョン情報");
   request.rect = Rect{0, 0, 400, 330};
   const char* title = app_.GetTitle();
-  request.controls.push_back(MakeControl(
+  DialogControl heading = MakeControl(
       kControlText, DialogControlKind::Text, Rect{20, 14, 380, 40},
-      std::string(title ? title : "") + "  " + VersionLine(app_.versionMajor, app_.versionMinor, app_.versionLetter)));
+      std::string(title ? title : "") + "  " + VersionLine(app_.versionMajor, app_.versionMinor, app_.versionLetter));
+  heading.font = Cp932(kTitleFont);
+  heading.fontPixels = kTitleFontPixels;
+  heading.background = kTitleBrush;
+  heading.centredVertically = true;
+  request.controls.push_back(heading);
   DialogControl edit = MakeControl(kControlFrame, DialogControlKind::Edit, Rect{20, 48, 380, 220}, info);
+  edit.font = Cp932(kInfoFont);
+  edit.fontPixels = kInfoFontPixels;
+  edit.readOnly = true;
   request.controls.push_back(edit);
+  // The box fills or empties the information at once: its click answers.
   DialogControl check =
       MakeControl(kControlCheck, DialogControlKind::CheckBox, Rect{20, 228, 160, 244}, Cp932("システム情報"));
   check.checked = systemInfo;
+  check.answers = true;
   request.controls.push_back(check);
   request.controls.push_back(
       MakeControl(kControlDetail, DialogControlKind::Text, Rect{164, 228, 380, 244}, Cp932("詳細な情報を取得する")));
   const std::string address = app_.appInfo[3].value_or(std::string());
-  request.controls.push_back(MakeControl(kControlLink, DialogControlKind::Link, Rect{20, 254, 380, 270}, address));
+  DialogControl link = MakeControl(kControlLink, DialogControlKind::Link, Rect{20, 254, 380, 270}, address);
+  link.cursor = kLinkCursor;
+  request.controls.push_back(link);
   request.controls.push_back(MakeControl(kControlCopy, DialogControlKind::Button, Rect{20, 290, 120, 314}, Cp932("コピー")));
   request.controls.push_back(MakeControl(kControlSave, DialogControlKind::Button, Rect{128, 290, 228, 314}, Cp932("保存")));
   request.controls.push_back(MakeControl(kControlOk, DialogControlKind::Button, Rect{300, 290, 380, 314}, "OK"));

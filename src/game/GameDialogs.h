@@ -73,7 +73,8 @@ class GameDialogs {
   void ShowVersionDialog();
   // "Version %d.%02d", then the build in hex when it is non-zero.
   static std::string VersionLine(uint8_t major, uint8_t minor, uint8_t build);
-  // The machine's report as the version box shows it.
+  // The description of the machine and of the engine's devices that the
+  // version dialog's information box shows (CP932, CR LF line ends).
   std::string SystemInformationText();
 
   // The layout of a message dialog of the kind for the text (fitted when

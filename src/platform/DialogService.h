@@ -58,6 +58,18 @@ struct DialogControl {
   std::vector<std::string> items{};
   bool dropped = false;
   int32_t highlighted = -1;
+  // A check box whose click answers the dialog as a button does (with its
+  // new state), so that its owner reacts at once and shows it again.
+  bool answers = false;
+  // The control's own font (CP932 face name and height in pixels); empty:
+  // the dialog's.
+  std::string font{};
+  int32_t fontPixels = 0;
+  // Texts: a solid fill behind the text (0xAARRGGBB; 0: none).
+  uint32_t background = 0;
+  // The program cursor (a resource number) shown while the pointer is over
+  // the control; 0: the game's own.
+  uint32_t cursor = 0;
 
   friend bool operator==(const DialogControl&, const DialogControl&) = default;
 };

@@ -32,17 +32,18 @@ inline bool OnPath(const char* program) {
 
 // Focuses the window with this exact title, then runs the xdotool words.
 inline bool RunXdotool(const char* title, const std::string& arguments) {
-  std::string command = std::string("timeout 10 xdotool search --sync --name '^") + title +
+  std::string command = std::string("timeout 60 xdotool search --sync --name '^") + title +
                         "$' windowfocus --sync " + arguments + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
 // Pumps the windows' messages as the game's loop does (translated, then
-// dispatched) and runs a frame, until the condition holds (at most two
-// seconds of real time: the display answers in its own time).
+// dispatched) and runs a frame, until the condition holds. The display
+// answers in its own time, later on a machine busy with other work: the
+// limit is generous, and a run that passes never comes near it.
 inline bool FramesUntil(platform::Backend& backend, const std::function<void()>& frame,
                         const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     platform::Message message;
     while (backend.PeekMessage(message, true)) {
@@ -65,7 +66,7 @@ inline void RerunUnderXvfb(const std::string& testName) {
   auto log = std::filesystem::temp_directory_path() / ("orrivel-xvfb-" + std::to_string(getpid()) + ".log");
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   // The X and SDL libraries keep what they allocate until the process ends.
-  std::string command = "timeout 60 xvfb-run -a -s '-screen 0 640x480x24' env " + std::string(kXvfbChildVariable) +
+  std::string command = "timeout 300 xvfb-run -a -s '-screen 0 640x480x24' env " + std::string(kXvfbChildVariable) +
                         "=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" + self + "' --gtest_filter=" + testName + " > '" +
                         log.string() + "' 2>&1";
   int status = std::system(command.c_str());

@@ -158,6 +158,57 @@ TEST(DialogLayer, DrawsOnlyInsideTheAreaItPresents) {
   }
 }
 
+// Controls in faces of their own: a title in the proportional mincho on a
+// white ground, a box of several CR LF lines in the fixed-width gothic,
+// beside the dialog's own face (checked by eye once). Each face draws
+// differently from the dialog's.
+TEST(DialogLayer, ControlsAreDrawnInTheirOwnFaces) {
+  DialogRequest request;
+  request.caption = Cp932("バージョン情報");
+  request.font = Cp932("ＭＳ Ｐゴシック");
+  request.rect = {0, 0, 240, 120};
+  DialogControl title;
+  title.id = 1012;
+  title.kind = DialogControlKind::Text;
+  title.rect = {10, 8, 230, 32};
+  title.text = Cp932("題名  Version 1.00");
+  title.centredVertically = true;
+  title.font = Cp932("ＭＳ Ｐ明朝");
+  title.fontPixels = 16;
+  title.background = 0xFFFFFFFF;
+  DialogControl box;
+  box.id = 1011;
+  box.kind = DialogControlKind::Edit;
+  box.rect = {10, 40, 230, 110};
+  box.text = Cp932("OS      : Linux\r\nメモリ  : 100MB\r\nWWW iii : 123");
+  box.font = Cp932("ＭＳ ゴシック");
+  box.fontPixels = 12;
+  request.controls = {title, box};
+  DialogPainter painter;
+  Surface picture;
+  ASSERT_TRUE(painter.Paint(request, picture));
+  test::ExpectGolden(picture, "version_dialog_faces", "game");
+  // The title's ground is the brush's white, to its corner.
+  const Point origin = DialogPainter::ClientOrigin();
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(picture.GetScanLine(origin.y + 8))[origin.x + 10] & 0xFFFFFF, 0xFFFFFFu);
+  // The same texts in the dialog's face draw other pixels.
+  DialogRequest plain = request;
+  for (DialogControl& control : plain.controls) control.font.clear();
+  Surface plainPicture;
+  ASSERT_TRUE(painter.Paint(plain, plainPicture));
+  auto differs = [&](const platform::Rect& r) {
+    for (int32_t y = origin.y + r.top; y < origin.y + r.bottom; ++y) {
+      if (std::memcmp(picture.GetScanLine(y) + 4 * (origin.x + r.left),
+                      plainPicture.GetScanLine(y) + 4 * (origin.x + r.left), size_t(4 * r.Width())) != 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(differs(title.rect));
+  EXPECT_TRUE(differs(box.rect));
+}
+
 // Without a shown owner the dialog fills its own window; with neither it
 // shows nowhere.
 TEST(DialogLayer, WithoutAnOwnerTheDialogHasItsOwnWindow) {

@@ -14,10 +14,12 @@
 
 #include "../scene/GoldenSupport.h"
 #include "RunningGame.h"
+#include "game/DrawnDialogs.h"
 #include "platform/Clipboard.h"
 #include "platform/DesktopShell.h"
 #include "platform/FileDialogs.h"
 #include "platform/PathResolver.h"
+#include "platform/headless/HeadlessInput.h"
 
 namespace orrivel {
 namespace {
@@ -335,6 +337,110 @@ TEST_F(GameDialogsTest, TheVersionDialogShowsCopiesAndSavesTheSystemInformation)
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), info);
+}
+
+// The drawn dialogs, each request they were shown kept.
+class RecordedDrawnDialogs final : public platform::DialogService {
+ public:
+  platform::DialogAnswer Show(const DialogRequest& request) override {
+    shown.push_back(request);
+    return drawn.Show(request);
+  }
+  DrawnDialogs drawn{true};
+  std::vector<DialogRequest> shown;
+};
+
+// A window that notes the cursor shown whenever it is sent WM_USER: the
+// drawn dialog delivers it in turn with the player's input.
+class CursorProbe final : public platform::WindowClient {
+ public:
+  intptr_t WindowProcedure(platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    if (message == platform::WM_USER) seen.push_back(input->ShownCursor());
+    return platform::CurrentBackend().DefWindowProc(window, message, wParam, lParam);
+  }
+  platform::HeadlessInput* input = nullptr;
+  std::vector<uint32_t> seen;
+};
+
+// The version dialog drawn over the game and answered by the player's
+// pointer: the pointing hand over the web link (and the game's cursor
+// again off it), a click on "システム情報" fills the information box with
+// the machine's description at once and keeps the dialog open, OK closes
+// it, and application settings byte 1 keeps the box's state.
+TEST_F(GameDialogsTest, APlayersClickOnTheSystemInformationBoxFillsItAndKeepsTheSetting) {
+  platform::HeadlessInput input;
+  input.AddResourceCursor(120);
+  platform::ScopedInputSource useInput(input);
+  RecordedDrawnDialogs drawn;
+  platform::ScopedDialogs useDrawn(drawn);
+  CursorProbe probe;
+  probe.input = &input;
+  std::vector<std::string> infoShown;
+  GameApplication app;
+  RunWith(app, [&] {
+    platform::HeadlessBackend& machine = backend();
+    app.settings.blocks.appConfig[1] = 0;
+    machine.RegisterClass(platform::WindowClass{"CursorProbe"});
+    platform::WindowCreateParams params;
+    params.className = "CursorProbe";
+    params.style = platform::WS_POPUP;
+    params.width = 10;
+    params.height = 10;
+    params.client = &probe;
+    const platform::WindowId probeWindow = machine.CreateWindow(params);
+    const platform::WindowId game = app.mainWindow.GetHandle();
+    // Where the dialog's client area lies: centred on the game's window.
+    const platform::Rect owner = machine.GetWindowRect(game);
+    const platform::Point dialog{owner.left + (owner.Width() - 400) / 2, owner.top + (owner.Height() - 330) / 2};
+    auto post = [&](uint32_t message, platform::Point inDialog) {
+      const platform::Point client = machine.ScreenToClient(game, {dialog.x + inDialog.x, dialog.y + inDialog.y});
+      machine.PostMessage(game, message, 0, intptr_t((uint32_t(client.y) << 16) | uint32_t(client.x & 0xFFFF)));
+    };
+    auto click = [&](platform::Point inDialog) {
+      post(platform::WM_LBUTTONDOWN, inDialog);
+      post(platform::WM_LBUTTONUP, inDialog);
+    };
+    post(platform::WM_MOUSEMOVE, {30, 262});  // over the web link
+    machine.PostMessage(probeWindow, platform::WM_USER, 0, 0);
+    post(platform::WM_MOUSEMOVE, {200, 150});  // over the information box
+    machine.PostMessage(probeWindow, platform::WM_USER, 0, 0);
+    click({25, 236});   // "システム情報"
+    click({340, 302});  // OK
+    app.windowCommands.OnMenuCommand(40004, 0);
+    EXPECT_EQ(app.settings.blocks.appConfig[1], 1);
+    machine.DestroyWindow(probeWindow);
+  });
+  ASSERT_EQ(probe.seen.size(), 2u);
+  EXPECT_EQ(probe.seen[0], 0x10000u + 120);  // the hand
+  EXPECT_NE(probe.seen[1], 0x10000u + 120);
+  EXPECT_NE(input.ShownCursor(), 0x10000u + 120);
+  // Shown twice: empty, then at once again with the description.
+  ASSERT_EQ(drawn.shown.size(), 2u);
+  EXPECT_FALSE(drawn.shown[0].Find(kControlCheck)->checked);
+  EXPECT_TRUE(drawn.shown[0].Find(kControlFrame)->text.empty());
+  EXPECT_TRUE(drawn.shown[1].Find(kControlCheck)->checked);
+  const std::string info = Utf8(drawn.shown[1].Find(kControlFrame)->text);
+  size_t at = 0;
+  for (const char* piece : {"「COMMANDS」Version 1.00\r\n", "\r\n------ システム ------\r\nOS              : ",
+                            "画面更新方法    : ", "------ ウィンドウモード ------\r\n", "------ CPU ------\r\nCPU情報    : ",
+                            "----- DirectSound -----\r\nDirectSound状態 : ", "\r\n----- 入力デバイス -----\r\n入力検知方式    : Window Message\r\n",
+                            "----- ドライブ情報 -----\r\n", "\r\n----- プロセス -----\r\n", "------ デバイス ------",
+                            "\r\nSSE命令         : "}) {
+    const size_t found = info.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << piece << "\n" << info;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(info.find("[ System ]"), std::string::npos);
+  // The box's own faces: the information in the fixed-width gothic, the
+  // title in the proportional mincho on its own ground; the hand over the
+  // link.
+  const platform::DialogControl& box = *drawn.shown[1].Find(kControlFrame);
+  EXPECT_EQ(Utf8(box.font), "ＭＳ ゴシック");
+  EXPECT_EQ(box.fontPixels, 12);
+  const platform::DialogControl& title = *drawn.shown[1].Find(kControlText);
+  EXPECT_EQ(Utf8(title.font), "ＭＳ Ｐ明朝");
+  EXPECT_NE(title.background, 0u);
+  EXPECT_EQ(drawn.shown[1].Find(kControlLink)->cursor, 120u);
 }
 
 }  // namespace

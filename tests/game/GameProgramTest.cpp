@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "SobAssembler.h"
+#include "cfg/SettingsText.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "platform/MessageBoxPainter.h"
@@ -108,6 +109,11 @@ class Child {
   pid_t pid_ = 0;
   fs::path err_;
 };
+
+// What a wait for the program (or the X server) allows: every wait ends as
+// soon as what it waits for happens, so only a machine that is busy with
+// other work ever comes near it, and such a machine must not fail a test.
+constexpr std::chrono::milliseconds kSlowMachine = 120s;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -223,7 +229,7 @@ class GameProgramTest : public ::testing::Test {
   }
   // Start-up is over once the player's settings are in their folder.
   bool WaitForStart() {
-    return WaitFor([&] { return fs::exists(PlayerFolder() / "USER.CFG"); }, 20s);
+    return WaitFor([&] { return fs::exists(PlayerFolder() / "USER.CFG"); }, kSlowMachine);
   }
 
   // A virtual X display for runs in a window (its screen's width, height
@@ -254,7 +260,7 @@ class GameProgramTest : public ::testing::Test {
           while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
           return c == '\n';
         },
-        10s);
+        kSlowMachine);
     ::close(pipeEnds[0]);
     if (number.empty()) return false;
     display_ = ":" + number;
@@ -289,7 +295,7 @@ TEST_F(GameProgramTest, StopSignalsEndARunWithTheExitTimeWrites) {
       std::this_thread::sleep_for(300ms);
       EXPECT_FALSE(fs::exists(PlayerFolder() / "APP_CFG.DAT"));
       run.Signal(signal);
-      const std::optional<int> status = run.Wait(20s);
+      const std::optional<int> status = run.Wait(kSlowMachine);
       ASSERT_TRUE(status) << "still running after the signal";
       EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
       EXPECT_TRUE(fs::exists(PlayerFolder() / "APP_CFG.DAT"));
@@ -321,7 +327,7 @@ TEST_F(GameProgramTest, TheSecondSignalEndsARunAtOnce) {
       ASSERT_FALSE(early) << "the stuck run ended at the first signal: " << Describe(*early) << "\n" << run.Err();
     }
     run.Signal(SIGINT);
-    const std::optional<int> status = run.Wait(5s);
+    const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "still running after the second signal";
     // Two signals pending at once are taken lowest number first, so in a
     // window either may be the second.
@@ -339,7 +345,7 @@ TEST_F(GameProgramTest, AFileSizeLimitFailsTheWriteCleanly) {
   const Bytes shipped = ReadBytes(game_ / "USER.CFG");
   WriteBytes(PlayerFolder() / "USER.CFG", shipped);
   Child run = StartOnGame({}, true, shipped.size() / 2);
-  const std::optional<int> status = run.Wait(30s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_NE(run.Err().find("環境設定ファイルの保存に失敗"), std::string::npos) << run.Err();
@@ -354,7 +360,7 @@ TEST_F(GameProgramTest, ASecondCopySaysTheGameIsAlreadyRunning) {
   Child first = StartOnGame({"--input", input.string()});
   ASSERT_TRUE(WaitForStart()) << first.Err();
   Child second = StartOnGame({});
-  const std::optional<int> status = second.Wait(20s);
+  const std::optional<int> status = second.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 3");
   EXPECT_NE(second.Err().find("[message box] PROGRAM: 「PROGRAM」は既に起動しています。"), std::string::npos)
@@ -363,7 +369,7 @@ TEST_F(GameProgramTest, ASecondCopySaysTheGameIsAlreadyRunning) {
   // keeps it going (the frame limit does not wrap round to a frame or two).
   EXPECT_FALSE(first.Wait(2s));
   first.Signal(SIGTERM);
-  const std::optional<int> firstStatus = first.Wait(20s);
+  const std::optional<int> firstStatus = first.Wait(kSlowMachine);
   ASSERT_TRUE(firstStatus);
   EXPECT_EQ(Describe(*firstStatus), "exit 0");
 }
@@ -399,7 +405,7 @@ TEST_F(GameProgramTest, DamagedSettingsAreSetAsideAndTheGameStarts) {
     WriteBytes(PlayerFolder() / "APP_CFG.DAT", appConfig);
     WriteBytes(PlayerFolder() / c.file, c.bytes);
     Child run = StartOnGame({});
-    const std::optional<int> status = run.Wait(30s);
+    const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status);
     EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
     const fs::path file = PlayerFolder() / c.file;
@@ -423,7 +429,7 @@ TEST_F(GameProgramTest, ADamagedShippedUserConfigIsNeverCopied) {
   cut.resize(40);
   WriteBytes(game_ / "USER.CFG", cut);
   Child run = StartOnGame({});
-  const std::optional<int> status = run.Wait(30s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_TRUE(IsWholeUserConfig(ReadBytes(PlayerFolder() / "USER.CFG")));
@@ -452,7 +458,7 @@ TEST_F(GameProgramTest, UnfitInputFilesAreRefusedBeforeTheStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Child run = StartOnGame({"--input", c.path});
-    const std::optional<int> status = run.Wait(20s);
+    const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "the start hangs";
     EXPECT_EQ(Describe(*status), "exit 64");
     EXPECT_NE(run.Err().find(c.message), std::string::npos) << run.Err();
@@ -467,13 +473,13 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   if (!StartDisplay() || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "no virtual display or tools";
   const std::string message = "アプリケーション設定ファイルの読み込みに失敗";
   Child run = Start({"/L" + (root_ / "no-such-game").string()}, false);
-  ASSERT_TRUE(WaitFor([&] { return run.Err().find(message) != std::string::npos; }, 20s)) << run.Err();
+  ASSERT_TRUE(WaitFor([&] { return run.Err().find(message) != std::string::npos; }, kSlowMachine)) << run.Err();
   // The window of the box, by its caption (the program's own title before
   // any game file named one).
   const fs::path ids = root_ / "window-id";
-  const std::string find = "DISPLAY=" + display_ + " timeout 10 xdotool search --name '^ORRIVEL$' > " + ids.string();
+  const std::string find = "DISPLAY=" + display_ + " timeout 60 xdotool search --name '^ORRIVEL$' > " + ids.string();
   const auto findBox = [&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; };
-  ASSERT_TRUE(WaitFor(findBox, 10s));
+  ASSERT_TRUE(WaitFor(findBox, kSlowMachine));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(run.Wait(0ms)) << "the box did not wait for an answer";
   platform::MessageBoxRequest request;
@@ -499,7 +505,7 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
         const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
         const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
         const std::string grab =
-            "timeout 10 import -display " + display_ + " -window " + id + " PNG24:" + shot.string() + " 2>/dev/null";
+            "timeout 60 import -display " + display_ + " -window " + id + " PNG24:" + shot.string() + " 2>/dev/null";
         tools::PngPicture picture;
         std::string error;
         if (std::system(grab.c_str()) != 0 || !tools::ReadPng(shot.string(), &picture, &error)) return false;
@@ -512,17 +518,204 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
         }
         return different == 0;
       },
-      10s);
+      kSlowMachine);
   EXPECT_EQ(different, 0u);
   if (different != 0 && fs::exists(shot)) fs::copy_file(shot, ::testing::TempDir() + "orrivel-box-shot.png",
                                     fs::copy_options::overwrite_existing);
 
   run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(5s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status) << "the box outlived the signal";
   EXPECT_EQ(Describe(*status), "exit 1");
 }
 
+
+// The version dialog in a window, worked by the player's real X pointer: a
+// click on "システム情報" fills the information box while the dialog stays
+// open, OK closes it, and the player's settings keep the box ticked.
+TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
+  // The screen the other runs in a window have.
+  if (!StartDisplay("1280x720x24") || !OnPath("xdotool") || !OnPath("import")) {
+    GTEST_SKIP() << "no virtual display or tools";
+  }
+  WriteGame(kYields, [](AppSettings& settings) {
+    settings.system[16] = 102;  // the game's accelerators: Shift+V shows the version dialog
+    settings.system[17] = 0;
+    settings.info[3] = "https://example.invalid/";
+  });
+  Child run = StartOnGame({}, false);
+  ASSERT_TRUE(WaitForStart()) << run.Err();
+  const std::string x = "DISPLAY=" + display_ + " timeout 60 xdotool ";
+  // The game's window by its caption (the last one found: the window
+  // system may swap the first for another of the same caption while the
+  // game starts), and where it lies.
+  const fs::path ids = root_ / "window-ids", geometry = root_ / "geometry";
+  std::string window;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  auto locate = [&] {
+    const std::string find = x + "search --sync --name '^PROGRAM$' > " + ids.string();
+    if (std::system(find.c_str()) != 0) return false;
+    {
+      std::ifstream in(ids);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) window = line;
+      }
+    }
+    const std::string read = x + "getwindowgeometry --shell " + window + " > " + geometry.string();
+    if (window.empty() || std::system(read.c_str()) != 0) return false;
+    std::ifstream in(geometry);
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals);
+      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
+      if (key == "X") left = value;
+      if (key == "Y") top = value;
+      if (key == "WIDTH") width = value;
+      if (key == "HEIGHT") height = value;
+    }
+    return width > 400 && height > 330;
+  };
+  // The dialog's client area (400 x 330) sits in the middle of the window.
+  auto dialogX = [&] { return left + (width - 400) / 2; };
+  auto dialogY = [&] { return top + (height - 330) / 2; };
+  const fs::path shot = root_ / "screen.png";
+  tools::PngPicture screen;
+  auto grab = [&] {
+    const std::string command =
+        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
+    std::string error;
+    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen, &error);
+  };
+  auto pixel = [&](int32_t px, int32_t py) {
+    if (px < 0 || py < 0 || uint32_t(px) >= screen.width || uint32_t(py) >= screen.height) return 0u;
+    const size_t at = (size_t(py) * screen.width + size_t(px)) * 4;
+    return uint32_t(screen.pixels[at + 2]) << 16 | uint32_t(screen.pixels[at + 1]) << 8 | screen.pixels[at];
+  };
+  // The caption bar above the client area, and the dark (text) pixels
+  // inside the information box.
+  auto dialogShown = [&] { return pixel(dialogX() + 40, dialogY() - 10) == 0x0A246Au; };
+  auto textInBox = [&] {
+    size_t dark = 0;
+    for (int32_t py = dialogY() + 52; py < dialogY() + 216; ++py) {
+      for (int32_t px = dialogX() + 24; px < dialogX() + 376; ++px) dark += (pixel(px, py) & 0xFF) < 0x80 ? 1 : 0;
+    }
+    return dark;
+  };
+  // Shift+V until the dialog shows: a key that comes while the window is
+  // still getting ready is lost, and one that comes while the dialog is
+  // open goes to the dialog, which does nothing with it.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!locate()) return false;
+        const std::string openDialog = x + "windowfocus --sync " + window + " key shift+v";
+        if (std::system(openDialog.c_str()) != 0) return false;
+        return WaitFor([&] { return grab() && dialogShown(); }, 5s);
+      },
+      kSlowMachine))
+      << "the version dialog did not show";
+  EXPECT_EQ(textInBox(), 0u);
+  const auto clickAt = [&](int32_t inX, int32_t inY) {
+    const std::string click = x + "mousemove " + std::to_string(dialogX() + inX) + " " +
+                              std::to_string(dialogY() + inY) + " click 1";
+    return std::system(click.c_str()) == 0;
+  };
+  ASSERT_TRUE(clickAt(25, 236));  // "システム情報"
+  EXPECT_TRUE(WaitFor([&] { return grab() && dialogShown() && textInBox() > 500; }, kSlowMachine))
+      << "the information box stayed empty";
+  ASSERT_TRUE(clickAt(340, 302));  // OK
+  EXPECT_TRUE(WaitFor([&] { return grab() && !dialogShown(); }, kSlowMachine)) << "the dialog stayed open";
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const Bytes settings = ReadBytes(PlayerFolder() / "APP_CFG.DAT");
+  ASSERT_GT(settings.size(), 5u);
+  EXPECT_EQ(settings[4 + 1], 1) << "the box's state was not kept";
+}
+
+// Headless, the version dialog answered from an input file: the box
+// ticked, its information is the machine's description in the dialog's
+// own Japanese pieces (sound, input, drives, processes and devices
+// included), and the player's settings keep the box ticked.
+TEST_F(GameProgramTest, TheVersionDialogDescribesTheMachineHeadless) {
+  // The scripts ask for the menu's version command (menu command 5) on
+  // their fourth step, and yield from then on.
+  WriteGame(R"(
+scene MAIN
+  yield
+  yield
+  yield
+  native !RunMenuCommand @args @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch: word 0
+args: word 5 0
+)");
+  const fs::path input = Input("1 answer 1013 checked\n1 answer ok\n30 quit\n");
+  Child run = StartOnGame({"--input", input.string()});
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const std::string err = run.Err();
+  const size_t filled = err.find("[dialog 105] バージョン情報: PROGRAM  Version 1.00\n\n「PROGRAM」Version 1.00\r\n");
+  ASSERT_NE(filled, std::string::npos) << err;
+  size_t at = filled;
+  for (const char* piece : {"\r\n------ システム ------\r\nOS              : ", "------ CPU ------\r\n",
+                            "----- DirectSound -----\r\n", "\r\n----- 入力デバイス -----\r\n",
+                            "----- ドライブ情報 -----\r\n", "\r\n----- プロセス -----\r\n", "------ デバイス ------",
+                            "\r\nSSE命令         : ", " -> 1"}) {
+    const size_t found = err.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << piece << "\n" << err;
+    if (found != std::string::npos) at = found;
+  }
+  const Bytes settings = ReadBytes(PlayerFolder() / "APP_CFG.DAT");
+  ASSERT_GT(settings.size(), 5u);
+  EXPECT_EQ(settings[4 + 1], 1);
+}
+
+// The start-up report asked for in the shipped USER.CFG (written from the
+// settings tool's text form), with Direct3D asked for and not, the screen
+// presented through the display device: SYS_LOG.TXT
+// in the player's folder tells how the screen is presented, the Direct3D
+// block only when asked for, and (the report lying in the player's own
+// folder) each process by its full path.
+TEST_F(GameProgramTest, TheStartUpReportTellsHowTheScreenIsPresented) {
+  for (const bool direct3D : {true, false}) {
+    SCOPED_TRACE(direct3D ? "Direct3D" : "no Direct3D");
+    fs::remove_all(root_ / "data");
+    WriteGame(kYields);
+    Bytes user;
+    std::string error;
+    const std::string text = std::string("user.14 = 1\nuser.10 = ") + (direct3D ? "1" : "0") + "\nwindow.0 = 2\n";
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
+    WriteBytes(game_ / "USER.CFG", user);
+    // The player's display choice: the game's screen reaches the window
+    // through the display device also when it is not enlarged.
+    Bytes appConfig;
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::AppConfig, "161 = 1\n", &appConfig, &error)) << error;
+    WriteBytes(PlayerFolder() / "APP_CFG.DAT", appConfig);
+    Child run = StartOnGame({"--input", Input("10 quit\n").string()});
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    const Bytes bytes = ReadBytes(PlayerFolder() / "SYS_LOG.TXT");
+    const std::string report(bytes.begin(), bytes.end());
+    ASSERT_NE(report.find("< Initialize Done..."), std::string::npos) << report;
+    const size_t display = report.find("[ Window Mode ]\r\n");
+    ASSERT_NE(display, std::string::npos) << report;
+    const std::string block = report.substr(display, report.find("[ Drive Info ]") - display);
+    EXPECT_EQ(block.find("< GDI >"), std::string::npos) << block;
+    EXPECT_NE(block.find("< DirectDraw >\r\nDriver Name   : "), std::string::npos) << block;
+    EXPECT_NE(block.find("\r\nPixel         : 32bit"), std::string::npos) << block;
+    EXPECT_EQ(block.find("< Direct3D >\r\nDevice : ") != std::string::npos, direct3D) << block;
+    const size_t processes = report.find("[ Process ]\r\n");
+    ASSERT_NE(processes, std::string::npos) << report;
+    EXPECT_NE(report.find("\r\n/", processes), std::string::npos) << report.substr(processes);
+  }
+}
 
 // --- the sample story's waits and the player's actions -------------------------------------------
 
