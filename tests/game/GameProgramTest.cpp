@@ -677,32 +677,40 @@ TEST_F(GameProgramTest, ADrawnScrollBarTakesTheWheelAndClicksOnItsTrack) {
 // the track and let go, the thumb follows and the value moves.
 TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
   if (!StartDisplay() || !OnPath("xdotool")) GTEST_SKIP() << "no virtual display or xdotool";
-  WriteGame(ScrollBarScript("65535").c_str());
   const fs::path input = Input("4294967295 move 1 1\n");
-  Child run = StartOnGame({"--input", input.string()}, false);
-  ASSERT_TRUE(WaitForStart()) << run.Err();
-  // Time for the scripts to make the bar (the window the game shows may
-  // give way to another of the same name while it starts).
-  std::this_thread::sleep_for(3s);
-  const fs::path ids = root_ / "window-id";
-  const std::string find =
-      "DISPLAY=" + display_ + " timeout 10 xdotool search --onlyvisible --name '^PROGRAM$' > " + ids.string();
-  ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, 20s)) << run.Err();
-  const Bytes idBytes = ReadBytes(ids);
-  const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
-  const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
-  // Over the thumb, pressed, down the track in steps a frame or more
-  // apart, and let go.
-  const std::string xdotool = "DISPLAY=" + display_ + " timeout 20 xdotool ";
-  const std::string drag = xdotool + "mousemove --window " + id + " 108 124 sleep 0.3 mousedown 1 sleep 0.3 " +
-                           "mousemove --window " + id + " 108 140 sleep 0.3 mousemove --window " + id +
-                           " 108 170 sleep 0.3 mousemove --window " + id + " 108 200 sleep 0.3 mouseup 1";
-  const fs::path said = root_ / "xdotool.txt";
-  ASSERT_EQ(std::system((drag + " > " + said.string() + " 2>&1").c_str()), 0) << drag << "\n" << ReadText(said);
-  const std::optional<int> status = run.Wait(20s);
-  ASSERT_TRUE(status) << "the drag did not move the bar: " << run.Err();
-  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
-  EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();
+  for (const char* cells : {"65535", "16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0 0"}) {
+    SCOPED_TRACE(cells);
+    WriteGame(ScrollBarScript(cells).c_str());
+    fs::remove_all(root_ / "data");
+    Child run = StartOnGame({"--input", input.string()}, false);
+    ASSERT_TRUE(WaitForStart()) << run.Err();
+    // Time for the scripts to make the bar (the window the game shows may
+    // give way to another of the same name while it starts).
+    std::this_thread::sleep_for(3s);
+    const fs::path ids = root_ / "window-id";
+    const std::string find =
+        "DISPLAY=" + display_ + " timeout 10 xdotool search --onlyvisible --name '^PROGRAM$' > " + ids.string();
+    ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, 20s)) << run.Err();
+    const Bytes idBytes = ReadBytes(ids);
+    const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
+    const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
+    // Over the thumb, pressed, down the track in steps a frame or more
+    // apart, and let go; again while the bar may not be there yet (a loaded
+    // machine starts the game slowly).
+    const std::string xdotool = "DISPLAY=" + display_ + " timeout 20 xdotool ";
+    const std::string drag = xdotool + "mousemove --window " + id + " 108 124 sleep 0.4 mousedown 1 sleep 0.4 " +
+                             "mousemove --window " + id + " 108 140 sleep 0.4 mousemove --window " + id +
+                             " 108 170 sleep 0.4 mousemove --window " + id + " 108 200 sleep 0.4 mouseup 1";
+    const fs::path said = root_ / "xdotool.txt";
+    std::optional<int> status;
+    for (int tries = 0; tries < 8 && !status; ++tries) {
+      ASSERT_EQ(std::system((drag + " > " + said.string() + " 2>&1").c_str()), 0) << drag << "\n" << ReadText(said);
+      status = run.Wait(3s);
+    }
+    ASSERT_TRUE(status) << "the drag did not move the bar: " << run.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();
+  }
 }
 
 // The player's settings file as the run left it.
