@@ -278,12 +278,30 @@ void Application::ResumeScreenSaver() {
   CurrentBackend().SetPowerSetting(PowerSetting::ScreenSaver, true);
 }
 
-// This system has no low-level keyboard hook that could keep the task-switch
-// keys from the desktop; the game leaves them to the window manager.
-int Application::InstallKeyboardHook() { return -1; }
+// In full screen the task-switching keys (Alt+Tab, Alt+Esc, Ctrl+Esc, the
+// Super keys) stay with the game: the window holds the whole keyboard while
+// it has the focus, so the desktop never sees them. The window system gives
+// the keyboard back when the focus goes, and RemoveKeyboardHook does when
+// the window leaves full screen or the system-key mode lets the keys pass.
+int Application::InstallKeyboardHook() {
+  if (!systemInfo.IsNtFamily()) return -1;
+  if (keyboardHook != 0 || screenMode != 1) return 0;
+  // Every system here counts as of the newer line that lets a framed
+  // window pass its own keys.
+  const uint8_t keyMode = systemKeyFlags & 0x03;
+  const bool needed = frameKind == 1 ? keyMode == 0 : keyMode != 1;
+  if (!needed) return 0;
+  // A refused grab leaves the system keys working.
+  if (!CurrentBackend().SetKeyboardGrab(mainWindow.GetHandle(), true)) return 1;
+  keyboardHook = 1;
+  return 0;
+}
 
 void Application::RemoveKeyboardHook() {
-  if (keyboardHook != 0) keyboardHook = 0;
+  if (keyboardHook == 0) return;
+  keyboardHook = 0;
+  // The window may be gone already (at exit): its grab went with it.
+  CurrentBackend().SetKeyboardGrab(mainWindow.GetHandle(), false);
 }
 
 }  // namespace orrivel

@@ -141,8 +141,11 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
     app.pauseWhenInactive = window[13] != 0;
   };
   setKeyboardHook = [&app](bool installed) {
+    // The full-screen hook holds every key, not only those the mode keeps:
+    // a mode that lets the keys pass gives the keyboard back at once, and
+    // a mode that keeps them takes it again.
+    app.RemoveKeyboardHook();
     if (installed) app.InstallKeyboardHook();
-    else app.RemoveKeyboardHook();
   };
   beginForcedVSync = [&app] { return app.pacing.BeginForcedVSync(); };
   endForcedVSync = [&app] { return app.pacing.EndForcedVSync(); };

@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orrivel: %s\n", error.c_str());
       return kUsageStatus;
     }
+    // A dialog of the start (before the first frame) is answered from the
+    // file's first frame, as a player answers it on the spot.
+    scriptedRun->QueueStartUpAnswers();
   } else if (backend->IsHeadless()) {
     scriptedRun = std::make_unique<platform::ScriptedRun>(std::vector<platform::ScriptedEvent>(), true);
   }

@@ -88,6 +88,21 @@ intptr_t PackClientPoint(int32_t x, int32_t y) {
 
 void Backend::InjectInput(WindowId window, const SyntheticInput& input) { PostInputMessages(window, input, 0); }
 
+void Backend::NoteModifierKey(uint8_t key, bool down) {
+  uint8_t bit = 0;
+  switch (key) {
+    case DIK_LSHIFT: bit = 1u << 0; break;
+    case DIK_RSHIFT: bit = 1u << 1; break;
+    case DIK_LCONTROL: bit = 1u << 2; break;
+    case DIK_RCONTROL: bit = 1u << 3; break;
+    case DIK_LMENU: bit = 1u << 4; break;
+    case DIK_RMENU: bit = 1u << 5; break;
+    default: return;
+  }
+  heldModifierKeys_ = down ? uint8_t(heldModifierKeys_ | bit) : uint8_t(heldModifierKeys_ & ~bit);
+  SetModifierState((heldModifierKeys_ & 0x03) != 0, (heldModifierKeys_ & 0x0C) != 0, (heldModifierKeys_ & 0x30) != 0);
+}
+
 void Backend::PostInputMessages(WindowId window, const SyntheticInput& input, uintptr_t keyState) {
   using Kind = SyntheticInput::Kind;
   const intptr_t at = PackClientPoint(input.x, input.y);
@@ -108,9 +123,17 @@ void Backend::PostInputMessages(WindowId window, const SyntheticInput& input, ui
       const KeyTableRow* row = FindKeyRow(input.key);
       if (row == nullptr) return;
       const bool down = input.kind == Kind::KeyDown;
+      // The modifiers held go with the keys pressed after them, as a
+      // keyboard's do: shortcuts and Alt chords read them.
+      NoteModifierKey(input.key, down);
+      const bool alt = HeldModifiers().alt;
+      // Alt chords and F10 are system keys, as the window expects.
+      const bool system = alt || row->virtualKey == VK_F10 || row->virtualKey == VK_MENU;
       uint32_t lParam = 1u | (uint32_t(input.key) << 16);
+      if (alt) lParam |= KF_ALTDOWN_BIT;
       if (!down) lParam |= KF_REPEAT_BIT | KF_UP_BIT;
-      PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, row->virtualKey, intptr_t(lParam));
+      const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+      PostMessage(window, message, row->virtualKey, intptr_t(lParam));
       return;
     }
     case Kind::Wheel: {

@@ -82,6 +82,13 @@ class Backend : public WindowSystem, public MessageBoxService {
   // The window messages of a scripted action; `keyState` is the MK_ bits
   // of the buttons and modifiers held with it.
   void PostInputMessages(WindowId window, const SyntheticInput& input, uintptr_t keyState);
+  // Keeps the held state of a scripted modifier key (a key-table code)
+  // as the window system's Shift, Ctrl and Alt; other keys change nothing.
+  void NoteModifierKey(uint8_t key, bool down);
+
+ private:
+  // The scripted modifier keys held: left and right Shift, Ctrl and Alt.
+  uint8_t heldModifierKeys_ = 0;
 };
 
 // "orrivel-<uid>" under root, made with mode 0700 when missing; empty when

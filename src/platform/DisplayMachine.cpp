@@ -105,25 +105,15 @@ std::vector<DisplayMode> WithDesktopMode(std::vector<DisplayMode> modes, const D
   return modes;
 }
 
-// The monitor's own modes where its display lists them, else the table.
-// The table's sizes that a larger offered mode can show (centred, as the
-// mode switch does) stay too, so a game of a common size the display does
-// not offer still goes full screen.
+// The monitor's own modes where its display lists them, else the table
+// (the headless back end, whose display has no list). A real display's
+// list stays as it is: a game whose size the display does not offer finds
+// no mode of its width there and is shown scaled on the desktop's mode,
+// never on some other mode the display would be switched to.
 std::vector<DisplayMode> ModesOf(const std::vector<std::vector<DisplayMode>>& offered, size_t monitor,
                                  const DisplayMode& desktop, bool with60Hz) {
   if (monitor >= offered.size() || offered[monitor].empty()) return StandardModes(desktop, with60Hz);
-  std::vector<DisplayMode> modes = WithDesktopMode(offered[monitor], desktop);
-  const auto listed = [&](const DisplayMode& mode) {
-    return std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& m) {
-      return m.width == mode.width && m.height == mode.height && m.depth == mode.depth;
-    });
-  };
-  for (const DisplayMode& common : StandardModes(desktop, with60Hz)) {
-    if (!listed(common) && ChooseFullScreenMode(offered[monitor], common.width, common.height, 0)) {
-      modes.push_back(common);
-    }
-  }
-  return modes;
+  return WithDesktopMode(offered[monitor], desktop);
 }
 
 size_t PrimaryMonitor(const std::vector<MonitorDesc>& monitors) {

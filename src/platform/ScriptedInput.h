@@ -19,7 +19,9 @@
 //   <frame> answer BUTTON [checked|unchecked]
 //                              the answer of the next dialog the game shows:
 //                              ok, yes, no or a control number, and the state
-//                              of its check box (else left as it is)
+//                              of its check box (else left as it is);
+//                              answers of frame 1 also answer a dialog
+//                              shown while the game starts
 //   <frame> quit               ends the run
 //
 // Blank lines and lines starting with '#' are ignored. Frames count from 1

@@ -144,6 +144,14 @@ void ScriptedRun::BeginFrame(WindowId window, uint32_t frame, uint32_t periodMs)
   while (next_ < events_.size() && events_[next_].frame <= frame) Play(window, events_[next_++]);
 }
 
+void ScriptedRun::QueueStartUpAnswers() {
+  if (startUpAnswersQueued_) return;
+  startUpAnswersQueued_ = true;
+  for (size_t i = next_; i < events_.size() && events_[i].frame == 1; ++i) {
+    if (events_[i].kind == ScriptedEvent::Kind::Answer) QueueAnswer(events_[i]);
+  }
+}
+
 bool ScriptedRun::Sleep(uint32_t ms) {
   if (!clock_) return false;
   // A wait of 0 only yields; it still moves time on so that a loop waiting
@@ -238,15 +246,19 @@ void ScriptedRun::Play(WindowId window, const ScriptedEvent& event) {
     case Kind::Close:
       CurrentBackend().PostMessage(window, WM_CLOSE, 0, 0);
       return;
-    case Kind::Answer: {
-      DialogAnswer answer;
-      answer.button = event.button;
-      answer.setsCheck = event.check >= 0;
-      answer.checked = event.check == 1;
-      CurrentDialogs().QueueAnswer(answer);
+    case Kind::Answer:
+      if (startUpAnswersQueued_ && event.frame == 1) return;
+      QueueAnswer(event);
       return;
-    }
   }
+}
+
+void ScriptedRun::QueueAnswer(const ScriptedEvent& event) {
+  DialogAnswer answer;
+  answer.button = event.button;
+  answer.setsCheck = event.check >= 0;
+  answer.checked = event.check == 1;
+  CurrentDialogs().QueueAnswer(answer);
 }
 
 std::string ScriptedRun::SnapshotPath(const std::string& name) const {

@@ -46,6 +46,10 @@ class ScriptedRun {
   // a click or key press of the last frame held, then plays the events of
   // this frame into the window. `frame` counts from 1.
   void BeginFrame(WindowId window, uint32_t frame, uint32_t periodMs);
+  // Queues the answers of frame 1 at once: a dialog the game shows while it
+  // starts, before its first frame, takes them as it would a player's
+  // click. Frame 1 then plays its other events only.
+  void QueueStartUpAnswers();
   // Waits of the game: the virtual clock moves on instead. False without a
   // virtual clock (the caller waits for real).
   bool Sleep(uint32_t ms);
@@ -61,6 +65,7 @@ class ScriptedRun {
  private:
   void Play(WindowId window, const ScriptedEvent& event);
   void Inject(WindowId window, const SyntheticInput& input);
+  static void QueueAnswer(const ScriptedEvent& event);
   std::string SnapshotPath(const std::string& name) const;
 
   std::vector<ScriptedEvent> events_;
@@ -70,6 +75,8 @@ class ScriptedRun {
   std::unique_ptr<ManualClock> clock_;
   ClockSource* previousClock_ = nullptr;
   std::string snapshotFolder_;
+  // The answers of frame 1 went out before the start.
+  bool startUpAnswersQueued_ = false;
   std::vector<std::string> failedSnapshots_;
   Point pointer_;
   // The input method's composition (UTF-8) until it is committed.

@@ -319,6 +319,26 @@ bool WindowSystem::SetFullScreen(WindowId window, bool fullScreen) {
   return true;
 }
 
+bool WindowSystem::SetKeyboardGrab(WindowId window, bool grab) {
+  WindowRecord* record;
+  {
+    std::lock_guard lock(mutex_);
+    record = Find(window);
+    if (!record) return false;
+    record->keyboardGrab = grab;
+  }
+  if (NativeSetKeyboardGrab(*record)) return true;
+  std::lock_guard lock(mutex_);
+  if (WindowRecord* again = Find(window)) again->keyboardGrab = false;
+  return false;
+}
+
+bool WindowSystem::HasKeyboardGrab(WindowId window) const {
+  std::lock_guard lock(mutex_);
+  const WindowRecord* record = Find(window);
+  return record && record->keyboardGrab;
+}
+
 bool WindowSystem::IsFullScreen(WindowId window) const {
   std::lock_guard lock(mutex_);
   const WindowRecord* record = Find(window);

@@ -96,6 +96,11 @@ class WindowSystem {
   bool SetTopMost(WindowId window, bool topMost);
   bool SetFullScreen(WindowId window, bool fullScreen);
   bool IsFullScreen(WindowId window) const;
+  // Holds the whole keyboard for the window, the desktop's task-switching
+  // keys too, while it has the focus; `grab` false gives it back. False
+  // for an unknown window or when the window system refuses.
+  bool SetKeyboardGrab(WindowId window, bool grab);
+  bool HasKeyboardGrab(WindowId window) const;
   bool IsTopMost(WindowId window) const;
   bool EnableWindow(WindowId window, bool enable);
   bool IsWindowEnabled(WindowId window) const;
@@ -188,6 +193,7 @@ class WindowSystem {
     bool minimized = false;
     bool topMost = false;
     bool fullScreen = false;
+    bool keyboardGrab = false;
     bool enabled = true;
     bool invalid = false;
     bool textInput = false;
@@ -205,6 +211,7 @@ class WindowSystem {
   virtual void NativeSetText(WindowRecord&) {}
   virtual void NativeMove(WindowRecord&) {}
   virtual void NativeSetFullScreen(WindowRecord&) {}
+  virtual bool NativeSetKeyboardGrab(WindowRecord&) { return true; }
   virtual void NativeRaise(WindowRecord&) {}
   virtual void NativeSetTextInput(WindowRecord&) {}
   virtual void NativeSetTextInputSpot(WindowRecord&) {}

@@ -207,7 +207,10 @@ int32_t ScrollBar::CreateDrawn(SpriteList* list, int32_t order, int32_t x, int32
     Release();
     return 3;
   }
-  trackSource_->FillRect(trackColour, nullptr);
+  // A colour whose alpha byte is 0 is an opaque colour given without one
+  // (as the opacity below reads it): its strip must hold opaque pixels too,
+  // or the track's pixel test finds no bar under the pointer.
+  trackSource_->FillRect(trackColour >> 24 == 0 ? trackColour | 0xFF000000u : trackColour, nullptr);
   trackStartCap_ = trackEndCap_ = 0;
   if (const int32_t result = MakeArrows(vertical, nullptr, nullptr, arrowColour, thumbColour, hoverColour, thickness,
                                         true, 0, 255, -1, -1, group);

@@ -63,7 +63,7 @@ TEST_F(ScreenModeTest, FullScreenAndBackKeepsTheClientSize) {
   EXPECT_EQ(backend.GetWindowRect(window), (Rect{0, 0, 1280, 1024}));
   EXPECT_TRUE(backend.IsTopMost(window));
   EXPECT_NE(app.systemKeyFlags & 0x08, 0);
-  EXPECT_EQ(app.keyboardHook, 0u);  // no low-level hook on this system
+  EXPECT_EQ(app.keyboardHook, 0u);  // the default system-key mode lets the keys pass
 
   ASSERT_EQ(app.ApplyScreenMode(2, 16, 0), 0);
   EXPECT_EQ(app.screenMode, 2);

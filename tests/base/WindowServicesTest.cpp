@@ -353,14 +353,33 @@ TEST_F(WindowServicesTest, DialogsCentreOverTheGameOrInTheWorkArea) {
   app.Exit(0);
 }
 
-TEST_F(WindowServicesTest, KeyboardHookIsNotAvailableAndChangesNothing) {
+// The full-screen hook holds the keyboard for the main window when the
+// system-key mode keeps the task-switching keys: mode 0 for a framed window
+// (frame kind 1), any mode but 1 otherwise. Entering full screen takes it,
+// leaving full screen gives it back; it is never held in a window.
+TEST_F(WindowServicesTest, FullScreenHoldsTheKeyboardWhenTheSystemKeyModeKeepsTheKeys) {
+  struct Case {
+    uint8_t frameKind, keyMode;
+    bool held;
+  };
   RecordingApp app;
   Start(app);
-  ASSERT_EQ(app.ApplyScreenMode(1, 32, 0), 0);
-  EXPECT_EQ(app.InstallKeyboardHook(), -1);
-  EXPECT_EQ(app.keyboardHook, 0u);
-  app.RemoveKeyboardHook();
-  EXPECT_EQ(app.keyboardHook, 0u);
+  for (const Case c : {Case{1, 0, true}, Case{1, 1, false}, Case{1, 2, false}, Case{1, 3, false},
+                       Case{2, 0, true}, Case{2, 1, false}, Case{2, 2, true}, Case{0, 3, true}}) {
+    SCOPED_TRACE(::testing::Message() << "frame kind " << int(c.frameKind) << ", mode " << int(c.keyMode));
+    app.frameKind = c.frameKind;
+    app.systemKeyFlags = uint8_t((app.systemKeyFlags & ~3u) | c.keyMode);
+    const WindowId window = app.mainWindow.GetHandle();
+    EXPECT_EQ(app.InstallKeyboardHook(), 0);  // in a window: never
+    EXPECT_FALSE(backend.HasKeyboardGrab(window));
+    ASSERT_EQ(app.ApplyScreenMode(1, 32, 0), 0);
+    EXPECT_EQ(app.keyboardHook != 0, c.held);
+    EXPECT_EQ(backend.HasKeyboardGrab(window), c.held);
+    EXPECT_EQ(app.InstallKeyboardHook(), 0);  // held once
+    ASSERT_EQ(app.ApplyScreenMode(2, 32, 0), 0);
+    EXPECT_EQ(app.keyboardHook, 0u);
+    EXPECT_FALSE(backend.HasKeyboardGrab(window));
+  }
   app.Exit(0);
 }
 

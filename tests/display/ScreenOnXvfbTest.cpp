@@ -363,7 +363,8 @@ void FillPattern(CanvasDrawObject& picture, int32_t width, int32_t height) {
 // Full screen with a mode change for the picture, as the game's settings
 // ask for it: the monitor as the machine shows it, the mode of the
 // picture's size, through the DirectDraw route.
-int EnterFullScreenWithModeChange(DisplayScreenDevice& device, CanvasDrawObject& picture, platform::WindowId window) {
+int EnterFullScreenWithModeChange(DisplayScreenDevice& device, CanvasDrawObject& picture, platform::WindowId window,
+                                  uint8_t depth = 32) {
   const int32_t width = picture.GetSurface()->GetWidth(), height = picture.GetSurface()->GetHeight();
   device.SetContentSize(width, height);
   device.AttachScreenImage(&picture);
@@ -371,7 +372,7 @@ int EnterFullScreenWithModeChange(DisplayScreenDevice& device, CanvasDrawObject&
   device.SetSmoothFiltering(false);
   MonitorList monitors;
   if (device.EnumMonitors(&monitors, width, height, true) != 0) return -1;
-  if (device.SelectMonitor(true, 0, 0, 32, &monitors) != 0) return -2;
+  if (device.SelectMonitor(true, 0, 0, depth, &monitors) != 0) return -2;
   return device.SetScreenMode(window, false, false, false);
 }
 
@@ -392,19 +393,23 @@ TEST_F(XvfbScreen, FullScreenSwitchesTheDisplaysModeAndGivesTheDesktopItsOwnBack
     int32_t width, height;
     std::pair<int, int> mode;
     Rect picture;
+    bool scaled;
   };
   const Step steps[] = {
-      {"the game's own size", 1024, 768, {1024, 768}, {0, 0, 1024, 768}},
-      {"the game's own size, offered by this display only", 1000, 700, {1000, 700}, {0, 0, 1000, 700}},
-      {"no mode of the game's size: the nearest larger, picture centred", 640, 480, {800, 600},
-       {80, 60, 720, 540}},
+      {"the game's own size", 1024, 768, {1024, 768}, {0, 0, 1024, 768}, false},
+      {"the game's own size, offered by this display only", 1000, 700, {1000, 700}, {0, 0, 1000, 700}, false},
+      // 640 x 480 at the desktop's height: 1066 wide, centred.
+      {"no mode of the game's size: the desktop's mode, the picture scaled", 640, 480, desktop,
+       {107, 0, 1173, 800}, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     CanvasDrawObject picture;
     FillPattern(picture, step.width, step.height);
     auto device = std::make_unique<DisplayScreenDevice>();
-    ASSERT_EQ(EnterFullScreenWithModeChange(*device, picture, window), 0);
+    // The game asks for no depth of its own (a monitor without a mode of
+    // its size has no depth to offer).
+    ASSERT_EQ(EnterFullScreenWithModeChange(*device, picture, window, step.scaled ? 0 : 32), 0);
     Pump();
     EXPECT_EQ(modes.Shown(), step.mode);
     for (int i = 0; i < 2; ++i) {
@@ -412,19 +417,27 @@ TEST_F(XvfbScreen, FullScreenSwitchesTheDisplaysModeAndGivesTheDesktopItsOwnBack
       ASSERT_EQ(device->PresentFrame(), 0);
       Pump();
     }
-    // The picture 1:1 where it belongs, black around it.
     const std::vector<uint32_t> shot = Screenshot(step.mode.first, step.mode.second);
     ASSERT_EQ(shot.size(), size_t(step.mode.first) * size_t(step.mode.second));
     const Rect& p = step.picture;
     auto at = [&](int32_t x, int32_t y) { return shot[size_t(y) * size_t(step.mode.first) + size_t(x)]; };
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{step.width - 1, 0}, std::pair{17, 29},
-                               std::pair{step.width - 1, step.height - 1}}) {
-      EXPECT_EQ(at(p.left + x, p.top + y), Pattern(x, y)) << x << "," << y;
-    }
-    if (p.left > 0) {
-      EXPECT_EQ(at(p.left - 1, p.top + 5), 0u);
-      EXPECT_EQ(at(p.right, p.bottom - 5), 0u);
-      EXPECT_EQ(at(p.left + 5, p.top - 1), 0u);
+    if (step.scaled) {
+      // The picture fills its place, black bands beside it.
+      size_t shown = 0, bands = 0;
+      for (int32_t y = 0; y < step.mode.second; y += 7) {
+        for (int32_t x = 0; x < step.mode.first; x += 5) {
+          if (x >= p.left + 2 && x < p.right - 2) shown += at(x, y) != 0 ? 1 : 0;
+          else if (x < p.left - 1 || x > p.right) bands += at(x, y) != 0 ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(bands, 0u);
+      EXPECT_GT(shown, size_t(p.Width() / 5) * size_t(p.Height() / 7) * 9 / 10);
+    } else {
+      // The picture 1:1 where it belongs.
+      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{step.width - 1, 0}, std::pair{17, 29},
+                                 std::pair{step.width - 1, step.height - 1}}) {
+        EXPECT_EQ(at(p.left + x, p.top + y), Pattern(x, y)) << x << "," << y;
+      }
     }
     // A window gives the desktop its mode back; full screen takes the
     // game's again; the device's end gives it back once more.

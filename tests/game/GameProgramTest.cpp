@@ -32,6 +32,7 @@
 #include "platform/MessageBoxPainter.h"
 #include "platform/TextCodec.h"
 #include "TestBuildDirs.h"
+#include "XKeyboardProbe.h"
 
 namespace orrivel {
 namespace {
@@ -58,6 +59,11 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+std::string ReadText(const fs::path& path) {
+  const Bytes bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 bool OnPath(const std::string& program) {
   const std::string command = "command -v " + program + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
@@ -73,8 +79,9 @@ std::string Describe(int status) {
 class Child {
  public:
   Child() = default;
-  Child(pid_t pid, fs::path err) : pid_(pid), err_(std::move(err)) {}
-  Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, 0)), err_(std::move(other.err_)) {}
+  Child(pid_t pid, fs::path err, fs::path out = {}) : pid_(pid), err_(std::move(err)), out_(std::move(out)) {}
+  Child(Child&& other) noexcept
+      : pid_(std::exchange(other.pid_, 0)), err_(std::move(other.err_)), out_(std::move(other.out_)) {}
   ~Child() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -104,10 +111,16 @@ class Child {
     const Bytes bytes = ReadBytes(err_);
     return std::string(bytes.begin(), bytes.end());
   }
+  // Standard output, kept by the runs that ask for it.
+  std::string Out() const {
+    const Bytes bytes = ReadBytes(out_);
+    return std::string(bytes.begin(), bytes.end());
+  }
 
  private:
   pid_t pid_ = 0;
   fs::path err_;
+  fs::path out_;
 };
 
 // What a wait for the program (or the X server) allows: every wait ends as
@@ -176,15 +189,18 @@ class GameProgramTest : public ::testing::Test {
     if (place.empty()) place = root_;
     fs::create_directories(place / "runtime");
     fs::create_directories(place / "home");
-    const fs::path err = root_ / ("stderr" + std::to_string(children_++));
+    const fs::path err = root_ / ("stderr" + std::to_string(children_));
+    const fs::path out = root_ / ("stdout" + std::to_string(children_++));
     if (headless) args.insert(args.begin(), "--headless");
     args.insert(args.begin(), ORRIVEL_PROGRAM);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(out, 2);
-      ::dup2(null, 1);
+      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      // Standard output is kept in a file where no size limit could cut it.
+      const int outFile = fileSizeLimit == RLIM_INFINITY ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                                         : ::open("/dev/null", O_WRONLY);
+      ::dup2(errFile, 2);
+      ::dup2(outFile, 1);
       if (fileSizeLimit != RLIM_INFINITY) {
         // The limit holds for the standard error file too: a copier
         // without it writes the file from a pipe.
@@ -192,7 +208,7 @@ class GameProgramTest : public ::testing::Test {
         if (::pipe(ends) != 0) ::_exit(126);
         if (::fork() == 0) {
           ::dup2(ends[0], 0);
-          ::dup2(out, 1);
+          ::dup2(errFile, 1);
           ::close(ends[1]);
           ::execlp("cat", "cat", nullptr);
           ::_exit(127);
@@ -219,7 +235,7 @@ class GameProgramTest : public ::testing::Test {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
-    return Child(pid, err);
+    return Child(pid, err, out);
   }
   Child StartOnGame(const std::vector<std::string>& options, bool headless = true,
                     rlim_t fileSizeLimit = RLIM_INFINITY) {
@@ -529,6 +545,214 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   EXPECT_EQ(Describe(*status), "exit 1");
 }
 
+// Keeps the task-switching keys in system-key mode 0 (native 0, kind 1),
+// goes full screen (native 10), stays there for 240 frames, then goes back
+// to a window and yields for ever.
+constexpr const char* kFullScreenKeepingKeys = R"(
+vars
+  int frames = 0
+  int more = 0
+scene MAIN
+  native !SetScreenModeOption @keyMode @scratch
+  native !ChangeScreenMode @fullScreen @scratch
+hold:
+  yield
+  inc $frames
+  mov $frames @check.1
+check:
+  lt 0 240 $more
+  mov $more @branch.1
+branch:
+  bz 0 @leave
+  jmp @hold
+leave:
+  native !ChangeScreenMode @window @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch:    word 0
+keyMode:    word 1 0
+fullScreen: word 2
+window:     word 3
+)";
+
+// In full screen with system-key mode 0 the game holds the keyboard, so
+// the desktop's task-switching keys reach nobody else: another X client
+// cannot take the keyboard. Back in a window the keyboard is free again
+// while the game goes on.
+TEST_F(GameProgramTest, FullScreenInSystemKeyModeZeroHoldsTheKeyboard) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  if (!test::KeyboardFreeForAnotherClient(display_)) GTEST_SKIP() << "no X library for the check";
+  ASSERT_EQ(test::KeyboardFreeForAnotherClient(display_), true);
+  WriteGame(kFullScreenKeepingKeys);
+  const fs::path input = Input("4294967295 move 1 1\n");
+  Child run = StartOnGame({"--input", input.string()}, false);
+  ASSERT_TRUE(WaitForStart()) << run.Err();
+  const auto keyboardHeld = [&] { return test::KeyboardFreeForAnotherClient(display_) == false; };
+  ASSERT_TRUE(WaitFor(keyboardHeld, 30s)) << "the keyboard was never held: " << run.Err();
+  EXPECT_FALSE(run.Wait(0ms)) << run.Err();
+  const auto keyboardFree = [&] { return test::KeyboardFreeForAnotherClient(display_) == true; };
+  EXPECT_TRUE(WaitFor(keyboardFree, 30s)) << "the keyboard was kept after full screen";
+  EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(20s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+}
+
+// A screen canvas for the controls and a vertical scroll bar drawn by
+// native 690 (the creation cells BARCELLS; 65535 alone: the default
+// colours) at (100, 100), laid out by native 692 on 200 pixels over 1000
+// with 100 visible: arrows at 100..115 and 284..299, the thumb at 116..131
+// of the track 116..283. It goes into the control host (native 713); the
+// controls take their input every frame (native 703), and MAIN ends the
+// scripts once the bar's value (native 736) is above 0.
+constexpr const char* kScrollBarUntilMoved = R"(
+vars
+  int canvas = 0
+  int bar = 0
+  int result = 0
+  int value = 0
+  int moved = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  native !NativeCreateDrawnScrollBar @barArgs $bar
+  mov $bar @trackArgs
+  native !NativeSetScrollBarTrack @trackArgs $result
+  mov $bar @attachArgs
+  native !NativeAttachControl @attachArgs $result
+loop:
+  native !NativeUpdateControls @none $result
+  native !NativeGetControlValue $bar $value
+  mov $value @check.1
+check:
+  gt 0 0 $moved
+  mov $moved @branch.1
+branch:
+  bz 0 @wait
+  ret
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 1
+barArgs:    word 100 100 1 BARCELLS
+trackArgs:  word 0 200 1000 100 0 0 0
+attachArgs: word 0 -1
+none:       word 0
+)";
+
+std::string ScrollBarScript(const std::string& cells) {
+  std::string script = kScrollBarUntilMoved;
+  script.replace(script.find("BARCELLS"), 8, cells);
+  return script;
+}
+
+// The bar of the default colours takes the pointer as it is drawn: the
+// wheel over it and a click on its track beside the thumb move its value,
+// as they do for a bar given opaque colours of its own.
+TEST_F(GameProgramTest, ADrawnScrollBarTakesTheWheelAndClicksOnItsTrack) {
+  struct Case {
+    const char* name;
+    const char* cells;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"wheel, default colours", "65535", "1 move 108 200\n3 wheel -1\n"},
+      {"click beside the thumb, default colours", "65535", "1 move 108 200\n3 click 108 200\n"},
+      {"wheel, opaque colours", "16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0 0", "1 move 108 200\n3 wheel -1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(ScrollBarScript(c.cells).c_str());
+    fs::remove_all(root_ / "data");
+    // Without a quit the run ends 200 frames after the file's last event.
+    Child run = StartOnGame({"--input", Input(std::string(c.input) + "200 move 1 1\n").string()});
+    const std::optional<int> status = run.Wait(60s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();
+  }
+}
+
+// The player drags the thumb of the default bar in a window with the X
+// pointer (real X events through xdotool): pressed on the thumb, moved down
+// the track and let go, the thumb follows and the value moves.
+TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
+  if (!StartDisplay() || !OnPath("xdotool")) GTEST_SKIP() << "no virtual display or xdotool";
+  const fs::path input = Input("4294967295 move 1 1\n");
+  for (const char* cells : {"65535", "16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0 0"}) {
+    SCOPED_TRACE(cells);
+    WriteGame(ScrollBarScript(cells).c_str());
+    fs::remove_all(root_ / "data");
+    Child run = StartOnGame({"--input", input.string()}, false);
+    ASSERT_TRUE(WaitForStart()) << run.Err();
+    // Time for the scripts to make the bar (the window the game shows may
+    // give way to another of the same name while it starts).
+    std::this_thread::sleep_for(3s);
+    const fs::path ids = root_ / "window-id";
+    const std::string find =
+        "DISPLAY=" + display_ + " timeout 10 xdotool search --onlyvisible --name '^PROGRAM$' > " + ids.string();
+    ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, 20s)) << run.Err();
+    const Bytes idBytes = ReadBytes(ids);
+    const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
+    const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
+    // Over the thumb, pressed, down the track in steps a frame or more
+    // apart, and let go; again while the bar may not be there yet (a loaded
+    // machine starts the game slowly).
+    const std::string xdotool = "DISPLAY=" + display_ + " timeout 20 xdotool ";
+    const std::string drag = xdotool + "mousemove --window " + id + " 108 124 sleep 0.4 mousedown 1 sleep 0.4 " +
+                             "mousemove --window " + id + " 108 140 sleep 0.4 mousemove --window " + id +
+                             " 108 170 sleep 0.4 mousemove --window " + id + " 108 200 sleep 0.4 mouseup 1";
+    const fs::path said = root_ / "xdotool.txt";
+    std::optional<int> status;
+    for (int tries = 0; tries < 8 && !status; ++tries) {
+      ASSERT_EQ(std::system((drag + " > " + said.string() + " 2>&1").c_str()), 0) << drag << "\n" << ReadText(said);
+      status = run.Wait(3s);
+    }
+    ASSERT_TRUE(status) << "the drag did not move the bar: " << run.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();
+  }
+}
+
+// The player's settings file as the run left it.
+AppSettings PlayerSettings(const fs::path& file) {
+  AppSettings settings;
+  const Bytes bytes = ReadBytes(file);
+  EXPECT_EQ(ReadUserConfig(bytes, settings), 0) << file;
+  return settings;
+}
+
+// Modifier keys of an input file are held as a player's are, headless and
+// in a window: Shift+V reaches the window's shortcut and opens the version
+// dialog (answered by the file), Alt+Enter the screen-mode switch, whose
+// full screen the settings keep at the end.
+TEST_F(GameProgramTest, ScriptedModifierKeysReachTheWindowsShortcuts) {
+  // The game's menu and its shortcut keys.
+  WriteGame(kYields, [](AppSettings& settings) {
+    settings.system[14] = 101;
+    settings.system[16] = 102;
+  });
+  const fs::path input = Input("2 answer ok\n2 key Shift+V\n5 key Alt+Enter\n40 quit\n");
+  for (const bool headless : {true, false}) {
+    if (!headless && !StartDisplay()) {
+      std::printf("no virtual display: the run in a window is not tried\n");
+      break;
+    }
+    SCOPED_TRACE(headless ? "headless" : "window");
+    fs::remove_all(root_ / "data");
+    Child run = StartOnGame({"--input", input.string()}, headless);
+    const std::optional<int> status = run.Wait(60s);
+    ASSERT_TRUE(status) << run.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_NE(run.Err().find("] バージョン情報: PROGRAM  Version"), std::string::npos) << run.Err();
+    EXPECT_EQ(PlayerSettings(PlayerFolder() / "USER.CFG").window[0], 1) << run.Err();
+  }
+}
 
 // The version dialog in a window, worked by the player's real X pointer: a
 // click on "システム情報" fills the information box while the dialog stays

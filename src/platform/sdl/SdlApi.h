@@ -32,8 +32,8 @@
   X(MinimizeWindow) X(MixAudioFormat) X(NumJoysticks) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent)  \
   X(PushEvent) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents) X(RenderClear) X(RenderCopy)      \
   X(RenderFillRect) X(RenderPresent) X(RenderReadPixels) X(RenderSetVSync) X(RestoreWindow)                \
-  X(SetClipboardText) X(SetCursor) X(SetHint) X(SetRenderDrawColor) X(SetTextInputRect)                    \
-  X(SetTextureScaleMode) X(SetWindowData) X(SetWindowDisplayMode) X(SetWindowFullscreen)                   \
+  X(SetClipboardText) X(SetCursor) X(SetHint) X(SetModState) X(SetRenderDrawColor) X(SetTextInputRect)                    \
+  X(SetTextureScaleMode) X(SetWindowData) X(SetWindowDisplayMode) X(SetWindowFullscreen) X(SetWindowKeyboardGrab)                   \
   X(SetWindowModalFor) X(SetWindowPosition) X(SetWindowSize) X(SetWindowTitle) X(ShowCursor)               \
   X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(StopTextInput) X(UnlockTexture) X(UpdateWindowSurface) \
   X(UpperBlit) X(WaitEventTimeout) X(WarpMouseGlobal) X(WarpMouseInWindow) X(WasInit) X(free) X(strdup)

@@ -305,6 +305,15 @@ void SdlBackend::NativeSetFullScreen(WindowRecord& record) {
   }
 }
 
+bool SdlBackend::NativeSetKeyboardGrab(WindowRecord& record) {
+  if (!record.native) return false;
+  // SDL holds the grab only while the window has the input focus: it
+  // gives the keyboard back when the focus goes and takes it again when it
+  // comes back (on X11 a grab of the keyboard for the window).
+  sdl::Api().SetWindowKeyboardGrab(AsSdl(record.native), record.keyboardGrab ? SDL_TRUE : SDL_FALSE);
+  return true;
+}
+
 void SdlBackend::NativeRaise(WindowRecord& record) {
   if (record.native) sdl::Api().RaiseWindow(AsSdl(record.native));
 }
@@ -358,7 +367,15 @@ void SdlBackend::InjectInput(WindowId window, const SyntheticInput& input) {
     case Kind::KeyUp: {
       const int32_t scancode = SdlScancodeFromKeyCode(input.key);
       if (scancode == 0) return;
+      // A pushed key does not pass through SDL's keyboard: the modifier
+      // state it keeps is set here as a pressed modifier key sets it.
+      if (const uint16_t modifier = SdlModifierOfScancode(scancode)) {
+        const uint16_t held = uint16_t(sdl::Api().GetModState());
+        sdl::Api().SetModState(
+            SDL_Keymod(input.kind == Kind::KeyDown ? held | modifier : held & ~modifier));
+      }
       event.type = input.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+      event.key.keysym.mod = uint16_t(sdl::Api().GetModState());
       event.key.windowID = id;
       event.key.state = input.kind == Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
       event.key.keysym.scancode = SDL_Scancode(scancode);
@@ -509,6 +526,10 @@ void SdlBackend::TranslateEvent(const void* raw) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      // The modifiers as they were when this key went down or up: the
+      // state SDL keeps now may be that of keys queued after it.
+      mod = SDL_Keymod(event.key.keysym.mod);
+      SetModifierState(mod & KMOD_SHIFT, mod & KMOD_CTRL, mod & KMOD_ALT);
       WindowId window = WindowFromSdl(event.key.windowID);
       uint32_t key = VirtualKeyFromSdlKey(event.key.keysym.scancode, event.key.keysym.sym);
       if (!window || !key) return;

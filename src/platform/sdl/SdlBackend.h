@@ -44,6 +44,7 @@ class SdlBackend : public Backend {
   void NativeSetText(WindowRecord& record) override;
   void NativeMove(WindowRecord& record) override;
   void NativeSetFullScreen(WindowRecord& record) override;
+  bool NativeSetKeyboardGrab(WindowRecord& record) override;
   void NativeRaise(WindowRecord& record) override;
   void NativeSetTextInput(WindowRecord& record) override;
   void NativeSetTextInputSpot(WindowRecord& record) override;

@@ -92,4 +92,16 @@ uint32_t VirtualKeyFromSdlKey(int32_t scancode, int32_t keycode) {
   return row ? row->virtualKey : 0;
 }
 
+uint16_t SdlModifierOfScancode(int32_t scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT: return KMOD_RSHIFT;
+    case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL: return KMOD_RCTRL;
+    case SDL_SCANCODE_LALT: return KMOD_LALT;
+    case SDL_SCANCODE_RALT: return KMOD_RALT;
+    default: return 0;
+  }
+}
+
 }  // namespace orrivel::platform
