@@ -590,10 +590,10 @@ TEST_F(GameProgramTest, FullScreenInSystemKeyModeZeroHoldsTheKeyboard) {
   Child run = StartOnGame({"--input", input.string()}, false);
   ASSERT_TRUE(WaitForStart()) << run.Err();
   const auto keyboardHeld = [&] { return test::KeyboardFreeForAnotherClient(display_) == false; };
-  ASSERT_TRUE(WaitFor(keyboardHeld, 30s)) << "the keyboard was never held: " << run.Err();
+  ASSERT_TRUE(WaitFor(keyboardHeld, kSlowMachine)) << "the keyboard was never held: " << run.Err();
   EXPECT_FALSE(run.Wait(0ms)) << run.Err();
   const auto keyboardFree = [&] { return test::KeyboardFreeForAnotherClient(display_) == true; };
-  EXPECT_TRUE(WaitFor(keyboardFree, 30s)) << "the keyboard was kept after full screen";
+  EXPECT_TRUE(WaitFor(keyboardFree, kSlowMachine)) << "the keyboard was kept after full screen";
   EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
   run.Signal(SIGTERM);
   const std::optional<int> status = run.Wait(20s);
@@ -696,7 +696,7 @@ TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
     const fs::path ids = root_ / "window-id";
     const std::string find =
         "DISPLAY=" + display_ + " timeout 10 xdotool search --onlyvisible --name '^PROGRAM$' > " + ids.string();
-    ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, 20s)) << run.Err();
+    ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, kSlowMachine)) << run.Err();
     const Bytes idBytes = ReadBytes(ids);
     const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
     const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
