@@ -7,6 +7,7 @@
 namespace orrivel {
 namespace {
 
+// The case-folding buffer holds 256 bytes with the terminating zero.
 constexpr size_t kMaxNameBytes = 255;
 
 uint32_t ReadLink(const uint8_t* p, bool wide) {
@@ -19,15 +20,21 @@ uint32_t ReadLink(const uint8_t* p, bool wide) {
 
 int64_t TrieLookup(std::span<const uint8_t> tree, bool wide, const char* name, int32_t caseMode) {
   if (!tree.data() || tree.empty() || !name) return -1;
-  const size_t length = strnlen(name, kMaxNameBytes + 1);
-  if (length > kMaxNameBytes) return -1;
-  char key[kMaxNameBytes + 1];
-  std::memcpy(key, name, length);
-  key[length] = '\0';
-  if (caseMode == 1) {
-    cp932::ToUpperAscii(key, length);
-  } else if (caseMode != 0) {
-    cp932::ToLowerAscii(key, length);
+  // The name is walked as it stands; only a folded copy needs the working
+  // buffer, so only folding limits the name's length.
+  const char* key = name;
+  size_t length = 0;
+  char folded[kMaxNameBytes + 1];
+  if (caseMode == 0) {
+    length = std::strlen(name);
+  } else {
+    length = strnlen(name, kMaxNameBytes + 1);
+    if (length > kMaxNameBytes) return -1;
+    std::memcpy(folded, name, length);
+    folded[length] = '\0';
+    if (caseMode == 1) cp932::ToUpperAscii(folded, length);
+    else cp932::ToLowerAscii(folded, length);
+    key = folded;
   }
 
   const uint64_t size = tree.size();

@@ -14,9 +14,10 @@
 namespace orrivel {
 
 // The name's value (zero-extended), or -1 when it is not stored, the tree or
-// name is null, the tree is corrupt, or the name is longer than 255 bytes.
-// caseMode 0 uses the name as it is, 1 upper-cases it, any other value
-// lower-cases it (ASCII letters of single-byte characters only).
+// name is null or the tree is corrupt. caseMode 0 uses the name as it is,
+// whatever its length; 1 upper-cases a copy, any other value lower-cases a
+// copy (ASCII letters of single-byte characters only), and a folded name
+// longer than 255 bytes is refused.
 int64_t TrieLookup(std::span<const uint8_t> tree, bool wide, const char* name, int32_t caseMode);
 
 }  // namespace orrivel

@@ -7,12 +7,12 @@
 #include "platform/font/DeviceContext.h"
 #include "text/Font.h"
 #include "text/GdiFont.h"
+#include "text/SurfaceText.h"
 
 namespace orrivel {
 
 namespace {
 
-Font* g_defaultFont = nullptr;
 DdSurface::DeviceTextDrawer g_deviceTextDrawer = nullptr;
 
 // The device font's own route: its one-bit text output straight into the
@@ -53,7 +53,7 @@ class BackgroundKeeper {
 }  // namespace
 
 DdSurface::DdSurface(Font* font, DisplayScreenDevice* device) : SurfaceImage(device) {
-  if (font != nullptr) g_defaultFont = font;
+  if (font != nullptr) SetDefaultFont(font);
 }
 
 DdSurface::~DdSurface() {
@@ -61,8 +61,6 @@ DdSurface::~DdSurface() {
   ForgetText();
 }
 
-Font* DdSurface::DefaultFont() { return g_defaultFont; }
-void DdSurface::SetDefaultFont(Font* font) { g_defaultFont = font; }
 void DdSurface::SetDeviceTextDrawer(DeviceTextDrawer drawer) { g_deviceTextDrawer = drawer; }
 DdSurface::DeviceTextDrawer DdSurface::DeviceDrawerFor(Font* font) { return DrawerFor(font); }
 
@@ -121,7 +119,7 @@ int DdSurface::SetText(const char* text, Font* font) {
 }
 
 int DdSurface::Upload() {
-  Font* font = font_ ? font_.Get() : g_defaultFont;
+  Font* font = font_ ? font_.Get() : DefaultFont();
   if (!text_ || font == nullptr) {
     Release();
     return 3;

@@ -27,12 +27,12 @@ class DdSurface : public SurfaceImage {
   using DeviceTextDrawer = int (*)(Font* font, const platform::SurfaceDc& dc, int32_t x, int32_t y,
                                    const char* text);
 
-  // Non-null arguments become the process-wide default font and device.
+  // Non-null arguments become the process-wide default font (the one text
+  // without a font of its own draws with everywhere, text/SurfaceText.h)
+  // and device.
   explicit DdSurface(Font* font = nullptr, DisplayScreenDevice* device = nullptr);
   ~DdSurface() override;
 
-  static Font* DefaultFont();
-  static void SetDefaultFont(Font* font);
   // Null restores the automatic choice: a GdiFont draws through its own
   // device route, other fonts through a memory image.
   static void SetDeviceTextDrawer(DeviceTextDrawer drawer);

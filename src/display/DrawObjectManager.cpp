@@ -217,7 +217,6 @@ namespace {
 // font that goes stops being the default, so nothing draws with it after.
 void LetGoOfDefaultFont(const Font& font) {
   if (DefaultFont() == &font) SetDefaultFont(nullptr);
-  if (DdSurface::DefaultFont() == &font) DdSurface::SetDefaultFont(nullptr);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "raster/MemoryDc.h"
 #include "raster/PixelFormat.h"
 #include "text/Font.h"
+#include "text/SurfaceText.h"
 
 namespace orrivel {
 

@@ -8,7 +8,7 @@ namespace orrivel {
 
 namespace {
 
-constexpr uint8_t kSaveSelector = ScriptContext::kSaveAndAutoSaveSelector;
+constexpr uint32_t kSaveSelector = ScriptContext::kSaveScopesSelector;
 constexpr uint8_t kEveryVariable = 2;    // for putting the running values back
 
 TgsFrame* FrameOf(GameScriptHost& host) { return host.TextFrameSlot().frame.get(); }
@@ -24,14 +24,14 @@ std::vector<uint8_t> VariablesNow(GameScriptHost& host) {
 // of the saved ones.
 bool SplitForGame(GameScriptHost& host, std::span<const uint8_t> blob, GameSaveStateLayout& layout) {
   if (blob.empty()) return false;
-  return SplitGameSaveState(blob, layout, host.GetSerializedSize(blob[0], false));
+  return SplitGameSaveState(blob, layout, host.GetSerializedSize(ScriptContext::GameSaveSelector(blob[0]), false));
 }
 
 // Whether the saved variables (the selector byte, then kind and bytes of
 // each) are exactly those the game's records ask for.
 bool VariablesMatch(GameScriptHost& host, std::span<const uint8_t> saved) {
   SobCursor in(saved.data(), saved.size());
-  const uint8_t selector = in.U8();
+  const uint32_t selector = ScriptContext::GameSaveSelector(in.U8());
   for (const VariableRecord& record : host.LiveRecords()) {
     if (!ScriptContext::SelectorSelects(record, selector)) continue;
     const uint8_t kind = in.U8();
@@ -87,7 +87,7 @@ int32_t RestoreGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob
   // the game's, and once they stop matching nothing after them is read as
   // anything (a game whose scripts changed since the save).
   SobCursor variables(blob.data(), size_t(layout.historyFlag));
-  if (host.DeserializeVariables(variables) != 0 || !variables.Ok() || variables.Remaining() != 0)
+  if (host.DeserializeGameSaveVariables(variables) != 0 || !variables.Ok() || variables.Remaining() != 0)
     return kGameStateVariablesDiffer;
   auto rollBack = [&](int32_t code) {
     SobCursor before(variablesBefore.data(), variablesBefore.size());

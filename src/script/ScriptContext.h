@@ -117,18 +117,25 @@ class ScriptContext {
   const std::vector<uint32_t>& PendingVariables() const { return pending_; }
   void ClearPendingVariables() { pending_.clear(); }
 
-  // Save selector: 0 the Save scope, 1 the AutoSave scope, 3 both (what a
-  // game save holds), any other value every scope. Only int and STR
+  // Save selector, as a script or a state file gives it: 0 the Save scope,
+  // 1 the AutoSave scope, any other byte every scope. Only int and STR
   // variables are ever serialised.
-  static constexpr uint8_t kSaveAndAutoSaveSelector = 3;
-  static bool SelectorSelects(const VariableRecord& record, uint8_t selector);
+  //
+  // The game's own saves hold the Save and AutoSave scopes together. That
+  // selection has a value above a byte, which no script can pass; a stream
+  // stores a selector's low byte, so a game save holds 3, read back as the
+  // two scopes only on the game save's own road.
+  static constexpr uint32_t kSaveScopesSelector = 0x100 | 3;
+  // The selector that a game save's stored byte stands for.
+  static uint32_t GameSaveSelector(uint8_t stored) { return stored == 3 ? kSaveScopesSelector : stored; }
+  static bool SelectorSelects(const VariableRecord& record, uint32_t selector);
   // Bytes SerializeVariables writes: 1 + the sum of (size + 1) over the
   // selected variables; 0 when fromSnapshot is set without a snapshot image.
-  uint64_t GetSerializedSize(uint8_t selector, bool fromSnapshot) const;
-  // The selector byte, then per selected variable its kind byte and bytes:
-  // 0; 1 the cursor has no buffer; 2 fromSnapshot without a snapshot image;
-  // 3 the buffer is too small (nothing useful written).
-  int SerializeVariables(ByteWriter& cursor, uint8_t selector, bool fromSnapshot) const;
+  uint64_t GetSerializedSize(uint32_t selector, bool fromSnapshot) const;
+  // The selector's low byte, then per selected variable its kind byte and
+  // bytes: 0; 1 the cursor has no buffer; 2 fromSnapshot without a snapshot
+  // image; 3 the buffer is too small (nothing useful written).
+  int SerializeVariables(ByteWriter& cursor, uint32_t selector, bool fromSnapshot) const;
   // Reads what SerializeVariables wrote into the live variables, in record
   // order, as far as the stream matches: 0 every selected variable restored;
   // 1 a kind byte that differs from its variable, or a stream that ends
@@ -137,6 +144,9 @@ class ScriptContext {
   // last selected variable are left unread. The cursor ends after the last
   // variable restored.
   int DeserializeVariables(SobCursor& cursor);
+  // The same for the variables of a game save, whose stored selector byte
+  // is read through GameSaveSelector.
+  int DeserializeGameSaveVariables(SobCursor& cursor);
 
   // Scene flags of the current scene's entry (shared false) or of the last
   // entry (shared true); a current scene entry must exist either way.
@@ -201,11 +211,11 @@ class ScriptContext {
   uint8_t* VariableBytes(ImageSlot slot, size_t index);
   const uint8_t* VariableBytes(ImageSlot slot, size_t index) const;
   // Appends the kind byte and bytes of every variable the selector selects.
-  void AppendVariables(std::vector<uint8_t>& out, uint8_t selector, ImageSlot from) const;
+  void AppendVariables(std::vector<uint8_t>& out, uint32_t selector, ImageSlot from) const;
   // Copies the kind bytes and variable bytes of the selector's variables (no
   // leading selector byte) into live storage, as DeserializeVariables does:
   // 0 all restored; 1 stopped at the first variable that does not match.
-  int RestoreVariableBytes(SobCursor& cursor, uint8_t selector);
+  int RestoreVariableBytes(SobCursor& cursor, uint32_t selector);
   // Frees every scene module, keeping the library.
   void DropSceneModules();
 

@@ -85,17 +85,17 @@ int ScriptContext::QueueVariable(uint32_t address) {
   return 0;
 }
 
-bool ScriptContext::SelectorSelects(const VariableRecord& record, uint8_t selector) {
+bool ScriptContext::SelectorSelects(const VariableRecord& record, uint32_t selector) {
   if (!Serialised(record.kind)) return false;
   switch (selector) {
     case 0: return record.scope == kScopeSave;
     case 1: return record.scope == kScopeAutoSave;
-    case kSaveAndAutoSaveSelector: return record.scope == kScopeSave || record.scope == kScopeAutoSave;
+    case kSaveScopesSelector: return record.scope == kScopeSave || record.scope == kScopeAutoSave;
     default: return true;
   }
 }
 
-uint64_t ScriptContext::GetSerializedSize(uint8_t selector, bool fromSnapshot) const {
+uint64_t ScriptContext::GetSerializedSize(uint32_t selector, bool fromSnapshot) const {
   if (fromSnapshot && !images_[kSnapshot].Kept()) return 0;
   uint64_t size = 1;
   for (const VariableRecord& record : images_[kLive].records)
@@ -103,7 +103,7 @@ uint64_t ScriptContext::GetSerializedSize(uint8_t selector, bool fromSnapshot) c
   return size;
 }
 
-void ScriptContext::AppendVariables(std::vector<uint8_t>& out, uint8_t selector, ImageSlot from) const {
+void ScriptContext::AppendVariables(std::vector<uint8_t>& out, uint32_t selector, ImageSlot from) const {
   const auto& records = images_[kLive].records;
   for (size_t i = 0; i < records.size(); ++i) {
     if (!SelectorSelects(records[i], selector)) continue;
@@ -115,12 +115,12 @@ void ScriptContext::AppendVariables(std::vector<uint8_t>& out, uint8_t selector,
   }
 }
 
-int ScriptContext::SerializeVariables(ByteWriter& cursor, uint8_t selector, bool fromSnapshot) const {
+int ScriptContext::SerializeVariables(ByteWriter& cursor, uint32_t selector, bool fromSnapshot) const {
   if (!cursor.HasBuffer()) return 1;
   if (fromSnapshot && !images_[kSnapshot].Kept()) return 2;
   if (cursor.Remaining() < GetSerializedSize(selector, fromSnapshot)) return 3;
   const ImageSlot from = fromSnapshot ? kSnapshot : kLive;
-  cursor.U8(selector);
+  cursor.U8(uint8_t(selector));
   const auto& records = images_[kLive].records;
   for (size_t i = 0; i < records.size(); ++i) {
     if (!SelectorSelects(records[i], selector)) continue;
@@ -131,7 +131,7 @@ int ScriptContext::SerializeVariables(ByteWriter& cursor, uint8_t selector, bool
   return cursor.Ok() ? 0 : 3;
 }
 
-int ScriptContext::RestoreVariableBytes(SobCursor& cursor, uint8_t selector) {
+int ScriptContext::RestoreVariableBytes(SobCursor& cursor, uint32_t selector) {
   const auto& records = images_[kLive].records;
   for (size_t i = 0; i < records.size(); ++i) {
     if (!SelectorSelects(records[i], selector)) continue;
@@ -153,6 +153,12 @@ int ScriptContext::DeserializeVariables(SobCursor& cursor) {
   const uint8_t selector = cursor.U8();
   if (!cursor.Ok()) return 1;
   return RestoreVariableBytes(cursor, selector);
+}
+
+int ScriptContext::DeserializeGameSaveVariables(SobCursor& cursor) {
+  const uint8_t stored = cursor.U8();
+  if (!cursor.Ok()) return 1;
+  return RestoreVariableBytes(cursor, GameSaveSelector(stored));
 }
 
 }  // namespace orrivel

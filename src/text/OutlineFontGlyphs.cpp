@@ -56,8 +56,9 @@ void OutlineFont::ReleaseUncachedGlyph(Glyph* glyph) {
 }
 
 Glyph* OutlineFont::RasteriseGlyph(uint16_t code, int32_t height, bool edge, bool bold) {
-  // A smeared bold glyph starts from the normal weight (the companion face)
-  // so it is not emboldened twice; native bold asks the bold face itself.
+  // Every glyph comes from the font's own face, the bold one for bold text;
+  // unless native bold is on, the bold glyph is then smeared sideways as
+  // well. Only the advance is measured on the normal-weight companion.
   platform::GlyphFormat format = FormatOf(antialias);
   int scale = 1, shift = 0;
   bool oversampled = false;
@@ -65,15 +66,13 @@ Glyph* OutlineFont::RasteriseGlyph(uint16_t code, int32_t height, bool edge, boo
   // Measured first: the size query and the fetch below then share one
   // rendering in the platform face.
   const int32_t w = CharacterAdvance(code, bold);
-  auto sourceFor = [&](bool smear) { return smear && companion_ ? companion_.get() : face_.get(); };
-  platform::FontFace* source = sourceFor(bold && !NativeBold());
+  platform::FontFace* source = face_.get();
   uint32_t size = source->GetGlyph(code, format, scale, &metrics, nullptr, 0);
   if (size == platform::kGlyphError && format != platform::GlyphFormat::kBitmap) {
     format = platform::GlyphFormat::kBitmap;
     scale = antialias == 1 ? 4 : 8;
     shift = antialias == 1 ? 2 : 3;
     oversampled = true;
-    source = sourceFor(bold);
     size = source->GetGlyph(code, format, scale, &metrics, nullptr, 0);
   }
   if (size == platform::kGlyphError) return nullptr;

@@ -109,13 +109,10 @@ int RunTransition(uint32_t mode, Image* destination, Image* source, int32_t prog
   int32_t backend = kBackendNone;
   if (!ChooseBackend(destination, source, blend, screen, &backend)) return 1;
   if (mode >= kTransitionModeCount) return -1;
-  const int result = RunTransitionRoutine(mode, destination, source, progress, x, y, backend, screen, tap);
   // Two device-independent images with a blend that names no back end: the
-  // partial frame still runs (the library's random numbers advance as on
-  // every back end), but nothing is drawn and the answer is 0 whatever the
-  // mode would have said without its tables.
-  const bool draws = backend == BackendCopy || backend == BackendAlphaBlend || backend == BackendDirectDraw;
-  return draws ? result : 0;
+  // routine draws nothing, and its answer (a mode's missing-table check, or
+  // 0) is the call's answer, as on every back end.
+  return RunTransitionRoutine(mode, destination, source, progress, x, y, backend, screen, tap);
 }
 
 }  // namespace orrivel

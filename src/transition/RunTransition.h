@@ -22,9 +22,9 @@ class TransitionScreen;
 //   rectangle (back end 2); the destination argument is not used.
 // - Without one: two device-independent images (kind 4) draw through the
 //   back end that blend names (0 copy, 1 alpha blend; any other value draws
-//   nothing and returns 0 in every mode at every progress, since such
-//   images have no blit surface); a
-//   surface image destination (kind 0) with a display-surface source (kind 0
+//   nothing, since such images have no blit surface: the mode still
+//   answers, 1 from a mode that needs the math tables when they are
+//   missing, else 0); a surface image destination (kind 0) with a display-surface source (kind 0
 //   or 1) takes back end 2.
 // 1 missing image or unsupported pair of kinds (tested before the mode); -1
 // a mode above 86 (taken unsigned, so negative modes too); otherwise the

@@ -162,17 +162,36 @@ TEST(TrieLookup, CorruptTreesAreRefusedWithoutReadingOutside) {
   EXPECT_EQ(Lookup(good, false, "A"), 9);
 }
 
-TEST(TrieLookup, NullInputsAndOverlongNamesAreRefused) {
-  TreeWriter writer(false);
-  const std::string longest(255, '7');  // digits: unchanged by either fold
-  writer.Add(longest, 7);
-  writer.Add(longest + "7", 8);  // stored, but a 256-byte name is never looked up
-  const std::vector<uint8_t> tree = writer.Write();
-  for (int32_t caseMode : {0, 1, 2}) {
-    EXPECT_EQ(Lookup(tree, false, longest.c_str(), caseMode), 7);
-    EXPECT_EQ(Lookup(tree, false, (longest + "7").c_str(), caseMode), -1);
-    EXPECT_EQ(Lookup(tree, false, std::string(1000, '7').c_str(), caseMode), -1);
+// Only a folded name goes through the 256-byte working buffer: a name
+// looked up as it stands may be of any length.
+TEST(TrieLookup, OnlyFoldedNamesAreLimitedToTheWorkingBuffer) {
+  for (bool wide : {false, true}) {
+    TreeWriter writer(wide);
+    const std::string longest(255, '7');  // digits: unchanged by either fold
+    writer.Add(longest, 7);
+    writer.Add(longest + "7", 8);
+    writer.Add(std::string(300, '7'), 9);
+    const std::vector<uint8_t> tree = writer.Write();
+    struct Case {
+      int32_t caseMode;
+      int64_t at256;
+      int64_t at300;
+    };
+    const Case cases[] = {{0, 8, 9}, {1, -1, -1}, {2, -1, -1}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.caseMode);
+      EXPECT_EQ(Lookup(tree, wide, longest.c_str(), c.caseMode), 7);
+      EXPECT_EQ(Lookup(tree, wide, (longest + "7").c_str(), c.caseMode), c.at256);
+      EXPECT_EQ(Lookup(tree, wide, std::string(300, '7').c_str(), c.caseMode), c.at300);
+      EXPECT_EQ(Lookup(tree, wide, std::string(1000, '7').c_str(), c.caseMode), -1);
+    }
   }
+}
+
+TEST(TrieLookup, NullInputsAreRefused) {
+  TreeWriter writer(false);
+  writer.Add("N", 1);
+  const std::vector<uint8_t> tree = writer.Write();
   EXPECT_EQ(Lookup(tree, false, nullptr), -1);
   EXPECT_EQ(TrieLookup({}, false, "N", 0), -1);
 }

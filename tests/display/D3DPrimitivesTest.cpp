@@ -22,6 +22,7 @@
 #include "platform/PixelLayout.h"
 #include "raster/PixelFormat.h"
 #include "script/ScriptAddressSpace.h"
+#include "text/SurfaceText.h"
 
 namespace orrivel::testing {
 namespace {
@@ -455,7 +456,7 @@ TEST_F(D3DPrimitivesTest, TheManagerMakesEachKindOrReportsItsAllocationCode) {
       {"frame", -1, 1, [&](uint32_t* o) { return device_->CreateLockedFrameSource(o); }},
   };
   BoxFont font(kFontKindOutline, 6, 6);
-  DdSurface::SetDefaultFont(&font);
+  SetDefaultFont(&font);
   for (const Case& c : cases) {
     uint32_t handle = 0;
     ASSERT_EQ(c.create(&handle), 0) << c.what;
@@ -469,7 +470,7 @@ TEST_F(D3DPrimitivesTest, TheManagerMakesEachKindOrReportsItsAllocationCode) {
     EXPECT_EQ(c.create(&handle), c.allocationFailure) << c.what;
     EXPECT_EQ(handle, 0u) << c.what;
   }
-  DdSurface::SetDefaultFont(nullptr);
+  SetDefaultFont(nullptr);
   // Arrays handed to a polygon that could not be allocated are freed.
   const uint32_t handed = arrays();
   uint32_t none = 0;

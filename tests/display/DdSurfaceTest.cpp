@@ -12,6 +12,7 @@
 #include "raster/DibImage.h"
 #include "text/Font.h"
 #include "text/GdiFont.h"
+#include "text/SurfaceText.h"
 
 namespace orrivel {
 namespace {
@@ -22,7 +23,7 @@ using testing::SurfaceRgb;
 class DdSurfaceTest : public testing::SurfaceImageRig {
  protected:
   void TearDown() override {
-    DdSurface::SetDefaultFont(nullptr);
+    SetDefaultFont(nullptr);
     DdSurface::SetDeviceTextDrawer(nullptr);
     testing::SurfaceImageRig::TearDown();
   }
@@ -99,7 +100,7 @@ TEST_F(DdSurfaceTest, FailuresLeaveNothingHeld) {
   // The default font serves when none is given.
   BoxFont fallback(kFontKindOutline, 10, 10);
   DdSurface withDefault(&fallback);
-  EXPECT_EQ(DdSurface::DefaultFont(), &fallback);
+  EXPECT_EQ(DefaultFont(), &fallback);
   EXPECT_EQ(withDefault.SetText("text", nullptr), 0);
   EXPECT_EQ(fallback.draws, 1);
   // Without a device nothing is made.

@@ -30,7 +30,7 @@ class TextImageTest : public SurfaceImageRig {
     BootWithMaxTexture(2048);
   }
   void TearDown() override {
-    DdSurface::SetDefaultFont(nullptr);
+    SetDefaultFont(nullptr);
     SetMathTables(previousTables_);
     ResetFontSettings();
     SurfaceImageRig::TearDown();
@@ -151,7 +151,7 @@ TEST_F(TextImageTest, FailuresReleaseEverythingAndTheDefaultFontStandsIn) {
   EXPECT_EQ(image.Create("a", &odd, kPixelFormatX8R8G8B8), 2 + TextImage::kRenderNoText);
   EXPECT_EQ(image.GetSurface(), nullptr);
   EXPECT_EQ(image.ClearColorKey(), 1);
-  DdSurface::SetDefaultFont(&font);
+  SetDefaultFont(&font);
   ASSERT_EQ(image.Create("a", nullptr, kPixelFormatX8R8G8B8), 0);
   EXPECT_EQ(font.draws, 1);
   image.ReleaseText();

@@ -131,6 +131,65 @@ TEST_F(GameSavesTest, SavesAndLoadsThroughTheInstalledService) {
   });
 }
 
+// A script's state file with save selector 3 (native 28) holds every
+// variable, the normal ones too, and reading it back (native 30) puts them
+// all back; the game's own saves keep holding only the two save scopes.
+// The natives' answers land in the scene's data and are copied into the
+// variables only after the load, which would otherwise overwrite them.
+constexpr const char* kStateFileProbe = R"(
+vars
+  int score save = 3
+  int endings autosave = 4
+  int scratch = 5
+  int written = 77
+  int read = 77
+scene MAIN
+  native !WriteStateFile @writeArgs @answers
+  set 30 $score
+  set 40 $endings
+  set 50 $scratch
+  native !ReadStateFile @readArgs @answers+4
+  mov @answers $written
+  mov @answers+4 $read
+  yield
+  yield
+  ret
+data
+writeArgs:  word @name 3 0 0
+readArgs:   word @name
+answers:    word 77 77
+name:       string "PROBE.DAT"
+)";
+
+TEST_F(GameSavesTest, AScriptsStateFileOfSelectorThreeHoldsEveryVariable) {
+  WriteScripts(kStateFileProbe);
+  platform::ScriptedEvent quit;
+  quit.frame = 8;
+  quit.kind = platform::ScriptedEvent::Kind::Quit;
+  platform::ScriptedRun input({quit}, true);
+  GameApplication app;
+  std::vector<uint32_t> values;
+  std::vector<uint8_t> file;
+  RunInput(app, input, [&] {
+    if (!app.scripts) return;
+    values.clear();
+    for (size_t i = 0; i < 5; ++i) values.push_back(Value(app, i));
+    const std::string folder = *platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
+    std::ifstream in(std::filesystem::path(folder) / "PROBE.DAT", std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(values[3], 0u) << "written";
+  EXPECT_EQ(values[4], 0u) << "read back";
+  EXPECT_EQ(values[0], 3u);
+  EXPECT_EQ(values[1], 4u);
+  EXPECT_EQ(values[2], 5u) << "the normal variable is in the file and comes back";
+  // Header: the two body sizes and two empty header fields, then the
+  // selector as the script gave it.
+  ASSERT_GE(file.size(), 18u);
+  EXPECT_EQ(file[16], 3);
+}
+
 TEST_F(GameSavesTest, RefusedStatesPutTheRunningOneBack) {
   GameApplication app;
   RunWith(app, [&] {
@@ -197,7 +256,7 @@ TEST_F(GameSavesTest, AStateBlobSplitsIntoItsParts) {
   RunWith(app, [&] {
     ASSERT_TRUE(app.scripts);
     GameScriptHost& host = *app.scripts;
-    const uint64_t variables = host.GetSerializedSize(ScriptContext::kSaveAndAutoSaveSelector, false);
+    const uint64_t variables = host.GetSerializedSize(ScriptContext::kSaveScopesSelector, false);
     const std::vector<uint8_t> snapshot{1, 0, 7};
     TgsFrame* frame = nullptr;
     for (const bool withFrame : {false, true}) {
@@ -247,7 +306,7 @@ TEST_F(GameSavesTest, AStateBlobSplitsIntoItsParts) {
 TEST(GameSaveStateSplitTest, TheTriesStopOnceTheyCouldHaveReadTheirBudget) {
   for (const size_t size : {size_t(1) << 15, size_t(1) << 20}) {
     std::vector<uint8_t> blob(size, 0);
-    blob[0] = ScriptContext::kSaveAndAutoSaveSelector;
+    blob[0] = uint8_t(ScriptContext::kSaveScopesSelector);
     GameSaveStateLayout layout;
     const bool split = SplitGameSaveState(blob, layout);
     EXPECT_EQ(split, size < (size_t(1) << 20)) << size;

@@ -141,6 +141,36 @@ TEST_F(ArchiveManagerTest, StartUpMountsAndLookUpOrder) {
   EXPECT_EQ(manager_.Mount("JUNK.LPK", kNoMountId, false, true, nullptr), 1);
 }
 
+// A member's name is looked up in the archive's name tree as it stands, so
+// a name longer than any path (a mount opens members by name, not by path)
+// is found, in either tree form.
+TEST_F(ArchiveManagerTest, AMemberWithALongNameOpensThroughItsMount) {
+  const std::string longName = std::string(296, 'n') + ".txt";  // 300 bytes
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide);
+    tools::LpkWriterOptions options;
+    options.wideTree = wide;
+    std::string error;
+    ASSERT_TRUE(tools::WriteLpkFile(folder_.HostPath("LONG.LPK"), options,
+                                    {{longName, Bytes("far down the tree"), false, false},
+                                     {"short.txt", Bytes("near"), false, false}},
+                                    &error))
+        << error;
+    ASSERT_EQ(manager_.Mount("LONG.LPK", 11, false, true, nullptr), 0);
+    MemoryBlock block;
+    std::string resolved;
+    ASSERT_EQ(manager_.OpenMember(11, -1, longName, ArchiveManagerAlloc, ArchiveManagerFree, &block, &resolved), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(block.pointer), block.size), "far down the tree");
+    EXPECT_EQ(resolved, cp932::ToLower(folder_.Internal()) + longName);
+    ArchiveManagerFree(&block);
+    FileObject file;
+    ASSERT_EQ(file.OpenArchiveMember(11, -1, std::string(296, 'N') + ".TXT"), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(file.GetData()), file.GetSize()), "far down the tree");
+    EXPECT_NE(file.OpenArchiveMember(11, -1, longName + "x"), 0);
+    ASSERT_EQ(manager_.Unmount(std::nullopt, 11, -1), 0);
+  }
+}
+
 TEST_F(ArchiveManagerTest, SearchFoldersComeBetweenLooseFilesAndMounts) {
   folder_.Write("extra/only.txt", "from the search folder");
   folder_.Write("extra/x.txt", "search folder x");

@@ -130,9 +130,12 @@ TEST(ScriptVariablesTest, SerialisationRoundTripsIntAndStrButNeverPstr) {
   // Sizes: selector byte, then kind byte + bytes per int or STR variable.
   EXPECT_EQ(f.host.GetSerializedSize(0, false), 1u + 5 + 9);         // Save: s, t
   EXPECT_EQ(f.host.GetSerializedSize(1, false), 1u + 5 + 13 + 9);    // AutoSave: u, v, w
-  EXPECT_EQ(f.host.GetSerializedSize(3, false), 1u + 5 + 9 + 5 + 13 + 9);  // both, as a game save
   EXPECT_EQ(f.host.GetSerializedSize(2, false), 1u + 5 + 5 + 9 + 5 + 13 + 9);
-  EXPECT_EQ(f.host.GetSerializedSize(200, false), f.host.GetSerializedSize(2, false));
+  // Any byte above 1 is every scope, 3 too; only the game's own saves
+  // select the two save scopes together, by a value above a byte.
+  for (uint32_t every : {3u, 200u, 255u})
+    EXPECT_EQ(f.host.GetSerializedSize(every, false), f.host.GetSerializedSize(2, false)) << every;
+  EXPECT_EQ(f.host.GetSerializedSize(ScriptContext::kSaveScopesSelector, false), 1u + 5 + 9 + 5 + 13 + 9);
 
   std::vector<uint8_t> save = Serialize(f.host, 0);
   EXPECT_EQ(save[0], 0);

@@ -7,6 +7,8 @@
 #include "text/FontTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/MathTables.h"
@@ -239,18 +241,51 @@ TEST_F(OutlineFontTest, CoverageLevelsMatchTheAntialiasLevel) {
   }
 }
 
-TEST_F(OutlineFontTest, BoldGlyphsAdvanceByAFiftiethAndOne) {
+// The coverage a glyph lays down, summed over its map.
+int64_t Ink(const Glyph& glyph) {
+  int64_t sum = 0;
+  for (int32_t y = 0; y < glyph.height; ++y)
+    for (int32_t x = 0; x < glyph.width; ++x) sum += glyph.Row(y)[x];
+  return sum;
+}
+
+// A bold glyph is the bold face's glyph: as it stands with native bold,
+// smeared sideways on top of that without it. Its advance is the normal
+// weight's, widened.
+TEST_F(OutlineFontTest, BoldGlyphsAreTheBoldFacesSmearedAndAdvanceByAFiftiethAndOne) {
   for (int32_t h : {16, 100}) {
+    SCOPED_TRACE(h);
     auto normal = Gothic(h);
+    const Glyph* n = normal->RenderGlyph(0x82A0, h, false, false, false, false);
+    ASSERT_TRUE(n);
+    SetNativeBold(true);
+    auto native = Gothic(h);
+    ASSERT_EQ(native->SetBoldItalic(1, 0), 0);
+    const Glyph* face = native->RenderGlyph(0x82A0, h, false, true, false, false);
+    SetNativeBold(false);
     auto bold = Gothic(h);
     ASSERT_EQ(bold->SetBoldItalic(1, 0), 0);
-    const Glyph* n = normal->RenderGlyph(0x82A0, h, false, false, false, false);
     const Glyph* b = bold->RenderGlyph(0x82A0, h, false, true, false, false);
-    ASSERT_TRUE(n && b);
+    ASSERT_TRUE(face && b);
     const int32_t w = n->advanceX;
     EXPECT_EQ(w, h);
     EXPECT_EQ(b->advanceX, w + w / 50 + 1);
-    EXPECT_EQ(b->width, n->width + BoldSmearWidth(h)) << "the smear widens the map";
+    EXPECT_EQ(face->advanceX, b->advanceX);
+    EXPECT_GT(Ink(*face), Ink(*n)) << "the bold face is heavier than the normal one";
+    // The bold glyph is exactly the bold face's map smeared.
+    Glyph expected;
+    expected.originX = face->originX;
+    expected.width = face->width;
+    expected.height = face->height;
+    expected.pitch = face->pitch;
+    expected.map = std::make_unique<uint8_t[]>(size_t(face->pitch) * size_t(face->height));
+    std::memcpy(expected.map.get(), face->map.get(), size_t(face->pitch) * size_t(face->height));
+    SmearCoverageMap(&expected, BoldSmearWidth(h));
+    ASSERT_EQ(b->width, expected.width) << "the smear widens the bold face's map";
+    ASSERT_EQ(b->height, expected.height);
+    EXPECT_EQ(b->originX, expected.originX);
+    for (int32_t y = 0; y < b->height; ++y)
+      EXPECT_EQ(std::memcmp(b->Row(y), expected.Row(y), size_t(b->width)), 0) << "row " << y;
   }
 }
 

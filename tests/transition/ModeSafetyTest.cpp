@@ -1,6 +1,8 @@
 // What a script can hand the numbered transitions without harm: a blend
 // that names no drawing back end for two device-independent images draws
-// nothing and answers 0 in every mode at every progress, and points and
+// nothing, and every mode answers as it would on a back end that draws (1
+// from the modes that need the math tables when they are missing, else 0);
+// points and
 // progress values at the edges of the 32-bit range run every mode on every
 // back end without wrapping arithmetic (the sanitizer build stops on it).
 #include <gtest/gtest.h>
@@ -30,7 +32,14 @@ bool Untouched(Surface& surface, uint32_t value) {
   return true;
 }
 
-TEST(ModeSafetyTest, OtherBlendsOnDeviceIndependentImagesDrawNothingAndAnswerZero) {
+// The modes whose partial frames read the cosine table: mirror stretches,
+// wave rows, turning blocks and windmills.
+bool NeedsMathTables(uint32_t mode) {
+  return mode == 2 || mode == 3 || (mode >= 23 && mode <= 26) || (mode >= 57 && mode <= 63) || mode == 83 ||
+         mode == 84;
+}
+
+TEST(ModeSafetyTest, OtherBlendsOnDeviceIndependentImagesDrawNothingAndAnswerAsTheModeDoes) {
   auto source = MakeSurface32(kWidth, kHeight, 0xFFABCDEFu);
   auto destination = MakeSurface32(kWidth + 4, kHeight + 4, kBackground);
   for (bool tables : {true, false}) {
@@ -38,7 +47,10 @@ TEST(ModeSafetyTest, OtherBlendsOnDeviceIndependentImagesDrawNothingAndAnswerZer
     for (int32_t blend : {2, 3, -1, INT_MAX, INT_MIN}) {
       for (uint32_t mode = 0; mode < kTransitionModeCount; ++mode) {
         for (int32_t progress : {0, 1, 255, 256}) {
-          ASSERT_EQ(RunTransition(mode, destination.get(), source.get(), progress, 2, 2, blend, nullptr), 0)
+          // Without a back end the whole picture is the partial frame held
+          // at 256, so the table check answers there too.
+          const int expected = !tables && progress > 0 && NeedsMathTables(mode) ? 1 : 0;
+          ASSERT_EQ(RunTransition(mode, destination.get(), source.get(), progress, 2, 2, blend, nullptr), expected)
               << "blend " << blend << ", mode " << mode << ", progress " << progress
               << (tables ? "" : ", no math tables");
         }
