@@ -190,8 +190,10 @@ void DrawObjectManager::ForgetImage(const Image* image) {
 
 int DrawObjectManager::RemoveImage(uint32_t handle) {
   if (Image* image = images_.Get(handle)) {
-    // What the image lent (a canvas's work surface) goes with it.
-    EndLoans(image);
+    // What the image lent (a canvas's work surface) goes with it. Only an
+    // image of the lists' own lends: a lent one may share its address with
+    // its lender (a first member), whose other loans must stay.
+    if (!IsLent(handle)) EndLoans(image);
     AnnounceImage(*image);
     ForgetImage(image);
   }
@@ -266,10 +268,11 @@ void DrawObjectManager::DeleteByGroup(uint32_t group, uint32_t flags) {
       [this](const SceneObject& o) { AnnounceSceneObject(o); });
   if ((flags & 1) == 0) return;
   const auto inGroup = [&](const auto& entry) { return (uint32_t(entry.object->GetGroupId()) == group) != invert; };
-  // What a deleted image lent goes with it, whatever its own group.
+  // What a deleted image of the lists' own lent goes with it, whatever its
+  // own group.
   std::unordered_set<const void*> going;
   for (auto& entry : images_)
-    if (inGroup(entry)) going.insert(entry.object.get());
+    if (entry.lender == nullptr && inGroup(entry)) going.insert(entry.object.get());
   const auto chosen = [&](const auto& entry) {
     return inGroup(entry) || (entry.lender != nullptr && going.count(entry.lender) != 0);
   };
