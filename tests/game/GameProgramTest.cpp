@@ -709,7 +709,10 @@ TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
                              " 108 170 sleep 0.4 mousemove --window " + id + " 108 200 sleep 0.4 mouseup 1";
     const fs::path said = root_ / "xdotool.txt";
     std::optional<int> status;
-    for (int tries = 0; tries < 8 && !status; ++tries) {
+    // Tried again until the generous limit: a busy machine may lose a
+    // gesture while the game starts or draws slowly.
+    const auto giveUp = std::chrono::steady_clock::now() + kSlowMachine;
+    while (!status && std::chrono::steady_clock::now() < giveUp) {
       ASSERT_EQ(std::system((drag + " > " + said.string() + " 2>&1").c_str()), 0) << drag << "\n" << ReadText(said);
       status = run.Wait(3s);
     }
