@@ -17,7 +17,11 @@ constexpr uint32_t kIdleWaitMs = 50;
 }  // namespace
 
 bool GameFramePorts::PumpWindowMessages() {
-  if (app_.PumpMessages(false) == 1 || app_.quitSeen || app_.errorCode != 0) return false;
+  // Boot byte 4: the window gets every mouse message; clear, the pointer's
+  // moves and cursor queries are dropped before they cost a dispatch.
+  constexpr size_t kBootAllMessages = 4;
+  const bool all = app_.settings.blocks.boot[kBootAllMessages] != 0;
+  if (app_.PumpMessages(all) == 1 || app_.quitSeen || app_.errorCode != 0) return false;
   return app_.mainWindow.IsValid();
 }
 

@@ -1,0 +1,147 @@
+// The player's settings bytes where the running program acts on them: the
+// history length the settings sheet changes reaches an open text-adventure
+// run through native 9, and the game's frame pump passes the mouse
+// messages to the window or drops them as the boot block says.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameNativeCalls.h"
+#include "RunningGame.h"
+#include "cfg/SettingsText.h"
+#include "TobCompiler.h"
+#include "base/MessageRecord.h"
+#include "frame/TgsFrame.h"
+#include "game/SettingsSheet.h"
+#include "game/SettingsSheetWindow.h"
+#include "platform/Messages.h"
+
+namespace orrivel {
+namespace {
+
+using testing::CallNative;
+using testing::RunningGameTest;
+
+constexpr uint32_t kApplyMessageSettings = 9;
+constexpr uint32_t kCreateFrame = 788;
+constexpr uint32_t kRunScript = 790;
+constexpr size_t kHistoryLength = 29;
+
+class SettingsBytesProgramTest : public RunningGameTest {
+ protected:
+  // The module "T", which waits while the test looks at its run.
+  void WriteStory() {
+    tob::Story story;
+    std::string error;
+    ASSERT_TRUE(tob::Compile("module T\n[wait 300]\n", story, error)) << error;
+    for (auto& [name, bytes] : tob::StoryFiles(story)) Write("script/" + name, bytes);
+  }
+  // Plays "T" as a script does (create the frame, run the module); the
+  // game's frames go on while it plays. The native's result.
+  static uint32_t PlayStory(GameScriptHost& host) {
+    if (CallNative(host, kCreateFrame, {0, 0, 0}) != 0) return uint32_t(-1);
+    const uint32_t name = host.Space().Allocate(2);
+    host.Space().WriteBytes(name, "T", 2);
+    const uint32_t result = CallNative(host, kRunScript, {0, name});
+    host.Space().Free(name);
+    return result;
+  }
+  // Native 9 as a script calls it: only when changed (or always), no list,
+  // no window, sprite or text object, no gradient, the history.
+  static void ApplyHistory(GameScriptHost& host, bool onlyWhenChanged) {
+    CallNative(host, kApplyMessageSettings, {onlyWhenChanged ? 1u : 0u, 0, uint32_t(-1), 0, 0, 0, 1});
+  }
+};
+
+// The player sets the text history to 20 pages on the settings sheet while
+// a run plays. Native 9 asked to apply only changed settings gives the
+// run's history 20 pages and the current one, and clears the
+// settings-changed byte; a byte changed behind the sheet's back waits for a
+// call that applies always.
+TEST_F(SettingsBytesProgramTest, Native9GivesTheRunningFrameTheSheetsHistoryLength) {
+  WriteStory();
+  GameApplication app;
+  using W = SettingsSheetWindow;
+  app.settingsSheetOpened = [&](platform::WindowId window) {
+    backend().PostMessage(window, platform::WM_COMMAND, W::kFirstPageCommand + SettingsSheet::kOtherPage, 0);
+    backend().PostMessage(window, W::kSetValueMessage, kHistoryLength, 20);
+    backend().PostMessage(window, platform::WM_COMMAND, W::kOkId, 0);
+  };
+  RunWith(app, [&] {
+    ASSERT_TRUE(app.scripts);
+    GameScriptHost& host = *app.scripts;
+    const uint32_t shipped = DefaultAppConfigBlock()[kHistoryLength] + 1u;
+    std::vector<uint32_t> seen;  // the run's history capacity at each look
+    uint8_t changedAfterSheet = 0, changedAfterApply = 1;
+    bool looked = false;
+    app.framePump = [&] {
+      TgsFrame* frame = host.TextFrameSlot().frame.get();
+      if (looked || frame == nullptr || !host.TextFrameSlot().running) return 1;
+      looked = true;
+      seen.push_back(frame->HistoryCapacity());
+      if (app.ShowSettingsSheet() != 1) return 1;
+      changedAfterSheet = app.nativePort->settingsChanged;
+      seen.push_back(frame->HistoryCapacity());  // the sheet alone leaves the run as it is
+      ApplyHistory(host, true);
+      changedAfterApply = app.nativePort->settingsChanged;
+      seen.push_back(frame->HistoryCapacity());
+      app.settings.blocks.appConfig[kHistoryLength] = 40;
+      ApplyHistory(host, true);
+      seen.push_back(frame->HistoryCapacity());
+      ApplyHistory(host, false);
+      seen.push_back(frame->HistoryCapacity());
+      return 1;
+    };
+    EXPECT_EQ(PlayStory(host), 0u);
+    app.framePump = [] { return 0; };
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(app.settings.blocks.appConfig[kHistoryLength], 40);
+    EXPECT_EQ(changedAfterSheet, 1);
+    EXPECT_EQ(changedAfterApply, 0);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{shipped, shipped, 21, 21, 41}));
+  });
+}
+
+// Counts the mouse moves that reach the main window.
+struct MoveCounter {
+  int OnMouseMove(MessageRecord&) {
+    ++moves;
+    return 0;
+  }
+  int moves = 0;
+};
+
+// Boot byte 4 (written with the settings tool): set (the default), the
+// game's frame pump hands the window every mouse message; clear, it drops
+// the pointer's moves unseen, and the game also starts with the pointer
+// hidden.
+TEST_F(SettingsBytesProgramTest, BootByteFourPassesOrDropsThePointersMoves) {
+  for (const int byte : {1, 0}) {
+    SCOPED_TRACE(byte);
+    std::vector<uint8_t> user;
+    std::string error;
+    const std::string text = "window.0 = 2\nboot.4 = " + std::to_string(byte) + "\n";
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
+    Write("USER.CFG", user);
+    WriteScripts("scene MAIN\n  yield\n  yield\n  yield\n  yield\n  ret\n");
+    GameApplication app;
+    MoveCounter counter;
+    uint32_t frame = 0;
+    app.framePump = [&] {
+      if (++frame == 1) {
+        app.mainWindow.RegisterMessageHandler(platform::WM_MOUSEMOVE, &counter, &MoveCounter::OnMouseMove);
+        for (int i = 0; i < 3; ++i)
+          backend().PostMessage(app.mainWindow.GetHandle(), platform::WM_MOUSEMOVE, 0, (20 + i) | (30 << 16));
+      }
+      return 1;
+    };
+    RunToEnd(app);
+    EXPECT_EQ(app.scriptResult, ScriptHost::kStepEnded);
+    EXPECT_EQ(counter.moves, byte != 0 ? 3 : 0);
+    EXPECT_EQ(app.keepSystemCursor, byte != 0);
+  }
+}
+
+}  // namespace
+}  // namespace orrivel
