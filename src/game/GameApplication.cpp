@@ -559,6 +559,10 @@ int GameApplication::BootScripts() {
     RemoveStaleTempFiles(folder, kSaveTempPrefix);
     scripts->SetSaveFolder(folder);
   }
+  // Boot byte 0 asks for the scripts translated to processor code; this
+  // machine answers that it cannot and goes on interpreting them.
+  constexpr size_t kBootTranslateScripts = 0;
+  if (settings.blocks.boot[kBootTranslateScripts] != 0) scripts->Machine().SetNativeMode(true);
   if (scripts->LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true) !=
       0) {
     ShowMessageBox(Text("スクリプト初期化ファイルのロードに失敗"), kIconStop);
