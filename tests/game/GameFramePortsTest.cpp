@@ -34,9 +34,10 @@ class GameFramePortsTest : public RunningGameTest {
 
 // The player sits in the text-input dialog for three frame periods, so the
 // frame after it comes late. With catch-up on (boot byte 5, or native 1's
-// option 1 during the run) that frame also runs the steps of the periods
-// it missed, and the run takes fewer frames than steps; with it off
-// (native 20 can switch it off again) every frame runs one step.
+// option 1 during the run) that frame runs as many steps as the periods it
+// missed (the periods elapsed less its own: two here), and the run takes
+// one frame fewer than steps; with it off (native 20 can switch it off
+// again) every frame runs one step.
 TEST_F(GameFramePortsTest, ALateFrameRunsItsMissedStepsWithCatchUpOn) {
   struct Case {
     uint8_t bootByte;
@@ -66,8 +67,9 @@ TEST_F(GameFramePortsTest, ALateFrameRunsItsMissedStepsWithCatchUpOn) {
     RunOnVirtualClock(app);
     EXPECT_EQ(app.scriptResult, ScriptHost::kStepEnded);
     EXPECT_EQ(app.scriptSteps, 8u);
-    if (c.catchUp) EXPECT_GT(app.scriptSteps, app.framesRun);
-    else EXPECT_EQ(app.scriptSteps, app.framesRun);
+    // The late frame comes three periods after the one before: it counts
+    // two missed periods and runs two steps, one more than a frame on time.
+    EXPECT_EQ(app.framesRun, c.catchUp ? 7u : 8u);
   }
 }
 
