@@ -201,7 +201,9 @@ void TgsFrame::Teardown() {
 }
 
 void TgsFrame::ApplySettings(bool listOption, bool fonts, bool history, bool onlyWhenChanged) {
-  (void)listOption;  // the choice list takes it when it is made
+  // The list option would copy settings byte 4 into an option byte of the
+  // choice list that nothing reads: there is nothing to apply.
+  (void)listOption;
   if (onlyWhenChanged && !(environment_.settingsChanged && *environment_.settingsChanged)) return;
   if (fonts) ApplyFontSettings();
   if (history) {
