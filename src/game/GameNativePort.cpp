@@ -75,6 +75,11 @@ uint32_t FreeVideoMemory(DisplayScreenDevice& display) {
   return driver != nullptr ? driver->freeVideoMemory : display.GetVideoMemory(false);
 }
 
+// The screen depths as the application counts them (1 16 bits, 2 24 bits,
+// 3 32 bits) and in bits.
+uint8_t DepthBitsOfCode(uint8_t code) { return code == 1 ? 16 : code == 2 ? 24 : 32; }
+uint8_t DepthCodeOfBits(uint8_t bits) { return bits == 16 ? 1 : bits == 24 ? 2 : 3; }
+
 // The game's state as native 3 reads it, by selector (4, 9 and 10 are read
 // from the settings blocks by the native itself). Items the game keeps no
 // value for answer 0.
@@ -127,7 +132,15 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
   AttachLiveBytes(&app.systemKeyFlags, &app.screenMode, &app.screenDepth);
   requestScreenMode = [&app](uint8_t mode, uint8_t depth) { return app.RequestScreenMode(mode, depth, 0); };
   reapplyWindowMode = [&app](uint8_t depth) { return app.RequestScreenMode(2, depth, 1); };
-  prepareFullScreen = [](uint8_t depth) { return depth; };
+  // The monitor is chosen and asked for the depth: one it does not offer
+  // gives way to the deepest it has, and the game goes on at that one.
+  prepareFullScreen = [&app](uint8_t depth) -> uint8_t {
+    DisplayScreenDevice* display = app.Display();
+    if (display == nullptr || app.windowCommands.GetMonitorRect(app.mainWindow.GetHandle(), nullptr,
+                                                                DepthBitsOfCode(depth)) != 0)
+      return 0;
+    return DepthCodeOfBits(display->FullScreenDepth());
+  };
   requestWindowSize = [&app](int32_t width, int32_t height) {
     DisplayScreenDevice* display = app.Display();
     if (!display) return;
