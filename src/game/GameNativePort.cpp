@@ -27,6 +27,8 @@ constexpr int32_t kTextListKind = 6;
 constexpr int32_t kScriptMessageWindowKind = 111;
 constexpr int32_t kHostValueA = 18;
 constexpr int32_t kHostValueB = 19;
+// The display's answer for a monitor whose modes offer no depth at all.
+constexpr int kNoDepthOffered = 3;
 
 // The script's control of the kind, as the class that kind is made of.
 template <class T>
@@ -133,13 +135,16 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
   requestScreenMode = [&app](uint8_t mode, uint8_t depth) { return app.RequestScreenMode(mode, depth, 0); };
   reapplyWindowMode = [&app](uint8_t depth) { return app.RequestScreenMode(2, depth, 1); };
   // The monitor is chosen and asked for the depth: one it does not offer
-  // gives way to the deepest it has, and the game goes on at that one.
+  // gives way to the deepest it has, and the game goes on at that one. A
+  // monitor with no mode of the game's size offers no depth: the game is
+  // shown scaled on its own mode, at its own depth.
   prepareFullScreen = [&app](uint8_t depth) -> uint8_t {
     DisplayScreenDevice* display = app.Display();
-    if (display == nullptr || app.windowCommands.GetMonitorRect(app.mainWindow.GetHandle(), nullptr,
-                                                                DepthBitsOfCode(depth)) != 0)
-      return 0;
-    return DepthCodeOfBits(display->FullScreenDepth());
+    if (display == nullptr) return 0;
+    const platform::WindowId window = app.mainWindow.GetHandle();
+    int selected = app.windowCommands.GetMonitorRect(window, nullptr, DepthBitsOfCode(depth));
+    if (selected == kNoDepthOffered) selected = app.windowCommands.GetMonitorRect(window, nullptr, 0);
+    return selected == 0 ? DepthCodeOfBits(display->FullScreenDepth()) : 0;
   };
   requestWindowSize = [&app](int32_t width, int32_t height) {
     DisplayScreenDevice* display = app.Display();
