@@ -27,6 +27,8 @@ constexpr int32_t kTextListKind = 6;
 constexpr int32_t kScriptMessageWindowKind = 111;
 constexpr int32_t kHostValueA = 18;
 constexpr int32_t kHostValueB = 19;
+// The display's answer for a monitor whose modes offer no depth at all.
+constexpr int kNoDepthOffered = 3;
 
 // The script's control of the kind, as the class that kind is made of.
 template <class T>
@@ -74,6 +76,11 @@ uint32_t FreeVideoMemory(DisplayScreenDevice& display) {
   const platform::MachineDriver* driver = platform::FindMachineDriver(display.DriverId());
   return driver != nullptr ? driver->freeVideoMemory : display.GetVideoMemory(false);
 }
+
+// The screen depths as the application counts them (1 16 bits, 2 24 bits,
+// 3 32 bits) and in bits.
+uint8_t DepthBitsOfCode(uint8_t code) { return code == 1 ? 16 : code == 2 ? 24 : 32; }
+uint8_t DepthCodeOfBits(uint8_t bits) { return bits == 16 ? 1 : bits == 24 ? 2 : 3; }
 
 // The game's state as native 3 reads it, by selector (4, 9 and 10 are read
 // from the settings blocks by the native itself). Items the game keeps no
@@ -127,7 +134,18 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
   AttachLiveBytes(&app.systemKeyFlags, &app.screenMode, &app.screenDepth);
   requestScreenMode = [&app](uint8_t mode, uint8_t depth) { return app.RequestScreenMode(mode, depth, 0); };
   reapplyWindowMode = [&app](uint8_t depth) { return app.RequestScreenMode(2, depth, 1); };
-  prepareFullScreen = [](uint8_t depth) { return depth; };
+  // The monitor is chosen and asked for the depth: one it does not offer
+  // gives way to the deepest it has, and the game goes on at that one. A
+  // monitor with no mode of the game's size offers no depth: the game is
+  // shown scaled on its own mode, at its own depth.
+  prepareFullScreen = [&app](uint8_t depth) -> uint8_t {
+    DisplayScreenDevice* display = app.Display();
+    if (display == nullptr) return 0;
+    const platform::WindowId window = app.mainWindow.GetHandle();
+    int selected = app.windowCommands.GetMonitorRect(window, nullptr, DepthBitsOfCode(depth));
+    if (selected == kNoDepthOffered) selected = app.windowCommands.GetMonitorRect(window, nullptr, 0);
+    return selected == 0 ? DepthCodeOfBits(display->FullScreenDepth()) : 0;
+  };
   requestWindowSize = [&app](int32_t width, int32_t height) {
     DisplayScreenDevice* display = app.Display();
     if (!display) return;

@@ -50,8 +50,9 @@ GameWindowCommands::GameWindowCommands(GameApplication& app) : app_(app) {
                                  uint8_t icon) -> uint8_t {
     return app_.SendWindowCommand(kind, text, icon, caption ? caption->c_str() : nullptr);
   };
-  shellPort_.dialogRequest = [this](uint8_t kind, const std::string& text, int32_t) -> uint8_t {
-    return app_.dialogs.SendMessageIfWindow(kind, text);
+  shellPort_.dialogRequest = [this](uint8_t kind, const std::string& text,
+                                    const std::optional<std::string>& caption) -> uint8_t {
+    return app_.dialogs.SendMessageIfWindow(kind, text, caption ? caption->c_str() : nullptr);
   };
   previousShellPort_ = SetShellPort(&shellPort_);
 }
@@ -393,7 +394,7 @@ void GameWindowCommands::ApplyMenuStates() {
   }
 }
 
-int GameWindowCommands::GetMonitorRect(WindowId window, int32_t* monitorIndex) {
+int GameWindowCommands::GetMonitorRect(WindowId window, int32_t* monitorIndex, uint8_t depthBits) {
   DisplayScreenDevice* display = app_.Display();
   if (display == nullptr) return 1;
   const AppSettings::AppConfigBlock& config = app_.settings.blocks.appConfig;
@@ -411,7 +412,7 @@ int GameWindowCommands::GetMonitorRect(WindowId window, int32_t* monitorIndex) {
     index = int32_t(config[157]) - 1;
   }
   if (monitorIndex) *monitorIndex = index;
-  return display->SelectMonitor(config[154] != 0, monitor, index, 0, &app_.monitors);
+  return display->SelectMonitor(config[154] != 0, monitor, index, depthBits, &app_.monitors);
 }
 
 int GameWindowCommands::RunScriptCommand(uint8_t command, bool send) {

@@ -74,8 +74,10 @@ class GameWindowCommands {
   // The screen-mode change stays as it is.
   void SetFrameScreenOpen(bool open);
   // The monitor full screen would use and whether the display takes it:
-  // the device's answer, non-zero when full screen is not possible.
-  int GetMonitorRect(platform::WindowId window, int32_t* monitorIndex);
+  // the device's answer, non-zero when full screen is not possible. A
+  // depth in bits asks for that depth where the monitor offers it (0: the
+  // monitor's own).
+  int GetMonitorRect(platform::WindowId window, int32_t* monitorIndex, uint8_t depthBits = 0);
   // Natives' command numbers 0 to 7 through the main window; 1 when it
   // went out.
   int RunScriptCommand(uint8_t command, bool send);

@@ -17,9 +17,10 @@ struct ShellNativePort {
                         uint8_t icon)>
       messageBox;
   // One of the game's message dialogs (kind 0 notice, 2 question) asked of
-  // the main window from any thread; the answer byte (1 Yes or OK, 0 No or
-  // not shown).
-  std::function<uint8_t(uint8_t kind, const std::string& text, int32_t value)> dialogRequest;
+  // the main window from any thread, under its caption (none: the title);
+  // the answer byte (1 Yes or OK, 0 No or not shown).
+  std::function<uint8_t(uint8_t kind, const std::string& text, const std::optional<std::string>& caption)>
+      dialogRequest;
 };
 
 // The process-wide port (an empty one until the shell installs its own).

@@ -18,6 +18,7 @@
 #include "platform/PngWriter.h"
 #include "raster/Surface.h"
 #include "resource/ArchiveManager.h"
+#include "script/ScriptAddressSpace.h"
 
 namespace orrivel {
 namespace {
@@ -48,6 +49,16 @@ ShellNativePort* g_port = nullptr;
 std::optional<std::string> OptionalString(NativeArgs& args, uint32_t i) {
   if (args.Cell(i) == 0) return std::nullopt;
   return args.String(i);
+}
+
+// Native 796's second cell stands where the dialog request carries its
+// caption: a text there is the caption; 0, or a number that names no text,
+// leaves the title.
+std::optional<std::string> CaptionAt(NativeArgs& args, uint32_t i) {
+  const uint32_t address = args.Cell(i);
+  std::string caption;
+  if (args.Failed() || address == 0 || !args.Space().ReadString(address, caption)) return std::nullopt;
+  return caption;
 }
 
 // Natives 793 to 795: caption (0: the title), text, icon.
@@ -175,10 +186,10 @@ void BindShellNatives(NativeBinder& binder) {
   binder.Bind(kAskOkCancel, [](NativeArgs& args) { return MessageBox(args, 2); });
   binder.Bind(kSendDialogRequest, [](NativeArgs& args) -> uint32_t {
     const int32_t mode = args.Int(0);
-    const int32_t value = args.Int(1);
+    const std::optional<std::string> caption = CaptionAt(args, 1);
     const std::optional<std::string> text = OptionalString(args, 2);
     if (args.Failed() || !text || !ShellPort().dialogRequest) return 0;
-    return ShellPort().dialogRequest(mode > 0 ? 2 : 0, *text, value);
+    return ShellPort().dialogRequest(mode > 0 ? 2 : 0, *text, caption);
   });
   binder.Bind(kShellOpen, [](NativeArgs& args) -> uint32_t {
     const std::string target = args.String(0);

@@ -38,7 +38,6 @@ struct Asked {
   std::string text;
   std::optional<std::string> caption;
   uint8_t icon = 0;
-  int32_t value = 0;
 };
 
 class ShellNativesTest : public ::testing::Test {
@@ -56,11 +55,12 @@ class ShellNativesTest : public ::testing::Test {
     ::unsetenv("XDG_DATA_HOME");
     port_.messageBox = [this](uint8_t kind, const std::string& text, const std::optional<std::string>& caption,
                               uint8_t icon) -> uint8_t {
-      asked_.push_back({kind, text, caption, icon, 0});
+      asked_.push_back({kind, text, caption, icon});
       return answer_;
     };
-    port_.dialogRequest = [this](uint8_t kind, const std::string& text, int32_t value) -> uint8_t {
-      asked_.push_back({kind, text, std::nullopt, 0, value});
+    port_.dialogRequest = [this](uint8_t kind, const std::string& text,
+                                 const std::optional<std::string>& caption) -> uint8_t {
+      asked_.push_back({kind, text, caption, 0});
       return answer_;
     };
     previousPort_ = SetShellPort(&port_);
@@ -124,19 +124,24 @@ TEST_F(ShellNativesTest, MessageBoxesOfEachKindAndIcon) {
   EXPECT_FALSE(asked_[0].caption.has_value());
 }
 
+// The second cell is the dialog's caption: a text, or 0 (or a number that
+// names no text) for the title.
 TEST_F(ShellNativesTest, DialogRequests) {
   answer_ = 1;
-  EXPECT_EQ(harness_.Call("SendDialogRequest", {Arg::Int(1), Arg::Int(9), Arg::Text("Sure?")}).result, 1u);
+  EXPECT_EQ(harness_.Call("SendDialogRequest", {Arg::Int(1), Arg::Text("Cap"), Arg::Text("Sure?")}).result, 1u);
   answer_ = 0;
   EXPECT_EQ(harness_.Call("SendDialogRequest", {Arg::Int(0), Arg::Int(0), Arg::Text("Note")}).result, 0u);
-  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(harness_.Call("SendDialogRequest", {Arg::Int(0), Arg::Int(9), Arg::Text("Odd")}).result, 0u);
+  ASSERT_EQ(asked_.size(), 3u);
   EXPECT_EQ(asked_[0].kind, 2);
-  EXPECT_EQ(asked_[0].value, 9);
+  EXPECT_EQ(asked_[0].caption, std::optional<std::string>("Cap"));
   EXPECT_EQ(asked_[1].kind, 0);
+  EXPECT_FALSE(asked_[1].caption.has_value());
+  EXPECT_FALSE(asked_[2].caption.has_value());
   // A null text sends nothing.
   answer_ = 1;
   EXPECT_EQ(harness_.Call("SendDialogRequest", {Arg::Int(1), Arg::Int(0), Arg::Int(0)}).result, 0u);
-  EXPECT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_.size(), 3u);
 }
 
 TEST_F(ShellNativesTest, SystemFolders) {
