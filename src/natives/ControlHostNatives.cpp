@@ -529,11 +529,16 @@ void ControlHostNatives::Bind(NativeBinder& binder) {
   bind(697, &ControlHostNatives::CreateTextPanel);
   bind(698, &ControlHostNatives::CreateItemMenu);
   bind(699, &ControlHostNatives::SetControlCanvas);
+  // The host's tool tips as the player's settings set them at start-up:
+  // shown or not, the rest before one shows and how long it stays (0: as
+  // long as the pointer rests); turning them off hides one on show.
   onHost(700, [](GameControlHost& host, NativeArgs& args) -> uint32_t {
-    const bool all = args.Flag(0);
-    const int32_t first = args.Int(1), second = args.Int(2);
+    const bool shown = args.Flag(0);
+    const uint32_t delay = args.Cell(1), duration = args.Cell(2);
     const uint32_t value = args.Cell(3);
-    if (!args.Failed()) host.RequestRedraw(all, first, second, value);
+    if (args.Failed()) return 0;
+    host.SetTooltip(shown, delay, duration);
+    host.SetRedrawValue(value);
     return 0;
   });
   onHost(701, [](GameControlHost& host, NativeArgs& args) -> uint32_t {

@@ -119,14 +119,14 @@ uint32_t NativeSetFontBackground(NativeArgs& args) {
   });
 }
 
-// Natives 178 and 179 act on device fonts only.
+// Natives 178 and 179 act on device fonts only and answer the code of
+// making the font again.
 template <class Apply>
 uint32_t WithDeviceFont(NativeArgs& args, Apply&& apply) {
   Font* font = FontAt(args, 0);
   if (font == nullptr || args.Failed()) return kFailed;
   if (font->GetKind() != kFontKindDevice) return kWrongKind;
-  apply(*font);
-  return 0;
+  return uint32_t(apply(*font));
 }
 
 uint32_t NativeSetGlyphCacheLimit(NativeArgs& args) {
@@ -549,11 +549,11 @@ void BindFontsAndScreenNatives(NativeBinder& binder) {
   });
   binder.Bind(178, [](NativeArgs& args) {
     const uint8_t underline = args.Byte(1), strikeOut = args.Byte(2);
-    return WithDeviceFont(args, [&](Font& f) { f.SetUnderlineStrikeOut(underline, strikeOut); });
+    return WithDeviceFont(args, [&](Font& f) { return f.SetUnderlineStrikeOut(underline, strikeOut); });
   });
   binder.Bind(179, [](NativeArgs& args) {
     const uint8_t quality = args.Byte(1);
-    return WithDeviceFont(args, [&](Font& f) { f.SetQuality(quality); });
+    return WithDeviceFont(args, [&](Font& f) { return f.SetQuality(quality); });
   });
   binder.Bind(180, NativeSetGlyphCacheLimit);
   binder.Bind(181, NativeLoadPictureGlyphs);

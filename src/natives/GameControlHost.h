@@ -124,18 +124,10 @@ class GameControlHost : public ControlHost {
   // The tool tip shows on that canvas too, above its controls.
   void SetCanvas(SpriteCanvas* canvas);
   SpriteCanvas* Canvas() const { return canvas_.Get(); }
-  // A redraw the scripts asked for: whether all, two values, and the value
-  // stored beside them.
-  struct RedrawRequest {
-    bool pending = false;
-    bool all = false;
-    int32_t first = 0, second = 0;
-    uint32_t value = 0;
-  };
-  void RequestRedraw(bool all, int32_t first, int32_t second, uint32_t value) {
-    redraw_ = RedrawRequest{true, all, first, second, value};
-  }
-  const RedrawRequest& PendingRedraw() const { return redraw_; }
+  // The value a script's tool-tip request (native 700) stores beside the
+  // tool-tip settings; nothing in the host reads it back.
+  void SetRedrawValue(uint32_t value) { redrawValue_ = value; }
+  uint32_t RedrawValue() const { return redrawValue_; }
   // The last control event (an activated control's tag, -1 none), handed
   // out once.
   int32_t TakeEvent() {
@@ -167,7 +159,7 @@ class GameControlHost : public ControlHost {
   // Linked only: a canvas image the scripts delete takes the tip with it
   // and leaves the host with no canvas.
   WeakLink<SpriteCanvas> canvas_;
-  RedrawRequest redraw_;
+  uint32_t redrawValue_ = 0;
 };
 
 }  // namespace orrivel

@@ -1,7 +1,9 @@
 #include "natives/ProcessObjects.h"
 
+#include "display/DisplayScreenDevice.h"
 #include "frame/TimerArray.h"
 #include "natives/ControlLoans.h"
+#include "natives/DisplayObjectArguments.h"
 #include "natives/GameControlHost.h"
 #include "natives/ObjectPool.h"
 #include "resource/AnimationPlayer.h"
@@ -74,6 +76,13 @@ void ProcessObjects::Build() {
   controlFactory_->SetDeletionListener(controlLoans_.get());
   Make(spriteLayout_, "sprite layout");
   layoutControls_ = std::make_unique<LayoutControlFactory>(*controlFactory_, *controlHost_);
+}
+
+SpriteCanvas* ProcessObjects::CurrentSpriteCanvas() const {
+  if (currentCanvas_ != nullptr) return currentCanvas_;
+  // What the player sees: the canvas image native 239 presents.
+  const DisplayScreenDevice* display = CurrentDisplayScreen();
+  return display != nullptr && display->canvas != 0 ? GetObjectSpriteCanvas(display, display->canvas) : nullptr;
 }
 
 void ProcessObjects::Destroy() {

@@ -77,8 +77,9 @@ class ProcessObjects {
 
   // The screen's current sprite canvas, where objects placed without a
   // canvas of their own go, and the sprite-list value new sprites receive
-  // there. None at start; Reset forgets it.
-  SpriteCanvas* CurrentSpriteCanvas() const { return currentCanvas_; }
+  // there. One the shell named; else the sprite canvas of the screen image
+  // the scripts present (none at start). Reset forgets the one named.
+  SpriteCanvas* CurrentSpriteCanvas() const;
   uint32_t SpriteListValue() const { return spriteListValue_; }
   void SetCurrentSpriteCanvas(SpriteCanvas* canvas, uint32_t listValue) {
     currentCanvas_ = canvas;

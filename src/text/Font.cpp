@@ -28,15 +28,15 @@ void Font::CopyFaceName(const char* face) {
   if (face) std::strncpy(logFont_.faceName, face, sizeof logFont_.faceName - 1);
 }
 
-void Font::SetUnderlineStrikeOut(uint8_t underline, uint8_t strikeOut) {
+int Font::SetUnderlineStrikeOut(uint8_t underline, uint8_t strikeOut) {
   logFont_.underline = underline;
   logFont_.strikeOut = strikeOut;
-  CreateGdiFont();
+  return CreateGdiFont();
 }
 
-void Font::SetQuality(uint8_t quality) {
+int Font::SetQuality(uint8_t quality) {
   logFont_.quality = quality;
-  CreateGdiFont();
+  return CreateGdiFont();
 }
 
 void Font::SetBackground(uint8_t mode, uint8_t red, uint8_t green, uint8_t blue) {

@@ -86,9 +86,9 @@ class Font : public LinkTarget {
   virtual int DrawTextClipped(Image* image, int32_t x, int32_t y, const char* text, Rect* bounds,
                               Point* end) = 0;
 
-  // Store the bytes and make the font again.
-  void SetUnderlineStrikeOut(uint8_t underline, uint8_t strikeOut);
-  void SetQuality(uint8_t quality);
+  // Store the bytes and make the font again: CreateGdiFont's code.
+  int SetUnderlineStrikeOut(uint8_t underline, uint8_t strikeOut);
+  int SetQuality(uint8_t quality);
   // The background settings of device drawing.
   void SetBackground(uint8_t mode, uint8_t red, uint8_t green, uint8_t blue);
   // The box (x, y, w, h) turned with the escapement the way glyphs are drawn:
