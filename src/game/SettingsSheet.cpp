@@ -331,13 +331,14 @@ bool SettingsSheet::PressDeleteKey() {
   return true;
 }
 
-void SettingsSheet::PollKeyboard(const KeyboardDevice& keyboard) {
+uint8_t SettingsSheet::PollKeyboard(const KeyboardDevice& keyboard) {
   for (uint32_t code = 1; code <= kLastCapturedKey; ++code) {
     if (keyboard.IsPressed(uint8_t(code))) {
       PressKey(uint8_t(code));
-      return;
+      return uint8_t(code);
     }
   }
+  return 0;
 }
 
 void SettingsSheet::PollJoystick(const JoystickDevice& joystick, const KeyboardDevice* keyboard) {

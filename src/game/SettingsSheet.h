@@ -140,8 +140,9 @@ class SettingsSheet {
   // taken like keys; the Delete key clears the field.
   bool PressJoystickButton(uint8_t code);
   bool PressDeleteKey();
-  // The pages' timers: the first code newly pressed on the device.
-  void PollKeyboard(const KeyboardDevice& keyboard);
+  // The pages' timers: the first code newly pressed on the device (the
+  // keyboard's code given, 0 when none was pressed).
+  uint8_t PollKeyboard(const KeyboardDevice& keyboard);
   void PollJoystick(const JoystickDevice& joystick, const KeyboardDevice* keyboard);
 
   // The defaults button: the page shown takes the defaults (nothing is

@@ -34,6 +34,7 @@ int SettingsSheetWindow::Run(SettingsSheet& sheet, platform::WindowId owner, Inp
   done_ = false;
   interaction_.Reset();
   typedId_ = 0;
+  polledKey_ = 0;
   sheet.Open();
 
   // Centred over the owner, else on the desktop's work area.
@@ -140,6 +141,8 @@ bool SettingsSheetWindow::TakeInput(const platform::Message& message) {
     if (message.message != platform::WM_CHAR && message.wParam == platform::VK_ESCAPE) {
       interaction_.SetFocus(0);
       sheet_->FocusField(-1);
+    } else if (message.message == platform::WM_KEYDOWN) {
+      TakeKeyMessage(message);
     }
     return true;
   }
@@ -151,6 +154,22 @@ bool SettingsSheetWindow::TakeInput(const platform::Message& message) {
     captureKeyboard_->Poll();
   }
   return true;
+}
+
+void SettingsSheetWindow::TakeKeyMessage(const platform::Message& message) {
+  const uint8_t code = uint8_t((uint32_t(message.lParam) >> 16) & 0xFF);
+  const bool repeat = (uint32_t(message.lParam) & platform::KF_REPEAT_BIT) != 0;
+  if (code == 0 || repeat) return;
+  if (code == polledKey_) {
+    polledKey_ = 0;
+    return;
+  }
+  if (!sheet_->PressKey(code)) return;
+  const int32_t after = sheet_->FocusedField();
+  interaction_.SetFocus(after >= 0 ? uint16_t(kFirstFieldId + after) : 0);
+  // A key still held is not pressed again at the next reading (into the
+  // field the focus moved on to).
+  if (captureKeyboard_ != nullptr) captureKeyboard_->Poll();
 }
 
 bool SettingsSheetWindow::Capturing() const {
@@ -237,7 +256,9 @@ void SettingsSheetWindow::PollDevices() {
   if (page != SettingsSheet::kKeyboardPage && page != SettingsSheet::kInputPage) return;
   const int32_t before = sheet_->FocusedField();
   if (page == SettingsSheet::kKeyboardPage) {
-    if (keyboard != nullptr) sheet_->PollKeyboard(*keyboard);
+    if (keyboard != nullptr) {
+      if (const uint8_t taken = sheet_->PollKeyboard(*keyboard)) polledKey_ = taken;
+    }
   } else if (JoystickDevice* joystick = input_->GetJoystick(0)) {
     joystick->Poll();
     sheet_->PollJoystick(*joystick, keyboard);

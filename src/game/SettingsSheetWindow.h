@@ -75,6 +75,10 @@ class SettingsSheetWindow final : public platform::WindowClient {
   // A key field of the keyboard page has the focus: the keyboard's keys
   // are its to take.
   bool Capturing() const;
+  // A key went down while a key field has the focus: the field takes it
+  // from the message too, so that a press shorter than the timer's tick,
+  // which no reading of the keyboard sees, is not lost.
+  void TakeKeyMessage(const platform::Message& message);
   void FollowFocus();
 
   SettingsSheet* sheet_ = nullptr;
@@ -89,6 +93,9 @@ class SettingsSheetWindow final : public platform::WindowClient {
   platform::DialogRequest shown_;
   std::vector<SettingsSheetBinding> bindings_;
   DialogInteraction interaction_;
+  // The key the last reading of the keyboard gave a field: its own key
+  // message, which comes after, is not a second press.
+  uint8_t polledKey_ = 0;
   uint16_t typedId_ = 0;  // the edit showing typed text, and the text
   std::string typed_;
   bool textInput_ = false;

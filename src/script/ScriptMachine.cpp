@@ -100,8 +100,6 @@ int ScriptMachine::Execute() {
   return budget_ ? Run<true, false>() : Run<false, false>();
 }
 
-int ScriptMachine::SetNativeMode(bool on) { return on ? 2 : 0; }
-
 // The inner loop keeps the program counter, stack pointer and a view of the
 // arena in locals. The view is refreshed after each native call, the only
 // place where the arena can grow during a run.

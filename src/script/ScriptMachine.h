@@ -70,16 +70,12 @@ class ScriptMachine {
   int Execute();
   void SetInstructionBudget(uint64_t instructions) { budget_ = instructions; }
 
-  // Translation to processor code is not offered: turning it on answers
-  // "translation failed" (2) and the machine keeps interpreting. Off gives 0.
-  int SetNativeMode(bool on);
-  bool NativeMode() const { return false; }
-
   uint32_t StackPointer() const { return sp_; }
   void SetStackPointer(uint32_t sp) { sp_ = sp; }
   uint32_t StackBase() const { return stackBase_; }
   uint32_t StackEnd() const { return stackEnd_; }
   uint32_t Result() const { return result_; }
+  // Tests prime it, to see which operations leave it as it was.
   void SetResult(uint32_t value) { result_ = value; }
 
   // Why the last run faulted, the address of the faulting instruction and
@@ -89,7 +85,6 @@ class ScriptMachine {
   uint32_t FaultAddress() const { return faultAddress_; }
 
   ScriptAddressSpace& Space() { return space_; }
-  void SetNatives(const NativeTable* natives) { natives_ = natives; }
 
   // Instructions executed since construction (for benchmarks and tools).
   uint64_t InstructionCount() const { return executed_; }

@@ -30,7 +30,8 @@ BgmFiles BgmFilesFor(int32_t number);
 int32_t PlayBgmTrack(SoundManager& sounds, TimerList* list, int32_t number, uint32_t fadeMs, bool loop);
 
 int32_t CurrentBgmNumber();
-// Tests and a restored game state set it.
+// Only PlayBgmTrack changes it in a run (a restored game plays its music
+// through it); tests reset it between cases, as it outlives them.
 void SetCurrentBgmNumber(int32_t number);
 
 }  // namespace orrivel

@@ -41,7 +41,6 @@ class SoundDevice {
   static constexpr uint32_t kGuardRate = 8000;
   static constexpr uint8_t kSilence8Bit = 0x80;
   static constexpr uint8_t kDefaultThreadPriority = 2;
-  static constexpr uint8_t kHighestThreadPriority = 4;
 
   SoundDevice();
   virtual ~SoundDevice();
@@ -63,10 +62,9 @@ class SoundDevice {
   bool ComReady() const { return comReady_; }
   void* Window() const { return window_; }
   int32_t CooperativeLevel() const { return cooperativeLevel_; }
-  // 0 lowest .. 4 highest; a stored value beyond 4 (from a settings file)
-  // reads as 2, normal.
-  uint8_t ThreadPriority() const;
-  void SetThreadPriority(uint8_t priority) { threadPriority_ = priority; }
+  // 0 lowest .. 4 highest, the priority of the refill threads. Nothing
+  // raises or lowers it: they run at normal priority (2).
+  uint8_t ThreadPriority() const { return threadPriority_; }
 
   // The maker of the audio device (by default the run's device; tests make
   // virtual devices with injected failures, or none). Null restores it.
@@ -78,7 +76,7 @@ class SoundDevice {
   bool comReady_ = false;
   bool getPosition2_ = false;
   bool softwareMixing_ = false;
-  uint8_t threadPriority_ = kDefaultThreadPriority;
+  const uint8_t threadPriority_ = kDefaultThreadPriority;
   std::unique_ptr<platform::AudioDevice> device_;
   void* window_ = nullptr;
   int32_t cooperativeLevel_ = platform::kCooperativeNone;

@@ -243,12 +243,6 @@ void MarkupTextBase::SetPage(std::string name, std::string body, uint8_t textMod
   pageRead_ = IsPageRead(readMarkByte_, readMarkNumber_) ? 1 : 0;
 }
 
-void MarkupTextBase::SetReadMark(uint8_t markByte, uint16_t markNumber) {
-  readMarkByte_ = markByte;
-  readMarkNumber_ = markNumber;
-  pageRead_ = IsPageRead(markByte, markNumber) ? 1 : 0;
-}
-
 void MarkupTextBase::Clear() {
   hasText_ = false;
   name_.clear();

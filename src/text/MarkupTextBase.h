@@ -124,8 +124,6 @@ class MarkupTextBase {
   void SetReadCursor(size_t position) { cursor_ = position < body_.size() ? position : body_.size(); }
   // Changes with every page that becomes current (set, recalled or cleared).
   uint64_t PageSerial() const { return pageSerial_; }
-  // The page's entry in the read-text flags; refreshes the page-read byte.
-  void SetReadMark(uint8_t markByte, uint16_t markNumber);
   bool PageRead() const { return pageRead_ != 0; }
   bool textEnabled = true;
 

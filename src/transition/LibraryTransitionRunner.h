@@ -12,13 +12,12 @@ class TransitionScreen;
 class LibraryTransitionRunner final : public TransitionRunner {
  public:
   explicit LibraryTransitionRunner(TransitionScreen* screen = nullptr) : screen_(screen) {}
-  void SetScreen(TransitionScreen* screen) { screen_ = screen; }
 
   int Run(uint32_t mode, Image* destination, Image* source, int32_t progress, int32_t option1,
           int32_t option2, int32_t word1, int32_t word2) override;
 
  private:
-  TransitionScreen* screen_;
+  TransitionScreen* const screen_;
 };
 
 }  // namespace orrivel

@@ -330,12 +330,5 @@ TEST(ScriptMachineTest, BudgetPausesALoopAndNativesMayGrowTheArena) {
   EXPECT_EQ(f.machine.InstructionCount(), 200u);
 }
 
-TEST(ScriptMachineTest, NativeModeIsRefusedAsFailedTranslation) {
-  MachineFixture f;
-  EXPECT_EQ(f.machine.SetNativeMode(true), 2);
-  EXPECT_FALSE(f.machine.NativeMode());
-  EXPECT_EQ(f.machine.SetNativeMode(false), 0);
-}
-
 }  // namespace
 }  // namespace orrivel

@@ -147,15 +147,6 @@ TEST_F(SoundDeviceTest, GuardBufferCanBeStartedFromSeveralThreadsWhileTheMixerRu
   for (auto& thread : threads) thread.join();
 }
 
-TEST_F(SoundDeviceTest, ThreadPriorityReadsInRange) {
-  SoundDevice sound;
-  EXPECT_EQ(sound.ThreadPriority(), 2);
-  sound.SetThreadPriority(4);
-  EXPECT_EQ(sound.ThreadPriority(), 4);
-  sound.SetThreadPriority(9);  // a hand-edited settings file
-  EXPECT_EQ(sound.ThreadPriority(), 2);
-}
-
 TEST_F(SoundDeviceTest, DeviceListNamesTheDefaultOutputFirstWithoutIdentifier) {
   platform::SetHeadlessAudioDevices({{"Built-in Audio", "pulseaudio"}});
   EXPECT_EQ(EnumSoundDevices(), 0);

@@ -102,8 +102,8 @@ class CountingText : public MarkupTextBase {
   void ResetCursor() override { ++resets; }
   int marked = 0;
   bool keepMarks = false;
-  uint8_t lastByte = 0;
-  uint16_t lastNumber = 0;
+  uint8_t lastByte = 0xFF;
+  uint16_t lastNumber = 0xFFFF;
   int resets = 0;
 };
 
@@ -115,13 +115,12 @@ TEST(MarkupTokenizerTest, StopsMarkThePageReadOnce) {
   CountingText text;
   EXPECT_EQ(text.NextToken(), kTokenBad);  // no text yet
   ASSERT_EQ(Set(text, "a$&b"), 0);
-  text.SetReadMark(1, 77);
   EXPECT_EQ(text.NextToken(), kTokenCharacter);
   EXPECT_EQ(text.marked, 0);
   EXPECT_EQ(text.NextNonCharacterToken(), kTokenStop);
   EXPECT_EQ(text.marked, 1);
-  EXPECT_EQ(text.lastByte, 1);
-  EXPECT_EQ(text.lastNumber, 77);
+  EXPECT_EQ(text.lastByte, 0);
+  EXPECT_EQ(text.lastNumber, 0);
   EXPECT_EQ(text.NextNonCharacterToken(), kTokenEnd);
   EXPECT_EQ(text.marked, 1);
   EXPECT_EQ(text.NextToken(), kTokenEnd);  // the end does not move

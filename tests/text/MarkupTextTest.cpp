@@ -237,10 +237,10 @@ TEST(MarkupTextFlagsTest, ReadMarksAndItemFlagsLiveInSceneFlags) {
   ASSERT_EQ(f.host.LoadScriptFile("MAIN", nullptr), 0);
   MarkupText text(&f.host);
   ASSERT_EQ(Set(text, "a$&"), 0);
-  text.SetReadMark(0, 3);
   EXPECT_FALSE(text.PageRead());
   EXPECT_EQ(text.NextNonCharacterToken(), kTokenStop);
-  EXPECT_TRUE(f.host.TestSceneFlagA(3, false));
+  EXPECT_TRUE(f.host.TestSceneFlagA(0, false));
+  EXPECT_FALSE(f.host.TestSceneFlagA(0, true));
   ASSERT_EQ(Set(text, "again"), 0);
   EXPECT_TRUE(text.PageRead());  // the same mark, already set
 

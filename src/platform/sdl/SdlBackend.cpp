@@ -537,7 +537,10 @@ void SdlBackend::TranslateEvent(const void* raw) {
       bool alt = (mod & KMOD_ALT) != 0;
       // Alt chords and F10 are system keys, as the window expects.
       bool system = alt || key == VK_F10 || key == VK_MENU;
-      uint32_t lParam = 1u | (uint32_t(event.key.keysym.scancode & 0xFF) << 16);
+      // Bits 16-23: the key's code in the keyboard's own numbering, as
+      // the keys of an input file carry it (a key field takes it from
+      // there when the press was too short for a reading of the keyboard).
+      uint32_t lParam = 1u | (uint32_t(KeyCodeFromSdlScancode(event.key.keysym.scancode)) << 16);
       if (alt) lParam |= KF_ALTDOWN_BIT;
       if (!down) lParam |= KF_REPEAT_BIT | KF_UP_BIT;
       else if (event.key.repeat) lParam |= KF_REPEAT_BIT;

@@ -1,0 +1,446 @@
+// The program's drawn dialogs worked by a player on a virtual X display:
+// the clicks and keys of the real X pointer and keyboard (through xdotool)
+// must do what an input file's answers do: the same button, the same
+// check boxes, fields and settings kept. Each test walks several controls
+// of one dialog; they are skipped where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "SobAssembler.h"
+#include "TestBuildDirs.h"
+#include "elg/PngFile.h"
+#include "game/AppSettings.h"
+#include "game/GameApplication.h"
+#include "game/GameDialogs.h"
+#include "game/SettingsSheetWindow.h"
+#include "game/TextInputDialog.h"
+#include "platform/TextCodec.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+// What a wait for the program or the X server allows: every wait ends as
+// soon as what it waits for happens, so only a busy machine comes near it.
+constexpr std::chrono::milliseconds kSlowMachine = 120s;
+// The caption bar of a drawn dialog.
+constexpr uint32_t kCaptionColour = 0x0A246A;
+// The settings file's blocks follow a header of this many bytes.
+constexpr size_t kAppConfigHeader = 4;
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool OnPath(const std::string& program) {
+  const std::string command = "command -v " + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string Describe(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+class DrawnDialogsProgramTest : public ::testing::Test {
+ protected:
+  DrawnDialogsProgramTest() {
+    root_ = fs::temp_directory_path() / ("orrivel-drawn-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter_++));
+    game_ = root_ / "game";
+    fs::create_directories(root_ / "runtime");
+    fs::create_directories(root_ / "home");
+  }
+  ~DrawnDialogsProgramTest() override {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // A game whose player's files go to the data folder, with the menu's
+  // shortcut keys (Shift+V: the version dialog).
+  void WriteGame(const char* scripts, const std::function<void(AppSettings&)>& adjust = {}) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.system[18] = 1;
+    settings.system[16] = 102;
+    settings.system[17] = 0;
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    if (adjust) adjust(settings);
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+  }
+  fs::path PlayerFolder() const { return root_ / "data" / "Saves"; }
+
+  // The program on the game in a window of the virtual display.
+  void StartInWindow() {
+    err_ = root_ / "stderr";
+    out_ = root_ / "stdout";
+    child_ = ::fork();
+    if (child_ == 0) {
+      const int errFile = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int outFile = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(errFile, 2);
+      ::dup2(outFile, 1);
+      ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+      ::setenv("HOME", (root_ / "home").c_str(), 1);
+      if (::chdir(root_.c_str()) != 0) ::_exit(126);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      // The X client libraries keep allocations of their own to the end.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      std::string program = ORRIVEL_PROGRAM, game = "/L" + game_.string();
+      char* argv[] = {program.data(), game.data(), nullptr};
+      ::execv(argv[0], argv);
+      ::_exit(127);
+    }
+  }
+  std::string Err() const {
+    const Bytes bytes = ReadBytes(err_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::string Out() const {
+    const Bytes bytes = ReadBytes(out_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // The run's status once it ended by itself, or nothing.
+  std::optional<int> Ended(std::chrono::milliseconds limit) {
+    std::optional<int> status;
+    WaitFor(
+        [&] {
+          int s = 0;
+          if (::waitpid(child_, &s, WNOHANG) != child_) return false;
+          status = s;
+          return true;
+        },
+        limit);
+    if (status) child_ = 0;
+    return status;
+  }
+  // Ends the run the orderly way (the player's settings are written) and
+  // gives how it ended.
+  std::string Stop() {
+    ::kill(child_, SIGTERM);
+    std::optional<int> status;
+    WaitFor(
+        [&] {
+          int s = 0;
+          if (::waitpid(child_, &s, WNOHANG) != child_) return false;
+          status = s;
+          return true;
+        },
+        kSlowMachine);
+    if (!status) return "still running after the signal";
+    child_ = 0;
+    return Describe(*status);
+  }
+  Bytes PlayerAppConfig() const { return ReadBytes(PlayerFolder() / "APP_CFG.DAT"); }
+
+  bool StartDisplay() {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return false;
+    // The server picks a free display number and writes it to a pipe.
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return false;
+    server_ = ::fork();
+    if (server_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::close(pipeEnds[0]);
+      const std::string fd = std::to_string(pipeEnds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string number;
+    WaitFor(
+        [&] {
+          pollfd wait{pipeEnds[0], POLLIN, 0};
+          char c = 0;
+          while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+          return c == '\n';
+        },
+        kSlowMachine);
+    ::close(pipeEnds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return server_ > 0;
+  }
+
+  // xdotool on the virtual display; true when it succeeded.
+  bool Xdotool(const std::string& words) {
+    const std::string command =
+        "DISPLAY=" + display_ + " timeout 60 xdotool " + words + " > " + (root_ / "xdotool.txt").string() + " 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  // The game's window (the last of its caption) and where it lies.
+  bool Locate() {
+    const fs::path ids = root_ / "window-ids", geometry = root_ / "geometry";
+    if (!Xdotool("search --sync --name '^PROGRAM$'")) return false;
+    fs::copy_file(root_ / "xdotool.txt", ids, fs::copy_options::overwrite_existing);
+    {
+      std::ifstream in(ids);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) window_ = line;
+      }
+    }
+    if (window_.empty() || !Xdotool("getwindowgeometry --shell " + window_)) return false;
+    std::ifstream in(root_ / "xdotool.txt");
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals);
+      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
+      if (key == "X") left_ = value;
+      if (key == "Y") top_ = value;
+      if (key == "WIDTH") width_ = value;
+      if (key == "HEIGHT") height_ = value;
+    }
+    return width_ > 440 && height_ > 420;
+  }
+  bool Grab() {
+    const fs::path shot = root_ / "screen.png";
+    const std::string command =
+        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
+    std::string error;
+    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen_, &error);
+  }
+  uint32_t Pixel(int32_t px, int32_t py) const {
+    if (px < 0 || py < 0 || uint32_t(px) >= screen_.width || uint32_t(py) >= screen_.height) return 0u;
+    const size_t at = (size_t(py) * screen_.width + size_t(px)) * 4;
+    return uint32_t(screen_.pixels[at + 2]) << 16 | uint32_t(screen_.pixels[at + 1]) << 8 | screen_.pixels[at];
+  }
+  // The client area of a dialog of this client size centred on the window
+  // (the caption and border above and left of it).
+  platform::Point ClientOf(int32_t clientWidth, int32_t clientHeight, bool ownFrame) const {
+    // The settings sheet centres its frame; the message dialogs centre
+    // their client area.
+    const int32_t frameWidth = ownFrame ? clientWidth + 2 : clientWidth;
+    const int32_t frameHeight = ownFrame ? clientHeight + 22 : clientHeight;
+    return {left_ + (width_ - frameWidth) / 2 + (ownFrame ? 1 : 0),
+            top_ + (height_ - frameHeight) / 2 + (ownFrame ? 21 : 0)};
+  }
+  bool CaptionAbove(platform::Point client) { return Grab() && Pixel(client.x + 40, client.y - 18) == kCaptionColour; }
+  bool ClickAt(platform::Point client, int32_t x, int32_t y) {
+    return Xdotool("mousemove " + std::to_string(client.x + x) + " " + std::to_string(client.y + y) +
+                   " sleep 0.2 click 1 sleep 0.2");
+  }
+
+  fs::path root_, game_, err_, out_;
+  std::string display_, window_;
+  int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  tools::PngPicture screen_;
+  pid_t server_ = 0, child_ = 0;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+// The settings sheet, opened by the scripts (menu command 0), worked by the
+// player: a click on a page's tab shows it, a click on a check box ticks
+// it, a click on a radio chooses it, a click on an action's key field and
+// a key pressed binds that key, OK keeps it all: the player's settings
+// file holds what an input file's commands would have set.
+TEST_F(DrawnDialogsProgramTest, ThePlayersClicksAndKeysOnTheSettingsSheetAreKept) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(R"(
+scene MAIN
+  yield
+  yield
+  yield
+  native !RunMenuCommand @args @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch: word 0
+args: word 0 0
+)");
+  StartInWindow();
+  // The window by its caption, looked for again until the sheet shows over
+  // it: the window system may swap the first for another of the same
+  // caption while the game starts.
+  platform::Point sheet;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!Locate()) return false;
+        sheet = ClientOf(SettingsSheetLayout::kClientWidth, SettingsSheetLayout::kClientHeight, true);
+        return CaptionAbove(sheet);
+      },
+      kSlowMachine))
+      << "the sheet did not show\n" << Err();
+  // "その他": the comment of a save is the page's text (byte 180, off).
+  ASSERT_TRUE(ClickAt(sheet, 258, 17));
+  ASSERT_TRUE(ClickAt(sheet, 22, 43));
+  // "キーボード": the skip key is Shift (byte 130 from 1 to 0); the
+  // cancel action's key (byte 115) is the one pressed in its field.
+  ASSERT_TRUE(ClickAt(sheet, 40, 17));
+  ASSERT_TRUE(ClickAt(sheet, 30, 259));
+  ASSERT_TRUE(ClickAt(sheet, 170, 86));
+  // Tapped: down and up again quicker than the sheet reads the keyboard.
+  ASSERT_TRUE(Xdotool("key q sleep 0.5"));
+  ASSERT_TRUE(ClickAt(sheet, 298, 356));  // OK
+  EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(sheet.x + 40, sheet.y - 18) != kCaptionColour; }, kSlowMachine))
+      << "the sheet stayed open";
+  EXPECT_EQ(Stop(), "exit 0") << Err();
+  const Bytes settings = PlayerAppConfig();
+  ASSERT_GT(settings.size(), kAppConfigHeader + 180) << Err();
+  EXPECT_EQ(settings[kAppConfigHeader + 180], 1) << "the check box was not ticked";
+  EXPECT_EQ(settings[kAppConfigHeader + 130], 0) << "the radio was not chosen";
+  EXPECT_EQ(settings[kAppConfigHeader + 115], 16) << "the key pressed in the field was not bound";
+}
+
+// The version dialog's address link asks first, in a message dialog with a
+// check box: the player's click ticks "do not show again", Esc answers
+// "いいえ" (the page does not open), the version dialog comes back, and
+// Enter closes it with its OK. The player's settings no longer ask
+// (byte 0), as with an input file's "answer 1014", "answer no checked".
+TEST_F(DrawnDialogsProgramTest, ThePlayersClickAndKeysAnswerTheQuestionBeforeTheWebPage) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n",
+            [](AppSettings& settings) { settings.info[3] = "https://example.invalid/"; });
+  platform::DialogRequest question;
+  {
+    GameApplication app;
+    question = app.dialogs.MessageLayout(
+        3, platform::Utf8ToCp932Lossy("「Ferrowick」のWebページを表示します。\nよろしいですか？"), true);
+  }
+  const platform::DialogControl* check = question.Find(kControlCheck);
+  ASSERT_NE(check, nullptr);
+  StartInWindow();
+  // Shift+V until the dialog shows: a key that comes while the window is
+  // still getting ready is lost, and the window system may swap the first
+  // window of the caption for another while the game starts.
+  platform::Point version;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!Locate()) return false;
+        version = ClientOf(400, 330, false);
+        return Xdotool("windowfocus --sync " + window_ + " key shift+v") &&
+               WaitFor([&] { return CaptionAbove(version); }, 5s);
+      },
+      kSlowMachine))
+      << "the version dialog did not show\n" << Err();
+  ASSERT_TRUE(ClickAt(version, 40, 262));  // the address
+  const platform::Point asked = ClientOf(question.rect.Width(), question.rect.Height(), false);
+  ASSERT_TRUE(WaitFor([&] { return CaptionAbove(asked); }, kSlowMachine)) << "no question\n" << Err();
+  ASSERT_TRUE(ClickAt(asked, check->rect.left + 6, (check->rect.top + check->rect.bottom) / 2));
+  ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
+  // The version dialog again, alone: its caption shows where the
+  // question's client area was.
+  EXPECT_TRUE(WaitFor([&] { return CaptionAbove(version) && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; },
+                      kSlowMachine))
+      << "the question stayed open";
+  ASSERT_TRUE(Xdotool("key --delay 200 Return sleep 0.5"));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(version.x + 40, version.y - 18) != kCaptionColour; }, kSlowMachine))
+      << "the version dialog stayed open";
+  EXPECT_EQ(Stop(), "exit 0") << Err();
+  const Bytes settings = PlayerAppConfig();
+  ASSERT_GT(settings.size(), kAppConfigHeader + 1) << Err();
+  EXPECT_EQ(settings[kAppConfigHeader + 0], 0) << "the box's tick was not kept";
+}
+
+// The text-input dialog a script asks through (native 70), worked by the
+// player: the typed text with a Backspace fills its field, a click on OK
+// hands it to the script, which ends the run when it got "Tomo".
+TEST_F(DrawnDialogsProgramTest, ThePlayersTypingAndClickFillTheTextInputDialog) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(R"(
+scene MAIN
+  yield
+  yield
+  yield
+  native !AskText @buffer @scratch
+  native !StrCmp @compare @same
+  mov @same @check.1
+check:
+  bz 1 @done
+loop:
+  yield
+  jmp @loop
+done:
+  ret
+data
+scratch: word 0
+same: word 1
+buffer: word @text
+compare: word @text @expected
+expected: string "Tomo"
+text: string ""
+room: word 0 0 0 0 0 0 0 0
+)");
+  StartInWindow();
+  platform::Point dialog;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!Locate()) return false;
+        dialog = ClientOf(TextInputLayout::kTemplateWidth - 2, TextInputLayout::kTemplateHeight - 22, true);
+        return CaptionAbove(dialog);
+      },
+      kSlowMachine))
+      << "no text-input dialog\n" << Err();
+  ASSERT_TRUE(Xdotool("type --delay 100 Tomox"));
+  ASSERT_TRUE(Xdotool("key --delay 200 BackSpace sleep 0.5"));
+  const int32_t okLeft = (TextInputLayout::kTemplateWidth - TextInputLayout::kOkWidth) / 2;
+  ASSERT_TRUE(ClickAt(dialog, okLeft + TextInputLayout::kOkWidth / 2, 58));
+  const std::optional<int> status = Ended(kSlowMachine);
+  ASSERT_TRUE(status) << "the script did not get the typed text\n" << Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << Err();
+  EXPECT_NE(Out().find("the game's scripts ran to their end"), std::string::npos) << Out() << Err();
+}
+
+}  // namespace
+}  // namespace orrivel
