@@ -560,9 +560,7 @@ int GameApplication::BootScripts() {
     scripts->SetSaveFolder(folder);
   }
   // Boot byte 0 asks for the scripts translated to processor code; this
-  // machine answers that it cannot and goes on interpreting them.
-  constexpr size_t kBootTranslateScripts = 0;
-  if (settings.blocks.boot[kBootTranslateScripts] != 0) scripts->Machine().SetNativeMode(true);
+  // machine only interprets them, so the byte is kept in USER.CFG unread.
   if (scripts->LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true) !=
       0) {
     ShowMessageBox(Text("スクリプト初期化ファイルのロードに失敗"), kIconStop);
