@@ -209,6 +209,7 @@ void BgAnimeAction::Stop() {
 void BgAnimeAction::RestoreBackground() {
   if (!showingFrame_ || canvas_ == nullptr) return;
   showingFrame_ = false;
+  shownStep_ = -1;
   canvas_->SetBackgroundImage(savedImage_.Get(), savedX_, savedY_, 1);
   savedImage_.Reset();
   canvas_->MarkAllChanged();
@@ -264,6 +265,7 @@ int32_t BgAnimeAction::ShowFrame(const LadFrame& frame) {
   if (data == nullptr || size == 0) return kBadFrame;
   const int result = frame_->LoadByName(nullptr, data, size, frame.X(), frame.Y(), false);
   if (result != 0 && result != -1) return kBadFrame;
+  shownStep_ = step_;
   canvas_->MarkAllChanged();
   return 0;
 }

@@ -83,6 +83,8 @@ class BgAnimeAction : public BackgroundAction {
   int32_t ShownHalf() const { return shownHalf_; }
   int32_t PreparedSequence(int32_t half) const { return halves_[size_t(half & 1)].sequence; }
   Surface* FramePicture() const { return frame_.get(); }
+  // The step whose frame the canvas shows now; -1 when it shows none.
+  int32_t ShownStep() const { return showingFrame_ ? shownStep_ : -1; }
 
  private:
   struct Half {
@@ -128,6 +130,7 @@ class BgAnimeAction : public BackgroundAction {
   bool firstUpdate_ = true;
   uint32_t stepStart_ = 0;
   bool showingFrame_ = false;
+  int32_t shownStep_ = -1;
   // The canvas's picture before the frames, given back at the end; a
   // script may delete it meanwhile, and the canvas then gets none back.
   WeakLink<Surface> savedImage_;

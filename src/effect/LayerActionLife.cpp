@@ -35,23 +35,6 @@ int CreateLayerAction(DcpManager& registry, TimedTask** slot, std::string_view n
   return kActionCreated;
 }
 
-int WaitForLayerAction(TimerList& timerList, TimedTask** slot, bool skippable, const ActionWaitPump& pump) {
-  while (*slot) {
-    if (pump.runFrame() == 0) return kWaitQuit;
-    if (!*slot) break;  // it ended and cleared the slot itself
-    if (!timerList.Contains((*slot)->Handle())) {
-      DetachFromSlot(slot);
-      *slot = nullptr;
-      break;
-    }
-    if (skippable && pump.skipActive && pump.skipActive()) {
-      StopLayerAction(timerList, slot);
-      return kWaitSkipped;
-    }
-  }
-  return kWaitFinished;
-}
-
 bool StopLayerAction(TimerList& timerList, TimedTask** slot) {
   if (!*slot) return false;
   timerList.Stop((*slot)->Handle());

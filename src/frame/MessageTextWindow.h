@@ -87,7 +87,6 @@ class MessageTextWindow : public WindowControl {
   // --- links --------------------------------------------------------------------------
   void SetNameWindow(WindowControl* window) { nameWindow_ = window; }
   WindowControl* NameWindow() const { return nameWindow_; }
-  void SetNameStyle(uint8_t style) { nameStyle_ = style; }
   void SetCommandRunner(CommandRunner runner) { commandRunner_ = std::move(runner); }
   void SetPacingSource(PacingSource pacing) { pacing_ = std::move(pacing); }
   // Called after each pass over a page: puts back fonts that page

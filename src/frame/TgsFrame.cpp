@@ -133,6 +133,7 @@ int32_t TgsFrame::BeginRun(bool resumed) {
     // A new run starts with no music word, effect records or caption of
     // the run before it.
     records_.musicNumber = 0;
+    records_.musicOnce = 0;
     records_.effectSlots = {};
     saveCaption_.clear();
     bgTintsOn_ = !bgTable_.empty();

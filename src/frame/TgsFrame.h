@@ -256,8 +256,9 @@ class TgsFrame : public TgsModule {
   void SetWaitChainCount(uint32_t count) { waitChain_ = count; }
   ScriptMachine& Machine() { return machine_; }
 
-  // Where a flushed page goes until the message window takes it: the page
-  // bytes, the speaker name and the voice name.
+  // Sees each flushed page as it is handed to the message window: the page
+  // bytes, the speaker name and the voice name (an observer for checks of
+  // the reader; the window and the history take the page either way).
   using PageSink = std::function<void(std::span<const uint8_t>, const std::string&, const std::string&)>;
   void SetPageSink(PageSink sink) { pageSink_ = std::move(sink); }
 
@@ -376,10 +377,9 @@ class TgsFrame : public TgsModule {
   // Leaves skip mode: 1 when it was on (bar button 5 is enabled again),
   // else 0; skip mode by setting is cleared either way.
   int32_t CancelSkipMode();
-  // Set while the second message window lays out a page for the history,
-  // and while the current window writes vertically (page commands read them).
+  // Set while the second message window lays out a page for the history
+  // (page commands read it).
   void SetMeasuringHistory(bool on) { measuringHistory_ = on; }
-  void SetVerticalWriting(bool on) { verticalWriting_ = on; }
 
   // --- waits --------------------------------------------------------------
   // In either skip mode 1 at once. Else pumps frames on timer 0 until more
@@ -546,6 +546,8 @@ class TgsFrame : public TgsModule {
   // Plays the remembered music number again (after a load; 0 stops the
   // music), fading it in over a second when asked.
   void ReplayMusic(bool fadeIn);
+  // The script's music was played once and has come to its end.
+  bool MusicPlayedToItsEnd() const;
   // Forgets the remembered looping sounds and their flags (the end of a run).
   void ForgetLoopSounds();
   // --- page output, the choice wait and the player's actions --------------
@@ -590,7 +592,6 @@ class TgsFrame : public TgsModule {
   // without a port).
   int32_t ShowSystemMenu();
   int32_t PendingResult() const { return pendingResult_; }
-  void SetPendingResult(int32_t result) { pendingResult_ = result; }
   int32_t QuickSlot() const { return quickSlot_; }
   uint8_t VoicePacing() const { return voicePacing_; }
   // The next page output records no scene and the next choice wait writes
@@ -698,9 +699,6 @@ class TgsFrame : public TgsModule {
   int32_t GetCommentText(std::string& out) const;
   TgsFrameRecords& Records() { return records_; }
   const TgsFrameRecords& Records() const { return records_; }
-  // Zooms the message window by zoom (0: none) turned by angle (1/512
-  // turns) about the screen point (centreX, centreY); kept for saves.
-  void SetWindowZoom(float zoom, int32_t angle, int32_t centreX, int32_t centreY);
   // The voice cue the next page output plays (empty: none).
   const std::string& PendingVoice() const { return pendingVoice_; }
   // What a save takes now: the records with the live layers, sprites,
@@ -828,7 +826,6 @@ class TgsFrame : public TgsModule {
   bool pageSerialPending_ = false;
   bool measuringHistory_ = false;
   bool historyMode_ = false;
-  bool verticalWriting_ = false;
   std::unique_ptr<FontFaceList> ownFaces_;
   bool choiceWait_ = false;
   bool pageShown_ = false;

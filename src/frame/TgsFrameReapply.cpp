@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/BitArray.h"
+#include "effect/BgAnimeAction.h"
 #include "effect/LayerAction.h"
 #include "frame/MessageTextWindow.h"
 #include "frame/MessageWindowState.h"
@@ -15,6 +16,7 @@
 #include "frame/TgsLayerSets.h"
 #include "frame/TgsScreenTransitions.h"
 #include "scene/ImageSprite.h"
+#include "scene/SpriteCanvas.h"
 
 namespace orrivel {
 
@@ -182,10 +184,54 @@ bool RestoreEffectSlot(TgsLayerSets& sets, int32_t slot, const EffectSlotRecord&
   }
 }
 
+// A layer as a save keeps it. An animation that has played to its end by
+// itself still shows its last frame: it is saved as a play of that frame
+// alone, so that a load shows the frame and ends there instead of playing
+// the whole animation again.
+//
+// An effect on the layer that has ended by itself is not started again by a
+// load, so the save takes the place the picture stands at: a pan that ran
+// its path leaves the picture at the path's end while the record still
+// holds where it started.
+bool EndedByItself(TgsLayerSets& sets, const ActionHolder& holder) {
+  return !holder.Empty() && !sets.HolderRunning(holder);
+}
+
+bool EffectEndedOn(TgsLayerSets& sets, int32_t set) {
+  if (EndedByItself(sets, sets.GetLayer(set).effect)) return true;
+  for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot) {
+    const TgsLayerSets::EffectSlot& effect = sets.GetEffectSlot(slot);
+    if (effect.record.kind == Kind::kBgPanime && TgsLayerSets::SetIndex(effect.record.p[0]) == set &&
+        EndedByItself(sets, effect.holder))
+      return true;
+  }
+  return false;
+}
+
+LayerRecord SavedLayerRecord(TgsLayerSets& sets, int32_t set) {
+  const TgsLayerSets::Layer& layer = sets.GetLayer(set);
+  LayerRecord saved = layer.record;
+  SpriteCanvas* canvas = sets.Canvas(set);
+  const bool framesShown = saved.animationName[0] != '\0';
+  if (!saved.HasZoom() && saved.rotationScale == 0.0f && !framesShown && canvas && EffectEndedOn(sets, set))
+    canvas->GetBackground(nullptr, &saved.x, &saved.y, nullptr, nullptr, nullptr);
+  const auto* animation = dynamic_cast<const BgAnimeAction*>(sets.ActionOf(layer.animation));
+  if (saved.animationState == 0 || !animation || animation->PlayState() != BgAnimeAction::kStopped) return saved;
+  const int32_t last = animation->ShownStep();
+  if (last < 0) return saved;
+  saved.animationSequence = animation->Sequence();
+  saved.animationFrame = last;
+  return saved;
+}
+
 // A slot as a save keeps it: a one-shot key animation that still runs is
-// marked to run again after the load.
+// marked to run again after the load; a kept parts table whose parts have
+// all played to their end is over, and a load does not start it again (one
+// that never started, with effects off, stays for a load with effects on).
 SpriteSlotRecord SavedSpriteRecord(TgsLayerSets& sets, const TgsLayerSets::SpriteSlot& slot) {
   SpriteSlotRecord saved = slot.record;
+  if (saved.actionKind == SpriteSlotRecord::kPartsAction && !slot.action.Empty() && !sets.HolderRunning(slot.action))
+    saved.actionKind = SpriteSlotRecord::kNoAction;
   const LayerAction* action = sets.ActionOf(slot.action);
   saved.oneShotRunning = saved.actionKind == SpriteSlotRecord::kNoAction && action &&
                                  std::strcmp(action->GetName(), "sp_panime") == 0 && saved.actionName[0] != '\0'
@@ -207,16 +253,21 @@ EffectSlotRecord SavedEffectRecord(const TgsLayerSets& sets, const TgsLayerSets:
 
 TgsFrameRecords TgsFrame::RecordsForSave() const {
   TgsFrameRecords records = records_;
+  // Music played once that has ended is over; a load does not play it
+  // again (loaded records wait to be applied as they are).
+  if (!reapplyPending_ && MusicPlayedToItsEnd()) records.musicNumber = records.musicOnce = 0;
   // A frame without a screen has nothing live to add.
   if (reapplyPending_ || !setUp_) return records;
   records.resumePoint = messageId_;
   records.caption = saveCaption_;
+
   if (layers_) {
     TgsLayerSets& sets = *layers_;
     records.layerSettings[kBgTints] = sets.tintsOn ? 1 : 0;
     records.layerSettings[kAutoColour] = sets.autoColourMode;
     records.layerSettings[kSpriteOrder] = sets.newSpriteOrder;
-    for (int32_t set : {TgsLayerSets::kFront, TgsLayerSets::kBack}) records.layers[size_t(set)] = sets.GetLayer(set).record;
+    for (int32_t set : {TgsLayerSets::kFront, TgsLayerSets::kBack})
+      records.layers[size_t(set)] = SavedLayerRecord(sets, set);
     for (size_t i = 0; i < records.sprites.size(); ++i) records.sprites[i] = SavedSpriteRecord(sets, sets.SlotAt(i));
     for (size_t i = 0; i < records.effectSlots.size(); ++i)
       records.effectSlots[i] = SavedEffectRecord(sets, sets.GetEffectSlot(i));
@@ -253,14 +304,6 @@ void TgsFrame::CommitLoadedRecords(TgsFrameRecords&& loaded) {
   pageShown_ = records_.pageStateFlag != 0;
   pageVoiceIndex_ = records_.pageStateWord;
   reapplyPending_ = true;
-}
-
-void TgsFrame::SetWindowZoom(float zoom, int32_t angle, int32_t centreX, int32_t centreY) {
-  records_.windowZoom = zoom;
-  records_.windowAngle = angle;
-  records_.windowCentreX = centreX;
-  records_.windowCentreY = centreY;
-  ApplyWindowZoom();
 }
 
 void TgsFrame::ApplyWindowZoom() {

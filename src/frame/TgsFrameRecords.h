@@ -64,6 +64,8 @@ struct TgsFrameRecords {
   std::array<int32_t, 6> quakeFilter{};
   int32_t windowEntry = 0;
   int32_t musicNumber = 0;
+  // The music plays once rather than looping (1), so a load plays it once.
+  uint8_t musicOnce = 0;
   int32_t soundChannel = 0;
   // A choice list waits on screen.
   uint8_t choiceListShown = 0;

@@ -250,6 +250,7 @@ void WriteScalars(ByteWriter& out, const TgsFrameRecords& records) {
   PutI32At(block, 36, records.windowEntry);
   PutI32At(block, 40, records.musicNumber);
   PutI32At(block, 44, records.soundChannel);
+  block[48] = records.musicOnce;
   block[53] = records.choiceListShown;
   block[54] = records.pageStateFlag;
   PutI32At(block, 56, records.pageStateWord);
@@ -265,6 +266,7 @@ void ReadScalars(const uint8_t* block, TgsFrameRecords& records) {
   records.windowEntry = I32At(block, 36);
   records.musicNumber = I32At(block, 40);
   records.soundChannel = I32At(block, 44);
+  records.musicOnce = block[48] != 0 ? 1 : 0;
   records.choiceListShown = block[53];
   records.pageStateFlag = block[54];
   records.pageStateWord = I32At(block, 56);

@@ -176,10 +176,21 @@ int32_t TgsFrame::ReplayLoopSounds() {
 }
 
 void TgsFrame::ReplayMusic(bool fadeIn) {
-  // A saved game's music plays looping, as the scripts' music always does;
+  // A saved game's music plays as the script started it, looping or once;
   // a game saved without music stops what plays now.
   if (SoundManager* sounds = GetSoundManager())
-    PlayBgmTrack(*sounds, SoundTimers(*this, *sounds), records_.musicNumber, fadeIn ? kDefaultFadeMs : 0, true);
+    PlayBgmTrack(*sounds, SoundTimers(*this, *sounds), records_.musicNumber, fadeIn ? kDefaultFadeMs : 0,
+                 records_.musicOnce == 0);
+}
+
+bool TgsFrame::MusicPlayedToItsEnd() const {
+  if (records_.musicNumber == 0 || records_.musicOnce == 0) return false;
+  SoundManager* sounds = GetSoundManager();
+  // Music that waits for the player to switch it on, or that is paused,
+  // has not ended.
+  if (sounds == nullptr || !sounds->globalOn || !sounds->musicOn || sounds->ActiveMusic().pauseCount > 0)
+    return false;
+  return !sounds->IsMusicActive();
 }
 
 void TgsFrame::ForgetLoopSounds() {
@@ -322,6 +333,7 @@ void TgsFrame::StopPageVoice(bool pageEnd) {
 int32_t TgsFrame::PlayMusic(const TgsOperationCall& call) {
   const int32_t number = call.Int(0);
   records_.musicNumber = number;
+  records_.musicOnce = number != 0 && call.Int(2) == 0 ? 1 : 0;
   if (SoundManager* sounds = GetSoundManager())
     PlayBgmTrack(*sounds, SoundTimers(*this, *sounds), number, uint32_t(std::max(call.Int(1), 0)), call.Int(2) != 0);
   return 0;
@@ -358,6 +370,7 @@ int32_t TgsFrame::WaitMusicEnd(const TgsOperationCall& call) {
 int32_t TgsFrame::EndMusic(const TgsOperationCall&) {
   if (SoundManager* sounds = GetSoundManager()) PlayBgmTrack(*sounds, SoundTimers(*this, *sounds), 0, 0, true);
   records_.musicNumber = 0;
+  records_.musicOnce = 0;
   return 0;
 }
 

@@ -131,7 +131,6 @@ class TgsScreenTransitions {
   // --- state ----------------------------------------------------------------------------
   bool Running() const { return running_; }
   uint8_t ExchangeMode() const { return exchangeMode_; }
-  void SetExchangeMode(uint8_t mode) { exchangeMode_ = mode; }
   const QuakeRecord& Quake() const { return quake_; }
   void SetQuake(const QuakeRecord& record) { quake_ = record; }
   int32_t RuleNumber() const { return ruleNumber_; }

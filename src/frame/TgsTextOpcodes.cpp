@@ -240,7 +240,9 @@ int32_t TgsFrame::PageFont(const TgsArguments& arguments) {
       for (size_t i = kSettingFace; i < kSettingFace + kSettingFaceBytes && Setting(i); ++i) asked += char(Setting(i));
     }
     std::string face;
-    ResolveFontFace(face, asked, verticalWriting_, Faces());
+    // A window that writes vertically takes the vertical form of the face.
+    const MessageTextWindow* window = CurrentWindow();
+    ResolveFontFace(face, asked, window != nullptr && window->IsVertical(), Faces());
     // A face that is not installed leaves the fonts' faces as they are.
     const char* name = face.empty() ? nullptr : face.c_str();
     if (first) {

@@ -163,46 +163,6 @@ TEST_F(LayerActionLife, StopClearsTheSlotAtOnceAndFreesAtTheNextStepWithoutAnUpd
   EXPECT_FALSE(StopLayerAction(list_, &slot_));
 }
 
-TEST_F(LayerActionLife, WaitEndsWhenTheActionFinishesIsSkippedOrThePumpQuits) {
-  struct {
-    const char* what;
-    bool skippable;
-    bool skip;
-    int quitAtFrame;  // 0 never
-    int expected;
-    int framesRun;
-    bool slotCleared;
-  } const cases[] = {
-      {"finishes by itself", false, false, 0, kWaitFinished, 3, true},
-      {"skip ignored when not skippable", false, true, 0, kWaitFinished, 3, true},
-      {"skipped", true, true, 0, kWaitSkipped, 1, true},
-      {"pump quits", false, false, 2, kWaitQuit, 2, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    log_ = ProbeLog{};
-    log_.finishAt = 1048;
-    clock_.SetTick(1000);
-    ASSERT_EQ(Create("probe"), kActionCreated);
-    int frames = 0;
-    uint32_t tick = 1000;
-    ActionWaitPump pump{[&] {
-                          ++frames;
-                          if (frames == c.quitAtFrame) return 0;
-                          StepAt(tick += 16);
-                          return 1;
-                        },
-                        [&] { return c.skip; }};
-    EXPECT_EQ(WaitForLayerAction(list_, &slot_, c.skippable, pump), c.expected);
-    EXPECT_EQ(frames, c.framesRun);
-    EXPECT_EQ(slot_ == nullptr, c.slotCleared);
-    EXPECT_EQ(log_.stops, c.expected == kWaitSkipped ? 1 : 0);
-    StopLayerAction(list_, &slot_);
-    StepAt(tick + 16);
-    EXPECT_EQ(log_.alive, 0);
-  }
-}
-
 TEST_F(LayerActionLife, ReplacedSlotIsNotClearedByTheActionItHeldBefore) {
   ASSERT_EQ(Create("probe"), kActionCreated);
   TimedTask* first = slot_;

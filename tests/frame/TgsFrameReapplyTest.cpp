@@ -3,6 +3,7 @@
 // again, and a block that does not hold together changes nothing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
 #include "../scene/ShownPixel.h"
@@ -11,6 +12,7 @@
 #include "effect/LayerAction.h"
 #include "frame/MessageTextWindow.h"
 #include "frame/MessageWindowState.h"
+#include "frame/TgsFrameBlock.h"
 #include "frame/TgsScreenTransitions.h"
 #include "platform/SoftSurface.h"
 #include "raster/PixelFormat.h"
@@ -75,6 +77,19 @@ class FrameReapplyTest : public test::FrameOnLayersTest {
     SobCursor in(block.data(), block.size());
     EXPECT_EQ(loaded.LoadFrom(in), 0);
     return loaded.BeginRun(true);
+  }
+
+  // Writes a window zoom into the message-window words of a saved block,
+  // as a save taken with a zoomed window holds it.
+  static void PutWindowZoom(std::vector<uint8_t>& block, float zoom, int32_t angle, int32_t x, int32_t y) {
+    SobCursor in(block.data(), block.size());
+    TgsFrameBlock parsed;
+    ASSERT_EQ(TgsFrame::ParseSaveBlock(in, parsed), 0);
+    // The 48 window bytes end just before the history flag.
+    const size_t words = parsed.layout.historyFlag - 48;
+    const int32_t values[] = {std::bit_cast<int32_t>(zoom), angle, x, y};
+    for (size_t i = 0; i < 4; ++i)
+      for (size_t b = 0; b < 4; ++b) block[words + 32 + 4 * i + b] = uint8_t(uint32_t(values[i]) >> (8 * b));
   }
 
   static std::vector<uint8_t> SaveBlock(const TgsFrame& frame) {
@@ -245,9 +260,10 @@ TEST_F(FrameReapplyTest, LoadedPageGetsItsVoiceAndWindowZoomBack) {
     TgsFrame& saved = PlayScene();
     for (const char* voice : c.voices) ShowPage(saved, "Hello there", voice);
     saved.SetPageShown(c.shown);
-    saved.SetWindowZoom(c.zoom, 16, 600, 650);
     ASSERT_EQ(saved.RecordsForSave().pageStateWord, c.voiceWindow);
-    const std::vector<uint8_t> block = SaveBlock(saved);
+    std::vector<uint8_t> block = SaveBlock(saved);
+    // The window zoom comes only from a save that holds one.
+    PutWindowZoom(block, c.zoom, 16, 600, 650);
 
     ASSERT_EQ(LoadAndResume(block), 0);
     TgsFrame& loaded = *fixture_.frame;

@@ -16,6 +16,8 @@
 #include "FramePictures.h"
 #include "TgsFrameTestSupport.h"
 #include "frame/MessageWindowState.h"
+#include "script/ByteWriter.h"
+#include "script/SobCursor.h"
 #include "sound/BgmTrack.h"
 #include "sound/SoundManagerRig.h"
 
@@ -547,6 +549,56 @@ TEST_F(FrameSoundsTest, TheSavedMusicPlaysAgainAfterALoad) {
   Frame().ReplayMusic(false);
   EXPECT_EQ(CurrentBgmNumber(), 0);
   EXPECT_FALSE(sound.IsMusicActive());
+}
+
+// Music comes back from a save as the script started it: looping music
+// loops again, music played once plays once, and music played once that had
+// ended before the save stays silent.
+TEST_F(FrameSoundsTest, SavedMusicComesBackLoopingOrOnceAsItRan) {
+  const struct {
+    const char* name;
+    const char* story;
+    uint32_t playedMs;  // before the save
+    bool plays;         // after the load
+    bool loops;
+  } cases[] = {
+      {"looping", "[bgm 7 0 1]", 100, true, true},
+      {"once, still playing", "[bgm 3 0 0]", 50, true, false},
+      {"once, ended", "[bgm 3 0 0]", 1500, false, false},
+  };
+  const auto newFrame = [this] {
+    fixture->RemakeFrame([this](TgsFrameEnvironment& environment) {
+      environment.settings = std::span<uint8_t>(settings);
+      environment.systemTimers = [this] { return &list; };
+    });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    newFrame();
+    ASSERT_EQ(Play(c.story), 0);
+    Run(c.playedMs, kFrameMs);
+    ASSERT_EQ(sound.IsMusicActive(), c.plays);
+    std::vector<uint8_t> block(Frame().GetSaveSize(false));
+    ByteWriter out(block.data(), block.size());
+    ASSERT_EQ(Frame().SaveTo(out, false), 0);
+    // The player is elsewhere (silence) when the save is loaded.
+    PlayBgmTrack(sound, &list, 0, 0, true);
+    ASSERT_FALSE(sound.IsMusicActive());
+
+    newFrame();
+    SobCursor in(block.data(), block.size());
+    ASSERT_EQ(Frame().LoadFrom(in), 0);
+    Frame().ReplayMusic(false);  // as the resumed run does
+    EXPECT_EQ(sound.IsMusicActive(), c.plays);
+    if (c.plays) {
+      EXPECT_EQ(sound.ActiveMusic().loop, c.loops ? 1 : 0);
+    }
+    // A save made now holds the music as it runs.
+    EXPECT_EQ(Frame().Records().musicNumber != 0, c.plays);
+    Run(1500, kFrameMs);
+    EXPECT_EQ(sound.IsMusicActive(), c.loops);
+    PlayBgmTrack(sound, &list, 0, 0, true);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "base/TickSource.h"
 #include "base/TimerList.h"
 #include "natives/DisplayObjectArguments.h"
+#include "effect/BgAnimeAction.h"
 #include "effect/BuiltinEffects.h"
 #include "raster/Drawable.h"
 #include "raster/Surface.h"
@@ -219,6 +220,15 @@ TEST_F(LayerActionNativesTest, BackgroundAssistsWorkOnACanvasImage) {
   ASSERT_EQ(blurred.Result(), 0);
   EXPECT_EQ(Outputs(blurred, 8, 4), (std::vector<uint32_t>{4, 2, 8, 4}));
 
+}
+
+// A script turns catch-up on and off for every bg_anime through the
+// action's class-level entry.
+TEST_F(LayerActionNativesTest, BgAnimeCatchUpIsSwitchedByTheScript) {
+  for (const int64_t on : {1, 0, 7, 0}) {
+    EXPECT_EQ(Result("NativeCallLayerActionAssist", {Arg::Text("bg_anime"), Arg::Int(on)}), 0);
+    EXPECT_EQ(BgAnimeCatchUp(), on != 0) << on;
+  }
 }
 
 // A sprite or canvas image the script deletes while an action works on it
