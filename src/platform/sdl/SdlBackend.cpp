@@ -252,6 +252,9 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   SDL_Window* window = sdl::Api().CreateWindow(title.c_str(), x, y, std::max(1, record.rect.Width()),
                                         std::max(1, record.rect.Height()), SDL_WINDOW_HIDDEN);
   if (!window) return false;
+  // Before it is shown or goes full screen: the first frame then finds the
+  // window as its renderer wants it.
+  SdlPresenter::ReadyWindow(window);
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   if (record.rect.left < 0 || record.rect.top < 0) {
