@@ -25,6 +25,7 @@
 #include "TestBuildDirs.h"
 #include "XModeWatch.h"
 #include "cfg/SettingsText.h"
+#include "elg/PngFile.h"
 #include "game/AppSettings.h"
 
 namespace orrivel {
@@ -111,6 +112,13 @@ class Child {
   fs::path err_;
 };
 
+void SetGameSize(AppSettings& settings, int width, int height) {
+  settings.system[0] = uint8_t(width & 0xFF);
+  settings.system[1] = uint8_t(width >> 8);
+  settings.system[2] = uint8_t(height & 0xFF);
+  settings.system[3] = uint8_t(height >> 8);
+}
+
 class StartUpDisplayProgramTest : public ::testing::Test {
  protected:
   StartUpDisplayProgramTest() {
@@ -121,6 +129,10 @@ class StartUpDisplayProgramTest : public ::testing::Test {
     fs::create_directories(root_ / "home");
   }
   ~StartUpDisplayProgramTest() override {
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
     if (server_ > 0) {
       ::kill(server_, SIGTERM);
       ::waitpid(server_, nullptr, 0);
@@ -135,10 +147,7 @@ class StartUpDisplayProgramTest : public ::testing::Test {
   void WriteGame(const char* scripts, const std::function<void(AppSettings&)>& adjust = {}) {
     AppSettings settings;
     settings.SetSaveFolderMode(3);
-    settings.system[0] = 640 & 0xFF;
-    settings.system[1] = 640 >> 8;
-    settings.system[2] = 480 & 0xFF;
-    settings.system[3] = 480 >> 8;
+    SetGameSize(settings, 640, 480);
     settings.system[18] = 1;
     settings.info[0] = "PROGRAM";
     settings.info[4] = "Saves";
@@ -231,9 +240,27 @@ class StartUpDisplayProgramTest : public ::testing::Test {
     return server_ > 0;
   }
 
+  // A window manager on the display (full screen is its job); false when
+  // none is installed. Ready once it names itself on the root window.
+  bool StartWindowManager() {
+    if (!OnPath("openbox") || !OnPath("xprop")) return false;
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+      ::_exit(127);
+    }
+    const std::string ask = "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
+    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+  }
+
   fs::path root_, game_;
   std::string display_;
   pid_t server_ = 0;
+  pid_t manager_ = 0;
 
  private:
   int inputs_ = 0;
@@ -289,6 +316,101 @@ TEST_F(StartUpDisplayProgramTest, TheFirstFramesAnswerTakesTheSoundWarningOfTheS
   EXPECT_NE(err.find("DirectSoundを利用できません。\nサウンドを再生できません。 -> 1 (checked)"), std::string::npos)
       << err;
   EXPECT_EQ(PlayerSettings().boot[6], 0);
+}
+
+// A 1280 x 720 screen canvas with a scroll bar of the default colours at
+// (100, 100): a 16 x 200 column of light pixels on black.
+constexpr const char* kBarOnCanvas = R"(
+vars
+  int canvas = 0
+  int bar = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  native !NativeCreateDrawnScrollBar @barArgs $bar
+  mov $bar @trackArgs
+  native !NativeSetScrollBarTrack @trackArgs $result
+  mov $bar @attachArgs
+  native !NativeAttachControl @attachArgs $result
+loop:
+  native !NativeUpdateControls @none $result
+  yield
+  jmp @loop
+data
+canvasArgs: word 1280 720 32 1
+barArgs:    word 100 100 1 65535
+trackArgs:  word 0 200 1000 100 0 0 0
+attachArgs: word 0 -1
+none:       word 0
+)";
+
+// Lit pixels of a picture (0x00RRGGBB words, `width` wide) inside and
+// outside a rectangle.
+struct Lit {
+  size_t inside = 0;
+  size_t outside = 0;
+};
+Lit CountLit(const tools::PngPicture& picture, int left, int top, int right, int bottom) {
+  Lit lit;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+      const bool in = int(x) >= left && int(x) < right && int(y) >= top && int(y) < bottom;
+      ++(in ? lit.inside : lit.outside);
+    }
+  }
+  return lit;
+}
+
+// A game larger than the display starts full screen on the desktop's mode,
+// scaled to the display's width with black bands above and below: the
+// player sees the picture (the game's Direct3D setting on, the screen
+// image blitted), in the program's own snapshot and on the X screen.
+TEST_F(StartUpDisplayProgramTest, AGameLargerThanTheDisplayIsShownScaledInFullScreen) {
+  if (!StartDisplay("1024x768x24")) GTEST_SKIP() << "no virtual display";
+  const bool managed = StartWindowManager();
+  WriteGame(kBarOnCanvas, [](AppSettings& settings) {
+    SetGameSize(settings, 1280, 720);
+    settings.window[0] = 1;  // full screen
+    settings.user[10] = 1;   // the Direct3D device
+  });
+  Child run = Start({"--input", Input("60 snapshot shown\n4294967295 move 1 1\n").string()});
+  const fs::path shot = root_ / "shown.png";
+  const auto snapshotTaken = [&] {
+    return fs::exists(shot) || run.Err().find("could not be written") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor(snapshotTaken, kSlowMachine)) << run.Err();
+  // 1280 x 720 at 0.8: 1024 x 576 at (0, 96); the bar's column at
+  // (80, 176)-(93, 336).
+  const int left = 70, top = 166, right = 104, bottom = 346;
+  tools::PngPicture picture;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng(shot.string(), &picture, &error)) << error << "\n" << run.Err();
+  EXPECT_EQ(picture.width, 1024u);
+  EXPECT_EQ(picture.height, 768u);
+  Lit lit = CountLit(picture, left, top, right, bottom);
+  EXPECT_GT(lit.inside, 1000u) << "the frame shows no bar";
+  EXPECT_EQ(lit.outside, 0u);
+  if (managed && OnPath("import")) {
+    // The X screen as the player sees it, once the window covers it.
+    const fs::path screen = root_ / "screen.png";
+    const std::string grab =
+        "timeout 60 import -display " + display_ + " -window root PNG24:" + screen.string() + " 2>/dev/null";
+    const auto barShown = [&] {
+      if (std::system(grab.c_str()) != 0 || !tools::ReadPng(screen.string(), &picture, &error)) return false;
+      lit = CountLit(picture, left, top, right, bottom);
+      return lit.inside > 1000 && lit.outside == 0;
+    };
+    EXPECT_TRUE(WaitFor(barShown, kSlowMachine))
+        << "the X screen shows " << lit.inside << " lit pixels at the bar, " << lit.outside << " elsewhere";
+  }
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
 }
 
 }  // namespace
