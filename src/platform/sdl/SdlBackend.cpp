@@ -284,10 +284,6 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
   }
 }
 
-void SdlBackend::NativeSetText(WindowRecord& record) {
-  if (record.native) sdl::Api().SetWindowTitle(AsSdl(record.native), Cp932ToUtf8Lossy(record.text).c_str());
-}
-
 void SdlBackend::NativeMove(WindowRecord& record) {
   // A full-screen window covers its display whatever its rectangle says;
   // moving it would only overwrite the size SDL gives back on leaving.
