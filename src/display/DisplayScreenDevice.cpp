@@ -456,7 +456,7 @@ int DisplayScreenDevice::SetFullScreenMode(bool tripleBuffer, int deviceOption) 
   bool textureWish = screenImage_ != nullptr && scaled_ &&
                      ((drawingMethod == kDrawBlitOrTexture && !StretchBltSmooths()) || drawingMethod == kDrawTexture);
   for (;;) {
-    const int surfaces = CreateFullScreenSurfaces(useDirect3D_ || textureWish, tripleBuffer);
+    const int surfaces = CreateFullScreenSurfaces(useDirect3D_ || textureWish, tripleBuffer, textureWish);
     if (surfaces != 0) {
       if (!textureWish) return surfaces + 2;
       textureWish = false;
@@ -529,7 +529,7 @@ int DisplayScreenDevice::FinishMode(bool textureWish, int deviceOption) {
   return 0;
 }
 
-int DisplayScreenDevice::CreateFullScreenSurfaces(bool for3D, bool tripleBuffer) {
+int DisplayScreenDevice::CreateFullScreenSurfaces(bool for3D, bool tripleBuffer, bool forTexture) {
   if (!ddraw_) return 1;
   ReleaseScreenSurfaces();
   const uint32_t caps3d = for3D ? platform::kSurface3dDevice : 0;
@@ -552,9 +552,11 @@ int DisplayScreenDevice::CreateFullScreenSurfaces(bool for3D, bool tripleBuffer)
     tripleBuffer_ = tripleBuffer ? 1 : 0;
     primaryCaps_ = request.caps;
   } else {
-    // The texture route draws the quad at the placed size; a blit
-    // stretches a content-size back surface itself.
-    if (screenImage_ != nullptr && scaled_ && for3D) {
+    // The texture route draws the quad at the placed size; a screen image
+    // blitted from the back surface is copied into it at its own size and
+    // the blit stretches it (a placed-size back surface under a Direct3D
+    // flag refused every blit, and the screen stayed black).
+    if (screenImage_ != nullptr && scaled_ && for3D && forTexture) {
       backRequest.width = placed_.Width();
       backRequest.height = placed_.Height();
     }
@@ -1123,7 +1125,7 @@ int DisplayScreenDevice::RestoreLostSurfaces() {
     if (useDirect3D_) D3DDevice::ReleaseDevice();
     const bool for3D = useDirect3D_ || hadTexture;
     const int surfaces =
-        mode == 1 ? CreateFullScreenSurfaces(for3D, tripleBuffer_ != 0) : CreateWindowSurfaces(for3D, hadTexture);
+        mode == 1 ? CreateFullScreenSurfaces(for3D, tripleBuffer_ != 0, hadTexture) : CreateWindowSurfaces(for3D, hadTexture);
     if (surfaces != 0) return 2;
     if (hadTexture) {
       if (CreateScreenTexture() != 0) {

@@ -131,7 +131,7 @@ class DisplayScreenDevice : public ScreenDevice, public D3DDevice, public DrawOb
   void ClearScaling();
   int ChangeDisplaySettings(int32_t width, int32_t height, const std::string& deviceName);
   int RestoreDisplaySettings();
-  int CreateFullScreenSurfaces(bool for3D, bool tripleBuffer);
+  int CreateFullScreenSurfaces(bool for3D, bool tripleBuffer, bool forTexture = false);
   // forTexture: the screen image reaches the window through the texture.
   int CreateWindowSurfaces(bool for3D, bool forTexture = false);
   void ReleaseScreenSurfaces() override;

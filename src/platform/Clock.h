@@ -43,7 +43,6 @@ class ManualClock final : public ClockSource {
 
   void Advance(uint32_t ms);
   void SetTick(uint32_t ms) { tick_ = ms; }
-  void SetCounter(uint64_t counts) { counter_ = counts; }
   void AdvanceCounter(uint64_t counts) { counter_ += counts; }
   void SetCounterFrequency(uint64_t perSecond) { frequency_ = perSecond; }
   void SetMinTimerPeriodMs(uint32_t ms) { minPeriod_ = ms; }

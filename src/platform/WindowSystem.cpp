@@ -212,17 +212,6 @@ bool WindowSystem::IsMinimized(WindowId window) const {
   return record && record->minimized;
 }
 
-bool WindowSystem::SetWindowText(WindowId window, const std::string& cp932) {
-  WindowRecord* record;
-  {
-    std::lock_guard lock(mutex_);
-    record = Find(window);
-    if (!record) return false;
-    record->text = cp932;
-  }
-  NativeSetText(*record);
-  return true;
-}
 
 std::string WindowSystem::GetWindowText(WindowId window) const {
   std::lock_guard lock(mutex_);

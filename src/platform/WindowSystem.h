@@ -78,7 +78,6 @@ class WindowSystem {
   bool ShowWindow(WindowId window, int32_t command);
   bool IsVisible(WindowId window) const;
   bool IsMinimized(WindowId window) const;
-  bool SetWindowText(WindowId window, const std::string& cp932);
   std::string GetWindowText(WindowId window) const;
   uint32_t GetStyle(WindowId window) const;
   void SetStyle(WindowId window, uint32_t style);
@@ -208,7 +207,6 @@ class WindowSystem {
   virtual bool NativeCreate(WindowRecord&) { return true; }
   virtual void NativeDestroy(WindowRecord&) {}
   virtual void NativeShow(WindowRecord&, int32_t) {}
-  virtual void NativeSetText(WindowRecord&) {}
   virtual void NativeMove(WindowRecord&) {}
   virtual void NativeSetFullScreen(WindowRecord&) {}
   virtual bool NativeSetKeyboardGrab(WindowRecord&) { return true; }

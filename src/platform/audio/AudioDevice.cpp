@@ -62,8 +62,10 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(std::string* why) {
     if (why) *why = "headless run";
     return std::make_unique<VirtualAudioDevice>();
   }
-  if (auto device = CreateSdlAudioDevice(why)) return device;
-  return std::make_unique<VirtualAudioDevice>();
+  // A window run on a machine whose sound output cannot be opened has no
+  // device: the start says so to the player (who may then play silent),
+  // where a silent stand-in would hide it.
+  return CreateSdlAudioDevice(why);
 }
 
 }  // namespace orrivel::platform

@@ -85,8 +85,8 @@ class AudioDevice {
   void* window_ = nullptr;
 };
 
-// The device for this run: the virtual one when the back end is headless or
-// SDL has no sound output (`why` then says which), else SDL's.
+// The device for this run: the virtual one when the back end is headless,
+// else SDL's; null (`why` says why) when SDL has no sound output.
 std::unique_ptr<AudioDevice> CreateAudioDevice(std::string* why);
 // SDL's output (audio/SdlAudioDevice.cpp); null when SDL's audio cannot start.
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice(std::string* why);

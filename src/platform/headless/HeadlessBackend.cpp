@@ -45,13 +45,11 @@ bool HeadlessBackend::EnumerateDisplayDevices(std::vector<DisplayDeviceDesc>& ou
 }
 
 bool HeadlessBackend::GetCursorPos(Point& out) {
-  if (failCursor_) return false;
   out = cursor_;
   return true;
 }
 
 bool HeadlessBackend::SetCursorPos(Point to) {
-  if (failCursor_) return false;
   cursor_ = to;
   cursorMoves_.push_back(to);
   return true;

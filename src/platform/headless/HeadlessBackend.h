@@ -48,7 +48,6 @@ class HeadlessBackend : public Backend {
   // The pointer: where it is, and every position the program moved it to.
   void PlaceCursor(Point at) { cursor_ = at; }
   const std::vector<Point>& CursorMoves() const { return cursorMoves_; }
-  void FailCursor(bool fail) { failCursor_ = fail; }
   void SetRuntimeFolder(std::string folder) { runtimeFolder_ = std::move(folder); }
 
   // Faults.
@@ -98,7 +97,6 @@ class HeadlessBackend : public Backend {
   bool ownDevices_ = false;
   Point cursor_;
   std::vector<Point> cursorMoves_;
-  bool failCursor_ = false;
   std::function<void(const MessageBoxRequest&)> boxObserver_;
   std::map<PowerSetting, bool> power_;
   uint32_t executionState_ = 0;

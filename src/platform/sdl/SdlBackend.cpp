@@ -252,6 +252,9 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   SDL_Window* window = sdl::Api().CreateWindow(title.c_str(), x, y, std::max(1, record.rect.Width()),
                                         std::max(1, record.rect.Height()), SDL_WINDOW_HIDDEN);
   if (!window) return false;
+  // Before it is shown or goes full screen: the first frame then finds the
+  // window as its renderer wants it.
+  SdlPresenter::ReadyWindow(window);
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   if (record.rect.left < 0 || record.rect.top < 0) {
@@ -279,10 +282,6 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
     case SW_RESTORE: sdl::Api().RestoreWindow(window); sdl::Api().ShowWindow(window); break;
     default: sdl::Api().ShowWindow(window); break;
   }
-}
-
-void SdlBackend::NativeSetText(WindowRecord& record) {
-  if (record.native) sdl::Api().SetWindowTitle(AsSdl(record.native), Cp932ToUtf8Lossy(record.text).c_str());
 }
 
 void SdlBackend::NativeMove(WindowRecord& record) {

@@ -41,7 +41,6 @@ class SdlBackend : public Backend {
   bool NativeCreate(WindowRecord& record) override;
   void NativeDestroy(WindowRecord& record) override;
   void NativeShow(WindowRecord& record, int32_t command) override;
-  void NativeSetText(WindowRecord& record) override;
   void NativeMove(WindowRecord& record) override;
   void NativeSetFullScreen(WindowRecord& record) override;
   bool NativeSetKeyboardGrab(WindowRecord& record) override;

@@ -37,6 +37,14 @@ void SdlPresenter::Forget(WindowId window) {
   views_.erase(it);
 }
 
+void SdlPresenter::ReadyWindow(void* sdlWindow) {
+  auto* window = static_cast<SDL_Window*>(sdlWindow);
+  if (window == nullptr) return;
+  // The renderer the first present will choose, made and let go at once:
+  // the window keeps the flags it was made anew with.
+  if (SDL_Renderer* renderer = sdl::Api().CreateRenderer(window, -1, 0)) sdl::Api().DestroyRenderer(renderer);
+}
+
 SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_t height,
                                           const PresentOptions& options) {
   SDL_Window* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));

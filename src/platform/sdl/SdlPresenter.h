@@ -37,6 +37,11 @@ class SdlPresenter : public Presenter {
   void NoteDeviceReset();
   // Fills a client rectangle of a presented window (borders, GDI fills).
   bool Fill(WindowId window, const Rect& area, uint32_t rgb);
+  // Gives a new, still hidden window what its renderers need. SDL makes a
+  // window anew for the first renderer that needs other window flags (an
+  // OpenGL one): at the first frame of a full-screen window that would
+  // leave the display's mode and take it again.
+  static void ReadyWindow(void* sdlWindow);
 
  private:
   struct View {

@@ -1,0 +1,417 @@
+// The program's start on a virtual X display, as the player's monitor and
+// the player see it: a full-screen start changes the display's mode once,
+// and a dialog of the start is answered by an input file's first frame.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "SobAssembler.h"
+#include "TestBuildDirs.h"
+#include "XModeWatch.h"
+#include "cfg/SettingsText.h"
+#include "elg/PngFile.h"
+#include "game/AppSettings.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+// Yields frame after frame: runs until something ends it.
+constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
+
+// What a wait for the program (or the X server) allows: every wait ends as
+// soon as what it waits for happens, so only a busy machine comes near it.
+constexpr std::chrono::milliseconds kSlowMachine = 120s;
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool OnPath(const std::string& program) {
+  const std::string command = "command -v " + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Describe(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A running copy of the program; killed if a test leaves it running.
+class Child {
+ public:
+  Child(pid_t pid, fs::path err) : pid_(pid), err_(std::move(err)) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  void Signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
+  // The wait status, or nullopt when it still runs after the time given.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    std::optional<int> result;
+    WaitFor(
+        [&] {
+          int status = 0;
+          if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          pid_ = 0;
+          result = status;
+          return true;
+        },
+        limit);
+    return result;
+  }
+  std::string Err() const {
+    const Bytes bytes = ReadBytes(err_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+ private:
+  pid_t pid_ = 0;
+  fs::path err_;
+};
+
+void SetGameSize(AppSettings& settings, int width, int height) {
+  settings.system[0] = uint8_t(width & 0xFF);
+  settings.system[1] = uint8_t(width >> 8);
+  settings.system[2] = uint8_t(height & 0xFF);
+  settings.system[3] = uint8_t(height >> 8);
+}
+
+class StartUpDisplayProgramTest : public ::testing::Test {
+ protected:
+  StartUpDisplayProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("orrivel-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    game_ = root_ / "game";
+    fs::create_directories(root_ / "runtime");
+    fs::create_directories(root_ / "home");
+  }
+  ~StartUpDisplayProgramTest() override {
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // A 640 x 480 game in save-folder mode 3 (the player's files in the data
+  // folder); `adjust` changes its settings before they are written, the
+  // player's own files included.
+  void WriteGame(const char* scripts, const std::function<void(AppSettings&)>& adjust = {}) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    SetGameSize(settings, 640, 480);
+    settings.system[18] = 1;
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    if (adjust) adjust(settings);
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    // The player's folder as an earlier run left it (a folder without its
+    // settings would be asked about first).
+    WriteBytes(PlayerFolder() / "USER.CFG", EncodeUserConfig(settings));
+    WriteBytes(PlayerFolder() / "APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+  }
+  fs::path PlayerFolder() const { return root_ / "data" / "Saves"; }
+  fs::path Input(const std::string& text) {
+    const fs::path path = root_ / ("input" + std::to_string(inputs_++));
+    std::ofstream(path) << text;
+    return path;
+  }
+  AppSettings PlayerSettings() {
+    AppSettings settings;
+    EXPECT_EQ(ReadUserConfig(ReadBytes(PlayerFolder() / "USER.CFG"), settings), 0);
+    return settings;
+  }
+
+  // Starts the program on the game in a window of the virtual display,
+  // with the environment given on top; its standard error goes to a file.
+  Child Start(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const fs::path err = root_ / ("stderr" + std::to_string(children_++));
+    args.insert(args.begin(), ORRIVEL_PROGRAM);
+    args.push_back("/L" + game_.string());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(errFile, 2);
+      ::dup2(null, 1);
+      ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+      ::setenv("HOME", (root_ / "home").c_str(), 1);
+      if (::chdir(root_.c_str()) != 0) ::_exit(126);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      // The X client libraries keep allocations of their own to the end.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return Child(pid, err);
+  }
+
+  // A virtual X display of the screen given; false when there is none.
+  bool StartDisplay(const char* screen = "1024x768x24") {
+    if (!OnPath("Xvfb")) return false;
+    // The server picks a free display number and writes it to a pipe.
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return false;
+    server_ = ::fork();
+    if (server_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::close(pipeEnds[0]);
+      const std::string fd = std::to_string(pipeEnds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string number;
+    WaitFor(
+        [&] {
+          pollfd wait{pipeEnds[0], POLLIN, 0};
+          char c = 0;
+          while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+          return c == '\n';
+        },
+        kSlowMachine);
+    ::close(pipeEnds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return server_ > 0;
+  }
+
+  // A window manager on the display (full screen is its job); false when
+  // none is installed. Ready once it names itself on the root window.
+  bool StartWindowManager() {
+    if (!OnPath("openbox") || !OnPath("xprop")) return false;
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+      ::_exit(127);
+    }
+    const std::string ask = "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
+    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+  }
+
+  fs::path root_, game_;
+  std::string display_;
+  pid_t server_ = 0;
+  pid_t manager_ = 0;
+
+ private:
+  int inputs_ = 0;
+  int children_ = 0;
+  static inline int counter_ = 0;
+};
+
+// A full-screen start in a mode of the game's own size (the player's
+// settings ask for the mode change) takes the monitor to that mode once and
+// keeps it while the game plays; the end gives the desktop its mode back,
+// once.
+TEST_F(StartUpDisplayProgramTest, AFullScreenStartChangesTheDisplayModeOnce) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  test::XModeWatch watch(display_);
+  if (!watch.Available()) GTEST_SKIP() << "the X server's resize-and-rotate extension is not reachable";
+  ASSERT_TRUE(watch.Add(640, 480));
+  const std::pair<int, int> desktop{1024, 768}, game{640, 480};
+  ASSERT_EQ(watch.Shown(), desktop);
+  WriteGame(kYields, [](AppSettings& settings) {
+    settings.window[0] = 1;          // full screen
+    settings.appConfig[154] = 1;     // change the display's resolution
+  });
+  // The snapshot tells the test the game has played its first frames.
+  Child run = Start({"--input", Input("90 snapshot played\n4294967295 move 1 1\n").string()});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(root_ / "played.png"); }, kSlowMachine)) << run.Err();
+  // Half a second more of play: a second change comes within that time.
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(watch.Shown(), game) << run.Err();
+  using Changes = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(watch.TakeChanges(), Changes{game}) << run.Err();
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EXPECT_EQ(watch.Shown(), desktop);
+  EXPECT_EQ(watch.TakeChanges(), Changes{desktop});
+}
+
+// On a machine whose sound output cannot be opened, the start warns the
+// player in its "do not show again" dialog before the first frame; the
+// input file's first frame answers it (OK with the box ticked), the game
+// plays on without sound, and the warning is switched off in the player's
+// settings.
+TEST_F(StartUpDisplayProgramTest, TheFirstFramesAnswerTakesTheSoundWarningOfTheStart) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  WriteGame(kYields, [](AppSettings& settings) { settings.boot[6] = 1; });
+  Child run = Start({"--input", Input("1 answer ok checked\n30 quit\n").string()},
+                    {{"SDL_AUDIODRIVER", "no-such-sound-system"}});
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the warning waited for a player: " << run.Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const std::string err = run.Err();
+  EXPECT_NE(err.find("DirectSoundを利用できません。\nサウンドを再生できません。 -> 1 (checked)"), std::string::npos)
+      << err;
+  EXPECT_EQ(PlayerSettings().boot[6], 0);
+}
+
+// A 1280 x 720 screen canvas with a scroll bar of the default colours at
+// (100, 100): a 16 x 200 column of light pixels on black.
+constexpr const char* kBarOnCanvas = R"(
+vars
+  int canvas = 0
+  int bar = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  native !NativeCreateDrawnScrollBar @barArgs $bar
+  mov $bar @trackArgs
+  native !NativeSetScrollBarTrack @trackArgs $result
+  mov $bar @attachArgs
+  native !NativeAttachControl @attachArgs $result
+loop:
+  native !NativeUpdateControls @none $result
+  yield
+  jmp @loop
+data
+canvasArgs: word 1280 720 32 1
+barArgs:    word 100 100 1 65535
+trackArgs:  word 0 200 1000 100 0 0 0
+attachArgs: word 0 -1
+none:       word 0
+)";
+
+// Lit pixels of a picture (0x00RRGGBB words, `width` wide) inside and
+// outside a rectangle.
+struct Lit {
+  size_t inside = 0;
+  size_t outside = 0;
+};
+Lit CountLit(const tools::PngPicture& picture, int left, int top, int right, int bottom) {
+  Lit lit;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+      const bool in = int(x) >= left && int(x) < right && int(y) >= top && int(y) < bottom;
+      ++(in ? lit.inside : lit.outside);
+    }
+  }
+  return lit;
+}
+
+// A game larger than the display starts full screen on the desktop's mode,
+// scaled to the display's width with black bands above and below: the
+// player sees the picture (the game's Direct3D setting on, the screen
+// image blitted), in the program's own snapshot and on the X screen.
+TEST_F(StartUpDisplayProgramTest, AGameLargerThanTheDisplayIsShownScaledInFullScreen) {
+  if (!StartDisplay("1024x768x24")) GTEST_SKIP() << "no virtual display";
+  const bool managed = StartWindowManager();
+  WriteGame(kBarOnCanvas, [](AppSettings& settings) {
+    SetGameSize(settings, 1280, 720);
+    settings.window[0] = 1;  // full screen
+    settings.user[10] = 1;   // the Direct3D device
+  });
+  Child run = Start({"--input", Input("60 snapshot shown\n4294967295 move 1 1\n").string()});
+  const fs::path shot = root_ / "shown.png";
+  const auto snapshotTaken = [&] {
+    return fs::exists(shot) || run.Err().find("could not be written") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor(snapshotTaken, kSlowMachine)) << run.Err();
+  // 1280 x 720 at 0.8: 1024 x 576 at (0, 96); the bar's column at
+  // (80, 176)-(93, 336).
+  const int left = 70, top = 166, right = 104, bottom = 346;
+  tools::PngPicture picture;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng(shot.string(), &picture, &error)) << error << "\n" << run.Err();
+  EXPECT_EQ(picture.width, 1024u);
+  EXPECT_EQ(picture.height, 768u);
+  Lit lit = CountLit(picture, left, top, right, bottom);
+  EXPECT_GT(lit.inside, 1000u) << "the frame shows no bar";
+  EXPECT_EQ(lit.outside, 0u);
+  if (managed && OnPath("import")) {
+    // The X screen as the player sees it, once the window covers it.
+    const fs::path screen = root_ / "screen.png";
+    const std::string grab =
+        "timeout 60 import -display " + display_ + " -window root PNG24:" + screen.string() + " 2>/dev/null";
+    const auto barShown = [&] {
+      if (std::system(grab.c_str()) != 0 || !tools::ReadPng(screen.string(), &picture, &error)) return false;
+      lit = CountLit(picture, left, top, right, bottom);
+      return lit.inside > 1000 && lit.outside == 0;
+    };
+    EXPECT_TRUE(WaitFor(barShown, kSlowMachine))
+        << "the X screen shows " << lit.inside << " lit pixels at the bar, " << lit.outside << " elsewhere";
+  }
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+}
+
+}  // namespace
+}  // namespace orrivel
