@@ -39,7 +39,8 @@ std::vector<uint8_t> RedStrip() {
 // red strip at (8, 8) with the given sprite and display object cells (and
 // reloads it onto the sprite when asked), starts a frame stepper over it,
 // and every frame reads a pixel of both pictures. It also asks for a player
-// whose sprite cell holds the green picture's handle.
+// whose sprite cell holds the green picture's handle, and reloads the player
+// without an owner, which the player refuses.
 std::string Script(const char* createSprite, const char* createImage, bool reloadOntoSprite) {
   return std::string(R"(
 vars
@@ -55,6 +56,7 @@ vars
   int imagePixel = 0
   int forged = -7
   int zero = 0
+  int refused = -7
 scene MAIN
   native !NativeCreateCanvasImage @canvasArgs $canvas
   native !NativeSetScreenImage $canvas $result
@@ -75,6 +77,9 @@ scene MAIN
   mov $image @forgedArgs+12
   mov $image @forgedArgs+16
   native !NativeCreateAnimationPlayer @forgedArgs $forged
+  mov $player @refusedArgs
+  mov $image @refusedArgs+20
+  native !NativeReloadAnimationPlayer @refusedArgs $refused
 )" + (reloadOntoSprite ? R"(
   mov $player @reloadArgs
   mov $sprite @reloadArgs+16
@@ -102,6 +107,7 @@ addArgs:         word 0 0 100 0 0
 playerArgs:      word @strip 2 1 0 0 8 8 0 0 65535 0 0
 forgedArgs:      word @strip 2 1 0 0 8 8 0 0 65535 0 0
 reloadArgs:      word 0 @strip 2 1 0 0 8 8 0 65535 0 0 0
+refusedArgs:     word 0 @strip 2 0 0 0 8 8 0 65535 0 0 0
 stepArgs:        word 0 0 1 100000 0
 spritePixelArgs: word 0 10 10
 imagePixelArgs:  word 0 10 10
@@ -109,7 +115,7 @@ strip:           string "STRIP.BMP"
 )";
 }
 
-enum { kPlayer = 5, kReloaded, kStepper, kSpritePixel, kImagePixel, kForged };
+enum { kPlayer = 5, kReloaded, kStepper, kSpritePixel, kImagePixel, kForged, kZero, kRefused };
 
 class AnimationPlayerProgramTest : public RunningGameTest {
  protected:
@@ -143,7 +149,9 @@ class AnimationPlayerProgramTest : public RunningGameTest {
 // alone and reloaded onto the sprite (native 534's cell 4): the cells land
 // in the sprite's picture and show on the screen; the green picture, named
 // as the display object, stays as it was. A sprite cell naming no image
-// sprite (a picture's handle) is refused as an unresolved object.
+// sprite (a picture's handle) is refused as an unresolved object; a reload
+// the player refuses before letting go of anything leaves it drawing where
+// it drew.
 TEST_F(AnimationPlayerProgramTest, APlayerOnASpriteDrawsIntoThePictureTheSpriteShows) {
   const struct {
     const char* name;
@@ -165,6 +173,7 @@ TEST_F(AnimationPlayerProgramTest, APlayerOnASpriteDrawsIntoThePictureTheSpriteS
     EXPECT_EQ(Read(app, kSpritePixel) & 0xFFFFFFu, 0xFF0000u) << "the cell is in the sprite's picture";
     EXPECT_EQ(Read(app, kImagePixel) & 0xFFFFFFu, 0x00FF00u) << "the display object is left alone";
     EXPECT_EQ(Read(app, kForged), 1u);
+    EXPECT_EQ(Read(app, kRefused), 1u) << "no owner";
     EXPECT_EQ(Shown("after", 10, 10), 0xFF0000u) << "the sprite shows the cell";
     EXPECT_EQ(Shown("after", 12, 22), 0xFF0000u);
     EXPECT_EQ(Shown("after", 40, 40), 0x0000FFu) << "outside the cell the picture stays";
