@@ -616,7 +616,8 @@ bool ResolvePlayerPorts(AnimationNativeState& state, uint32_t spriteCell, uint32
 }
 
 // Cells 0-3 file, cell count, owner, sprite; 4 the display object drawn
-// into; 5-6 origin; 7 option byte; 8 mode; then an option group at 9.
+// into when no sprite is named; 5-6 origin; 7 option byte; 8 mode; then an
+// option group at 9.
 AnimationPlayerPool::LoadArgs PlayerArgs(AnimationNativeState& state, NativeArgs& args, const std::string& fileName,
                                          const AnimationNativeState::PlayerPorts& ports) {
   AnimationPlayerPool::LoadArgs load;
