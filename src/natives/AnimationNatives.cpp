@@ -32,6 +32,7 @@
 #include "resource/LgmSpriteLayout.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/FrameStepper.h"
+#include "scene/ImageSprite.h"
 #include "scene/LayoutControlFactory.h"
 #include "scene/LayoutScreenDevice.h"
 #include "scene/LayoutSpriteCanvas.h"
@@ -194,10 +195,15 @@ class AnimationNativeState {
   // Frame steppers started for a player, so that its release stops them.
   std::multimap<AnimationPlayerPool::Object*, uint32_t>& Steppers() { return steppers_; }
 
-  // The target port a player draws into, kept as long as the player.
-  void KeepTarget(const void* player, std::unique_ptr<RasterSurfacePort> port) {
-    targets_[player] = std::move(port);
-  }
+  // The ports a player draws through (the display object's surface, and
+  // the image sprite it shows on with that sprite's picture), kept as long
+  // as the player.
+  struct PlayerPorts {
+    std::unique_ptr<RasterSurfacePort> surface;
+    std::unique_ptr<RasterSurfacePort> spritePicture;
+    std::unique_ptr<LayoutImageSprite> sprite;
+  };
+  void KeepTarget(const void* player, PlayerPorts ports) { targets_[player] = std::move(ports); }
   void DropTarget(const void* player) {
     targets_.erase(player);
     images_.erase(player);
@@ -225,7 +231,7 @@ class AnimationNativeState {
   GameScriptHost& host_;
   RasterSurfaceFactory surfaces_;
   std::set<uint32_t> handles_[3];
-  std::map<const void*, std::unique_ptr<RasterSurfacePort>> targets_;
+  std::map<const void*, PlayerPorts> targets_;
   struct PlayerImages {
     uint32_t own = 0;
     uint32_t override = 0;
@@ -586,16 +592,41 @@ const void* ScriptOwner(AnimationNativeState& state, uint32_t cell) {
   return cell != 0 ? static_cast<const void*>(&state.Host()) : nullptr;
 }
 
+// The ports of a player's display object and of the image sprite a script
+// names by its handle (0: none). With a sprite the player draws into the
+// picture that sprite shows, and the display object is only checked. False
+// when the display object is not a picture or the sprite cell names no
+// image sprite: a stale or forged handle must not leave the player drawing
+// somewhere the script did not mean.
+bool ResolvePlayerPorts(AnimationNativeState& state, uint32_t spriteCell, uint32_t objectCell,
+                        AnimationNativeState::PlayerPorts& ports) {
+  DrawObjectManager* objects = state.Host().DrawObjects();
+  Surface* surface = GetObjectSurface(objects, objectCell);
+  if (!surface) return false;
+  ports.surface = std::make_unique<RasterSurfacePort>(surface);
+  if (spriteCell == 0) return true;
+  auto* sprite = objects ? dynamic_cast<ImageSprite*>(objects->GetSprite(spriteCell)) : nullptr;
+  if (!sprite) return false;
+  // A sprite showing no picture gets a port without surface: the player
+  // refuses it with its own code.
+  Surface* picture = sprite->GetSource();
+  if (picture) ports.spritePicture = std::make_unique<RasterSurfacePort>(picture);
+  ports.sprite = std::make_unique<LayoutImageSprite>(sprite, ports.spritePicture.get());
+  return true;
+}
+
 // Cells 0-3 file, cell count, owner, sprite; 4 the display object drawn
-// into; 5-6 origin; 7 option byte; 8 mode; then an option group at 9.
+// into when no sprite is named; 5-6 origin; 7 option byte; 8 mode; then an
+// option group at 9.
 AnimationPlayerPool::LoadArgs PlayerArgs(AnimationNativeState& state, NativeArgs& args, const std::string& fileName,
-                                         SurfacePort* target) {
+                                         const AnimationNativeState::PlayerPorts& ports) {
   AnimationPlayerPool::LoadArgs load;
   load.surfaces = &state.Surfaces();
   load.fileName = fileName;
   load.cellCount = args.Int(1);
   load.owner = ScriptOwner(state, args.Cell(2));
-  load.surface = target;
+  load.sprite = ports.sprite.get();
+  load.surface = ports.surface.get();
   load.originX = args.Int(5);
   load.originY = args.Int(6);
   load.option = args.Byte(7);
@@ -610,14 +641,13 @@ AnimationPlayerPool::LoadArgs PlayerArgs(AnimationNativeState& state, NativeArgs
 
 uint32_t CreatePlayer(AnimationNativeState& state, NativeArgs& args) {
   ProcessObjects* objects = Objects();
-  Surface* target = GetObjectSurface(state.Host().DrawObjects(), args.Cell(4));
-  if (!objects || !target) return 1;
+  AnimationNativeState::PlayerPorts ports;
+  if (!objects || !ResolvePlayerPorts(state, args.Cell(3), args.Cell(4), ports)) return 1;
   const std::string name = args.String(0);
   if (args.Failed()) return 0;
-  auto port = std::make_unique<RasterSurfacePort>(target);
   AnimationPlayerPool::Object* player = nullptr;
-  if (objects->AnimationPlayers().Create(&player, PlayerArgs(state, args, name, port.get())) != 0) return 0;
-  state.KeepTarget(player, std::move(port));
+  if (objects->AnimationPlayers().Create(&player, PlayerArgs(state, args, name, ports)) != 0) return 0;
+  state.KeepTarget(player, std::move(ports));
   state.SetOwnImage(player, args.Cell(4));
   return state.Adopt(objects->AnimationPlayers(), player, kPlayerKind);
 }
@@ -628,12 +658,11 @@ uint32_t ReloadPlayer(AnimationNativeState& state, NativeArgs& args) {
   ProcessObjects* objects = Objects();
   auto* player = objects ? state.Resolve(objects->AnimationPlayers(), args.Cell(0), kPlayerKind) : nullptr;
   if (!player) return kMissing;
-  Surface* target = GetObjectSurface(state.Host().DrawObjects(), args.Cell(5));
-  if (!target) return 1;
+  AnimationNativeState::PlayerPorts ports;
+  if (!ResolvePlayerPorts(state, args.Cell(4), args.Cell(5), ports)) return 1;
   const std::string name = args.String(1);
   if (args.Failed()) return 1;
   StopPlayerTasks(state, player);
-  auto port = std::make_unique<RasterSurfacePort>(target);
   uint8_t flag = 0;
   bool indexed = false;
   uint32_t colorKey = AnimationPlayer::kNoColorKey;
@@ -642,9 +671,12 @@ uint32_t ReloadPlayer(AnimationNativeState& state, NativeArgs& args) {
     indexed = args.Flag(11);
     colorKey = args.Cell(12);
   }
-  const int code = player->LoadImage(name, args.Int(2), ScriptOwner(state, args.Cell(3)), nullptr, port.get(),
-                                     args.Int(6), args.Int(7), args.Byte(8), player->Mode(), flag, indexed, colorKey);
-  state.KeepTarget(player, std::move(port));
+  const int code = player->LoadImage(name, args.Int(2), ScriptOwner(state, args.Cell(3)), ports.sprite.get(),
+                                     ports.surface.get(), args.Int(6), args.Int(7), args.Byte(8), player->Mode(), flag,
+                                     indexed, colorKey);
+  // Refused before the player let go of anything: it still draws through
+  // the ports it has.
+  if (code != kPlayerBadArgument) state.KeepTarget(player, std::move(ports));
   state.SetReloadImage(player, args.Cell(5));
   return uint32_t(code);
 }

@@ -1,0 +1,185 @@
+// Animation players made by scripts on an image sprite in the running game:
+// the player draws its cells into the picture that sprite shows, and the
+// screen shows them there, not in the display object the script also names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunningGame.h"
+#include "elg/BmpWriter.h"
+#include "elg/PngFile.h"
+#include "natives/GameScriptHost.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
+#include "script/ScriptAddressSpace.h"
+
+namespace orrivel {
+namespace {
+
+using testing::RunningGameTest;
+
+// A strip of two 8 x 16 cells, both opaque red.
+std::vector<uint8_t> RedStrip() {
+  tools::BmpFile file;
+  file.width = 16;
+  file.height = -16;
+  file.bitCount = 32;
+  file.data.assign(16 * 16 * 4, 0);
+  for (size_t at = 0; at < file.data.size(); at += 4) {
+    file.data[at + 2] = 0xFF;
+    file.data[at + 3] = 0xFF;
+  }
+  return tools::WriteBmpFile(file);
+}
+
+// MAIN shows a blue 64 x 64 picture through a sprite at the top-left of the
+// screen canvas and fills a second picture green. It makes a player of the
+// red strip at (8, 8) with the given sprite and display object cells (and
+// reloads it onto the sprite when asked), starts a frame stepper over it,
+// and every frame reads a pixel of both pictures. It also asks for a player
+// whose sprite cell holds the green picture's handle, and reloads the player
+// without an owner, which the player refuses.
+std::string Script(const char* createSprite, const char* createImage, bool reloadOntoSprite) {
+  return std::string(R"(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int image = 0
+  int player = 0
+  int reloaded = -7
+  int stepper = 0
+  int spritePixel = 0
+  int imagePixel = 0
+  int forged = -7
+  int zero = 0
+  int refused = -7
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @blue
+  native !NativeFillRectRgb @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  native !NativeCreateSurface @pictureArgs $image
+  mov $image @green
+  native !NativeFillRectRgb @green $result
+  mov )") + createSprite + R"( @playerArgs+12
+  mov )" + createImage + R"( @playerArgs+16
+  native !NativeCreateAnimationPlayer @playerArgs $player
+  mov $image @forgedArgs+12
+  mov $image @forgedArgs+16
+  native !NativeCreateAnimationPlayer @forgedArgs $forged
+  mov $player @refusedArgs
+  mov $image @refusedArgs+20
+  native !NativeReloadAnimationPlayer @refusedArgs $refused
+)" + (reloadOntoSprite ? R"(
+  mov $player @reloadArgs
+  mov $sprite @reloadArgs+16
+  mov $image @reloadArgs+20
+  native !NativeReloadAnimationPlayer @reloadArgs $reloaded
+)"
+                                                     : "") +
+         R"(
+  mov $player @stepArgs
+  native !NativeStartFrameStepper @stepArgs $stepper
+  mov $picture @spritePixelArgs
+  mov $image @imagePixelArgs
+loop:
+  native !NativeGetPixel @spritePixelArgs $spritePixel
+  native !NativeGetPixel @imagePixelArgs $imagePixel
+  yield
+  jmp @loop
+data
+canvasArgs:      word 640 480 32 1
+pictureArgs:     word 64 64 32 2
+blue:            word 0 0 0 64 64 0 0 255
+green:           word 0 0 0 64 64 0 255 0
+spriteArgs:      word 0 65535 0 0 0 0 0
+addArgs:         word 0 0 100 0 0
+playerArgs:      word @strip 2 1 0 0 8 8 0 0 65535 0 0
+forgedArgs:      word @strip 2 1 0 0 8 8 0 0 65535 0 0
+reloadArgs:      word 0 @strip 2 1 0 0 8 8 0 65535 0 0 0
+refusedArgs:     word 0 @strip 2 0 0 0 8 8 0 65535 0 0 0
+stepArgs:        word 0 0 1 100000 0
+spritePixelArgs: word 0 10 10
+imagePixelArgs:  word 0 10 10
+strip:           string "STRIP.BMP"
+)";
+}
+
+enum { kPlayer = 5, kReloaded, kStepper, kSpritePixel, kImagePixel, kForged, kZero, kRefused };
+
+class AnimationPlayerProgramTest : public RunningGameTest {
+ protected:
+  // Runs the scripts on the input (frame lines as in an input file), with
+  // snapshots written into the test's folder.
+  void Play(GameApplication& app, const std::string& script, const std::string& input) {
+    WriteScripts(script.c_str());
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    RunInput(app, run, [] {});
+  }
+  static uint32_t Read(GameApplication& app, size_t variable) {
+    uint32_t value = 0;
+    app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
+    return value;
+  }
+  // The window's pixel as 0xRRGGBB.
+  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
+    if (picture.width == 0) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
+    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
+  }
+};
+
+// Made on the sprite (native 529's cell 3), or made on the green picture
+// alone and reloaded onto the sprite (native 534's cell 4): the cells land
+// in the sprite's picture and show on the screen; the green picture, named
+// as the display object, stays as it was. A sprite cell naming no image
+// sprite (a picture's handle) is refused as an unresolved object; a reload
+// the player refuses before letting go of anything leaves it drawing where
+// it drew.
+TEST_F(AnimationPlayerProgramTest, APlayerOnASpriteDrawsIntoThePictureTheSpriteShows) {
+  const struct {
+    const char* name;
+    const char* createSprite;
+    bool reload;
+  } cases[] = {{"created on the sprite", "$sprite", false}, {"reloaded onto the sprite", "$zero", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("STRIP.BMP", RedStrip());
+    testing::ProgramObjects program;
+    GameApplication app;
+    Play(app, Script(c.createSprite, "$image", c.reload), "6 snapshot before\n16 snapshot after\n18 quit\n");
+    ASSERT_TRUE(app.scripts);
+    ASSERT_NE(Read(app, kPlayer), 0u);
+    if (c.reload) {
+      EXPECT_EQ(Read(app, kReloaded), 0u);
+    }
+    ASSERT_NE(Read(app, kStepper), 0u);
+    EXPECT_EQ(Read(app, kSpritePixel) & 0xFFFFFFu, 0xFF0000u) << "the cell is in the sprite's picture";
+    EXPECT_EQ(Read(app, kImagePixel) & 0xFFFFFFu, 0x00FF00u) << "the display object is left alone";
+    EXPECT_EQ(Read(app, kForged), 1u);
+    EXPECT_EQ(Read(app, kRefused), 1u) << "no owner";
+    EXPECT_EQ(Shown("after", 10, 10), 0xFF0000u) << "the sprite shows the cell";
+    EXPECT_EQ(Shown("after", 12, 22), 0xFF0000u);
+    EXPECT_EQ(Shown("after", 40, 40), 0x0000FFu) << "outside the cell the picture stays";
+    EXPECT_EQ(Shown("after", 20, 10), 0x0000FFu);
+  }
+}
+
+}  // namespace
+}  // namespace orrivel
