@@ -21,27 +21,37 @@ struct PixelOpImage {
   int32_t bitsPerPixel = 0;
 };
 
-// Entries 5 and 7 work within the rectangle (null: the whole image).
+// Entries 5 and 7 work within the rectangle (null: the whole image; a given
+// one is cut to the image) and answer true on success:
+// - Entry 5 moves every pixel toward the 32-bit value by level / 255,
+//   c := c * (255 - level) / 255 + v * level / 255, each product rounded on
+//   its own (as entry 4); the colour channels only, and the alpha byte too
+//   when a3 is not 0. Level 0 keeps the pixels.
+// - Entry 7 sets the alpha byte of every pixel to a1, the colour kept.
 using PixelOpEntry5Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int32_t level,
                                     const Rect* rect, int32_t a3);
 using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, const Rect* rect);
 // Entry 9: the source rectangle (null: the whole source) drawn with its
 // top-left at (x, y) in a mode at a level, as entry 40 draws a sprite; the
-// movie sprite draws its frames through it. Its blend by alpha (mode 2) and
-// add (mode 4) round as the engine's own kernels do, the add and the alpha
-// draws of the engine hand their work to it: mode 2 is d + (s - d) * m / 256
-// and mode 4 is d + s * m / 256 held at 255, both rounded down, with m = k +
-// 1 for a weight k above 0 (else 0), k being the level times the source
-// alpha / 255 rounded (mode 2) or the level (mode 4); alpha kept.
+// movie sprite draws its frames through it, text reveals copy with mode 3,
+// and the engine hands it its unscaled opacity blends (mode 0), blends by
+// alpha (mode 2) and add draws (mode 4). Those three round as the engine's
+// own plain kernels do, with m = k + 1 for a weight k above 0 (else 0),
+// colour channels only: mode 0 below the full level is d * (255 - k) / 255
+// + s * k / 255, each product rounded (at 255 the whole word is copied);
+// mode 2 is d + (s - d) * m / 256 rounded down, k the level times the
+// source alpha / 255 rounded; mode 4 is d + s * m / 256 rounded down and
+// held at 255, k the level.
 using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
                                        int32_t level, int32_t reserved);
 // Entry 10: destination x, y, width, height, then source x, y, width,
 // height; the source rectangle averaged down (or repeated up) onto the
 // destination rectangle. The source rectangle must lie inside the source.
-// Mode 0 copies, mode 2 blends each averaged texel by its alpha times the
-// opacity keeping the destination alpha (as entry 11); other modes are
-// refused. Smoothing and the last word are reserved.
+// Each averaged texel lands as entry 9 puts a pixel: mode 0 copies at the
+// full opacity and blends at a lower one, mode 2 blends by its alpha times
+// the opacity, mode 3 composites at the opacity; other modes are refused,
+// and opacity 0 changes nothing. Smoothing and the last word are reserved.
 using PixelOpStretchDrawFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                          int32_t destX, int32_t destY, int32_t destWidth,
                                          int32_t destHeight, int32_t sourceX, int32_t sourceY,

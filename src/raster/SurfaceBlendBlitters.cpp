@@ -6,6 +6,7 @@
 
 #include "raster/BlitRows.h"
 #include "raster/KernelFlags.h"
+#include "raster/LibraryDraw.h"
 #include "raster/Kernels32.h"
 #include "raster/MaskKernels.h"
 #include "raster/PixelFormatConversion.h"
@@ -34,9 +35,13 @@ int Surface::BlendOpacity(Surface* source, uint8_t opacity, int32_t x, int32_t y
 int Surface::StretchBlendOpacity(Surface* source, uint8_t opacity, const Size* size, int32_t x,
                                  int32_t y, const Rect* sourceRect) {
   if (const int code = Check32(source); code != 0) return code;
-  // Without a colour key this would go to the pixel-operation library's
-  // drawing (operation 0) once it carries one; that check comes before the
-  // opacity test.
+  // Unscaled and without a colour key, the library's drawing blends at the
+  // opacity; it is asked before the opacity is looked at. Its stretched
+  // drawing averages, so stretched blends keep the engine's stepping.
+  if (size == nullptr && source->GetColorKey() == kNoColorKey) {
+    const int code = DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryOpacity, opacity);
+    if (code != kNoLibraryDraw) return code;
+  }
   if (opacity == 0) return 0;
   const uint32_t srcFactors = opacity * 0x010101u;
   const uint32_t dstFactors = (255u - opacity) * 0x010101u;

@@ -6,6 +6,7 @@
 #include "raster/BlitRows.h"
 #include "raster/CompositeKernels32.h"
 #include "raster/KernelFlags.h"
+#include "raster/LibraryDraw.h"
 #include "raster/Kernels32.h"
 #include "raster/PixelFormatConversion.h"
 #include "raster/Surface.h"
@@ -74,8 +75,6 @@ int Surface::CopyFamily(Surface* source, const Size* size, int32_t x, int32_t y,
       palette = colours;
     }
   }
-  // Stretched 32-bit copies without key or flip would go to the
-  // pixel-operation library's stretched drawing once it carries one.
 
   BlitRows r;
   if (PlanBlit(source, x, y, sourceRect, size, mirror, flip, &r) != 0) return 0;
@@ -158,8 +157,12 @@ int Surface::StretchCopyMirrored(int mode, Surface* source, const Size* size, in
 int Surface::AlphaBlendFamily(Surface* source, const Size* size, int32_t x, int32_t y,
                               const Rect* sourceRect, bool mirror, bool flip) {
   if (const int code = Check32(source); code != 0) return code;
-  // Unflipped, unmirrored blends would go to the pixel-operation library's
-  // drawing (operation 2, opacity 255) once it carries one.
+  // Unscaled, unflipped, unmirrored blends are the library's blend by alpha
+  // at the full level when it is there.
+  if (size == nullptr && !mirror && !flip) {
+    const int code = DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryBlendByAlpha, 255);
+    if (code != kNoLibraryDraw) return code;
+  }
   BlitRows r;
   if (PlanBlit(source, x, y, sourceRect, size, mirror, flip, &r) != 0) return 0;
   if (MmxFlag()) {

@@ -5,6 +5,7 @@
 
 #include "raster/BlendTables.h"
 #include "raster/KernelFlags.h"
+#include "raster/LibraryDraw.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/MaskKernels.h"
 #include "raster/PixelOpEntries.h"
@@ -119,22 +120,6 @@ bool PlanDraw(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sou
 
 constexpr int kNoLibraryOperation = -1;
 
-// The pixel-operation library's drawing (entry 9) with an operation number
-// and the level. Its images carry no clip rectangles, so the draw is clipped
-// here as the engine clips its own, and the library gets the visible part
-// only; its changed rectangle goes into the dirty region.
-int DrawThroughLibrary(PixelOpDrawImageFn draw, Surface* s, Surface* source, uint8_t level, int32_t x,
-                       int32_t y, const Rect* sourceRect, int operation) {
-  if (s->ClipBlit(source, x, y, sourceRect, nullptr, nullptr, nullptr) != 0) return kDone;
-  const PixelOpImage target = ViewForLibrary(static_cast<DibImage*>(s));
-  const PixelOpImage picture = ViewForLibrary(static_cast<DibImage*>(source));
-  const Rect visible = s->BlitSource();
-  if (draw(&target, &picture, s->BlitDest().left, s->BlitDest().top, &visible, operation, level, 0) != 0)
-    return kWrongDepth;
-  RecordLibraryChange(s);
-  return kDone;
-}
-
 // Steps 1 and 2 of every two-image draw.
 int CheckPair(Surface* s, Surface* source) {
   if (!HasPixels(s) || !HasPixels(source)) return kNoPixels;
@@ -156,8 +141,8 @@ int DrawPlain(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
               const Rect* sourceRect, Kernel kernel, int libraryOperation = kNoLibraryOperation) {
   if (const int code = CheckPair(s, source); code != kDone) return code;
   if (libraryOperation != kNoLibraryOperation) {
-    if (auto draw = reinterpret_cast<PixelOpDrawImageFn>(LibraryEntry(kPixelOpDrawImage)))
-      return DrawThroughLibrary(draw, s, source, level, x, y, sourceRect, libraryOperation);
+    const int code = DrawThroughLibrary(s, source, x, y, sourceRect, libraryOperation, level);
+    if (code != kNoLibraryDraw) return code;
   }
   if (level == 0) return kDone;
   Plan p;
@@ -498,10 +483,6 @@ int FillColorMasked(Surface* s, uint8_t mode, Surface* mask, uint8_t level, uint
   return kDone;
 }
 
-// Operation numbers of the library's drawing.
-constexpr int kLibraryBlendByAlpha = 2;
-constexpr int kLibraryAdd = 4;
-
 int DrawAdd(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
             const Rect* sourceRect) {
   return DrawPlain(
@@ -537,27 +518,32 @@ int StretchDrawAlphaBlend(Surface* s, uint8_t mode, Surface* source, uint8_t lev
   const ByAlphaStretchedFn kernel = ByAlphaStretchedKernel(mode);
   if (kernel == nullptr) return HasPixels(s) && HasPixels(source) ? kOutOfRange : kNoPixels;
   if (size == nullptr) return DrawAlphaBlend(s, mode, source, level, x, y, sourceRect);
-  return DrawStretched(s, source, level, size, x, y, sourceRect, [kernel, level](const Plan& p) {
-    kernel(p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
-  });
+  return DrawStretched(
+      s, source, level, size, x, y, sourceRect,
+      [kernel, level](const Plan& p) {
+        kernel(p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
+      });
 }
 
 int DrawComposite(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
                   const Rect* sourceRect) {
-  return DrawPlain(s, source, level, x, y, sourceRect, [level](const Plan& p) {
-    (MmxFlag() ? &CompositeImage32Mmx : &CompositeImage32)(p.dst, p.src, p.dstSkip, p.srcSkip,
-                                                            p.width, p.height,
-                                                            ProductTable[level]);
-  });
+  return DrawPlain(
+      s, source, level, x, y, sourceRect,
+      [level](const Plan& p) {
+        (MmxFlag() ? &CompositeImage32Mmx : &CompositeImage32)(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height,
+                                                                ProductTable[level]);
+      });
 }
 
 int StretchDrawComposite(Surface* s, Surface* source, uint8_t level, const Size* size, int32_t x,
                          int32_t y, const Rect* sourceRect) {
   if (size == nullptr) return DrawComposite(s, source, level, x, y, sourceRect);
-  return DrawStretched(s, source, level, size, x, y, sourceRect, [level](const Plan& p) {
-    (MmxFlag() ? &CompositeImageStretched32Mmx : &CompositeImageStretched32)(
-        p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
-  });
+  return DrawStretched(
+      s, source, level, size, x, y, sourceRect,
+      [level](const Plan& p) {
+        (MmxFlag() ? &CompositeImageStretched32Mmx : &CompositeImageStretched32)(
+            p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
+      });
 }
 
 void BuildRuleMap(uint8_t map[256], uint8_t level, int32_t position, int32_t width) {

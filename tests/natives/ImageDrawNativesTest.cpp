@@ -271,7 +271,8 @@ TEST_F(ImageDrawNativesTest, LibraryOperations) {
   EXPECT_EQ(Word(S(blurred), 0, 0), Word(S(twin), 7, 0));
   // Entries the library leaves out answer as without one.
   EXPECT_EQ(Result("NativeApplyPixelOp21", Cells({blurred, 1})), 0);
-  EXPECT_EQ(Result("NativeApplyPixelOp5", Cells({blurred, 1, 9, 0, W})), 2);
+  // Entry 5 is there: the value blend answers done.
+  EXPECT_EQ(Result("NativeApplyPixelOp5", Cells({blurred, 1, 9, 0, W})), 0);
   // The pair chain: the first pair starting with 65535 and all after it
   // pass as zeros.
   const uint32_t from = Picture(8, 8, 32, 0x000000), to = Picture(8, 8, 32, 0xF0F0F0);
@@ -302,7 +303,8 @@ TEST_F(ImageDrawNativesTest, LibraryNativesPassEveryCellOn) {
     }
   }
 
-  // Mode 2 blends by the source's alpha times the opacity byte; mode 0 copies.
+  // Mode 2 blends by the source's alpha times the opacity byte; mode 0
+  // copies at the full opacity and draws nothing at 0.
   const uint32_t half = Picture(4, 4);
   struct Case {
     int64_t mode;
@@ -310,7 +312,7 @@ TEST_F(ImageDrawNativesTest, LibraryNativesPassEveryCellOn) {
     int32_t result;
     uint32_t pixel;
   };
-  for (const Case c : {Case{0, 0, 0, 0x80FFFFFFu}, Case{2, 0, 0, 0xFF000000u}, Case{2, 255, 0, 0xFF808080u},
+  for (const Case c : {Case{0, 255, 0, 0x80FFFFFFu}, Case{0, 0, 0, 0xFF000000u}, Case{2, 0, 0, 0xFF000000u}, Case{2, 255, 0, 0xFF808080u},
                        Case{5, 255, 3, 0xFF000000u}}) {
     SCOPED_TRACE(c.mode * 1000 + c.opacity);
     const uint32_t target = Picture(4, 4);

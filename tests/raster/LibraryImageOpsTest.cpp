@@ -125,7 +125,7 @@ TEST_F(LibraryImageOpsTest, RefusalsComeInTheirOrder) {
   EXPECT_FALSE(ApplyPixelOp23(&indexed, 0));
   EXPECT_EQ(MirrorImageA(&empty, 0), 1);
   // Our library leaves these entries out: they answer as without a library.
-  for (const char* absent : {"5", "7", "21", "23", "24"}) {
+  for (const char* absent : {"21", "23", "24"}) {
     for (const auto& call : AllCalls()) {
       if (std::string(call.name) == absent) {
         EXPECT_EQ(call.run(&target, &source), call.boolean ? 0 : 2) << absent;
@@ -136,6 +136,10 @@ TEST_F(LibraryImageOpsTest, RefusalsComeInTheirOrder) {
   EXPECT_EQ(StretchDrawImageOp(&target, &source, 4, 4, 8, 8, 0, 0, 4, 4), 3);
   EXPECT_EQ(TransformDrawImageOp(&target, &source, 0, 0, 8, 0, 0, 8, 1, 0, 255), 3);
   EXPECT_FALSE(target.Changed());
+  // Entries 5 and 7 are there and do their work.
+  EXPECT_EQ(ApplyPixelOp5(&target, 1, 200, 3), 0);
+  EXPECT_EQ(ApplyPixelOp7(&target, 0x1FF), 0);
+  EXPECT_TRUE(target.Changed());
 }
 
 TEST_F(LibraryImageOpsTest, MirrorsMatchAPlainReflection) {

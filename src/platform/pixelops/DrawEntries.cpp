@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/pixelops/EngineBlends.h"
 #include "platform/pixelops/Entries.h"
 
 namespace pixelops {
@@ -32,17 +33,25 @@ void Footprint(int64_t origin, int64_t length, int64_t n, int64_t i, int64_t* fi
   *last = std::max(origin + (i + 1) * length / n, *first + 1);
 }
 
-// How a stretched texel lands: copied whole (level -1), or blended by its
-// alpha times the level (0-255), the destination alpha kept.
+// How a stretched texel lands: copied whole (mode 0 at the full level),
+// blended toward at the level (mode 0), blended by its alpha times the
+// level (mode 2) or composited over at the level (mode 3), each as the
+// engine's own kernel rounds it.
 struct TexelPut {
-  int32_t level = -1;
+  int32_t mode = 0;
+  uint32_t level = 255;
   void operator()(uint32_t& out, uint32_t texel) const {
-    if (level < 0) {
-      out = texel;
-      return;
+    switch (mode) {
+      case 0:
+        out = level == 255 ? texel : EngineOpacity(out, texel, level);
+        return;
+      case 2:
+        out = EngineBlend(out, texel, EngineMultiplier(Rounded255(level, texel >> 24)));
+        return;
+      default:
+        out = EngineComposite(out, texel, level);
+        return;
     }
-    const int32_t k = (level * int32_t(texel >> 24) + 127) / 255;
-    out = BlendColour(out, texel, k == 0 ? 0 : k + 1);
   }
 };
 
@@ -90,9 +99,10 @@ int32_t StretchDraw(const PixelOpImage* target, const PixelOpImage* source, int3
                     int32_t destY, int32_t destWidth, int32_t destHeight, int32_t sourceX,
                     int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, int32_t mode, int32_t,
                     int32_t opacity, int32_t) {
+  CountCall(orrivel::kPixelOpStretchDrawImage);
   if (!Usable32(target) || !Usable32(source)) return kRefused;
-  if (mode != 0 && mode != 2) return kRefused;
-  const TexelPut put{mode == 0 ? -1 : std::clamp(opacity, 0, 255)};
+  if (mode != 0 && mode != 2 && mode != 3) return kRefused;
+  const TexelPut put{mode, uint32_t(std::clamp(opacity, 0, 255))};
   if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return kRefused;
   if (sourceX < 0 || sourceY < 0 || int64_t{sourceX} + sourceWidth > source->width ||
       int64_t{sourceY} + sourceHeight > source->height)
@@ -102,7 +112,7 @@ int32_t StretchDraw(const PixelOpImage* target, const PixelOpImage* source, int3
   const int64_t i1 = std::min<int64_t>(destWidth, int64_t{target->width} - destX);
   const int64_t j0 = std::max<int64_t>(0, -int64_t{destY});
   const int64_t j1 = std::min<int64_t>(destHeight, int64_t{target->height} - destY);
-  if (i0 >= i1 || j0 >= j1) {
+  if (i0 >= i1 || j0 >= j1 || put.level == 0) {
     ChangedRect() = {};
     return kDone;
   }

@@ -76,6 +76,9 @@ int32_t AffineDraw(const orrivel::PixelOpImage* target, const orrivel::PixelOpIm
 int32_t BoxBlur(const orrivel::PixelOpImage* target, int32_t across, int32_t down, int32_t flag,
                 const orrivel::Rect* rect);
 int32_t FillRect(const orrivel::PixelOpImage* target, uint32_t color, const orrivel::Rect* rect);
+int32_t BlendValue(const orrivel::PixelOpImage* target, int32_t value, int32_t level,
+                   const orrivel::Rect* rect, int32_t flag);
+int32_t FillAlphaByte(const orrivel::PixelOpImage* target, int32_t value, const orrivel::Rect* rect);
 int32_t BlendColor(const orrivel::PixelOpImage* target, uint32_t color, int32_t level,
                    const orrivel::Rect* rect);
 int32_t CrossBlend(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* from,

@@ -45,6 +45,8 @@ PixelOpLibraryTable* MakeTable() {
   table->words[orrivel::kPixelOpChangedRect - 1] = &gChangedRect;
   Put(table, orrivel::kPixelOpFillRect, &pixelops::FillRect);
   Put(table, orrivel::kPixelOpBlendColor, &pixelops::BlendColor);
+  Put(table, orrivel::kPixelOpEntry5, &pixelops::BlendValue);
+  Put(table, orrivel::kPixelOpEntry7, &pixelops::FillAlphaByte);
   Put(table, orrivel::kPixelOpEntry25, &pixelops::CrossBlend);
   Put(table, orrivel::kPixelOpEntry26, &pixelops::RuleBlend);
   Put(table, orrivel::kPixelOpDrawImage, &pixelops::DrawImage);

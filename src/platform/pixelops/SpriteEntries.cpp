@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/pixelops/BlendRows.h"
+#include "platform/pixelops/EngineBlends.h"
 #include "platform/pixelops/Entries.h"
 #include "platform/pixelops/StretchRows.h"
 
@@ -57,20 +58,6 @@ void EachRow(const PixelOpImage* target, const PixelOpImage* source, const Rect&
   }
 }
 
-// The multiplier of a level in the engine's blends: 0 stays 0, any other
-// level k weighs by k + 1 over 256.
-inline int64_t EngineMultiplier(uint32_t k) { return k == 0 ? 0 : int64_t{k} + 1; }
-
-// d + (s - d) * m / 256 rounded down, per colour channel; alpha of d kept.
-inline uint32_t EngineBlend(uint32_t d, uint32_t s, int64_t m) {
-  uint32_t out = d & 0xFF000000u;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int64_t dc = (d >> shift) & 0xFF, sc = (s >> shift) & 0xFF;
-    out |= uint32_t(dc + (((sc - dc) * m) >> 8)) << shift;
-  }
-  return out;
-}
-
 // d + s * m / 256 rounded down and held at 255, per colour channel; alpha kept.
 inline uint32_t EngineAdd(uint32_t d, uint32_t s, int64_t m) {
   uint32_t out = d & 0xFF000000u;
@@ -81,11 +68,15 @@ inline uint32_t EngineAdd(uint32_t d, uint32_t s, int64_t m) {
   return out;
 }
 
-// Entry 9's blend by alpha and its add draw what the engine's own kernels
-// draw for the same level, so a draw handed to the library looks the same.
+// Entry 9's blend at an opacity, its blend by alpha and its add draw what the engine's own plain kernels draw for the same level, so
+// a draw handed to the library looks the same.
 void DrawRowsAsEngine(const PixelOpImage* target, const PixelOpImage* source, const Rect& dest,
                       int32_t sx, int32_t sy, int32_t mode, uint32_t k) {
-  if (mode == 2) {
+  if (mode == 0) {
+    EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
+      for (int32_t i = 0; i < w; ++i) out[i] = EngineOpacity(out[i], in[i], k);
+    });
+  } else if (mode == 2) {
     EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
       for (int32_t i = 0; i < w; ++i) out[i] = EngineBlend(out[i], in[i], EngineMultiplier(Product(k, in[i] >> 24)));
     });
@@ -198,7 +189,9 @@ int32_t BlendAt(const PixelOpImage* target, const PixelOpImage* source, int32_t 
   if (l >= r || t >= b || k == 0) return kDone;
   const Rect dest{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
   const int32_t sx = int32_t(area.left + (l - left)), sy = int32_t(area.top + (t - top));
-  if (asEngine && (mode == 2 || mode == 4))
+  // The full-level copy stays a copy of the whole word, mode 3 is the plain
+  // copy text reveals use, and the subtract is the sprites' own.
+  if (asEngine && (mode == 0 || mode == 2 || mode == 4) && !(mode == 0 && k == 255))
     DrawRowsAsEngine(target, source, dest, sx, sy, mode, k);
   else
     BlendRows(target, source, dest, sx, sy, mode, k);

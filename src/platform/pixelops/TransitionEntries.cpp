@@ -78,6 +78,47 @@ int32_t FillRect(const PixelOpImage* target, uint32_t color, const Rect* rect) {
   return 1;
 }
 
+int32_t BlendValue(const PixelOpImage* target, int32_t value, int32_t level, const Rect* rect, int32_t flag) {
+  CountCall(orrivel::kPixelOpEntry5);
+  if (!Usable32(target) || level < 0 || level > 255) return 0;
+  Rect r;
+  if (!CutRect(target, rect, &r) || level == 0) {
+    ChangedRect() = {};
+    return 1;
+  }
+  // As the colour blend rounds: each channel the sum of two rounded products.
+  const uint32_t keep = 255 - uint32_t(level), take = uint32_t(level), word = uint32_t(value);
+  const int last = flag != 0 ? 24 : 16;
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = Row32(target, y);
+    for (int32_t x = r.left; x < r.right; ++x) {
+      uint32_t out = flag != 0 ? 0 : row[x] & 0xFF000000u;
+      for (int shift = 0; shift <= last; shift += 8)
+        out |= (Product(keep, (row[x] >> shift) & 0xFF) + Product(take, (word >> shift) & 0xFF)) << shift;
+      row[x] = out;
+    }
+  }
+  ChangedRect() = r;
+  return 1;
+}
+
+int32_t FillAlphaByte(const PixelOpImage* target, int32_t value, const Rect* rect) {
+  CountCall(orrivel::kPixelOpEntry7);
+  if (!Usable32(target)) return 0;
+  Rect r;
+  if (!CutRect(target, rect, &r)) {
+    ChangedRect() = {};
+    return 1;
+  }
+  const uint32_t alpha = uint32_t(value & 0xFF) << 24;
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = Row32(target, y);
+    for (int32_t x = r.left; x < r.right; ++x) row[x] = (row[x] & 0x00FFFFFFu) | alpha;
+  }
+  ChangedRect() = r;
+  return 1;
+}
+
 int32_t BlendColor(const PixelOpImage* target, uint32_t color, int32_t level, const Rect* rect) {
   CountCall(orrivel::kPixelOpBlendColor);
   if (!Usable32(target) || level < 0 || level > 255) return 0;

@@ -1,0 +1,31 @@
+#pragma once
+// Unscaled draws of one surface onto another that the pixel-operation
+// library's drawing (entry 9) does when a library is current; whether it is
+// there is asked at each call. The library's images carry no clip
+// rectangles, so the engine cuts the draw to both clip rectangles first;
+// after a success the library's changed rectangle goes into the dirty
+// region.
+#include <cstdint>
+
+#include "raster/Rect.h"
+
+namespace orrivel {
+
+class Surface;
+
+// Returned when no current library provides the entry: the caller draws
+// with its own kernel.
+inline constexpr int kNoLibraryDraw = -1;
+
+// Operation numbers of the library's drawing.
+inline constexpr int kLibraryOpacity = 0;
+inline constexpr int kLibraryBlendByAlpha = 2;
+inline constexpr int kLibraryAdd = 4;
+
+// Entry 9: the visible part of the source rectangle (null: the source's clip
+// rectangle) placed at (x, y), in the operation at the level. 0 done (also
+// when nothing is visible), 2 the library refused, or kNoLibraryDraw.
+int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sourceRect,
+                       int operation, uint8_t level);
+
+}  // namespace orrivel

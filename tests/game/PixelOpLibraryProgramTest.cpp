@@ -1,0 +1,197 @@
+// In the running program the pixel operations reach the pixel-operation
+// library the device step loaded. The unscaled opacity blend and alpha
+// blend of one surface onto another hand their work to its drawing (entry
+// 9): the library's own count says it was reached, and the pixels are what
+// the engine's plain kernels leave, as the library rounds as they do.
+// Natives 322 and 352 reach the library's alpha fill and value blend within
+// the script's rectangle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameNativeCalls.h"
+#include "RunningGame.h"
+#include "game/GameApplication.h"
+#include "natives/DisplayObjectArguments.h"
+#include "natives/GameScriptHost.h"
+#include "raster/KernelFlags.h"
+#include "raster/LibraryImageOps.h"
+#include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
+#include "raster/Surface.h"
+#include "raster/SurfaceDrawing.h"
+#include "raster/pixelops/LibraryCallCount.h"
+
+namespace orrivel {
+namespace {
+
+using testing::CallNative;
+
+class PixelOpLibraryProgram : public testing::RunningGameTest {};
+
+constexpr int kWidth = 13, kHeight = 9;
+
+std::vector<uint8_t> Pixels(Surface& s) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < s.GetHeight(); ++y) out.insert(out.end(), s.GetScanLine(y), s.GetScanLine(y) + s.GetWidth() * 4);
+  return out;
+}
+
+// Unscaled: the engine's plain kernel, run without the library, is what the
+// library's drawing leaves.
+TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.pixelOps, nullptr);
+    ASSERT_EQ(CurrentPixelOpLibrary(), app.pixelOps.get());
+    GameScriptHost& host = *app.scripts;
+    uint32_t seed = 0x2545F491u;
+    auto randomImage = [&](int32_t width, int32_t height) {
+      const uint32_t image = CallNative(host, 236, {uint32_t(width), uint32_t(height), 32, 1});
+      Surface* s = GetObjectSurface(image);
+      EXPECT_NE(s, nullptr);
+      for (int y = 0; s != nullptr && y < height; ++y)
+        for (int i = 0; i < width * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      return image;
+    };
+    const uint32_t source = randomImage(14, 12);
+    Surface& picture = *GetObjectSurface(source);
+    // Whole alpha bytes as well as random ones.
+    for (int x = 0; x < 14; ++x) picture.GetScanLine(5)[x * 4 + 3] = x % 2 ? 255 : 0;
+    const Rect part{1, 2, 12, 11};
+    struct Case {
+      const char* name;
+      uint32_t native;
+      std::function<std::vector<uint32_t>(uint32_t image)> cells;
+      std::function<int(Surface&)> engine;
+      int calls;  // of entry 9
+      bool keyed = false;
+    };
+    const Case cases[] = {
+        {"BlendOpacity", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 77, uint32_t(-2), 3, 1, 2, 12, 11}; },
+         [&](Surface& s) { return s.BlendOpacity(&picture, 77, -2, 3, &part); }, 1},
+        // The library is asked before the opacity is: at 0 it draws nothing.
+        {"BlendOpacity at 0", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 0, 1, 1, 1, 2, 12, 11}; },
+         [&](Surface&) { return 0; }, 1},
+        // A keyed source stays with the engine's keyed kernel.
+        {"BlendOpacity keyed", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 140, 0, 0, 1, 2, 12, 11}; },
+         [&](Surface& s) { return s.BlendOpacity(&picture, 140, 0, 0, &part); }, 0, true},
+        // The blend by alpha at the full level, as the library's blend by
+        // alpha draws it.
+        {"AlphaBlend", 334, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 4, uint32_t(-1), 1, 2, 12, 11}; },
+         [&](Surface& s) { return DrawAlphaBlend(&s, 0, &picture, 255, 4, -1, &part); }, 1},
+    };
+    const bool packedBefore = MmxFlag();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const uint32_t image = randomImage(kWidth, kHeight);
+      Surface* drawn = GetObjectSurface(image);
+      ASSERT_NE(drawn, nullptr);
+      if (c.keyed) picture.SetColorKeyAt(3, 4);
+      Surface engine;
+      ASSERT_EQ(engine.CreateLike(drawn, 0), 0);
+      SetCurrentPixelOpLibrary(nullptr);
+      // The library rounds as the plain kernel does; a keyed draw stays
+      // with the kernel the program chose.
+      if (!c.keyed) SetMmxFlag(false);
+      ASSERT_EQ(c.engine(engine), 0);
+      SetMmxFlag(packedBefore);
+      SetCurrentPixelOpLibrary(app.pixelOps.get());
+
+      const int64_t before = testing::LibraryCallCount(kPixelOpDrawImage);
+      EXPECT_EQ(CallNative(host, c.native, c.cells(image)), 0u);
+      EXPECT_EQ(testing::LibraryCallCount(kPixelOpDrawImage), before + c.calls);
+      EXPECT_EQ(Pixels(*drawn), Pixels(engine));
+      picture.ClearColorKey();
+    }
+  });
+}
+
+// c * (255 - level) / 255 + v * level / 255, each product rounded.
+uint32_t Toward(uint32_t c, uint32_t v, uint32_t level) {
+  return ((255 - level) * c + 127) / 255 + (level * v + 127) / 255;
+}
+
+TEST_F(PixelOpLibraryProgram, Natives322And352WorkThroughTheLibraryWithinTheScriptsRectangle) {
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.pixelOps, nullptr);
+    GameScriptHost& host = *app.scripts;
+    uint32_t seed = 0x1234567u;
+    auto randomImage = [&] {
+      const uint32_t image = CallNative(host, 236, {uint32_t(kWidth), uint32_t(kHeight), 32, 1});
+      Surface* s = GetObjectSurface(image);
+      EXPECT_NE(s, nullptr);
+      for (int y = 0; s != nullptr && y < kHeight; ++y)
+        for (int i = 0; i < kWidth * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      return image;
+    };
+    auto pixel = [](Surface& s, int x, int y) {
+      uint32_t p;
+      std::memcpy(&p, s.GetScanLine(y) + x * 4, 4);
+      return p;
+    };
+    const Rect band{2, 1, 9, 6}, whole{0, 0, kWidth, kHeight};
+    struct Case {
+      const char* name;
+      uint32_t native;
+      int entry;
+      std::vector<uint32_t> cells;  // after the image
+      Rect area;
+      std::function<uint32_t(uint32_t)> expect;
+    };
+    const Case cases[] = {
+        {"322 in a rectangle", 322, kPixelOpEntry7, {0x1A5, 2, 1, 9, 6}, band,
+         [](uint32_t p) { return (p & 0x00FFFFFFu) | 0xA5000000u; }},
+        {"322 whole", 322, kPixelOpEntry7, {0x07, 65535, 0, 0, 0}, whole,
+         [](uint32_t p) { return (p & 0x00FFFFFFu) | 0x07000000u; }},
+        {"352 colour", 352, kPixelOpEntry5, {0x80336699u, 100, 0, 2, 1, 9, 6}, band,
+         [](uint32_t p) {
+           uint32_t out = p & 0xFF000000u;
+           for (int shift = 0; shift <= 16; shift += 8)
+             out |= Toward((p >> shift) & 0xFF, (0x80336699u >> shift) & 0xFF, 100) << shift;
+           return out;
+         }},
+        {"352 with alpha", 352, kPixelOpEntry5, {0x80336699u, 200, 1, 65535, 0, 0, 0}, whole,
+         [](uint32_t p) {
+           uint32_t out = 0;
+           for (int shift = 0; shift <= 24; shift += 8)
+             out |= Toward((p >> shift) & 0xFF, (0x80336699u >> shift) & 0xFF, 200) << shift;
+           return out;
+         }},
+        // Level 0 answers before the library is asked.
+        {"352 at level 0", 352, kPixelOpEntry5, {0x80336699u, 0, 1, 65535, 0, 0, 0}, Rect{},
+         [](uint32_t p) { return p; }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const uint32_t image = randomImage();
+      Surface& drawn = *GetObjectSurface(image);
+      Surface before;
+      ASSERT_EQ(before.CreateLike(&drawn, 0), 0);
+      std::vector<uint32_t> cells{image};
+      cells.insert(cells.end(), c.cells.begin(), c.cells.end());
+      const int64_t calls = testing::LibraryCallCount(c.entry);
+      EXPECT_EQ(CallNative(host, c.native, cells), 0u);
+      EXPECT_EQ(testing::LibraryCallCount(c.entry), calls + (c.area.IsEmpty() ? 0 : 1));
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const bool inside = x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
+          const uint32_t was = pixel(before, x, y);
+          ASSERT_EQ(pixel(drawn, x, y), inside ? c.expect(was) : was) << x << ", " << y;
+        }
+    }
+    // Without a current library both answer the library's unsupported code.
+    const uint32_t image = randomImage();
+    SetCurrentPixelOpLibrary(nullptr);
+    EXPECT_EQ(CallNative(host, 322, {image, 5, 65535, 0, 0, 0}), 2u);
+    EXPECT_EQ(CallNative(host, 352, {image, 5, 9, 0, 65535, 0, 0, 0}), 2u);
+    SetCurrentPixelOpLibrary(app.pixelOps.get());
+  });
+}
+
+}  // namespace
+}  // namespace orrivel
