@@ -150,12 +150,10 @@ GameApplication::~GameApplication() {
 namespace {
 
 // What the player sees now: the text frame's visible canvas while there is
-// a frame (a transition may have changed which one that is), else the
-// screen's current canvas.
-SpriteCanvas* VisibleCanvas(ProcessObjects& objects, const TgsFrameSlot* slot) {
+// a frame (a transition may have changed which one that is), else none.
+SpriteCanvas* VisibleCanvas(const TgsFrameSlot* slot) {
   CanvasDrawObject* shown = slot && slot->frame ? slot->frame->CanvasObject() : nullptr;
-  if (SpriteCanvas* canvas = shown ? shown->GetCanvas() : nullptr) return canvas;
-  return objects.CurrentSpriteCanvas();
+  return shown ? shown->GetCanvas() : nullptr;
 }
 
 // The game's archives: the patches over the game folder (the numbered ones
@@ -414,7 +412,7 @@ void GameApplication::InstallSystemMenu(TgsNativeContext& frame) {
   services.timers = &timerLists[0];
   services.box = GetConfirmBox();
   services.pump = [this] { return PumpFrame(); };
-  services.currentCanvas = [objects, slot = frame.slot] { return VisibleCanvas(*objects, slot); };
+  services.currentCanvas = [slot = frame.slot] { return VisibleCanvas(slot); };
   services.takeActivated = [objects] {
     const int32_t id = objects->ControlHost().Selected();
     objects->ControlHost().SetSelected(-1);
@@ -482,11 +480,7 @@ int GameApplication::BootScripts() {
           if (SoundManager* sounds = objects->Sounds()) sounds->PlayChannel(0, false);
         };
         // Notices show on whatever the player sees then.
-        ports.currentList = [this, objects]() -> SpriteList* {
-          if (SpriteList* list = FrameWindowList()) return list;
-          SpriteCanvas* canvas = objects->CurrentSpriteCanvas();
-          return canvas ? &canvas->MainList() : nullptr;
-        };
+        ports.currentList = [this]() -> SpriteList* { return FrameWindowList(); };
         box->SetPorts(std::move(ports));
         box->UseOwnFonts();
         objects->ControlHost().SetTipFont(box->TipFont());

@@ -1,6 +1,5 @@
 #include "natives/LayerPlacement.h"
 
-#include "natives/ProcessObjects.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
@@ -17,15 +16,11 @@ int32_t ShowOnSprite(ImageSprite* sprite, Surface* surface, const LayerPlace& pl
 }
 
 void JoinList(ImageSprite* sprite, const LayerPlace& place) {
-  if (place.priority >= 0) {
+  // Without a canvas of its own the sprite joins no list.
+  if (place.priority >= 0 && place.canvas != nullptr) {
     SpriteCanvas* canvas = place.canvas;
-    uint32_t listValue = 0;
-    if (ProcessObjects* objects = GetProcessObjects()) {
-      if (canvas == nullptr) canvas = objects->CurrentSpriteCanvas();
-      listValue = objects->SpriteListValue();
-    }
-    SpriteList* list = canvas == nullptr ? nullptr : place.overlay ? canvas->OverlayList() : &canvas->MainList();
-    if (list != nullptr) list->Add(sprite, uint32_t(place.priority), listValue);
+    SpriteList* list = place.overlay ? canvas->OverlayList() : &canvas->MainList();
+    if (list != nullptr) list->Add(sprite, uint32_t(place.priority), 0);
   }
   sprite->SetVisible(place.visible ? 1 : 0);
 }

@@ -21,7 +21,7 @@ struct LayerPlace {
   int32_t priority = -1;
   bool visible = true;
   bool overlay = false;
-  // Null: the screen's current sprite canvas.
+  // Null: no canvas; the sprite joins no list.
   SpriteCanvas* canvas = nullptr;
 };
 

@@ -66,8 +66,6 @@ void ProcessObjects::Build() {
   Make(systemMenuLayout_, "system-menu layout");
   Make(players_, "animation player pool");
   saveFileName_.clear();
-  currentCanvas_ = nullptr;
-  spriteListValue_ = 0;
   Make(controlHost_, "game control host");
   controlLoans_ = std::make_unique<ControlLoans>();
   Make(controlFactory_, "control factory");
@@ -85,8 +83,6 @@ void ProcessObjects::Destroy() {
   controlLoans_.reset();
   Unmake(controlHost_, "game control host");
   saveFileName_.clear();
-  currentCanvas_ = nullptr;
-  spriteListValue_ = 0;
   Unmake(players_, "animation player pool");
   Unmake(systemMenuLayout_, "system-menu layout");
   Unmake(ladAnimations_, "LAD animation pool");

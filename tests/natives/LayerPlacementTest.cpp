@@ -96,16 +96,15 @@ TEST_F(LayerPlacementTest, PriorityAndOverlayChooseTheList) {
     const char* what;
     int32_t priority;
     bool overlay;
-    bool own;  // the canvas given, else the current one
+    bool own;  // the canvas given, else none
     bool inMain, inOverlay;
   };
   const Case cases[] = {
       {"no list below priority 0", -1, false, true, false, false},
       {"the main list", 10, false, true, true, false},
       {"the overlay list", 10, true, true, false, true},
-      {"the screen's current canvas", 900, true, false, false, true},
+      {"no canvas given", 900, true, false, false, false},
   };
-  objects_.SetCurrentSpriteCanvas(&canvas_, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ImageSprite sprite;
@@ -122,8 +121,7 @@ TEST_F(LayerPlacementTest, PriorityAndOverlayChooseTheList) {
     canvas_.MainList().Remove(&sprite);
     overlay_.Remove(&sprite);
   }
-  // Without a current canvas the sprite is placed but joins no list.
-  objects_.Reset();
+  // Without a canvas the sprite is placed but joins no list.
   ImageSprite alone;
   LayerPlace place;
   place.priority = 5;
