@@ -305,20 +305,18 @@ void MessageTextWindow::BeginMeasure() {
   glyphDrop_ = !IsVertical() && fixedLinePitch_ ? std::max(lineExtent_ - FontHeightPx(), 0) : 0;
 }
 
-void MessageTextWindow::PlaceGlyph(bool wide, int32_t w, int32_t h, int32_t* x, int32_t* y,
-                                   int32_t* advance) const {
+void MessageTextWindow::PlaceGlyph(int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const {
   const int32_t fh = FontHeightPx();
-  const bool centred = wide && CentresWideGlyphs();
   if (IsVertical()) {
     // The pen is the column's right edge; turned glyphs lie left of their
     // anchor, centred across the column.
     *x = penX_ - ((fh - w) >> 1);
-    *y = penY_ + (centred ? (fh - h) >> 1 : 0);
-    *advance = centred ? fh : h;
+    *y = penY_;
+    *advance = h;
   } else {
-    *x = penX_ + (centred ? (fh - w) >> 1 : 0);
+    *x = penX_;
     *y = penY_ + glyphDrop_;
-    *advance = centred ? fh : w;
+    *advance = w;
   }
 }
 
@@ -363,7 +361,7 @@ int32_t MessageTextWindow::MeasureChar(const char** text) {
   prevChar_ = unit.kind == TextUnit::kCharacter ? uint16_t(unit.code) : uint16_t('@');
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
-  PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
+  PlaceGlyph(size.width, size.height, &x, &y, &advance);
   if (IsVertical()) GrowBox(CurrentBox(), x - size.width, y, x, y + size.height);
   else GrowBox(CurrentBox(), x, y, x + size.width, y + size.height);
   lastCharStart_ = Along();
@@ -384,10 +382,9 @@ void MessageTextWindow::DrawChar(const char** text, Surface* target, size_t offs
   *text = start + used;
   if (unit.kind == TextUnit::kLineEnd) return;
   const std::string glyph = GlyphText(start, used, unit);
-  const bool wide = unit.kind == TextUnit::kCharacter && unit.code > 0xFF;
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
-  PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
+  PlaceGlyph(size.width, size.height, &x, &y, &advance);
   DrawFontText(GetFont(), target, x, y, glyph.c_str());
   lastCharStart_ = Along();
   Along() += CharGap() + advance;

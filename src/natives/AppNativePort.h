@@ -80,9 +80,6 @@ struct AppNativePort : AppNativePortBlocks {
   uint8_t settingsChanged = 0;
   uint8_t modalState = 0;
   uint8_t furtherByte = 0;
-  // Set while pages read before must not be skipped (the script messages
-  // type them out).
-  uint8_t skipSuppress = 0;
   uint32_t appWord = 0;
   // Native 3's items other than 4, 9 and 10 (which the natives read from
   // the blocks here): the running game's state by selector. None: 0.

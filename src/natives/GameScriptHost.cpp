@@ -90,7 +90,6 @@ GameScriptHost::~GameScriptHost() {
   controls_.messageWindow = 0;
   Run(setup_.hooks.removeConfirmTask);
   Run(setup_.hooks.cleanUp);
-  Run(setup_.hooks.deleteFrame);
   textFrameSlot_.frame.reset();
   Run(setup_.hooks.clearControls);
   // The scripts' message windows type this host's text: they go with it.

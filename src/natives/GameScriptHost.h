@@ -42,7 +42,6 @@ struct GameHostHooks {
   // Teardown, in this order.
   std::function<void()> removeConfirmTask;
   std::function<void()> cleanUp;
-  std::function<void()> deleteFrame;
   std::function<void()> clearControls;
   std::function<void()> clearFolderListing;
   // StartMainInterrupt: ends every forced vertical sync and millisecond

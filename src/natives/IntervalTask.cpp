@@ -74,13 +74,13 @@ int32_t IntervalTask::Step(uint32_t) {
     return 1;
   }
   const int32_t frame = int32_t(sound_->GetAmplitudeAt(playCursor, uint32_t(state_->frameCount)));
-  if (frame != currentFrame_ && state_->DrawFrame(frame, nullptr, nullptr)) currentFrame_ = frame;
+  if (frame != currentFrame_ && state_->DrawFrame(frame, nullptr)) currentFrame_ = frame;
   return 0;
 }
 
 void IntervalTask::Finish() {
   if (state_) {
-    state_->DrawResting(nullptr, nullptr);
+    state_->DrawResting(nullptr);
     if (state_->restingValue <= 0 && -state_->restingValue < state_->frameCount) currentFrame_ = -state_->restingValue;
   }
   Release();

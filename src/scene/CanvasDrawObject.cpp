@@ -14,8 +14,6 @@ namespace orrivel {
 
 namespace {
 
-bool g_mergeRectangles = false;
-bool g_bandedTimedPresent = true;
 CanvasDrawObject::PriorityHook g_priorityHook = nullptr;
 
 // Where one present draws: a device context (given, or taken from the
@@ -92,8 +90,6 @@ void RenderMainOnly(SpriteCanvas* canvas) {
 
 }  // namespace
 
-void CanvasDrawObject::SetMergeRectangles(bool on) { g_mergeRectangles = on; }
-void CanvasDrawObject::SetBandedTimedPresent(bool on) { g_bandedTimedPresent = on; }
 void CanvasDrawObject::SetLowPriorityHook(PriorityHook hook) { g_priorityHook = hook; }
 
 CanvasDrawObject::CanvasDrawObject() = default;
@@ -185,13 +181,6 @@ void CanvasDrawObject::SetNoBackground(bool on) {
   if (canvas_) canvas_->SetNoBackground(on);
 }
 
-void CanvasDrawObject::SetHidden(bool hideMain, bool hideOverlay) {
-  hideOverlay_ = hideOverlay ? 1 : 0;
-  if (!canvas_) return;
-  canvas_->SetHideMain(hideMain);
-  canvas_->SetHideOverlay(hideOverlay);
-}
-
 void CanvasDrawObject::ExchangeCanvases(CanvasDrawObject* other) {
   if (other == nullptr || other == this) return;
   std::swap(canvas_, other->canvas_);
@@ -232,7 +221,6 @@ int CanvasDrawObject::PresentPlain(WindowDcSource* window, const platform::Surfa
     to.Copy(&surface_, WholeOf(surface_));
     return 0;
   }
-  if (g_mergeRectangles) region->Coalesce();
   for (const Rect& r : region->Rects()) to.Copy(&surface_, r);
   region->Reset();
   surface_.ClearChanged();
@@ -249,7 +237,6 @@ int CanvasDrawObject::PresentCanvas(WindowDcSource* window, const platform::Surf
   DirtyRegion painted;
   const int rendered = canvas_->Render(&painted, nullptr, 0, 0);
   if (rendered != 0) return rendered;
-  if (g_mergeRectangles) painted.Coalesce();
   for (const Rect& r : painted.Rects()) to.Copy(&surface_, r);
   return 0;
 }
@@ -323,7 +310,8 @@ void CanvasDrawObject::EndTimedPresent(uint8_t apply) {
 }
 
 void CanvasDrawObject::DrawOverlayInto(Surface* work, const Rect& band) {
-  if (!prepared_ || !canvas_ || hideOverlay_ || !overlay_) return;
+  // The canvas's own switch: the scripts hide its overlay list there.
+  if (!prepared_ || !canvas_ || canvas_->OverlayHidden() || !overlay_) return;
   for (SpriteList::Node* node = overlay_->Tail(); node != nullptr; node = node->prev) {
     Drawable* d = node->drawable;
     if (d != nullptr && d->IsVisible() && d->GetOpacity() != 0) d->Draw(work, band);
@@ -354,7 +342,7 @@ int CanvasDrawObject::RunTimedPresent(WindowDcSource* window, const platform::Su
     }
     const int32_t width = work_->GetWidth();
     const int32_t height = work_->GetHeight();
-    const bool banded = (task_->Kind() & 1) == 0 && g_bandedTimedPresent;
+    const bool banded = (task_->Kind() & 1) == 0;
     const int32_t step = banded ? SpriteCanvas::BandHeight(width) : height;
     for (int32_t top = 0; top < height; top += step) {
       const Rect band{0, top, width, std::min(height, top + step)};

@@ -26,10 +26,6 @@ class CanvasDrawObject : public ScreenImage {
   CanvasDrawObject& operator=(const CanvasDrawObject&) = delete;
   virtual ~CanvasDrawObject();
 
-  // Process-wide options: side-by-side dirty rectangles merged before a
-  // present (off); the timed present drawn in bands (on).
-  static void SetMergeRectangles(bool on);
-  static void SetBandedTimedPresent(bool on);
   // Entered when a low-priority timed present starts, left when it ends
   // (the game shell's nested hook; none by default).
   using PriorityHook = void (*)(bool enter);
@@ -80,7 +76,6 @@ class CanvasDrawObject : public ScreenImage {
   // The rectangle (null: the whole surface) is to be presented again.
   virtual void AddDirty(const Rect* rect);
   void SetNoBackground(bool on);
-  void SetHidden(bool hideMain, bool hideOverlay);
   // Each keeps its surface and overlay list and takes the other's canvas.
   void ExchangeCanvases(CanvasDrawObject* other);
   // 1 when either has no canvas; else SpriteCanvas::SwapBackground's result.
@@ -137,7 +132,6 @@ class CanvasDrawObject : public ScreenImage {
   uint8_t presentMode_ = 0;
   uint8_t endOption_ = 0;
   uint8_t lowPriority_ = 0;
-  uint8_t hideOverlay_ = 0;
   Rect presented_;  // what the last present copied
 };
 

@@ -7,22 +7,11 @@
 
 namespace orrivel {
 
-namespace {
+uint8_t ComposedSurfaceFlags() { return uint8_t(Surface::kWithRegion); }
 
-bool g_dibSections = false;
-
-}  // namespace
-
-void SetCanvasDibSections(bool on) { g_dibSections = on; }
-bool CanvasDibSections() { return g_dibSections; }
-
-uint8_t ComposedSurfaceFlags(bool withDc) {
-  return uint8_t(Surface::kWithRegion | (withDc && g_dibSections ? Surface::kWithDeviceContext : 0));
-}
-
-int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth, bool withDc) {
+int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth) {
   Surface* surface = canvas.GetSurface();
-  if (surface->Create(surface->GetWidth(), surface->GetHeight(), depth, ComposedSurfaceFlags(withDc)) != 0) {
+  if (surface->Create(surface->GetWidth(), surface->GetHeight(), depth, ComposedSurfaceFlags()) != 0) {
     return 2;
   }
   if (canvas.GetCanvas() != nullptr) canvas.GetCanvas()->SetTarget(surface, 1);

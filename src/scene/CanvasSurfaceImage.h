@@ -13,18 +13,14 @@ namespace orrivel {
 class CanvasDrawObject;
 class Surface;
 
-// Composed surfaces get a device context (a DIB section) when set (off).
-void SetCanvasDibSections(bool on);
-bool CanvasDibSections();
-
-// The creation flags of a composed surface: a dirty region, and a device
-// context when the option is on and the kind allows it.
-uint8_t ComposedSurfaceFlags(bool withDc);
+// The creation flags of a composed surface: a dirty region of its own (no
+// device context: nothing here draws through one).
+uint8_t ComposedSurfaceFlags();
 
 // Makes the composed surface again at its size with the depth (and the
 // creation flags of ComposedSurfaceFlags), binding its canvas to it again.
 // 2 when it cannot be made (the caller then releases everything); 0.
-int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth, bool withDc);
+int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth);
 
 // Copies the composed picture into target (formatCode its layout): a
 // running timed present draws instead; without an active canvas the

@@ -21,15 +21,9 @@ void CheckButtonBase::SetStyle(uint8_t style, bool hasDisabledCells) {
   hasDisabledCells_ = hasDisabledCells;
 }
 
-void CheckButtonBase::SetLinkedValue(const ScriptCell& cell) {
-  linkedValue_ = cell;
-  linkedValue_.Write(state_ < 3 ? 0 : state_ < 6 ? 1 : 2);
-}
-
 void CheckButtonBase::SetState(uint8_t state) {
   if (state == state_) return;
   state_ = state;
-  linkedValue_.Write(state < 3 ? 0 : state < 6 ? 1 : 2);
   ShowState(state);
 }
 

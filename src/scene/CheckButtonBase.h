@@ -45,7 +45,7 @@ class CheckButtonBase : public Control {
   // Hiding gives up the host's focus and hover; the members follow.
   void SetVisible(bool show) override;
 
-  // Stores the state, writes the linked cell and shows the state.
+  // Stores the state and shows it.
   void SetState(uint8_t state);
   uint8_t GetState() const { return state_; }
   uint8_t GetStyle() const { return style_; }
@@ -53,7 +53,6 @@ class CheckButtonBase : public Control {
   bool IsRadio() const { return (style_ & kStyleRadio) != 0; }
   bool IsLocked() const { return locked_ != 0; }
   uint32_t PressDue() const { return pressDue_; }
-  void SetLinkedValue(const ScriptCell& cell);
   // The display flag: while set, the pointer's hover shows no highlight:
   // a hovered control shows its resting look, and so does a press that
   // has no look of its own. The current state is shown again at once.
@@ -124,7 +123,6 @@ class CheckButtonBase : public Control {
   uint8_t state_ = 0;
   bool plainHover_ = false;
   int32_t selectedIndex_ = kNoneSelected;
-  ScriptCell linkedValue_;
   uint8_t locked_ = 0;
   uint32_t pressDue_ = 0;
   std::vector<CheckButtonBase*> members_;

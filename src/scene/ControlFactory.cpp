@@ -186,7 +186,6 @@ void ControlFactory::ApplyTextEntryDefaults(TextBufferControl* entry) const {
 }
 
 void ControlFactory::FinishTextEntry(TextEntryControl* entry) {
-  entry->SetReadOnly(textEntryReadOnly != 0);
   if (imeIndicator_) entry->SetImeIndicator(imeIndicator_.get());
 }
 
@@ -217,7 +216,6 @@ int32_t ControlFactory::CreateTextEntryAlt(TextEntryControl** out, int32_t x, in
 // --- scroll bars, windows, lists and panels ---------------------------------------------------
 
 void ControlFactory::ApplyScrollSettings(ScrollBar* bar) const {
-  bar->SetPageActions(scrollPageBackAction, scrollPageForwardAction);
   bar->SetClickMode(scrollClickMode);
   bar->SetKeyStep(int32_t(scrollKeyStep));
 }
@@ -299,11 +297,7 @@ int32_t ControlFactory::CreateTextPanel(TextPanelControl** out, const TextPanelA
                         a.thumbEndCap, a.barLength, a.barX, a.barY, a.barBlend, a.iconFile, a.lineSpacing,
                         currentGroup);
       },
-      [this](TextPanelControl* p) {
-        p->pageUpAction = scrollPageBackAction;
-        p->pageDownAction = scrollPageForwardAction;
-        ApplyScrollSettings(&p->Bar());
-      });
+      [this](TextPanelControl* p) { ApplyScrollSettings(&p->Bar()); });
 }
 
 // --- hot spots and item menus (no sprite list) -------------------------------------------------

@@ -194,9 +194,8 @@ class ControlFactory {
   uint32_t textEntryTextColour = 0x000000FF;
   uint32_t textEntryFillColour = 0xC0C0DCC0;
   uint32_t textEntryImeOnFocus = 0;
-  uint8_t textEntryReadOnly = 0;
   int32_t textEntrySize = 0, textEntryCompositionColour = -1, textEntryCompositionBackColour = -1;
-  uint8_t scrollPageBackAction = 0, scrollPageForwardAction = 0, scrollClickMode = 0;
+  uint8_t scrollClickMode = 0;
   uint32_t scrollKeyStep = 0;
   uint32_t panelBackColour = 0xC0C0DCC0, panelHoverColour = 0xFFFF9CBF, panelSelectColour = 0xC00B2BD7;
   uint32_t panelDefaultState = 1;

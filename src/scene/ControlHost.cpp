@@ -195,11 +195,6 @@ void ControlHost::ResetInput() {
   ForgetPointer();
 }
 
-void ControlHost::SetInputEnabled(bool enable) {
-  if (!enable) ResetInput();
-  inputEnabled_ = enable;
-}
-
 uint8_t ControlHost::HandleNavigation(ActionMap* actions) {
   InputDevice* keyboard = GetKeyboard();
   if (keyboard == nullptr || actions == nullptr) return kStepNone;
@@ -305,7 +300,6 @@ int32_t ControlHost::Update(uint32_t now) {
 }
 
 int32_t ControlHost::RunFrame(uint32_t now) {
-  if (!inputEnabled_) return kUpdateOff;
   int32_t x = 0, y = 0;
   GetPointerPos(&x, &y);
   bool moved = x != lastX_ || y != lastY_;
@@ -315,16 +309,7 @@ int32_t ControlHost::RunFrame(uint32_t now) {
   Control* focused = GetFocused();
   if (DeliverTypedText(focused)) return kUpdateTyped;
   ActionMap* actions = GetActionMap();
-  if (focused != nullptr) {
-    if (focused->Update(actions)) return kUpdateFocused;
-    if (actions != nullptr) {
-      for (int32_t i = 0; i < 4; ++i) {
-        Control* neighbour = focused->GetNeighbour(i);
-        if (neighbour != nullptr && actions->IsPressed(uint32_t(i)) && SetFocus(neighbour) == 0)
-          return kUpdateFocusMoved;
-      }
-    }
-  }
+  if (focused != nullptr && focused->Update(actions)) return kUpdateFocused;
   return ApplyNavigation(focused, HandleNavigation(actions)) ? kUpdateFocusMoved : kUpdateIdle;
 }
 

@@ -2,7 +2,7 @@
 // The controls of one screen that currently take input, driven once a frame:
 // the pointer is hit-tested, one control is hovered and one has the keyboard
 // focus, the hovered control's name shows as a tooltip after a rest, the
-// focus moves by neighbour links, Tab, Shift+Tab and the navigation actions,
+// focus moves by Tab, Shift+Tab and the navigation actions,
 // and a whole set of controls can be put aside and brought back (a dialog
 // covering the screen). The host does not own its controls.
 //
@@ -110,10 +110,8 @@ class ControlHost {
   // --- the frame ------------------------------------------------------------------
   // Focus and hover gone, tooltip timing and pointer position forgotten.
   virtual void ResetInput();
-  virtual void SetInputEnabled(bool enable);
-  bool IsInputEnabled() const { return inputEnabled_; }
   virtual uint8_t HandleNavigation(ActionMap* actions);
-  // -1 input off; 0 nothing; 1 the hovered control took the buttons; 2 the
+  // -1 PreUpdate refused the frame; 0 nothing; 1 the hovered control took the buttons; 2 the
   // focused control's Update; 3 typed text delivered; 4 the focus moved.
   virtual int32_t Update(uint32_t now);
   int32_t GetLastResult() const { return lastResult_; }
@@ -168,7 +166,6 @@ class ControlHost {
   int32_t lastX_ = -1;
   int32_t lastY_ = -1;
   bool pointerLocked_ = false;
-  bool inputEnabled_ = true;
   int32_t lastResult_ = 0;
   uint32_t hoverStart_ = 0;
   bool tooltipEnabled_ = false;

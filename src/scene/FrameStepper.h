@@ -52,11 +52,11 @@ struct FrameStripState {
     borrowsFrames = strip != nullptr;
   }
   Rect Area() const { return Rect{x, y, x + frameWidth, y + frameHeight}; }
-  // Draws cell index on the target (or the override) and reports the
-  // rectangle. False, drawing nothing, for a cell outside the strip.
-  bool DrawFrame(int32_t index, Surface* overrideTarget, SpriteListOwner* single);
+  // Draws cell index on the target and reports the rectangle. False,
+  // drawing nothing, for a cell outside the strip.
+  bool DrawFrame(int32_t index, SpriteListOwner* single);
   // The resting frame; nothing when the value selects no cell of the strip.
-  void DrawResting(Surface* overrideTarget, SpriteListOwner* single);
+  void DrawResting(SpriteListOwner* single);
   // Copies the area under the animation from the source into the saved
   // background.
   void SaveBackgroundFrom(Surface* source);
@@ -119,7 +119,6 @@ class FrameStepper : public TimedTask {
   void PauseNested(uint32_t now);
   void ResumeNested(uint32_t now);
 
-  void SetOverrideTarget(Surface* target) { overrideTarget_ = target; }
   void SetListener(SpriteListOwner* listener) { listener_ = listener; }
 
   FrameStripState* State() { return state_.get(); }
@@ -135,7 +134,6 @@ class FrameStepper : public TimedTask {
   int32_t FrameForTime(uint32_t t) const;
 
   std::shared_ptr<FrameStripState> state_;
-  Surface* overrideTarget_ = nullptr;
   SpriteListOwner* listener_ = nullptr;
   uint32_t repeat_ = 0;
   uint32_t delayMs_ = 0;

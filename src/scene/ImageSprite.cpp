@@ -519,7 +519,9 @@ bool ImageSprite::HitTest(int32_t x, int32_t y, uint8_t testPixels) {
   const uint32_t value = picture->GetPixel(int32_t(px), int32_t(py));
   const uint32_t key = picture->GetColorKey();
   if (key != kNoColorKey) return value != key;
-  if (picture->GetBitsPerPixel() == 32) return (value >> 24) != 0;
+  // A picture that carries no alpha (a 24-bit file) is opaque all over,
+  // whatever its unused alpha bytes hold.
+  if (picture->GetBitsPerPixel() == 32 && picture->HasAlpha()) return (value >> 24) != 0;
   return true;
 }
 

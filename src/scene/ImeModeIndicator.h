@@ -52,7 +52,6 @@ class ImeModeIndicatorBase {
   virtual void Draw() = 0;
   // -1 leaves a colour as it is (RGB otherwise).
   void SetColours(int32_t colour, int32_t outlineColour);
-  void SetRightAligned(bool on);
 
   uint32_t Colour() const { return colour_; }
   uint32_t OutlineColour() const { return outlineColour_; }

@@ -724,14 +724,6 @@ bool ScrollBar::Update(ActionMap* actions) {
     StepByKey(true);
     return true;
   }
-  if (pageBack_ != 0 && actions->IsPressed(pageBack_)) {
-    SetThumbOffset(thumbOffset_ - thumbLength_);
-    return true;
-  }
-  if (pageForward_ != 0 && actions->IsPressed(pageForward_)) {
-    SetThumbOffset(thumbOffset_ + thumbLength_);
-    return true;
-  }
   InputDevice* keyboard = GetHost() != nullptr ? GetHost()->GetKeyboard() : nullptr;
   if (keyboard == nullptr) return false;
   if (keyboard->IsPressed(kKeyHome)) {

@@ -147,7 +147,6 @@ class ScrollBar : public Control {
   void SetSounds(const char* activate, const char* hover, const char* leave, int32_t activateCode,
                  int32_t hoverCode, int32_t leaveCode);
   void SetClickMode(uint8_t mode) { clickMode_ = mode; }
-  void SetPageActions(uint8_t back, uint8_t forward) { pageBack_ = back, pageForward_ = forward; }
   void SetKeyStep(int32_t step) { keyStep_ = step; }
 
   int32_t GetValue() const { return value_; }
@@ -211,7 +210,6 @@ class ScrollBar : public Control {
   int8_t region_ = 0;
   bool dragging_ = false;
   uint8_t pixelHit_ = 1;
-  uint8_t pageBack_ = 0, pageForward_ = 0;
   int32_t keyStep_ = 0;
   ControlSound sounds_[3];
   ControlHost* host_ = nullptr;

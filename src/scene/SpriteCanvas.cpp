@@ -15,7 +15,6 @@ namespace orrivel {
 
 namespace {
 
-bool gCoalesceAfterCollect = true;
 bool gBandedRendering = true;
 // Main thread only, like the canvases.
 uint64_t gLastBackCopyGeneration = 0;
@@ -30,8 +29,6 @@ void EachNode(SpriteList* list, Fn fn) {
 
 }  // namespace
 
-void SpriteCanvas::SetCoalesceAfterCollect(bool on) { gCoalesceAfterCollect = on; }
-bool SpriteCanvas::CoalesceAfterCollect() { return gCoalesceAfterCollect; }
 void SpriteCanvas::SetBandedRendering(bool on) { gBandedRendering = on; }
 bool SpriteCanvas::BandedRendering() { return gBandedRendering; }
 
@@ -336,7 +333,7 @@ void SpriteCanvas::CollectDirty(SpriteList::Node** mainTail, SpriteList::Node** 
   if (mainTail != nullptr) *mainTail = m;
   if (overlayTail != nullptr) *overlayTail = o;
   AddDamage(damage);
-  if (gCoalesceAfterCollect) region_.Coalesce();
+  region_.Coalesce();
 }
 
 void SpriteCanvas::AddDamage(const std::vector<Rect>& damage) {
@@ -471,7 +468,6 @@ int SpriteCanvas::RenderInto(Surface* dest, uint8_t filterMode, uint32_t filterT
 }
 
 int SpriteCanvas::Render(DirtyRegion* out, const Rect* clip, int32_t offsetX, int32_t offsetY) {
-  if (frozen_ != 0) return 0;
   if (target_ == nullptr) return 1;
   SpriteList::Node* mainTail = nullptr;
   SpriteList::Node* overlayTail = nullptr;

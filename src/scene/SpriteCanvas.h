@@ -26,10 +26,8 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   SpriteCanvas(const SpriteCanvas&) = delete;
   SpriteCanvas& operator=(const SpriteCanvas&) = delete;
 
-  // Process-wide switches: merging side-by-side rectangles after collecting
-  // (on), and the banded repaint loop (on). Tests and the settings set them.
-  static void SetCoalesceAfterCollect(bool on);
-  static bool CoalesceAfterCollect();
+  // Process-wide switch: the banded repaint loop (on). The settings and a
+  // native set it.
   static void SetBandedRendering(bool on);
   static bool BandedRendering();
 
@@ -96,7 +94,6 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   bool SetBackgroundRotation(int32_t x, int32_t y, int32_t angle, double scale);
   // Resampling of the stretch and the turn: low nibble 0 nearest, other
   // values filtered. Applies from the next stretch or turn.
-  void SetBackgroundResampling(uint8_t mode) { resampling_ = mode; }
   uint8_t BackgroundResampling() const { return resampling_; }
   int32_t BackgroundAngle() const { return angle_; }
   double BackgroundScale() const { return scale_; }
@@ -118,11 +115,11 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   int RenderInto(Surface* dest, uint8_t filterMode, uint32_t filterTag, uint8_t includeOverlay);
 
   // --- flags ------------------------------------------------------------------------
-  void SetFrozen(bool on) { frozen_ = on ? 1 : 0; }
   void SetNoBackground(bool on) { noBackground_ = on ? 1 : 0; }
   void SetHideMain(bool on) { hideMain_ = on ? 1 : 0; }
   bool MainHidden() const { return hideMain_ != 0; }
   void SetHideOverlay(bool on) { hideOverlay_ = on ? 1 : 0; }
+  bool OverlayHidden() const { return hideOverlay_ != 0; }
 
   // --- damage -------------------------------------------------------------------------
   // 1 without a target. Every visible drawable of non-zero opacity is marked
@@ -140,7 +137,7 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   // Moves the old and new places of changed drawables into the region; the
   // tails are the last node of each list (null when empty).
   void CollectDirty(SpriteList::Node** mainTail, SpriteList::Node** overlayTail);
-  // 0 done or frozen; 1 no target; -1 nothing dirty. With an out region,
+  // 0 done; 1 no target; -1 nothing dirty. With an out region,
   // every painted rectangle moved by (offsetX, offsetY) and cut by clip
   // (null: the whole target) is added to it.
   int Render(DirtyRegion* out, const Rect* clip, int32_t offsetX, int32_t offsetY);
@@ -190,7 +187,6 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   int32_t offsetX_ = 0;
   int32_t offsetY_ = 0;
   uint32_t color_ = 0;
-  uint8_t frozen_ = 0;
   uint8_t noBackground_ = 0;
   uint8_t hideMain_ = 0;
   uint8_t hideOverlay_ = 0;

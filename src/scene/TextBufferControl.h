@@ -60,8 +60,6 @@ class TextBufferControl : public Control {
   virtual void ShowCaret() = 0;
   virtual void HideCaretSprite() = 0;
 
-  // 1 once the buffer exists (the limit is fixed at creation); 0.
-  int32_t SetMaxLength(int32_t bytes);
   // A size <= 0 or a colour of -1 leaves that value.
   void SetStyle(int32_t size, int32_t compositionColour, int32_t compositionBackColour);
   void SetImeIndicator(ImeModeIndicatorBase* indicator) { imeIndicator_ = indicator; }
@@ -80,8 +78,6 @@ class TextBufferControl : public Control {
 
   // Options of the box.
   void SetImeOnFocus(bool on) { imeOnFocus_ = on; }
-  void SetImeWanted(bool on) { imeWanted_ = on; }
-  void SetHoverFocus(bool on) { hoverFocus_ = on; }
   void SetFillColour(uint32_t argb) { fillColour_ = argb; }
   void SetTextColour(uint32_t rgb) { textColour_ = rgb & 0xFFFFFF; }
 
@@ -163,11 +159,9 @@ class TextBufferControl : public Control {
   bool border_ = false;
   bool vertical_ = false;
   bool imeOnFocus_ = false;
-  bool hoverFocus_ = true;
   bool readOnly_ = false;
   bool focusFromMouse_ = false;
   bool pointerHidden_ = false;
-  bool imeWanted_ = false;
   bool imeOpenedHere_ = false;
 
  private:

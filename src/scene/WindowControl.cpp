@@ -84,7 +84,6 @@ void WindowControl::Release() {
   surface_.FreeBuffers();
   if (itemMask_) itemMask_->FreeBuffers();
   width_ = height_ = 0;
-  pendingRuby_ = nullptr;
 }
 
 void WindowControl::LeaveSpriteList() {
@@ -176,12 +175,6 @@ void WindowControl::SetMargins(int32_t left, int32_t top, int32_t right, int32_t
   if (redraw && surface_.GetBits() != nullptr) ResetCursor(true);
 }
 
-void WindowControl::SetItemInsets(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw) {
-  itemInsetLeft_ = left, itemInsetTop_ = top, itemInsetRight_ = right, itemInsetBottom_ = bottom;
-  UpdateLineHeight();
-  if (redraw && surface_.GetBits() != nullptr) ResetCursor(true);
-}
-
 int32_t WindowControl::SetItemsEnabled(bool on) {
   itemsEnabled_ = on;
   if (!on) {
@@ -241,15 +234,15 @@ int32_t WindowControl::UpdateLineHeight() {
   int32_t height = FontHeight();
   if (!vertical_ && rubyEnabled_ && rubyFont_ != nullptr) height += rubyGap_ + RubyHeight();
   lineHeight_ = std::max(height, minLineHeight_);
-  lineAdvance_ = lineHeight_ + (vertical_ ? itemInsetLeft_ + itemInsetRight_ : itemInsetTop_ + itemInsetBottom_);
+  lineAdvance_ = lineHeight_;
   return lineHeight_;
 }
 
 int32_t WindowControl::WaitMarkX() const {
-  return vertical_ ? lineHeight_ / 2 + itemInsetLeft_ : itemInsetTop_ + lineHeight_;
+  return vertical_ ? lineHeight_ / 2 : lineHeight_;
 }
 
-int32_t WindowControl::WaitMarkY() const { return vertical_ ? itemInsetRight_ - lineAdvance_ : -itemInsetLeft_; }
+int32_t WindowControl::WaitMarkY() const { return vertical_ ? -lineAdvance_ : 0; }
 
 void WindowControl::RecomputeWrapLimit() {
   const int32_t reserved = hangCount_ * FontHeight();
@@ -290,7 +283,6 @@ void WindowControl::ResetCursor(bool redraw) {
   }
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
   indent_ = 0;
-  pendingRuby_ = nullptr;
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
@@ -299,7 +291,6 @@ void WindowControl::CarriageReturn(bool redraw) {
   if (vertical_) cursorY_ = marginTop_ + indent_;
   else cursorX_ = marginLeft_ + indent_;
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
-  pendingRuby_ = nullptr;
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
@@ -334,13 +325,7 @@ bool WindowControl::TryNewLine() { return NewLine() ? autoWrap_ : false; }
 
 void WindowControl::FillBackground() {
   const uint32_t fill = backgroundAlpha_ == 0 ? 0 : uint32_t(backgroundAlpha_) << 24 | backgroundRgb_;
-  if (framePlacement_.IsEmpty()) {
-    surface_.FillRect(fill, nullptr);
-    return;
-  }
-  surface_.FillRect(0, nullptr);
-  Rect placed = framePlacement_;
-  if (IntersectRects(&placed, placed, Rect{0, 0, width_, height_})) surface_.FillRect(fill, &placed);
+  surface_.FillRect(fill, nullptr);
 }
 
 void WindowControl::DrawNineSlice() {
@@ -538,47 +523,20 @@ int32_t WindowControl::PutChar(const char** text, Surface* target) {
 
   // Place and draw.
   int32_t x = cursorX_, y = cursorY_;
-  int32_t centring = 0;
-  if (vertical_) {
-    x -= (lineHeight_ - h) / 2;
-    if (centreWideGlyphs_ && wide) {
-      Size size;
-      font_->MeasureText(glyph.c_str(), &size, nullptr, nullptr, false, nullptr);
-      centring = std::max((h - size.width) / 2, 0);
-    }
-  } else {
-    y += lineHeight_ - h;
-  }
-  const Point end = DrawFontText(font_.Get(), target, x, y + centring, glyph.c_str());
-  int32_t advance = vertical_ ? end.y - (y + centring) : end.x - x;
-  if (centring > 0) advance = h;
+  if (vertical_) x -= (lineHeight_ - h) / 2;
+  else y += lineHeight_ - h;
+  const Point end = DrawFontText(font_.Get(), target, x, y, glyph.c_str());
+  const int32_t advance = vertical_ ? end.y - y : end.x - x;
 
   if (itemOpen_) {
     if (vertical_) RecordItemGlyph(cursorX_ - lineHeight_, cursorY_, cursorX_, cursorY_ + advance);
     else RecordItemGlyph(cursorX_, cursorY_, cursorX_ + advance, cursorY_ + lineHeight_);
   }
 
-  if (pendingRuby_ != nullptr) {
-    if (rubyFont_ != nullptr) {
-      Size size;
-      rubyFont_->MeasureText(pendingRuby_, &size, nullptr, nullptr, false, nullptr);
-      const int32_t rh = RubyHeight();
-      if (vertical_) DrawFontText(rubyFont_.Get(), target, x + rubyGap_ + rh, y + (advance - size.width) / 2, pendingRuby_);
-      else DrawFontText(rubyFont_.Get(), target, x + (advance - size.width) / 2, y - rubyGap_ - rh, pendingRuby_);
-    }
-    pendingRuby_ = nullptr;
-  }
-
   lineStartPos_ = Along();
   Along() += charGap_ + advance;
   atLineStart_ = false;
   return wrapped;
-}
-
-int32_t WindowControl::SetRuby(const char* text) {
-  if (rubyFont_ == nullptr) return 0;
-  pendingRuby_ = text;
-  return 1;
 }
 
 int32_t WindowControl::DrawStringAt(const char* text, int32_t x, int32_t y, bool viaSetCursor) {
@@ -604,9 +562,8 @@ int32_t WindowControl::DrawAligned(const char* text, int32_t alignment) {
   Size size;
   font_->MeasureText(text, &size, nullptr, nullptr, false, nullptr);
   const int32_t length = size.width;
-  // The text area widened by the item insets.
-  const Rect area{marginLeft_ - itemInsetLeft_, marginTop_ - itemInsetTop_, width_ - marginRight_ + itemInsetRight_,
-                  height_ - marginBottom_ + itemInsetBottom_};
+  // The text area inside the margins.
+  const Rect area{marginLeft_, marginTop_, width_ - marginRight_, height_ - marginBottom_};
   // Along the line: start, centre or end; across: the cursor's line, or
   // centred for alignment 0.
   const int32_t alongStart = vertical_ ? area.top : area.left;
@@ -628,8 +585,7 @@ int32_t WindowControl::DrawAligned(const char* text, int32_t alignment) {
 
 int32_t WindowControl::DrawJustified(const char** text, const Rect& rect) {
   if (font_ == nullptr || text == nullptr || *text == nullptr) return 0;
-  const Rect area{rect.left - itemInsetLeft_, rect.top - itemInsetTop_, rect.right + itemInsetRight_,
-                  rect.bottom + itemInsetBottom_};
+  const Rect area = rect;
   Size size;
   font_->MeasureText(*text, &size, nullptr, nullptr, false, nullptr);
   const int32_t n = CountTextCharacters(*text);

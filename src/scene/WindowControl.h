@@ -113,10 +113,6 @@ class WindowControl : public WindowControlBase {
   int32_t LoadFrameImages(const char* frame, const char* normal, const char* highlighted, int32_t tileWidth,
                           int32_t tileHeight, int32_t cornerLeft, int32_t cornerTop, int32_t cornerRight,
                           int32_t cornerBottom);
-  // Without a frame picture the background fills only this rectangle
-  // (window pixels; an empty one is the whole window) at the next page
-  // clear, leaving the rest clear.
-  void SetFrameRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Re-creates the window with its current settings (an untiled frame
   // picture gives the size); 3 on failure, the window then released.
   int32_t Rebuild();
@@ -128,7 +124,6 @@ class WindowControl : public WindowControlBase {
   // -1 unchanged, -2 no surface, else 0 after a page clear.
   virtual int32_t SetBackground(uint8_t mode, uint32_t rgb, uint8_t alpha);
   void SetMargins(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw);
-  void SetItemInsets(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw);
   // Makes or frees the item mask; 3 when it cannot be made, else 0.
   int32_t SetItemsEnabled(bool on);
   // 0; 1 or 2 a body face change failed (vertical, horizontal), 3 or 4 the
@@ -139,7 +134,6 @@ class WindowControl : public WindowControlBase {
   void SetGaps(int32_t lineGap, int32_t charGap, int32_t rubyGap);
   void SetMinLineHeight(int32_t height);
   void SetRubyEnabled(bool on);
-  void SetCentreWideGlyphs(bool on) { centreWideGlyphs_ = on; }
   void SetAlphaThreshold(uint8_t threshold) { alphaThreshold_ = threshold; }
   // For a window whose background is clear, so that only its text stands
   // over what lies behind it: text is then laid over the window's pixels
@@ -201,17 +195,16 @@ class WindowControl : public WindowControlBase {
   int32_t UpdateLineHeight() override;
   int32_t WaitMarkX() const override;
   int32_t WaitMarkY() const override;
-  int32_t WaitMarkOffset() const override { return -itemInsetTop_; }
+  int32_t WaitMarkOffset() const override { return 0; }
   void RecomputeWrapLimit() override;
   void RefreshMetrics() override;
   bool TryNewLine() override;
   void MarkIndent() override;
   void ClearIndent() override { indent_ = 0; }
-  int32_t SetRuby(const char* text) override;
   // 0 centred both ways, 1 centred along the line, 2 at the line's start, 3
   // at its end (1-3 keep the line). 1 without a font or string.
   int32_t DrawAligned(const char* text, int32_t alignment) override;
-  // Spreads the characters of *text over rect (widened by the item insets)
+  // Spreads the characters of *text over rect
   // with equal gaps; PutChar's results, *text left where drawing stopped.
   int32_t DrawJustified(const char** text, const Rect& rect) override;
   int32_t ActivateItem(int32_t index) override;
@@ -255,7 +248,6 @@ class WindowControl : public WindowControlBase {
   int32_t CharGap() const { return charGap_; }
   int32_t RubyGap() const { return rubyGap_; }
   bool AutoWraps() const { return autoWrap_; }
-  bool CentresWideGlyphs() const { return centreWideGlyphs_; }
 
  protected:
   // Shows an item's sprites with the highlighted or the normal picture (a
@@ -315,10 +307,8 @@ class WindowControl : public WindowControlBase {
   int32_t minLineHeight_ = 0;
   int32_t lineHeight_ = 0;
   int32_t lineAdvance_ = 0;
-  int32_t itemInsetLeft_ = 0, itemInsetTop_ = 0, itemInsetRight_ = 0, itemInsetBottom_ = 0;
   int32_t cursorX_ = 0, cursorY_ = 0;
   bool itemsEnabled_ = false;
-  bool centreWideGlyphs_ = false;
   bool vertical_ = false;
   bool autoWrap_ = true;
   int32_t lineGap_ = 0, charGap_ = 0, rubyGap_ = 0;
@@ -327,7 +317,6 @@ class WindowControl : public WindowControlBase {
   uint8_t alphaThreshold_ = 0;
   bool textCarriesAlpha_ = false;
   int32_t indent_ = 0;
-  const char* pendingRuby_ = nullptr;
   bool pageFull_ = false;
   uint16_t prevChar_ = 0;
   bool atLineStart_ = false;
@@ -360,7 +349,6 @@ class WindowControl : public WindowControlBase {
   // highlighted item-state pictures.
   std::unique_ptr<Surface> ownFrame_;
   std::unique_ptr<Surface> itemPictures_[2];
-  Rect framePlacement_{0, 0, 0, 0};
 };
 
 }  // namespace orrivel

@@ -116,7 +116,6 @@ struct InterruptFixture {
     setup.logSink = [](const std::string&) {};
     setup.hooks.closePacingNestings = [this] { calls.push_back("close nestings"); };
     setup.hooks.removeConfirmTask = [this] { calls.push_back("confirm task"); };
-    setup.hooks.deleteFrame = [this] { calls.push_back("frame"); };
     setup.hooks.clearControls = [this] {
       calls.push_back("controls");
       // The blocks are still held while the controls go.
@@ -164,7 +163,7 @@ TEST(GameScriptHost, TeardownDeletesTheFrameFirstThenControlsThenBlocks) {
   f.host->MemoryBlocks().insert(block);
   f.calls.clear();
   f.host.reset();
-  EXPECT_EQ(f.calls, (std::vector<std::string>{"confirm task", "frame", "controls", "blocks 1"}));
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"confirm task", "controls", "blocks 1"}));
 }
 
 TEST(GameScriptHost, HostStringsStayAtTheirAddressWhileTheyFit) {

@@ -387,5 +387,33 @@ TEST_F(CanvasDrawObjectTest, TimedPresentDrawsBandsAndEnds) {
   CanvasDrawObject::SetLowPriorityHook(nullptr);
 }
 
+// The scripts hide a canvas's overlay list on the canvas itself (native
+// 427): a timed present leaves that list out of its bands too, and shows it
+// again once the canvas shows it.
+TEST_F(CanvasDrawObjectTest, ATimedPresentLeavesOutTheOverlayTheCanvasHides) {
+  CanvasDrawObject object, paired;
+  ASSERT_EQ(object.Load(100, 40, 32, 2), 0);
+  ASSERT_EQ(paired.Load(100, 40, 32, 1), 0);
+  ASSERT_EQ(object.SetPairedImage(&paired), 0);
+  object.SetPrepared(1);
+  ColorBox box;
+  box.Init(10, 10, 0xFFFFFFFFu, 20, 10);
+  ASSERT_NE(object.GetOverlayList(), nullptr);
+  object.GetOverlayList()->Add(&box, 0, 0);
+  int deleted = 0;
+  ASSERT_EQ(object.StartTimedPresent(new BandTask(2, 0, &deleted), 0, 0, 0), 0);
+  auto target = MakeTarget(100, 40, SurfaceFormat::X8R8G8B8);
+  ASSERT_EQ(object.Present(nullptr, nullptr, target.get(), kPixelFormatX8R8G8B8, 0), 0);
+  EXPECT_EQ(ReadRgb(*target, 25, 15), 0xFFFFFFu);
+  object.GetCanvas()->SetHideOverlay(true);
+  ASSERT_EQ(object.Present(nullptr, nullptr, target.get(), kPixelFormatX8R8G8B8, 0), 0);
+  EXPECT_EQ(ReadRgb(*target, 25, 15), 0x090909u);
+  object.GetCanvas()->SetHideOverlay(false);
+  ASSERT_EQ(object.Present(nullptr, nullptr, target.get(), kPixelFormatX8R8G8B8, 0), 0);
+  EXPECT_EQ(ReadRgb(*target, 25, 15), 0xFFFFFFu);
+  object.GetOverlayList()->Remove(&box);
+  object.StartTimedPresent(nullptr, 0, 0, 0);
+}
+
 }  // namespace
 }  // namespace orrivel

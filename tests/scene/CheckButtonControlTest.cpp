@@ -62,23 +62,19 @@ TEST_F(CheckButtonControlTest, CellsPerStyleAndState) {
   EXPECT_EQ(bad.GetSpriteList(), nullptr);
 }
 
-TEST_F(CheckButtonControlTest, EnablingAndTheLinkedCell) {
-  Cells cells;
+TEST_F(CheckButtonControlTest, EnablingAndDisablingKeepTheOnOrOffState) {
   auto b = Make(0);
-  b->SetLinkedValue(cells.At(0));
   struct Case {
     uint8_t from;
     bool enable;
     uint8_t to;
-    int32_t linked;
   };
-  for (const Case& c : {Case{7, true, 3, 1}, Case{6, true, 0, 0}, Case{1, false, 6, 2}, Case{2, false, 6, 2},
-                        Case{4, false, 7, 2}, Case{3, false, 7, 2}}) {
+  for (const Case& c : {Case{7, true, 3}, Case{6, true, 0}, Case{1, false, 6}, Case{2, false, 6},
+                        Case{4, false, 7}, Case{3, false, 7}}) {
     b->Control::SetEnabled(!c.enable);  // the flag alone, then the state
     b->SetState(c.from);
     EXPECT_TRUE(b->SetEnabled(c.enable));
     EXPECT_EQ(b->GetState(), c.to) << int(c.from);
-    EXPECT_EQ(cells.Read(0), c.linked);
   }
   EXPECT_FALSE(b->SetEnabled(false));  // unchanged
 }

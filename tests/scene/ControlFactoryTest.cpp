@@ -60,7 +60,6 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   factory.textEntryFillColour = 0x80FFFFFF;
   factory.textEntrySize = 20;
   factory.textEntryCompositionColour = 0x123456;
-  factory.textEntryReadOnly = 1;
   TextEntryControl* entry = nullptr;
   ASSERT_EQ(factory.CreateTextEntry(&entry, 10, 20, &font, 100, 2, true, 5), 0);
   EXPECT_EQ(entry->TextColour(), 0xAA0000u);
@@ -68,11 +67,9 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   EXPECT_EQ(entry->StyleSize(), 20);
   EXPECT_EQ(entry->CompositionColour(), 0x123456u);
   EXPECT_EQ(entry->CompositionBackColour(), TextBufferControl::kDefaultCompositionBackColour);  // -1 keeps it
-  EXPECT_TRUE(entry->IsReadOnly());
+  EXPECT_FALSE(entry->IsReadOnly());
   EXPECT_EQ(entry->GetGroup(), 4);
 
-  factory.scrollPageBackAction = 6;
-  factory.scrollPageForwardAction = 7;
   factory.scrollKeyStep = 3;
   ScrollBar* bar = nullptr;
   DrawnScrollBarArgs drawn;
@@ -94,8 +91,6 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   ASSERT_EQ(factory.CreateTextPanel(&panel, panelArgs, 0), 0);
   EXPECT_EQ(panel->backColour, 0x01020304u);
   EXPECT_EQ(panel->defaultState, 0);
-  EXPECT_EQ(panel->pageUpAction, 6);
-  EXPECT_EQ(panel->pageDownAction, 7);
   EXPECT_EQ(panel->Bar().GetKeyStep(), 3);
 
   TextListControl* textList = nullptr;

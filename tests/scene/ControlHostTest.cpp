@@ -160,21 +160,17 @@ TEST_F(ControlHostTest, TabWithOneEligibleControlTellsItAgain) {
   EXPECT_EQ(host.TakeLog(), (Log{"B gained from B 0"}));
 }
 
-TEST_F(ControlHostTest, NeighbourActionsSkipAHiddenOrDisabledNeighbour) {
+TEST_F(ControlHostTest, ArrowActionsMoveTheFocusPastAHiddenControl) {
   AddThree();
-  // A: right -> B, down -> C. Actions are tried 0, 1, 2, 3: with right and
-  // down held, down (1) comes first.
-  C(0).SetNeighbours(nullptr, &C(1), nullptr, &C(2));
   ASSERT_EQ(host.SetFocus(&C(0)), 0u);
-  C(2).SetVisible(false);
-  // Down fails (C hidden), so right (action 3) is tried next and moves to B.
-  EXPECT_EQ(Frame({platform::DIK_DOWN, platform::DIK_RIGHT}), 4);
-  EXPECT_EQ(Focused(), "B");
-  // From B with no links, right falls to plain navigation (forwards).
-  Idle();
-  C(2).SetVisible(true);
+  C(1).SetVisible(false);
   EXPECT_EQ(Frame({platform::DIK_RIGHT}), 4);
   EXPECT_EQ(Focused(), "C");
+  Idle();
+  C(1).SetVisible(true);
+  EXPECT_EQ(Frame({platform::DIK_LEFT}), 4);
+  EXPECT_EQ(Focused(), "B");
+  ASSERT_EQ(host.SetFocus(&C(2)), 0u);
   // A focused control that takes Update stops the frame there.
   C(2).takeUpdate = true;
   Idle();
@@ -319,12 +315,10 @@ TEST_F(ControlHostTest, DisablingOrHidingTheFocusedOrHoveredControl) {
   EXPECT_EQ(host.TakeLog(), (Log{"B leave"}));
 }
 
-TEST_F(ControlHostTest, ADeletedControlLeavesTheHostAndItsNeighbours) {
+TEST_F(ControlHostTest, ADeletedControlLeavesTheHost) {
   AddThree();
   auto gone = std::make_unique<LoggingControl>("G", &host, 100, 0);
   ASSERT_EQ(host.AddControl(gone.get(), -1), 0u);
-  C(0).SetNeighbours(gone.get(), gone.get(), nullptr, &C(1));
-  gone->SetNeighbours(&C(0), nullptr, nullptr, nullptr);
   ASSERT_EQ(host.SetFocus(gone.get()), 0u);
   host.pointerX = 105, host.pointerY = 1;
   Frame();
@@ -334,10 +328,7 @@ TEST_F(ControlHostTest, ADeletedControlLeavesTheHostAndItsNeighbours) {
   EXPECT_EQ(host.GetFocused(), nullptr);
   EXPECT_EQ(host.GetHovered(), nullptr);
   EXPECT_EQ(host.Controls().size(), 3u);
-  EXPECT_EQ(C(0).GetNeighbour(kNeighbourLeft), nullptr);
-  EXPECT_EQ(C(0).GetNeighbour(kNeighbourRight), nullptr);
-  EXPECT_EQ(C(0).GetNeighbour(kNeighbourDown), &C(1));
-  // Navigation from A by the old link now falls to plain navigation.
+  // Navigation from A wraps past it to the last control.
   ASSERT_EQ(host.SetFocus(&C(0)), 0u);
   Idle();
   EXPECT_EQ(Frame({platform::DIK_LEFT}), 4);
@@ -353,13 +344,8 @@ TEST_F(ControlHostTest, ADeletedControlLeavesTheHostAndItsNeighbours) {
   EXPECT_TRUE(host.Controls().empty());
 }
 
-TEST_F(ControlHostTest, InputOffAndTheHostGoingFirst) {
+TEST_F(ControlHostTest, TheHostGoingFirst) {
   AddThree();
-  host.SetInputEnabled(false);
-  EXPECT_EQ(Frame(), -1);
-  EXPECT_EQ(host.GetLastResult(), -1);
-  EXPECT_EQ(C(0).ticks, 0) << "input off answers before any control ticks";
-  host.SetInputEnabled(true);
   EXPECT_EQ(Frame(), 0);
   EXPECT_EQ(C(0).ticks, 1);
   // A host that goes before its controls lets them go, saved ones too.

@@ -180,6 +180,9 @@ TEST_F(ImageSpriteTest, HitTestByBoundsAlphaAndKey) {
   ImageSprite sprite;
   ASSERT_EQ(sprite.SetImage(picture.get(), nullptr, 10, 10), 0);
   EXPECT_TRUE(sprite.HitTest(10, 10, 0));
+  // A picture that carries no alpha (a 24-bit file) is opaque all over.
+  EXPECT_TRUE(sprite.HitTest(10, 10, 1));
+  picture->SetHasAlpha(true);
   EXPECT_FALSE(sprite.HitTest(10, 10, 1));  // alpha 0
   EXPECT_TRUE(sprite.HitTest(11, 10, 1));
   EXPECT_FALSE(sprite.HitTest(14, 10, 0));

@@ -107,11 +107,6 @@ TEST_F(ImeModeIndicatorTest, ItStandsWhereItIsPut) {
   fakeIme.conversion = ime_mode::kNative;
   indicator.Draw();  // a redraw keeps the right edge
   EXPECT_EQ(indicator.Sprite().GetX(), 160);
-  indicator.SetRightAligned(false);
-  indicator.Draw();
-  EXPECT_EQ(indicator.Sprite().GetX(), 160);  // moved only by SetPosition
-  indicator.SetPosition(200, 10);
-  EXPECT_EQ(indicator.Sprite().GetX(), 200);
 }
 
 }  // namespace

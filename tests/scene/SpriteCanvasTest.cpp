@@ -31,7 +31,6 @@ class SpriteCanvasTest : public test::SceneTest {
   void SetUp() override {
     test::SceneTest::SetUp();
     SpriteCanvas::SetBandedRendering(true);
-    SpriteCanvas::SetCoalesceAfterCollect(true);
     target = MakeSolid32(64, 48, 0xFF000000u);
     ASSERT_EQ(canvas.SetTarget(target.get(), 0), 0);
     canvas.SetBackgroundValue(0xFF102030u, 0);
@@ -202,10 +201,6 @@ TEST_F(SpriteCanvasTest, RefusalsAndStates) {
   ColorBox box;
   box.Init(4, 4, 0xFFFFFFFFu, 10, 10);
   canvas.MainList().Add(&box, 0, 0);
-  canvas.SetFrozen(true);
-  EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
-  EXPECT_EQ(Pixel32(*target, 10, 10), 0xFF102030u);
-  canvas.SetFrozen(false);
   canvas.ResetChanges();
   EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), -1);  // the change was dropped
 

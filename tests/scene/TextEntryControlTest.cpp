@@ -94,7 +94,6 @@ TEST_F(TextEntryControlTest, TheLengthLimitKeepsPairsWhole) {
     SCOPED_TRACE("255 bytes");
     auto entry = MakeEntry();
     EXPECT_EQ(entry->GetMaxLength(), 255);
-    EXPECT_EQ(entry->SetMaxLength(10), 1);  // fixed once made
     ASSERT_EQ(entry->SetText(std::string(254, 'a').c_str()), 0);
     entry->OnKey(platform::VK_END);
     Type(*entry, Sjis("あ"));  // would make 256 bytes
@@ -107,16 +106,16 @@ TEST_F(TextEntryControlTest, TheLengthLimitKeepsPairsWhole) {
   }
   {
     SCOPED_TRACE("SetText stops before a pair that would be cut");
-    auto entry = MakeEntry(100, 5);
-    const std::string text = "abcd" + Sjis("あ") + "z";
-    ASSERT_EQ(entry->SetText(text.c_str()), 0);
-    EXPECT_EQ(std::string(entry->Text()), "abcd");
+    auto entry = MakeEntry();
+    const std::string a254(254, 'a'), a253(253, 'a');
+    ASSERT_EQ(entry->SetText((a254 + Sjis("あ") + "z").c_str()), 0);
+    EXPECT_EQ(std::string(entry->Text()), a254);
     EXPECT_EQ(entry->GetCaret(), 0);
-    ASSERT_EQ(entry->SetText(("abc" + Sjis("あ") + "z").c_str()), 0);
-    EXPECT_EQ(std::string(entry->Text()), "abc" + Sjis("あ"));
+    ASSERT_EQ(entry->SetText((a253 + Sjis("あ") + "z").c_str()), 0);
+    EXPECT_EQ(std::string(entry->Text()), a253 + Sjis("あ"));
     char small[4];
     ASSERT_EQ(entry->GetText(small, sizeof small), 0);  // cut for the target, whole characters
-    EXPECT_EQ(std::string(small), "abc");
+    EXPECT_EQ(std::string(small), "aaa");
     EXPECT_EQ(entry->GetText(nullptr, 4), 1);
     EXPECT_EQ(entry->SetText(nullptr), 1);
     EXPECT_EQ(entry->Clear(), 0);
@@ -125,13 +124,12 @@ TEST_F(TextEntryControlTest, TheLengthLimitKeepsPairsWhole) {
   {
     SCOPED_TRACE("a box of several lines keeps room for its line feeds");
     auto entry = std::make_unique<TextEntryControl>();
-    entry->SetMaxLength(10);
     ASSERT_EQ(entry->CreateAlt(&list, 5, 0, 0, &font, 3, 100, 0, 2, false, &timers, 0), 0);
-    Type(*entry, "abcdefghij");
-    EXPECT_EQ(entry->GetLength(), 7);
+    Type(*entry, std::string(260, 'a'));
+    EXPECT_EQ(entry->GetLength(), 255 - 3);
     Type(*entry, "\n\n\n");  // the room kept is theirs; the third would make four lines
     EXPECT_EQ(entry->GetLineCount(), 3);
-    EXPECT_EQ(entry->GetLength(), 9);
+    EXPECT_EQ(entry->GetLength(), 254);
   }
   {
     SCOPED_TRACE("creation refusals");
@@ -450,7 +448,6 @@ TEST_F(TextEntryControlTest, TypingThroughTheWindowReachesTheFocusedBox) {
   EXPECT_EQ(entry->GetCaret(), 0);
   // The arrows of the writing direction edit instead of moving the focus.
   auto other = MakeEntry();
-  entry->SetNeighbours(nullptr, other.get(), nullptr, nullptr);
   Poll({platform::DIK_RIGHT});
   EXPECT_EQ(host.Update(clock.TickMs()), ControlHost::kUpdateFocused);
   EXPECT_EQ(host.GetFocused(), entry.get());

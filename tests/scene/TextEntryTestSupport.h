@@ -63,9 +63,8 @@ class TextEntryFixture : public SceneTest, protected HeadlessControlInput {
   }
 
   // A single-line box at (10, 20), inset 2, framed: 3 pixels before the text.
-  std::unique_ptr<TextEntryControl> MakeEntry(int32_t length = 100, int32_t maxLength = 0) {
+  std::unique_ptr<TextEntryControl> MakeEntry(int32_t length = 100) {
     auto entry = std::make_unique<TextEntryControl>();
-    if (maxLength > 0) entry->SetMaxLength(maxLength);
     EXPECT_EQ(entry->Create(&list, 5, 10, 20, &font, length, 2, true, &timers, 0), 0);
     entry->SetImeContext(&hook.Ime());
     EXPECT_EQ(host.AddControl(entry.get(), -1), 0u);

@@ -1,5 +1,5 @@
 // Pages laid out by the window with the outline font, in horizontal and in
-// vertical writing, each with ruby, an upright two-digit run, an inline
+// vertical writing, each with room for ruby, an upright two-digit run, an inline
 // picture glyph, a wrapped line with a hanging closing mark and a finished
 // item; checked against golden pictures, and every drawn pixel inside the
 // area reported to the canvas.
@@ -66,10 +66,8 @@ class WindowGoldenTest : public test::SceneTest {
     list.SetOwner(nullptr);
   }
   void Lay(WindowControl& window) {
-    const std::string ruby = Sjis("わが");
     const std::string text1 = Sjis("は猫である。名前は");
     const std::string text2 = Sjis("まだ無い。どこで、「生れたか」とんと見当がつかぬ。");
-    window.SetRuby(ruby.c_str());
     Put(window, Sjis("吾輩"));
     Put(window, text1);
     Put(window, "@0");

@@ -98,16 +98,16 @@ TEST_F(WindowItemsTest, ItemsPaintTheirRunsIntoTheMask) {
   EXPECT_EQ(window.ItemAtMask(9, 30), -1);
   EXPECT_EQ(window.ItemAtMask(-1, 30), -1);
   EXPECT_EQ(window.ItemAtMask(500, 30), -1);
-  // Insets widen each run; a line break splits an item into two rectangles.
-  window.SetItemInsets(2, 1, 3, 4, true);
+  // A line break splits an item into two rectangles, one per run.
+  window.ResetCursor(true);
   ASSERT_EQ(window.AddItem(ItemOptions(0)), 0);
   Put("あ");
   window.NewLine();
   Put("い");
   window.EndItem();
   ASSERT_EQ(window.Item(0)->rects.size(), 2u);
-  EXPECT_EQ(window.Item(0)->rects[0], (Rect{8, 9, 29, 30}));
-  EXPECT_EQ(window.Item(0)->rects[1], (Rect{8, 30, 29, 51}));
+  EXPECT_EQ(window.Item(0)->rects[0], (Rect{10, 10, 26, 26}));
+  EXPECT_EQ(window.Item(0)->rects[1], (Rect{10, 26, 26, 42}));
   // A page clear removes every item.
   window.ClearPage();
   EXPECT_EQ(window.ItemCount(), 0);

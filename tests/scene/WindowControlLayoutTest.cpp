@@ -236,31 +236,17 @@ TEST_F(WindowLayoutTest, NewLinesIndentAndCarriageReturn) {
   EXPECT_EQ(window.CursorY(), 66);
 }
 
-TEST_F(WindowLayoutTest, RubyOverTheNextGlyph) {
+TEST_F(WindowLayoutTest, RubyEnabledLinesKeepRoomForRubyAboveTheirGlyphs) {
   window.SetGaps(0, 0, 2);
   window.SetRubyEnabled(true);
   EXPECT_EQ(window.LineHeight(), 16 + 2 + 8);
   window.ResetCursor(true);
-  EXPECT_EQ(window.SetRuby(Sjis("か").c_str()), 1);  // borrowed until the next glyph
-  const std::string rubyText = Sjis("か");
-  window.SetRuby(rubyText.c_str());
   PutAll(Sjis("漢字"));
-  ASSERT_EQ(ruby.draws.size(), 1u);
   EXPECT_EQ(font.draws[font.draws.size() - 2].y, 20);  // glyphs on the line's bottom
-  EXPECT_EQ(ruby.draws[0].x, 10 + 4);                   // centred over the first glyph
-  EXPECT_EQ(ruby.draws[0].y, 20 - 2 - 8);
-  // Vertical: to the right of the glyph, centred along it.
+  EXPECT_TRUE(ruby.draws.empty());                      // the band stays free
+  // Vertical writing keeps no ruby band across the column.
   window.SetVertical(true, true);
-  window.SetRuby(rubyText.c_str());
-  PutAll(Sjis("漢"));
-  ASSERT_EQ(ruby.draws.size(), 2u);
-  EXPECT_EQ(LastDraw().x, 191);
-  EXPECT_EQ(ruby.draws[1].x, 191 + 2 + 8);
-  EXPECT_EQ(ruby.draws[1].y, 10 + 4);
-  EXPECT_EQ(ruby.draws[1].angle, WindowControl::kVerticalAngle);
-  // Without a ruby font nothing is pending.
-  window.SetFonts(&font, nullptr, false);
-  EXPECT_EQ(window.SetRuby(rubyText.c_str()), 0);
+  EXPECT_EQ(window.LineHeight(), 16);
 }
 
 TEST_F(WindowLayoutTest, VerticalColumnsAndUprightRuns) {
@@ -290,10 +276,6 @@ TEST_F(WindowLayoutTest, VerticalColumnsAndUprightRuns) {
   PutAll(Sjis("ああ"));
   EXPECT_EQ(LastDraw().x, 175);
   EXPECT_EQ(LastDraw().y, 10);
-  // Wide glyphs centred along the column when asked.
-  window.SetCentreWideGlyphs(true);
-  PutAll(Sjis("あ"));
-  EXPECT_EQ(window.CursorY(), 42);
   // Back to horizontal writing.
   ASSERT_EQ(window.SetVertical(false, true), 0);
   EXPECT_STREQ(font.Logical().faceName, "");

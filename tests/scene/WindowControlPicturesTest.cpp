@@ -206,13 +206,11 @@ TEST_F(WindowPicturesTest, AStateWithoutAFittingPictureHidesTheSprites) {
   }
 }
 
-TEST_F(WindowPicturesTest, TheBackgroundFillsOnlyThePlacementRectangle) {
-  window.SetFrameRect(20, 10, 60, 30);
+TEST_F(WindowPicturesTest, WithoutAFramePictureTheBackgroundFillsTheWholeWindow) {
   ASSERT_EQ(window.SetBackground(1, 0x102030, 200), 0);
   EXPECT_EQ(At(20, 10), 0xC8102030u);
-  EXPECT_EQ(At(59, 29), 0xC8102030u);
-  EXPECT_EQ(At(60, 29), 0u);
-  EXPECT_EQ(At(5, 5), 0u);
+  EXPECT_EQ(At(60, 29), 0xC8102030u);
+  EXPECT_EQ(At(0, 0), 0xC8102030u);
 }
 
 TEST_F(WindowPicturesTest, PictureFilesAreDrawnAsGlyphs) {
