@@ -212,7 +212,6 @@ bool WindowSystem::IsMinimized(WindowId window) const {
   return record && record->minimized;
 }
 
-
 std::string WindowSystem::GetWindowText(WindowId window) const {
   std::lock_guard lock(mutex_);
   const WindowRecord* record = Find(window);
