@@ -35,7 +35,10 @@ using testing::RunningGameTest;
 //   3 image button    (220, 20) three 40 x 30 cells of BUTTON.BMP
 //   4 check box       (320, 20) four 40 x 30 cells of CHECK.BMP, style 1
 //   5 hot spot        (420, 20) 80 x 30, hit test and activation on
-//   6 text list       (20, 100) lines of 200 x 24, tag 6 + the line
+//   6 text list       (20, 100) lines of 200 x 24, tag 6 + the line; the
+//                     list is centred on its y: its two lines and their
+//                     spacing of 4 span 74..125, line 0 at 74..97 and
+//                     line 1 at 102..125
 constexpr const char* kControlsOfEachKind = R"(
 vars
   int event = -1
@@ -198,9 +201,10 @@ class PlayerControlsProgramTest : public RunningGameTest {
   }
 };
 
-// A click on each control in turn: each reports its own number once. The
-// buttons made from a picture file without alpha (a 24-bit file) take the
-// pointer all over their cells, as the buttons drawn by the engine do.
+// A click on each control in turn: each reports its own number once (a line
+// of the text list its tag plus its line). The buttons made from a picture
+// file without alpha (a 24-bit file) take the pointer all over their cells,
+// as the buttons drawn by the engine do.
 TEST_F(PlayerControlsProgramTest, AClickOnEachKindReportsItsActivation) {
   const std::vector<int32_t> taken = Activations(
       "10 move 60 35\n"
@@ -213,8 +217,16 @@ TEST_F(PlayerControlsProgramTest, AClickOnEachKindReportsItsActivation) {
       "74 click 340 35\n"
       "90 move 460 35\n"
       "94 click 460 35\n"
-      "120 quit\n");
-  EXPECT_EQ(taken, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+      "110 move 60 114\n"
+      "114 click 60 114\n"
+      "130 move 60 86\n"
+      "134 click 60 86\n"
+      "150 move 60 140\n"
+      "154 click 60 140\n"
+      "170 quit\n");
+  // The last click falls below the list (whose anchor is its centre, not
+  // its top) and reports nothing.
+  EXPECT_EQ(taken, (std::vector<int32_t>{1, 2, 3, 4, 5, 7, 6}));
 }
 
 }  // namespace
