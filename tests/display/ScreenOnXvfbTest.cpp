@@ -23,7 +23,7 @@
 
 #include "base/MonitorList.h"
 #include "display/DisplayScreenDevice.h"
-#include "display/XvfbDisplayModes.h"
+#include "game/XModeWatch.h"
 #include "elg/PngFile.h"
 #include "platform/Backend.h"
 #include "platform/DefaultWindowClient.h"
@@ -377,7 +377,7 @@ int EnterFullScreenWithModeChange(DisplayScreenDevice& device, CanvasDrawObject&
 }
 
 TEST_F(XvfbScreen, FullScreenSwitchesTheDisplaysModeAndGivesTheDesktopItsOwnBack) {
-  test::XvfbDisplayModes modes(display_);
+  test::XModeWatch modes(display_);
   if (!modes.Available()) GTEST_SKIP() << "the X server's resize-and-rotate extension is not reachable";
   // Modes no larger than the server's screen.
   ASSERT_TRUE(modes.Add(1024, 768));
@@ -478,7 +478,7 @@ TEST(XvfbModeChild, SwitchesThenDies) {
   FillPattern(picture, 800, 600);
   DisplayScreenDevice device;
   ASSERT_EQ(EnterFullScreenWithModeChange(device, picture, window), 0);
-  test::XvfbDisplayModes modes(std::getenv("DISPLAY"));
+  test::XModeWatch modes(std::getenv("DISPLAY"));
   for (int i = 0; i < 50 && modes.Shown() != std::pair{800, 600}; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -497,7 +497,7 @@ TEST(XvfbModeChild, SwitchesThenDies) {
 }
 
 TEST_F(XvfbScreen, DyingGivesTheDesktopItsModeBack) {
-  test::XvfbDisplayModes modes(display_);
+  test::XModeWatch modes(display_);
   if (!modes.Available()) GTEST_SKIP() << "the X server's resize-and-rotate extension is not reachable";
   ASSERT_TRUE(modes.Add(800, 600));
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();

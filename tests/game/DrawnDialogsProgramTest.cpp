@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "SobAssembler.h"
+#include "ProgramRun.h"
 #include "TestBuildDirs.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
@@ -40,9 +40,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 
-// What a wait for the program or the X server allows: every wait ends as
-// soon as what it waits for happens, so only a busy machine comes near it.
-constexpr std::chrono::milliseconds kSlowMachine = 120s;
 // The caption bar of a drawn dialog.
 constexpr uint32_t kCaptionColour = 0x0A246A;
 // The settings file's blocks follow a header of this many bytes.
@@ -59,25 +56,12 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-bool OnPath(const std::string& program) {
-  const std::string command = "command -v " + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::WaitFor;
+using test::XdotoolOn;
 
 class DrawnDialogsProgramTest : public ::testing::Test {
  protected:
@@ -89,14 +73,8 @@ class DrawnDialogsProgramTest : public ::testing::Test {
     fs::create_directories(root_ / "home");
   }
   ~DrawnDialogsProgramTest() override {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-    }
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
+    run_ = Child();
+    xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
@@ -125,105 +103,43 @@ class DrawnDialogsProgramTest : public ::testing::Test {
 
   // The program on the game in a window of the virtual display.
   void StartInWindow() {
-    err_ = root_ / "stderr";
-    out_ = root_ / "stdout";
-    child_ = ::fork();
-    if (child_ == 0) {
-      const int errFile = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int outFile = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const fs::path err = root_ / "stderr", out = root_ / "stdout";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(errFile, 2);
       ::dup2(outFile, 1);
-      ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-      ::setenv("HOME", (root_ / "home").c_str(), 1);
-      if (::chdir(root_.c_str()) != 0) ::_exit(126);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::setenv("DISPLAY", display_.c_str(), 1);
-      ::setenv("SDL_VIDEODRIVER", "x11", 1);
-      // The X client libraries keep allocations of their own to the end.
-      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      std::string program = ORRIVEL_PROGRAM, game = "/L" + game_.string();
-      char* argv[] = {program.data(), game.data(), nullptr};
-      ::execv(argv[0], argv);
-      ::_exit(127);
+      test::PrepareProgramChild(root_, display_);
+      test::ExecProgram({ORRIVEL_PROGRAM, "/L" + game_.string()});
     }
+    run_ = Child(pid, err, out);
   }
-  std::string Err() const {
-    const Bytes bytes = ReadBytes(err_);
-    return std::string(bytes.begin(), bytes.end());
-  }
-  std::string Out() const {
-    const Bytes bytes = ReadBytes(out_);
-    return std::string(bytes.begin(), bytes.end());
-  }
+  std::string Err() const { return run_.Err(); }
+  std::string Out() const { return run_.Out(); }
   // The run's status once it ended by itself, or nothing.
-  std::optional<int> Ended(std::chrono::milliseconds limit) {
-    std::optional<int> status;
-    WaitFor(
-        [&] {
-          int s = 0;
-          if (::waitpid(child_, &s, WNOHANG) != child_) return false;
-          status = s;
-          return true;
-        },
-        limit);
-    if (status) child_ = 0;
-    return status;
-  }
+  std::optional<int> Ended(std::chrono::milliseconds limit) { return run_.Wait(limit); }
   // Ends the run the orderly way (the player's settings are written) and
   // gives how it ended.
   std::string Stop() {
-    ::kill(child_, SIGTERM);
-    std::optional<int> status;
-    WaitFor(
-        [&] {
-          int s = 0;
-          if (::waitpid(child_, &s, WNOHANG) != child_) return false;
-          status = s;
-          return true;
-        },
-        kSlowMachine);
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
     if (!status) return "still running after the signal";
-    child_ = 0;
     return Describe(*status);
   }
   Bytes PlayerAppConfig() const { return ReadBytes(PlayerFolder() / "APP_CFG.DAT"); }
 
   bool StartDisplay() {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return false;
-    // The server picks a free display number and writes it to a pipe.
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return false;
-    server_ = ::fork();
-    if (server_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::close(pipeEnds[0]);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string number;
-    WaitFor(
-        [&] {
-          pollfd wait{pipeEnds[0], POLLIN, 0};
-          char c = 0;
-          while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
-          return c == '\n';
-        },
-        kSlowMachine);
-    ::close(pipeEnds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return server_ > 0;
+    if (!xServer_.Start("1280x720x24")) return false;
+    display_ = xServer_.Name();
+    return true;
   }
 
   // xdotool on the virtual display; true when it succeeded.
   bool Xdotool(const std::string& words) {
     const std::string command =
-        "DISPLAY=" + display_ + " timeout 60 xdotool " + words + " > " + (root_ / "xdotool.txt").string() + " 2>&1";
+        XdotoolOn(display_, 60) + words + " > " + (root_ / "xdotool.txt").string() + " 2>&1";
     return std::system(command.c_str()) == 0;
   }
   // The game's window (the last of its caption) and where it lies.
@@ -279,11 +195,12 @@ class DrawnDialogsProgramTest : public ::testing::Test {
                    " sleep 0.2 click 1 sleep 0.2");
   }
 
-  fs::path root_, game_, err_, out_;
+  fs::path root_, game_;
   std::string display_, window_;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   tools::PngPicture screen_;
-  pid_t server_ = 0, child_ = 0;
+  test::VirtualDisplay xServer_;
+  Child run_;
 
  private:
   static inline int counter_ = 0;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,6 +30,7 @@
 #include "game/AppSettings.h"
 #include "platform/MessageBoxPainter.h"
 #include "platform/TextCodec.h"
+#include "ProgramRun.h"
 #include "TestBuildDirs.h"
 #include "XKeyboardProbe.h"
 
@@ -59,83 +59,13 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-bool OnPath(const std::string& program) {
-  const std::string command = "command -v " + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
-
-// A running copy of the program; killed if a test leaves it running.
-class Child {
- public:
-  Child() = default;
-  Child(pid_t pid, fs::path err, fs::path out = {}) : pid_(pid), err_(std::move(err)), out_(std::move(out)) {}
-  Child(Child&& other) noexcept
-      : pid_(std::exchange(other.pid_, 0)), err_(std::move(other.err_)), out_(std::move(other.out_)) {}
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Running() const { return pid_ > 0; }
-  // Only to a child still running (a pid of 0 would signal the whole
-  // process group, the test included).
-  void Signal(int signal) const {
-    if (pid_ > 0) ::kill(pid_, signal);
-  }
-  // The wait status, or nullopt when it still runs after the time given.
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return status;
-      }
-      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-  std::string Err() const {
-    const Bytes bytes = ReadBytes(err_);
-    return std::string(bytes.begin(), bytes.end());
-  }
-  // Standard output, kept by the runs that ask for it.
-  std::string Out() const {
-    const Bytes bytes = ReadBytes(out_);
-    return std::string(bytes.begin(), bytes.end());
-  }
-
- private:
-  pid_t pid_ = 0;
-  fs::path err_;
-  fs::path out_;
-};
-
-// What a wait for the program (or the X server) allows: every wait ends as
-// soon as what it waits for happens, so only a machine that is busy with
-// other work ever comes near it, and such a machine must not fail a test.
-constexpr std::chrono::milliseconds kSlowMachine = 120s;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::ReadText;
+using test::WaitFor;
+using test::XdotoolOn;
 
 class GameProgramTest : public ::testing::Test {
  protected:
@@ -147,10 +77,7 @@ class GameProgramTest : public ::testing::Test {
     fs::create_directories(root_ / "home");
   }
   ~GameProgramTest() override {
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
+    xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
@@ -216,24 +143,10 @@ class GameProgramTest : public ::testing::Test {
         ::dup2(ends[1], 2);
         ::close(ends[0]);
       }
-      ::setenv("XDG_DATA_HOME", (place / "data").c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", (place / "runtime").c_str(), 1);
-      ::setenv("HOME", (place / "home").c_str(), 1);
-      if (::chdir(place.c_str()) != 0) ::_exit(126);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      if (!headless) {
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        // The X client libraries keep allocations of their own to the end.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      }
+      test::PrepareProgramChild(place, headless ? std::string() : display_);
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+      test::ExecProgram(std::move(args));
     }
     return Child(pid, err, out);
   }
@@ -251,41 +164,14 @@ class GameProgramTest : public ::testing::Test {
   // A virtual X display for runs in a window (its screen's width, height
   // and depth as given); false when there is none.
   bool StartDisplay(const char* screen = "1024x768x24") {
-    if (!OnPath("Xvfb")) return false;
-    // The server picks a free display number and writes it to a pipe: a
-    // number chosen here could meet another test's server starting at the
-    // same moment, and the runs would talk to the wrong display.
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return false;
-    server_ = ::fork();
-    if (server_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::close(pipeEnds[0]);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string number;
-    WaitFor(
-        [&] {
-          pollfd wait{pipeEnds[0], POLLIN, 0};
-          char c = 0;
-          while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
-          return c == '\n';
-        },
-        kSlowMachine);
-    ::close(pipeEnds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return server_ > 0;
+    if (!xServer_.Start(screen)) return false;
+    display_ = xServer_.Name();
+    return true;
   }
 
   fs::path root_, game_;
   std::string display_;
-  pid_t server_ = 0;
+  test::VirtualDisplay xServer_;
 
  private:
   int inputs_ = 0;
@@ -493,7 +379,7 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   // The window of the box, by its caption (the program's own title before
   // any game file named one).
   const fs::path ids = root_ / "window-id";
-  const std::string find = "DISPLAY=" + display_ + " timeout 60 xdotool search --name '^ORRIVEL$' > " + ids.string();
+  const std::string find = XdotoolOn(display_, 60) + "search --name '^ORRIVEL$' > " + ids.string();
   const auto findBox = [&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; };
   ASSERT_TRUE(WaitFor(findBox, kSlowMachine));
   std::this_thread::sleep_for(300ms);
@@ -695,7 +581,7 @@ TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
     std::this_thread::sleep_for(3s);
     const fs::path ids = root_ / "window-id";
     const std::string find =
-        "DISPLAY=" + display_ + " timeout 10 xdotool search --onlyvisible --name '^PROGRAM$' > " + ids.string();
+        XdotoolOn(display_, 10) + "search --onlyvisible --name '^PROGRAM$' > " + ids.string();
     ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, kSlowMachine)) << run.Err();
     const Bytes idBytes = ReadBytes(ids);
     const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
@@ -703,7 +589,7 @@ TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
     // Over the thumb, pressed, down the track in steps a frame or more
     // apart, and let go; again while the bar may not be there yet (a loaded
     // machine starts the game slowly).
-    const std::string xdotool = "DISPLAY=" + display_ + " timeout 20 xdotool ";
+    const std::string xdotool = XdotoolOn(display_, 20);
     const std::string drag = xdotool + "mousemove --window " + id + " 108 124 sleep 0.4 mousedown 1 sleep 0.4 " +
                              "mousemove --window " + id + " 108 140 sleep 0.4 mousemove --window " + id +
                              " 108 170 sleep 0.4 mousemove --window " + id + " 108 200 sleep 0.4 mouseup 1";
@@ -772,7 +658,7 @@ TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
   });
   Child run = StartOnGame({}, false);
   ASSERT_TRUE(WaitForStart()) << run.Err();
-  const std::string x = "DISPLAY=" + display_ + " timeout 60 xdotool ";
+  const std::string x = XdotoolOn(display_, 60);
   // The game's window by its caption (the last one found: the window
   // system may swap the first for another of the same caption while the
   // game starts), and where it lies.

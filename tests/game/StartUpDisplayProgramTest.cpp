@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "SobAssembler.h"
+#include "ProgramRun.h"
 #include "TestBuildDirs.h"
 #include "XModeWatch.h"
 #include "cfg/SettingsText.h"
@@ -38,10 +38,6 @@ using namespace std::chrono_literals;
 // Yields frame after frame: runs until something ends it.
 constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
 
-// What a wait for the program (or the X server) allows: every wait ends as
-// soon as what it waits for happens, so only a busy machine comes near it.
-constexpr std::chrono::milliseconds kSlowMachine = 120s;
-
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -53,64 +49,11 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-bool OnPath(const std::string& program) {
-  const std::string command = "command -v " + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// A running copy of the program; killed if a test leaves it running.
-class Child {
- public:
-  Child(pid_t pid, fs::path err) : pid_(pid), err_(std::move(err)) {}
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  void Signal(int signal) const {
-    if (pid_ > 0) ::kill(pid_, signal);
-  }
-  // The wait status, or nullopt when it still runs after the time given.
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    std::optional<int> result;
-    WaitFor(
-        [&] {
-          int status = 0;
-          if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-          pid_ = 0;
-          result = status;
-          return true;
-        },
-        limit);
-    return result;
-  }
-  std::string Err() const {
-    const Bytes bytes = ReadBytes(err_);
-    return std::string(bytes.begin(), bytes.end());
-  }
-
- private:
-  pid_t pid_ = 0;
-  fs::path err_;
-};
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::WaitFor;
 
 void SetGameSize(AppSettings& settings, int width, int height) {
   settings.system[0] = uint8_t(width & 0xFF);
@@ -133,10 +76,7 @@ class StartUpDisplayProgramTest : public ::testing::Test {
       ::kill(manager_, SIGTERM);
       ::waitpid(manager_, nullptr, 0);
     }
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
+    xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
@@ -189,55 +129,18 @@ class StartUpDisplayProgramTest : public ::testing::Test {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(errFile, 2);
       ::dup2(null, 1);
-      ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-      ::setenv("HOME", (root_ / "home").c_str(), 1);
-      if (::chdir(root_.c_str()) != 0) ::_exit(126);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::setenv("DISPLAY", display_.c_str(), 1);
-      ::setenv("SDL_VIDEODRIVER", "x11", 1);
-      // The X client libraries keep allocations of their own to the end.
-      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      test::PrepareProgramChild(root_, display_);
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+      test::ExecProgram(std::move(args));
     }
     return Child(pid, err);
   }
 
   // A virtual X display of the screen given; false when there is none.
   bool StartDisplay(const char* screen = "1024x768x24") {
-    if (!OnPath("Xvfb")) return false;
-    // The server picks a free display number and writes it to a pipe.
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return false;
-    server_ = ::fork();
-    if (server_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::close(pipeEnds[0]);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string number;
-    WaitFor(
-        [&] {
-          pollfd wait{pipeEnds[0], POLLIN, 0};
-          char c = 0;
-          while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
-          return c == '\n';
-        },
-        kSlowMachine);
-    ::close(pipeEnds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return server_ > 0;
+    if (!xServer_.Start(screen)) return false;
+    display_ = xServer_.Name();
+    return true;
   }
 
   // A window manager on the display (full screen is its job); false when
@@ -259,7 +162,7 @@ class StartUpDisplayProgramTest : public ::testing::Test {
 
   fs::path root_, game_;
   std::string display_;
-  pid_t server_ = 0;
+  test::VirtualDisplay xServer_;
   pid_t manager_ = 0;
 
  private:

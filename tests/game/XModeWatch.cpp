@@ -47,6 +47,7 @@ XModeWatch::~XModeWatch() {
 bool XModeWatch::Add(int width, int height) {
   ::Display* x = AsDisplay(connection_);
   if (x == nullptr) return false;
+  // The full query: the server reads its outputs again first.
   XRRScreenResources* resources = XRRGetScreenResources(x, DefaultRootWindow(x));
   if (resources == nullptr) return false;
   bool added = false;
