@@ -1,9 +1,10 @@
 #include "raster/BlendTables.h"
 
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <mutex>
+
+#include "raster/CompositeWeights.h"
 
 namespace orrivel {
 
@@ -33,29 +34,15 @@ void BuildOpacityMultiplierTable() {
   }
 }
 
-// The weights come from a single-precision 1/255 widened to double; the
-// truncation below makes entries sensitive to that exact value, so it is
-// spelled out by its bits rather than computed.
 void BuildCompositeWeightTable() {
-  const double f = static_cast<double>(std::bit_cast<float>(0x3B808081u));
   std::memset(CompositeWeightTable[0], 255, 256);
-  for (int r = 1; r < 256; ++r) {
-    const double a = r * f;
-    for (int c = 0; c < 256; ++c) {
-      const double b = c * f;
-      const double value = 255.0 * (b / a) / (1.0 - b + b / a);
-      int truncated = static_cast<int>(value);
-      if (truncated > 255) truncated = 255;
-      if (truncated < 0) truncated = 0;
-      CompositeWeightTable[r][c] = static_cast<uint8_t>(truncated);
-    }
-  }
+  for (int r = 1; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) CompositeWeightTable[r][c] = CompositeWeight(r, c);
 }
 
 void BuildCompositeAlphaTable() {
   for (int a = 0; a < 256; ++a)
-    for (int b = 0; b < 256; ++b)
-      CompositeAlphaTable[a][b] = static_cast<uint8_t>(255 - ((255 - a) * (255 - b)) / 255);
+    for (int b = 0; b < 256; ++b) CompositeAlphaTable[a][b] = CompositeAlpha(a, b);
 }
 
 }  // namespace
