@@ -116,10 +116,13 @@ class MovieLoadVariantsTest : public testing::StoryGameTest {
   }
 
   // Saves, lets the screen change, and loads the save back: the resumed run
-  // rebuilds the screen from it, without the closing fade.
-  static void SaveChangeAndLoad(GameApplication& app, TgsFrame& frame) {
+  // rebuilds the screen from it. With atOnce the loaded screen shows
+  // without fading in (the extra skip switch); else what it restarts must
+  // keep the screen moving, which makes the fade needless (a fade here
+  // would end the run: the test's frame pump answers quit).
+  static void SaveChangeAndLoad(GameApplication& app, TgsFrame& frame, bool atOnce = true) {
     ASSERT_EQ(SystemSaves().WriteSave(kSaveGroup, 0), 0);
-    app.settings.blocks.appConfig[kSettingAlwaysSkip] = 1;
+    app.settings.blocks.appConfig[kSettingAlwaysSkip] = atOnce ? 1 : 0;
     TgsLayerSets& sets = *frame.Layers();
     for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot) sets.EndEffectSlot(slot, true);
     sets.ClearLayer(0, TgsLayerSets::kFront);
@@ -201,7 +204,7 @@ TEST_F(MovieLoadVariantsTest, AMovieInAnEffectSlotPlaysAgainOrStaysEndedAfterALo
       ASSERT_TRUE(sets.HolderRunning(slot.holder));
 
       // Saved while it plays: the load starts it from its first picture.
-      SaveChangeAndLoad(app, *frame);
+      SaveChangeAndLoad(app, *frame, false);
       ASSERT_TRUE(sets.HolderRunning(slot.holder));
       EXPECT_EQ(slot.record, started);
       EXPECT_FALSE(MovieIn(sets, slot.holder)->Movie().Loop());
@@ -332,7 +335,7 @@ TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
         EXPECT_EQ(PartX(*frame), -1);
       }
 
-      SaveChangeAndLoad(app, *frame);
+      SaveChangeAndLoad(app, *frame, !c.runsAtSave);
       EXPECT_EQ(sets.HolderRunning(slot.holder), c.runsAtSave);
       EXPECT_EQ(slot.record, c.runsAtSave ? started : EffectSlotRecord{});
       Pass(app, 0);
