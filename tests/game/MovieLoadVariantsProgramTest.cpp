@@ -293,20 +293,26 @@ TEST_F(MovieLoadVariantsTest, ALayerMovieRecordComesBackFromALoadWithItsPicture)
   });
 }
 
-// A parts figure in an effect slot: one whose parts loop goes on after a
-// load; a one-shot one saved while its part moves moves again from its
-// first key and then ends; one saved after its end stays ended, its part
-// gone from the screen.
+// A parts figure in an effect slot: one whose parts loop (its keys played
+// over and over, or a scrolling band) goes on after a load; a one-shot one
+// saved while its part moves moves again from its first key and then ends;
+// one saved after its end stays ended, its part gone from the screen.
 TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
+  // One keyed part, from x 0 to x 400 in a second; or one scrolling band.
+  const std::string keyed = "*EYE.ELG\r\n0,0\r\n400,0\r\n";
+  const std::string band = "$EYE.ELG,0,0\r\n";
   const struct {
     const char* name;
+    const std::string& table;
     int32_t loops;
     uint32_t playedMs;  // before the save
     bool runsAtSave;
+    bool endless;
   } cases[] = {
-      {"looping", 1, 500, true},
-      {"one-shot, moving", 0, 500, true},
-      {"one-shot, ended", 0, 3000, false},
+      {"looping keys", keyed, 1, 500, true, true},
+      {"one-shot keys, moving", keyed, 0, 500, true, false},
+      {"one-shot keys, ended", keyed, 0, 3000, false, false},
+      {"scrolling band", band, 0, 500, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,9 +320,7 @@ TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
               "]");
     std::filesystem::create_directories(folder_ / "SYS");
     Write("SYS/EYE.ELG", PlacedPicture(16, 8, 0, 0, kPartColour));
-    // One part, from x 0 to x 400 in a second.
-    const std::string table = "*EYE.ELG\r\n0,0\r\n400,0\r\n";
-    Write("SYS/PARTS.TXT", std::vector<uint8_t>(table.begin(), table.end()));
+    Write("SYS/PARTS.TXT", std::vector<uint8_t>(c.table.begin(), c.table.end()));
     GameApplication app;
     RunOnVirtualClock(app, [&] {
       ASSERT_TRUE(app.scripts);
@@ -327,6 +331,7 @@ TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
       ASSERT_EQ(slot.record.kind, EffectSlotRecord::kSpParts);
       const EffectSlotRecord started = slot.record;
       ASSERT_TRUE(sets.HolderRunning(slot.holder));
+      const bool keys = &c.table == &keyed;
       Pass(app, 0);
       EXPECT_EQ(PartX(*frame), 0);
       Pass(app, c.playedMs);
@@ -341,13 +346,13 @@ TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
       Pass(app, 0);
       EXPECT_EQ(PartX(*frame), c.runsAtSave ? 0 : -1);
       Pass(app, 500);
-      if (c.runsAtSave) {
+      if (c.runsAtSave && keys) {
         EXPECT_GT(PartX(*frame), 0);
       }
       Pass(app, 10000);
       // Looping parts go on; the others have played their keys again.
-      EXPECT_EQ(sets.HolderRunning(slot.holder), c.loops != 0);
-      if (c.loops == 0) {
+      EXPECT_EQ(sets.HolderRunning(slot.holder), c.endless);
+      if (!c.endless) {
         EXPECT_EQ(PartX(*frame), -1);
       }
       frame->EndRun();
