@@ -305,19 +305,23 @@ TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
     const char* name;
     const std::string& table;
     int32_t loops;
+    // The layer (2: the front display and the back one paired with it)
+    // and the figure's two show bytes.
+    const char* layerAndShows;
     uint32_t playedMs;  // before the save
     bool runsAtSave;
     bool endless;
   } cases[] = {
-      {"looping keys", keyed, 1, 500, true, true},
-      {"one-shot keys, moving", keyed, 0, 500, true, false},
-      {"one-shot keys, ended", keyed, 0, 3000, false, false},
-      {"scrolling band", band, 0, 500, true, true},
+      {"looping keys", keyed, 1, "0 2 0 0", 500, true, true},
+      {"one-shot keys, moving", keyed, 0, "0 2 0 0", 500, true, false},
+      {"one-shot keys, ended", keyed, 0, "0 2 0 0", 3000, false, false},
+      {"scrolling band", band, 0, "0 2 0 0", 500, true, true},
+      {"looping keys on both displays", keyed, 1, "2 2 1 1", 500, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteGame("module T\n[bg \"BG01A.ELG\" 0][sp_parts \"SYS/PARTS.TXT\" 5000 0 2 0 0 " + std::to_string(c.loops) +
-              "]");
+    WriteGame(std::string("module T\n[bg \"BG01A.ELG\" 0][sp_parts \"SYS/PARTS.TXT\" 5000 ") + c.layerAndShows + " " +
+              std::to_string(c.loops) + "]");
     std::filesystem::create_directories(folder_ / "SYS");
     Write("SYS/EYE.ELG", PlacedPicture(16, 8, 0, 0, kPartColour));
     Write("SYS/PARTS.TXT", std::vector<uint8_t>(c.table.begin(), c.table.end()));
