@@ -101,7 +101,7 @@ class MovieLoadVariantsTest : public testing::StoryGameTest {
     return frame;
   }
 
-  // Time moves on by ms, in steps of a picture: each step the movies act on
+  // Time moves on by ms, in steps of half a picture: each step the movies act on
   // the clock and the game's actions are stepped.
   static void Pass(GameApplication& app, uint32_t ms) {
     auto& clock = dynamic_cast<platform::ManualClock&>(platform::Clock());
