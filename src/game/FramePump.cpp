@@ -25,11 +25,11 @@ using DrawingLock = PortLock<&FramePumpPorts::LockDrawing, &FramePumpPorts::Unlo
 
 }  // namespace
 
-int FramePump::Pump(Kind kind) {
+int FramePump::Pump(Kind kind, bool vsyncLead) {
   switch (kind) {
     case Kind::Scene: return PumpMainThread(true);
-    case Kind::Worker: return PumpWorker(false);
-    case Kind::WorkerScene: return PumpWorker(true);
+    case Kind::Worker: return PumpWorker(false, vsyncLead);
+    case Kind::WorkerScene: return PumpWorker(true, vsyncLead);
     default: return PumpMainThread(false);
   }
 }
@@ -112,7 +112,7 @@ bool FramePump::HonourPauseBytes() {
   }
 }
 
-int FramePump::PumpWorker(bool scene) {
+int FramePump::PumpWorker(bool scene, bool vsyncLead) {
   if (!scene) {
     DrawingLock lock(ports_);
     if (!KeepDisplay()) return 0;
@@ -136,7 +136,7 @@ int FramePump::PumpWorker(bool scene) {
     }
     if (ports_.EndRequested()) return 0;
     if (limiter_.IsFrameDue()) {
-      if (!scene && ports_.VSyncWaitSet()) ports_.Sleep(ports_.ShortWait() ? 0 : kVSyncLeadMs);
+      if (!scene && vsyncLead && ports_.VSyncWaitSet()) ports_.Sleep(ports_.ShortWait() ? 0 : kVSyncLeadMs);
       {
         DrawingLock lock(ports_);
         ports_.UpdateWindowAndInput();

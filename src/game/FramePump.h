@@ -72,8 +72,10 @@ class FramePump {
       : ports_(ports), limiter_(limiter), systemTimers_(systemTimers), objectTimers_(objectTimers) {}
 
   // One call: loops until a frame is due (then the steps to run) or the run
-  // must end (0).
-  int Pump(Kind kind);
+  // must end (0). Without the lead, a due frame does not sleep ahead of the
+  // vertical sync even while its wait is set (the worker's own pass when
+  // the player's drawing path takes the wait itself).
+  int Pump(Kind kind, bool vsyncLead = true);
 
   // The steps for the limiter's count of missed periods: k of 1 to 4 runs k
   // steps, 0 or more than 4 runs one (-1).
@@ -81,7 +83,7 @@ class FramePump {
 
  private:
   int PumpMainThread(bool scene);
-  int PumpWorker(bool scene);
+  int PumpWorker(bool scene, bool vsyncLead);
   // The pause bytes of the worker pumps: true when the pass must wait.
   bool HonourPauseBytes();
   // The object timer list and the picture of one frame: presented with a

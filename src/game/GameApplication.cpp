@@ -878,11 +878,13 @@ bool GameApplication::ProgramClosing() const {
   return quitSeen || endRequested || errorCode != 0 || !mainWindow.IsValid();
 }
 
-int GameApplication::PumpFrame() {
+int GameApplication::PumpFrame(bool workerPass) {
   ApplyFrameSettings();
   GameFramePorts ports(*this);
   FramePump pump(ports, limiter, timerLists[0], timerLists[1]);
-  const int steps = pump.Pump(FramePumpKind());
+  constexpr size_t kUserDrawingPath = 5;
+  const bool vsyncLead = !workerPass || settings.blocks.user[kUserDrawingPath] == 0;
+  const int steps = pump.Pump(FramePumpKind(), vsyncLead);
   // Without sound hardware (a headless run, a machine with no output) the
   // output's time passes with the frames: sounds end, waits on them end.
   if (platform::AudioDevice* audio = sound.Device()) audio->KeepTimeWithClock();

@@ -144,8 +144,10 @@ class GameApplication : public Application {
   // run ends (the scripts' end or a failure).
   bool ReportScriptStep(int result);
   // The frame pump: the main loop and every wait elsewhere advance the game
-  // one frame with it. The script steps to run (1 to 4), or 0 to end.
-  int PumpFrame();
+  // one frame with it. The script steps to run (1 to 4), or 0 to end. The
+  // worker's own pass (workerPass) leaves the vertical-sync lead out while
+  // user byte 5 is set.
+  int PumpFrame(bool workerPass = false);
   // The program is going away: a quit, an end request, an error or the
   // main window gone. Whichever wait saw it, nothing new starts then.
   bool ProgramClosing() const;

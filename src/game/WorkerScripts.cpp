@@ -28,7 +28,7 @@ int GameApplication::JobStep() {
   // The roots as the last step's natives left them (the destinations the
   // player chose in their file dialogs, the save folder).
   PublishScriptRoots();
-  const int steps = PumpFrame();
+  const int steps = PumpFrame(true);
   if (steps == 0) {
     if (pendingInterrupt == 0 || endRequested || !worker.CanContinue()) return 1;
   }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/LowPriority.h"
 #include "display/D3DPolygon.h"
 #include "display/DisplayScreenDevice.h"
 #include "display/SurfaceImage.h"
 #include "scene/CanvasTransitionTask.h"
+#include "natives/AppNativePort.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameScriptHost.h"
 #include "natives/NativeBinder.h"
@@ -340,8 +340,10 @@ uint32_t NativeStartCanvasTransition(GameScriptHost& host, NativeArgs& args) {
   // The transition reads its cells through the window: numbers as they
   // are, texts from the address space, the rule picture by its handle.
   ScriptCellWindow cells(args, 4);
-  const int started = StartCanvasTransition(*registry, *canvas, name, cells.Arguments(), swapMode, apply,
-                                            HasEnterLowPriorityHook() ? 1 : 0);
+  // Boot byte 15 switches the lowered priority of long effects off.
+  const uint8_t lowPriority = AppPort().boot[15] == 0 ? 1 : 0;
+  const int started =
+      StartCanvasTransition(*registry, *canvas, name, cells.Arguments(), swapMode, apply, lowPriority);
   if (started == kTransitionNotMade) return kNoName;
   return uint32_t(started);
 }

@@ -261,14 +261,8 @@ void BindOptionsAndMusic(NativeBinder& binder, const std::shared_ptr<ManagerCall
     m.StopMusic();
     return 0;
   }, 0);
-  BindOnManager(binder, kPauseMusic, [](SoundManager& m, NativeArgs&) -> uint32_t {
-    m.PauseMusic();
-    return 0;
-  });
-  BindOnManager(binder, kResumeMusic, [](SoundManager& m, NativeArgs&) -> uint32_t {
-    m.ResumeMusic();
-    return 0;
-  });
+  BindOnManager(binder, kPauseMusic, [](SoundManager& m, NativeArgs&) -> uint32_t { return Code(m.PauseMusic()); });
+  BindOnManager(binder, kResumeMusic, [](SoundManager& m, NativeArgs&) -> uint32_t { return Code(m.ResumeMusic()); });
   BindOnManager(binder, kFadeMusicVolume, [calls](SoundManager& m, NativeArgs& args) -> uint32_t {
     const int32_t target = args.Int(0);
     const uint32_t duration = args.Cell(1);

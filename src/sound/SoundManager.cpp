@@ -189,18 +189,18 @@ void SoundManager::StopMusic() {
   CloseActiveMusic();
 }
 
-void SoundManager::PauseMusic() {
+int32_t SoundManager::PauseMusic() {
   MusicStream& stream = ActiveMusic();
   ++stream.pauseCount;
-  stream.sound.Pause();
+  return stream.sound.Pause();
 }
 
-void SoundManager::ResumeMusic() {
+int32_t SoundManager::ResumeMusic() {
   MusicStream& stream = ActiveMusic();
   // A resume without a pause must not leave a count that keeps the music
   // from ever being switched on again.
   if (stream.pauseCount > 0) --stream.pauseCount;
-  stream.sound.Resume();
+  return stream.sound.Resume();
 }
 
 void SoundManager::SetMusicVolume(int32_t volume, int32_t level, bool cancelDucking) {

@@ -97,8 +97,9 @@ class SoundManager {
   // Music.
   int32_t PlayMusic(const char* file, const char* intro, bool looping);
   void StopMusic();
-  void PauseMusic();
-  void ResumeMusic();
+  // The music stream's own answer (its pause and resume count too).
+  int32_t PauseMusic();
+  int32_t ResumeMusic();
   void SetMusicVolume(int32_t volume, int32_t level, bool cancelDucking);
   void SetMusicPan(int32_t pan);
   void SwapMusicStreams() { active_ ^= 1; }

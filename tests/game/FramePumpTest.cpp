@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +183,20 @@ TEST(FramePump, AVSyncWaitLeadsTheDueFrameByThreeMilliseconds) {
   rig.clock.Advance(20);
   EXPECT_EQ(rig.pump.Pump(FramePump::Kind::Idle), -1);
   EXPECT_EQ(rig.ports.calls.front(), "sleep 3");
+}
+
+// The worker's own pass may be told to leave the lead out; the waits'
+// pump keeps it.
+TEST(FramePump, AWorkerPassWithoutTheLeadDoesNotSleepBeforeTheDueFrame) {
+  for (const bool lead : {true, false}) {
+    SCOPED_TRACE(lead);
+    PumpRig rig;
+    rig.ports.vsync = true;
+    rig.clock.Advance(20);
+    EXPECT_EQ(rig.pump.Pump(FramePump::Kind::Worker, lead), -1);
+    const auto& calls = rig.ports.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sleep 3"), lead ? 1 : 0);
+  }
 }
 
 // The worker pumps: a held worker polls until released, the object list

@@ -12,6 +12,7 @@
 #include "display/D3DImage.h"
 #include "display/D3DPolygon.h"
 #include "display/TransitionObject.h"
+#include "natives/AppNativePort.h"
 #include "natives/DisplayObjectArguments.h"
 #include "raster/PixelBuffer.h"
 #include "raster/PixelOpLibrary.h"
@@ -351,6 +352,30 @@ TEST_F(DisplayObjectNativesTest, CanvasTransitionsStartRunAndEnd) {
   ASSERT_NE(GetObjectSurface(work), nullptr);
   Call("NativeDeleteImage", {Arg::OutInt(first)});
   EXPECT_EQ(GetObjectSurface(work), nullptr);
+}
+
+// A canvas transition asks its picture for the lowered priority unless
+// boot byte 15 switches that off, whatever hooks the shell installed.
+int g_priorityEnters = 0;
+TEST_F(DisplayObjectNativesTest, CanvasTransitionsAskForLowPriorityUnlessBootByte15IsSet) {
+  const uint32_t first = Canvas(8, 8);
+  const uint32_t second = Canvas(8, 8);
+  ASSERT_EQ(Result("NativeLinkCanvasImages", {Arg::Int(first), Arg::Int(second)}), 0);
+  CanvasDrawObject::SetLowPriorityHook([](bool enter) { g_priorityEnters += enter ? 1 : -1; });
+  const uint8_t saved = AppPort().boot[15];
+  for (const uint8_t off : {0, 1}) {
+    SCOPED_TRACE(int(off));
+    AppPort().boot[15] = off;
+    g_priorityEnters = 0;
+    EXPECT_EQ(Result("NativeStartCanvasTransition",
+                     {Arg::Int(first), Arg::Text("fake"), Arg::Int(0), Arg::Int(1), Arg::Int(500)}),
+              0);
+    EXPECT_EQ(g_priorityEnters, off ? 0 : 1);
+    EXPECT_EQ(Result("NativeEndCanvasTransition", {Arg::Int(first)}), 1);
+    EXPECT_EQ(g_priorityEnters, 0);
+  }
+  AppPort().boot[15] = saved;
+  CanvasDrawObject::SetLowPriorityHook(nullptr);
 }
 
 TEST_F(DisplayObjectNativesTest, CategoryOneDrawsInOnePassAndAnUpdateThatStopsEndsThePresent) {

@@ -94,6 +94,21 @@ TEST_F(SoundManagerNativesTest, PlayMusicWithTheMarkerLoopsTheFileAlone) {
   EXPECT_EQ(sound.ActiveMusic().loop, 0);
 }
 
+// Pause and resume answer with the music stream's codes: nested pauses
+// count, a resume with no pause left is refused (2), and with no music
+// open the stream has no buffer (1).
+TEST_F(SoundManagerNativesTest, PauseAndResumeAnswerWithTheMusicStreamsCodes) {
+  ASSERT_EQ(Call(654, {Text("A.TPC"), kMarker, 0}), 0u);
+  EXPECT_EQ(Call(656, {}), 0u);
+  EXPECT_EQ(Call(656, {}), 0u);
+  EXPECT_EQ(Call(657, {}), 0u);
+  EXPECT_EQ(Call(657, {}), 0u);
+  EXPECT_EQ(Call(657, {}), 2u);
+  Call(655, {});
+  EXPECT_EQ(Call(656, {}), 1u);
+  EXPECT_EQ(Call(657, {}), 1u);
+}
+
 TEST_F(SoundManagerNativesTest, CrossFadeWithTheMarkerUsesOneDurationAndKeepsTheVolume) {
   sound.SetMusicVolume(60, -1, false);
   ASSERT_EQ(Call(654, {Text("A.TPC"), kMarker, 0}), 0u);
