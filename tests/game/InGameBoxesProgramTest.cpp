@@ -1,0 +1,723 @@
+// The in-game question box and its notices, worked by a player in the real
+// program on a virtual X display: the clicks and keys of the real X pointer
+// and keyboard (through xdotool) must give the scripts what an input file's
+// events give them in a headless run of the same game. The scripts write
+// what they got into a state file after every answer, so each step is
+// checked as it happens. Skipped where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "RunningGame.h"
+#include "SobAssembler.h"
+#include "TestBuildDirs.h"
+#include "elg/ElgWriter.h"
+#include "elg/PngFile.h"
+#include "game/AppSettings.h"
+#include "game/ConfirmBox.h"
+#include "game/ConfirmBoxLayout.h"
+#include "game/GameApplication.h"
+#include "game/GameDialogs.h"
+#include "natives/GameControlHost.h"
+#include "platform/ScriptedInput.h"
+#include "platform/TextCodec.h"
+#include "platform/ScriptedRun.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::WaitFor;
+using test::XdotoolOn;
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A 32-bit picture of one colour, with a rim of another.
+Bytes Picture(uint16_t width, uint16_t height, uint32_t face, uint32_t rim) {
+  tools::ElgImage image;
+  image.depth = 32;
+  image.width = width;
+  image.height = height;
+  for (uint16_t y = 0; y < height; ++y)
+    for (uint16_t x = 0; x < width; ++x) {
+      const bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
+      const uint32_t pixel = edge ? rim : face;
+      for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(pixel >> (8 * b)));
+    }
+  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
+}
+
+// The box's thirteen parts: the frame's corners and edges, and its buttons
+// as strips of two cells (normal, hovered) of the set widths.
+void WriteBoxParts(const fs::path& game) {
+  const uint32_t face = 0xE0182848, rim = 0xFFB0C0E0;
+  const fs::path sys = game / "SYS";
+  WriteBytes(sys / "IF_LT.ELG", Picture(25, 19, face, rim));
+  WriteBytes(sys / "IF_RT.ELG", Picture(25, 19, face, rim));
+  WriteBytes(sys / "IF_LB.ELG", Picture(25, 66, face, rim));
+  WriteBytes(sys / "IF_RB.ELG", Picture(25, 66, face, rim));
+  WriteBytes(sys / "IF_TBAR.ELG", Picture(1, 19, face, rim));
+  WriteBytes(sys / "IF_BBAR.ELG", Picture(1, 66, face, rim));
+  WriteBytes(sys / "IF_LBAR.ELG", Picture(25, 1, face, rim));
+  WriteBytes(sys / "IF_RBAR.ELG", Picture(25, 1, face, rim));
+  WriteBytes(sys / "IF_OK2.ELG", Picture(140, 32, 0xF0203C70, rim));
+  WriteBytes(sys / "IF_OK.ELG", Picture(202, 32, 0xF0203C70, rim));
+  WriteBytes(sys / "IF_CANCL.ELG", Picture(202, 32, 0xF0203C70, rim));
+  WriteBytes(sys / "IF_YES.ELG", Picture(166, 32, 0xF0203C70, rim));
+  WriteBytes(sys / "IF_NO.ELG", Picture(166, 32, 0xF0203C70, rim));
+}
+
+// The caption bar of a drawn dialog.
+constexpr uint32_t kCaptionColour = 0x0A246A;
+
+// The game's screen: the in-game boxes are laid out on 1280 x 720.
+void UseWideScreen(AppSettings& settings) {
+  settings.system[0] = uint8_t(1280 & 0xFF);
+  settings.system[1] = uint8_t(1280 >> 8);
+  settings.system[2] = uint8_t(720 & 0xFF);
+  settings.system[3] = uint8_t(720 >> 8);
+}
+
+// The header integer of a script's state file (native 28): the scripts
+// here keep their tally of answers in it. Nothing while there is no file.
+std::optional<int32_t> StateFileNumber(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (it->path().filename() != name) continue;
+    const Bytes bytes = ReadBytes(it->path());
+    if (bytes.size() < 16 || bytes[8] != 4) return std::nullopt;
+    return int32_t(uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 |
+                   uint32_t(bytes[15]) << 24);
+  }
+  return std::nullopt;
+}
+
+// MAIN asks the box again and again (native 55, command 7: OK and CANCEL,
+// centred, the pointer brought to OK, on the screen's canvas) and keeps
+// its answers as digits in $tally (an answer of 1 as 3, 0 as 2, -1 as 1),
+// written to "ANSWERS.DAT" after each.
+constexpr const char* kAskingGame = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int answer = 0
+  int tally = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  mov $canvas @boxArgs+24
+ask:
+  native !NativeSystemCommand @boxArgs $answer
+  mov $tally @times.1
+times:
+  mul 0 10 $tally
+  mov $tally @plus.1
+  mov $answer @plus.2
+plus:
+  add 0 0 $tally
+  mov $tally @shift.1
+shift:
+  add 0 2 $tally
+  native !WriteStateFile @stateArgs $result
+  yield
+  jmp @ask
+data
+canvasArgs: word 1280 720 32 1
+boxArgs:    word 7 BOXMODE @text -1 -1 0 0
+stateArgs:  word @name 2 $tally 0
+text:       string ""
+name:       string "ANSWERS.DAT"
+)";
+
+std::string AskingGame(int32_t mode) {
+  std::string script = kAskingGame;
+  script.replace(script.find("BOXMODE"), 7, std::to_string(mode));
+  return script;
+}
+
+// Where the box of an empty text lies on the screen, and its buttons.
+ConfirmBoxLayout EmptyBoxLayout(int32_t set) {
+  ConfirmBoxLayout::Request request;
+  request.set = set;
+  request.x = -1;
+  request.y = -1;
+  request.defaultButton = 0;
+  request.buttonSizes[0] = {0, 0, set == 0 ? 70 : set == 1 ? 101 : 83, 32};
+  request.buttonSizes[1] = {0, 0, set == 1 ? 101 : 83, 32};
+  return ConfirmBoxLayout::Compute(request);
+}
+
+struct Point {
+  int32_t x = 0, y = 0;
+};
+Point ButtonCentre(const ConfirmBoxLayout& layout, int32_t index) {
+  const ConfirmBoxLayout::Button& button = layout.buttons[size_t(index)];
+  return {button.x + button.width / 2, button.y + button.height / 2};
+}
+
+// One step of the player at the open box: what the real X pointer and
+// keyboard do (xdotool words, at the screen's coordinates), what an input
+// file does in the headless run, and the digit the scripts then keep.
+struct BoxStep {
+  const char* name;
+  std::string xdotool;
+  std::string input;
+  int32_t digit;
+};
+
+class InGameBoxesProgramTest : public ::testing::Test {
+ protected:
+  InGameBoxesProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("orrivel-boxes-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    game_ = root_ / "game";
+    fs::create_directories(root_ / "runtime");
+    fs::create_directories(root_ / "home");
+  }
+  ~InGameBoxesProgramTest() override {
+    run_ = Child();
+    xServer_.Stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void WriteGame(const std::string& scripts) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    UseWideScreen(settings);
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    WriteBoxParts(game_);
+  }
+
+  bool StartDisplay() {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return false;
+    if (!xServer_.Start("1280x720x24")) return false;
+    display_ = xServer_.Name();
+    return true;
+  }
+  void StartInWindow() {
+    const fs::path err = root_ / "stderr", out = root_ / "stdout";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(errFile, 2);
+      ::dup2(outFile, 1);
+      test::PrepareProgramChild(root_, display_);
+      test::ExecProgram({ORRIVEL_PROGRAM, "/L" + game_.string()});
+    }
+    run_ = Child(pid, err, out);
+  }
+  std::string Err() const { return run_.Err(); }
+  std::string Out() const { return run_.Out(); }
+  std::string Stop() {
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    if (!status) return "still running after the signal";
+    return Describe(*status);
+  }
+
+  bool Xdotool(const std::string& words) {
+    const std::string command =
+        XdotoolOn(display_, 60) + words + " > " + (root_ / "xdotool.txt").string() + " 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  std::string XdotoolOutput() const { return test::ReadText(root_ / "xdotool.txt"); }
+  // The game's window, focused, and where its client area lies.
+  bool Locate() {
+    if (!Xdotool("search --sync --name '^PROGRAM$'")) return false;
+    std::string window;
+    {
+      std::ifstream in(root_ / "xdotool.txt");
+      for (std::string line; std::getline(in, line);)
+        if (!line.empty()) window = line;
+    }
+    if (window.empty() || !Xdotool("getwindowgeometry --shell " + window)) return false;
+    int32_t width = 0, height = 0;
+    std::ifstream in(root_ / "xdotool.txt");
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals);
+      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
+      if (key == "X") left_ = value;
+      if (key == "Y") top_ = value;
+      if (key == "WIDTH") width = value;
+      if (key == "HEIGHT") height = value;
+    }
+    window_ = window;
+    return width == 1280 && height == 720 && Xdotool("windowfocus --sync " + window_);
+  }
+  // The pointer's place on the screen, or nothing.
+  std::optional<Point> Pointer() {
+    if (!Xdotool("getmouselocation --shell")) return std::nullopt;
+    Point at;
+    std::ifstream in(root_ / "xdotool.txt");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("X=", 0) == 0) at.x = std::atoi(line.c_str() + 2) - left_;
+      if (line.rfind("Y=", 0) == 0) at.y = std::atoi(line.c_str() + 2) - top_;
+    }
+    return at;
+  }
+  bool Grab() {
+    const fs::path shot = root_ / "screen.png";
+    const std::string command =
+        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
+    std::string error;
+    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen_, &error);
+  }
+  // A pixel of the game's screen (its client area) from the last grab.
+  uint32_t Pixel(int32_t px, int32_t py) const {
+    px += left_;
+    py += top_;
+    if (px < 0 || py < 0 || uint32_t(px) >= screen_.width || uint32_t(py) >= screen_.height) return 0u;
+    const size_t at = (size_t(py) * screen_.width + size_t(px)) * 4;
+    return uint32_t(screen_.pixels[at + 2]) << 16 | uint32_t(screen_.pixels[at + 1]) << 8 | screen_.pixels[at];
+  }
+  std::optional<int32_t> Tally() { return StateFileNumber(root_ / "data", "ANSWERS.DAT"); }
+  std::string Screen(int32_t x, int32_t y) const {
+    return "mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y);
+  }
+
+  fs::path root_, game_;
+  std::string display_, window_;
+  int32_t left_ = 0, top_ = 0;
+  tools::PngPicture screen_;
+  test::VirtualDisplay xServer_;
+  Child run_;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+// The same game run headless on an input file: the tally the scripts kept.
+class InGameBoxesHeadlessTest : public testing::RunningGameTest {
+ protected:
+  int32_t TallyAfter(const std::string& scripts, const std::string& input) {
+    // The tally is the game's one variable named so.
+    size_t index = 0;
+    for (size_t at = scripts.find("\n  int "); at < scripts.find("\n  int tally"); at = scripts.find("\n  int ", at + 1))
+      ++index;
+    WriteSettings(5, 2, UseWideScreen);
+    WriteScripts(scripts.c_str());
+    WriteBoxParts(folder_);
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    EXPECT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true);
+    testing::ProgramObjects program;
+    GameApplication app;
+    int32_t tally = 0;
+    RunInput(app, run, [&] {
+      const std::vector<int32_t> values = Variables(app);
+      if (values.size() > index) tally = values[index];
+    });
+    return tally;
+  }
+};
+
+// The steps of the walk through the OK and CANCEL box, in order: each
+// starts once the box is open again with the pointer brought to OK.
+std::vector<BoxStep> OkCancelSteps() {
+  const ConfirmBoxLayout layout = EmptyBoxLayout(1);
+  const Point ok = ButtonCentre(layout, 0), cancel = ButtonCentre(layout, 1);
+  const Point body{layout.x + 40, layout.y + 30};
+  auto at = [](Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+  return {
+      {"a click on OK", "MOVE(" + at(ok) + ") sleep 0.2 click 1", "move " + at(ok) + "\nNEXT click " + at(ok), 3},
+      {"a click on CANCEL", "MOVE(" + at(cancel) + ") sleep 0.2 click 1",
+       "move " + at(cancel) + "\nNEXT click " + at(cancel), 2},
+      {"Enter with the pointer on OK answers nothing; Esc then cancels", "key Return sleep 0.5 key Escape",
+       "key enter\nNEXT key esc", 2},
+      {"the right button on the box", "MOVE(" + at(body) + ") sleep 0.2 click 3",
+       "move " + at(body) + "\nNEXT rclick " + at(body), 2},
+      // The keys' steps: the first arrow from no focus takes the first
+      // button, or the last going back; a box opened with the pointer at
+      // the keys' place (where a key's focus parks it) has its default
+      // button in focus already, and Tab goes round.
+      {"the right arrow, then Enter", "key Right sleep 0.3 key Return", "key right\nNEXT key enter", 3},
+      {"the left arrow, then Enter", "key Left sleep 0.3 key Return", "key left\nNEXT key enter", 2},
+      {"Tab twice, then Enter", "key Tab sleep 0.3 key Tab sleep 0.3 key Return",
+       "key tab\nNEXT key tab\nNEXT key enter", 3},
+      {"Enter on OK in focus", "key Return", "key enter", 3},
+      {"the down arrow, then Esc", "key Down sleep 0.3 key Escape", "key down\nNEXT key esc", 2},
+  };
+}
+
+// An input file's lines of a step: each NEXT is the frame 5 after the
+// line before.
+std::string Numbered(std::string step, int32_t frame) {
+  for (size_t next = step.find("NEXT"); next != std::string::npos; next = step.find("NEXT")) {
+    frame += 5;
+    step.replace(next, 4, std::to_string(frame));
+  }
+  return step;
+}
+
+// The input file of the steps: one every 40 frames, the box's glide long
+// over by then.
+std::string InputOf(const std::vector<BoxStep>& steps, size_t count) {
+  std::string text;
+  int32_t frame = 40;
+  for (size_t i = 0; i < count; ++i, frame += 40) {
+    text += std::to_string(frame) + " " + Numbered(steps[i].input, frame) + "\n";
+  }
+  text += std::to_string(frame) + " quit\n";
+  return text;
+}
+
+TEST_F(InGameBoxesHeadlessTest, AnInputFileAnswersTheBoxByClickKeyAndRightButton) {
+  const std::vector<BoxStep> steps = OkCancelSteps();
+  const int32_t tally = TallyAfter(AskingGame(1), InputOf(steps, steps.size()));
+  std::string digits = std::to_string(tally);
+  ASSERT_EQ(digits.size(), steps.size()) << tally;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    EXPECT_EQ(digits[i] - '0', steps[i].digit);
+  }
+}
+
+// The xdotool words of a step, its pointer moves at the window's place.
+std::string XdotoolOf(const std::string& words, int32_t left, int32_t top) {
+  std::string out = words;
+  for (size_t at = out.find("MOVE("); at != std::string::npos; at = out.find("MOVE(")) {
+    const size_t close = out.find(')', at);
+    int32_t x = 0, y = 0;
+    std::sscanf(out.c_str() + at + 5, "%d %d", &x, &y);
+    out.replace(at, close + 1 - at, "mousemove " + std::to_string(left + x) + " " + std::to_string(top + y));
+  }
+  return out;
+}
+
+// Every step of the walk by the real X pointer and keyboard: the box
+// opens centred, the pointer glides onto OK, and each click or key gives
+// the scripts the answer the input file gives them.
+TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileDoes) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(AskingGame(1));
+  StartInWindow();
+  ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+  const std::vector<BoxStep> steps = OkCancelSteps();
+  const ConfirmBoxLayout layout = EmptyBoxLayout(1);
+  const Point ok = ButtonCentre(layout, 0);
+  std::string digits;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    // The box is open again when it shows and the pointer came to rest on
+    // OK (or at the keys' place, after a step by the keys).
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::optional<Point> at = Pointer();
+          const bool rests = at && ((at->x == ok.x && at->y == ok.y) ||
+                                    (at->x == ConfirmBoxLayout::kKeyboardPointerX &&
+                                     at->y == ConfirmBoxLayout::kKeyboardPointerY));
+          return rests && Grab() && Pixel(layout.x + 40, layout.y + 30) != Pixel(10, 10);
+        },
+        kSlowMachine))
+        << "the box did not open with the pointer on OK\n" << Err();
+    ASSERT_TRUE(Xdotool(XdotoolOf(steps[i].xdotool, left_, top_) + " sleep 0.2")) << XdotoolOutput();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::optional<int32_t> tally = Tally();
+          digits = tally ? std::to_string(*tally) : std::string();
+          return digits.size() == i + 1;
+        },
+        kSlowMachine))
+        << "no answer; the answers so far: " << digits << "\n" << Err();
+    EXPECT_EQ(digits[i] - '0', steps[i].digit);
+  }
+  EXPECT_EQ(Stop(), "exit 0") << Err();
+}
+
+// MAIN types a text of six stops in its own message window (native 694,
+// 600 x 200 at (100, 100)) and keeps a tally of what the window does, in
+// "ANSWERS.DAT" after each change: one for every stop it comes to and
+// waits at, 100 when the text ended, 1000 when the rest of it was shown at
+// once.
+constexpr const char* kMessageWindowGame = R"(
+vars
+  int font = 0
+  int canvas = 0
+  int result = 0
+  int drawable = 0
+  int state = 0
+  int last = 0
+  int tally = 0
+  int flag = 0
+scene MAIN
+  native !NativeCreateOutlineFont @fontArgs $font
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  native !NativeSetMessageText @textArgs $result
+  mov $font @windowArgs+28
+  native !NativeCreateGameDrawable @windowArgs $drawable
+  mov $drawable @startArgs
+  mov $drawable @stateArgs
+  native !NativeStartDrawableText @startArgs $result
+loop:
+  native !NativeGetDrawableMotionState @stateArgs $state
+  mov $state @same.1
+  mov $last @same.2
+same:
+  eq 0 0 $flag
+  mov $flag @changed.1
+changed:
+  bz 0 @record
+  jmp @wait
+record:
+  mov $state $last
+  mov $state @isWait.1
+isWait:
+  eq 0 2 $flag
+  mov $flag @addWait.1
+addWait:
+  bz 0 @notWait
+  inc $tally
+notWait:
+  mov $state @isEnd.1
+isEnd:
+  eq 0 3 $flag
+  mov $flag @addEnd.1
+addEnd:
+  bz 0 @notEnd
+  mov $tally @plusEnd.1
+plusEnd:
+  add 0 100 $tally
+notEnd:
+  mov $state @isAtOnce.1
+isAtOnce:
+  eq 0 4 $flag
+  mov $flag @addAtOnce.1
+addAtOnce:
+  bz 0 @write
+  mov $tally @plusAtOnce.1
+plusAtOnce:
+  add 0 1000 $tally
+write:
+  native !WriteStateFile @stateFile $result
+wait:
+  yield
+  jmp @loop
+data
+fontArgs:   word @face 24
+face:       string ""
+canvasArgs: word 1280 720 32 1
+textArgs:   word @text
+text:       string "One$&Two$&Three$&Four$&Five$&Six$"
+windowArgs: word 100 100 600 200 1 0x203060 200 0 0 0
+startArgs:  word 0 0
+stateArgs:  word 0
+stateFile:  word @name 2 $tally 0
+name:       string "ANSWERS.DAT"
+)";
+
+// The steps through the message window, each taken once the window waits
+// at a stop, with the tally the scripts then keep.
+struct PageStep {
+  const char* name;
+  std::string xdotool;
+  std::string input;
+  int32_t tally;
+};
+std::vector<PageStep> PageSteps() {
+  return {
+      {"a click in the window", "MOVE(400 200) sleep 0.2 click 1", "move 400 200\nNEXT click 400 200", 2},
+      {"Enter", "key Return", "key enter", 3},
+      {"Page Down", "key Next", "key pagedown", 4},
+      {"the wheel turned down", "click 5", "wheel -1", 5},
+      {"the skip key held", "keydown Control_L sleep 1 keyup Control_L", "keydown ctrl\nNEXT keyup ctrl", 1005},
+  };
+}
+
+TEST_F(InGameBoxesHeadlessTest, AnInputFileTurnsTheMessageWindowsPages) {
+  const std::vector<PageStep> steps = PageSteps();
+  for (size_t count = 1; count <= steps.size(); ++count) {
+    SCOPED_TRACE(steps[count - 1].name);
+    std::string input;
+    int32_t frame = 40;
+    for (size_t i = 0; i < count; ++i, frame += 40) {
+      input += std::to_string(frame) + " " + Numbered(steps[i].input, frame) + "\n";
+    }
+    input += std::to_string(frame) + " quit\n";
+    EXPECT_EQ(TallyAfter(kMessageWindowGame, input), steps[count - 1].tally) << input;
+  }
+}
+
+TEST_F(InGameBoxesProgramTest, ThePlayersClicksKeysAndWheelTurnTheMessageWindowsPages) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(kMessageWindowGame);
+  StartInWindow();
+  ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+  int32_t tally = 0;
+  ASSERT_TRUE(WaitFor([&] { return Tally().value_or(0) == 1; }, kSlowMachine)) << "no first stop\n" << Err();
+  for (const PageStep& step : PageSteps()) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(Xdotool(XdotoolOf(step.xdotool, left_, top_))) << XdotoolOutput();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          tally = Tally().value_or(0);
+          return tally == step.tally;
+        },
+        kSlowMachine))
+        << "the tally reads " << tally << "\n" << Err();
+  }
+  // Alt+F4, the window's close, asks first; Enter answers its "はい" and
+  // the run ends in order.
+  platform::DialogRequest question;
+  {
+    GameApplication app;
+    question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
+  }
+  const int32_t captionX = (1280 - question.rect.Width()) / 2 + 40;
+  const int32_t captionY = (720 - question.rect.Height()) / 2 - 18;
+  ASSERT_TRUE(Xdotool("key alt+F4"));
+  ASSERT_TRUE(WaitFor([&] { return Grab() && Pixel(captionX, captionY) == kCaptionColour; }, kSlowMachine))
+      << "no question before the close\n" << Err();
+  ASSERT_TRUE(Xdotool("key --delay 200 Return"));
+  const std::optional<int> status = run_.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the window's close did not end the run\n" << Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << Err();
+  EXPECT_NE(Out().find("window closed"), std::string::npos) << Out();
+}
+
+// MAIN shows a notice (native 55, command 5) each time the player clicks
+// its hot spot (the screen's top left 200 x 100), counting the clicks in
+// "ANSWERS.DAT".
+constexpr const char* kNoticeGame = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int control = 0
+  int event = -1
+  int notice = -7
+  int tally = 0
+  int flag = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  native !NativeCreateHotSpot @spotArgs $control
+  mov $control @tag
+  native !NativeSetControlTag @tag $result
+  mov $control @attachArgs
+  native !NativeAttachControl @attachArgs $result
+  mov $control @unlock
+loop:
+  native !NativeSetControlOption @unlock $result
+  native !NativeUpdateControls @none $result
+  native !NativeTakeControlEvent @none $event
+  mov $event @taken.1
+taken:
+  eq 0 7 $flag
+  mov $flag @clicked.1
+clicked:
+  bz 0 @wait
+  native !NativeSystemCommand @noticeArgs $notice
+  inc $tally
+  native !WriteStateFile @stateFile $result
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs: word 1280 720 32 1
+spotArgs:   word 0 0 200 100 -2 -2 1 1
+tag:        word 0 7
+attachArgs: word 0 -1
+unlock:     word 0 0
+none:       word 0
+noticeArgs: word 5 @text 100
+text:       string "Saved the game"
+stateFile:  word @name 2 $tally 0
+name:       string "ANSWERS.DAT"
+)";
+
+// Bright (text) pixels of the notice's row at the bottom left: from x 12,
+// between the rows given.
+size_t BrightPixels(const std::function<uint32_t(int32_t, int32_t)>& pixel, int32_t top, int32_t bottom) {
+  size_t bright = 0;
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = 0; x < 300; ++x) bright += (pixel(x, y) & 0xFF) > 0xC0 ? 1 : 0;
+  return bright;
+}
+
+// The player's click starts a notice: it rises into the bottom left row
+// (y 689 on), only there, and sinks out of sight again by itself; a
+// second click starts it again.
+TEST_F(InGameBoxesProgramTest, APlayersClickBringsANoticeThatRisesAndGoesByItself) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(kNoticeGame);
+  StartInWindow();
+  ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+  auto pixel = [this](int32_t x, int32_t y) { return Pixel(x, y); };
+  for (int32_t click = 1; click <= 2; ++click) {
+    SCOPED_TRACE(click);
+    // Clicked again until the scripts count it: a click that comes while
+    // the window is still getting ready is lost.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (Tally().value_or(0) >= click) return true;
+          Xdotool(Screen(100, 50) + " sleep 0.2 click 1 sleep 0.3");
+          return Tally().value_or(0) >= click;
+        },
+        kSlowMachine))
+        << Err();
+    ASSERT_EQ(Tally().value_or(0), click) << "one click, one notice";
+    size_t shown = 0, above = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (!Grab()) return false;
+          shown = BrightPixels(pixel, ConfirmBox::kNoticeShownY, 720);
+          above = BrightPixels(pixel, 0, ConfirmBox::kNoticeShownY);
+          return shown > 20;
+        },
+        kSlowMachine))
+        << "no notice\n" << Err();
+    EXPECT_EQ(above, 0u) << "the notice rose past its row";
+    EXPECT_TRUE(WaitFor([&] { return Grab() && BrightPixels(pixel, 600, 720) == 0; }, kSlowMachine))
+        << "the notice stayed";
+  }
+  EXPECT_EQ(Stop(), "exit 0") << Err();
+}
+
+}  // namespace
+}  // namespace orrivel
