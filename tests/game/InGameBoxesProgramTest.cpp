@@ -123,7 +123,8 @@ std::optional<int32_t> StateFileNumber(const fs::path& folder, const std::string
 }
 
 // MAIN asks the box again and again (native 55, command 7: OK and CANCEL,
-// centred, the pointer brought to OK, on the screen's canvas) and keeps
+// centred, the pointer brought to OK, on the screen's canvas, unless the
+// test asks another), 20 frames after the start, and keeps
 // its answers as digits in $tally (an answer of 1 as 3, 0 as 2, -1 as 1),
 // written to "ANSWERS.DAT" after each.
 constexpr const char* kAskingGame = R"(
@@ -136,6 +137,14 @@ scene MAIN
   native !NativeCreateCanvasImage @canvasArgs $canvas
   native !NativeSetScreenImage $canvas $result
   mov $canvas @boxArgs+24
+  set 20 $answer
+pause:
+  yield
+  dec $answer
+  mov $answer @paused.1
+paused:
+  bz 0 @ask
+  jmp @pause
 ask:
   native !NativeSystemCommand @boxArgs $answer
   mov $tally @times.1
@@ -153,25 +162,30 @@ shift:
   jmp @ask
 data
 canvasArgs: word 1280 720 32 1
-boxArgs:    word 7 BOXMODE @text -1 -1 0 0
+boxArgs:    word 7 BOXMODE @text BOXX -1 BOXDEFAULT 0
 stateArgs:  word @name 2 $tally 0
 text:       string ""
 name:       string "ANSWERS.DAT"
 )";
 
-std::string AskingGame(int32_t mode) {
+std::string AskingGame(int32_t mode, int32_t x = -1, int32_t defaultButton = 0) {
   std::string script = kAskingGame;
   script.replace(script.find("BOXMODE"), 7, std::to_string(mode));
+  script.replace(script.find("BOXX"), 4, std::to_string(x));
+  script.replace(script.find("BOXDEFAULT"), 10, std::to_string(defaultButton));
   return script;
 }
 
 // Where the box of an empty text lies on the screen, and its buttons.
-ConfirmBoxLayout EmptyBoxLayout(int32_t set) {
+ConfirmBoxLayout EmptyBoxLayout(int32_t set, int32_t x = -1, int32_t pointerX = 0, int32_t pointerY = 0,
+                                int32_t defaultButton = 0) {
   ConfirmBoxLayout::Request request;
   request.set = set;
-  request.x = -1;
+  request.x = x;
   request.y = -1;
-  request.defaultButton = 0;
+  request.pointerX = pointerX;
+  request.pointerY = pointerY;
+  request.defaultButton = defaultButton;
   request.buttonSizes[0] = {0, 0, set == 0 ? 70 : set == 1 ? 101 : 83, 32};
   request.buttonSizes[1] = {0, 0, set == 1 ? 101 : 83, 32};
   return ConfirmBoxLayout::Compute(request);
@@ -193,6 +207,10 @@ struct BoxStep {
   std::string xdotool;
   std::string input;
   int32_t digit;
+  // Where the open box lies, and where the pointer rests once it is
+  // open (none: it is not looked at).
+  ConfirmBoxLayout layout = EmptyBoxLayout(1);
+  std::optional<Point> rest = std::nullopt;
 };
 
 class InGameBoxesProgramTest : public ::testing::Test {
@@ -314,6 +332,7 @@ class InGameBoxesProgramTest : public ::testing::Test {
     return uint32_t(screen_.pixels[at + 2]) << 16 | uint32_t(screen_.pixels[at + 1]) << 8 | screen_.pixels[at];
   }
   std::optional<int32_t> Tally() { return StateFileNumber(root_ / "data", "ANSWERS.DAT"); }
+  std::string WalkTheBox(const std::vector<BoxStep>& steps);
   std::string Screen(int32_t x, int32_t y) const {
     return "mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y);
   }
@@ -355,21 +374,24 @@ class InGameBoxesHeadlessTest : public testing::RunningGameTest {
   }
 };
 
+std::string At(Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+const Point kKeysPlace{ConfirmBoxLayout::kKeyboardPointerX, ConfirmBoxLayout::kKeyboardPointerY};
+
 // The steps of the walk through the OK and CANCEL box, in order: each
-// starts once the box is open again with the pointer brought to OK.
+// starts once the box is open again, with the pointer brought to OK or
+// resting at the keys' place.
 std::vector<BoxStep> OkCancelSteps() {
   const ConfirmBoxLayout layout = EmptyBoxLayout(1);
   const Point ok = ButtonCentre(layout, 0), cancel = ButtonCentre(layout, 1);
   const Point body{layout.x + 40, layout.y + 30};
-  auto at = [](Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
-  return {
-      {"a click on OK", "MOVE(" + at(ok) + ") sleep 0.2 click 1", "move " + at(ok) + "\nNEXT click " + at(ok), 3},
-      {"a click on CANCEL", "MOVE(" + at(cancel) + ") sleep 0.2 click 1",
-       "move " + at(cancel) + "\nNEXT click " + at(cancel), 2},
+  std::vector<BoxStep> steps = {
+      {"a click on OK", "MOVE(" + At(ok) + ") sleep 0.2 click 1", "move " + At(ok) + "\nNEXT click " + At(ok), 3},
+      {"a click on CANCEL", "MOVE(" + At(cancel) + ") sleep 0.2 click 1",
+       "move " + At(cancel) + "\nNEXT click " + At(cancel), 2},
       {"Enter with the pointer on OK answers nothing; Esc then cancels", "key Return sleep 0.5 key Escape",
        "key enter\nNEXT key esc", 2},
-      {"the right button on the box", "MOVE(" + at(body) + ") sleep 0.2 click 3",
-       "move " + at(body) + "\nNEXT rclick " + at(body), 2},
+      {"the right button on the box", "MOVE(" + At(body) + ") sleep 0.2 click 3",
+       "move " + At(body) + "\nNEXT rclick " + At(body), 2},
       // The keys' steps: the first arrow from no focus takes the first
       // button, or the last going back; a box opened with the pointer at
       // the keys' place (where a key's focus parks it) has its default
@@ -381,6 +403,62 @@ std::vector<BoxStep> OkCancelSteps() {
       {"Enter on OK in focus", "key Return", "key enter", 3},
       {"the down arrow, then Esc", "key Down sleep 0.3 key Escape", "key down\nNEXT key esc", 2},
   };
+  for (BoxStep& step : steps) step.layout = layout;
+  return steps;
+}
+
+// The walk through the YES and NO box that zooms in and opens at the
+// pointer with NO under it (mode 0x82, x -2, the second button): the
+// pointer starts at the screen's centre, and each box opens where the last
+// step left the pointer, NO's centre as the layout counts it (2 right of
+// the button's middle) on the pointer, which then glides to NO's middle.
+std::vector<BoxStep> YesNoAtThePointerSteps() {
+  Point pointer{640, 360};
+  std::vector<BoxStep> steps;
+  auto open = [&] {
+    BoxStep step;
+    step.layout = EmptyBoxLayout(2, -2, pointer.x, pointer.y, 1);
+    const Point no = ButtonCentre(step.layout, 1);
+    // At the keys' place the box is centred and NO takes the focus: the
+    // pointer stays.
+    if (pointer.x != kKeysPlace.x || pointer.y != kKeysPlace.y) pointer = no;
+    step.rest = pointer;
+    return step;
+  };
+  BoxStep first = open();
+  first.name = "a click where the box opened: NO";
+  first.xdotool = "click 1";
+  first.input = "click " + At(pointer);
+  first.digit = 2;
+  steps.push_back(first);
+  BoxStep second = open();
+  const Point yes = ButtonCentre(second.layout, 0);
+  second.name = "a click on YES";
+  second.xdotool = "MOVE(" + At(yes) + ") sleep 0.2 click 1";
+  second.input = "move " + At(yes) + "\nNEXT click " + At(yes);
+  second.digit = 3;
+  pointer = yes;
+  steps.push_back(second);
+  BoxStep third = open();
+  third.name = "Esc";
+  third.xdotool = "key Escape";
+  third.input = "key esc";
+  third.digit = 2;
+  steps.push_back(third);
+  BoxStep fourth = open();
+  fourth.name = "the right arrow, then Enter: YES";
+  fourth.xdotool = "key Right sleep 0.3 key Return";
+  fourth.input = "key right\nNEXT key enter";
+  fourth.digit = 3;
+  pointer = kKeysPlace;
+  steps.push_back(fourth);
+  BoxStep fifth = open();
+  fifth.name = "the box centred for the keys, Enter on NO in focus";
+  fifth.xdotool = "key Return";
+  fifth.input = "key enter";
+  fifth.digit = 2;
+  steps.push_back(fifth);
+  return steps;
 }
 
 // An input file's lines of a step: each NEXT is the frame 5 after the
@@ -393,27 +471,32 @@ std::string Numbered(std::string step, int32_t frame) {
   return step;
 }
 
-// The input file of the steps: one every 40 frames, the box's glide long
-// over by then.
-std::string InputOf(const std::vector<BoxStep>& steps, size_t count) {
-  std::string text;
-  int32_t frame = 40;
-  for (size_t i = 0; i < count; ++i, frame += 40) {
-    text += std::to_string(frame) + " " + Numbered(steps[i].input, frame) + "\n";
+// The input file of the steps: the pointer at the screen's centre first,
+// then a step every 40 frames, the box's zoom and glide long over by then.
+std::string InputOf(const std::vector<BoxStep>& steps) {
+  std::string text = "1 move 640 360\n";
+  int32_t frame = 60;
+  for (const BoxStep& step : steps) {
+    text += std::to_string(frame) + " " + Numbered(step.input, frame) + "\n";
+    frame += 40;
   }
   text += std::to_string(frame) + " quit\n";
   return text;
 }
 
+std::string Digits(const std::vector<BoxStep>& steps) {
+  std::string digits;
+  for (const BoxStep& step : steps) digits += std::to_string(step.digit);
+  return digits;
+}
+
+// Each walk's steps give the scripts their answers in a headless run on an
+// input file.
 TEST_F(InGameBoxesHeadlessTest, AnInputFileAnswersTheBoxByClickKeyAndRightButton) {
-  const std::vector<BoxStep> steps = OkCancelSteps();
-  const int32_t tally = TallyAfter(AskingGame(1), InputOf(steps, steps.size()));
-  std::string digits = std::to_string(tally);
-  ASSERT_EQ(digits.size(), steps.size()) << tally;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    SCOPED_TRACE(steps[i].name);
-    EXPECT_EQ(digits[i] - '0', steps[i].digit);
-  }
+  const std::vector<BoxStep> okCancel = OkCancelSteps();
+  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(1), InputOf(okCancel))), Digits(okCancel));
+  const std::vector<BoxStep> yesNo = YesNoAtThePointerSteps();
+  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(0x82, -2, 1), InputOf(yesNo))), Digits(yesNo));
 }
 
 // The xdotool words of a step, its pointer moves at the window's place.
@@ -428,44 +511,63 @@ std::string XdotoolOf(const std::string& words, int32_t left, int32_t top) {
   return out;
 }
 
-// Every step of the walk by the real X pointer and keyboard: the box
-// opens centred, the pointer glides onto OK, and each click or key gives
-// the scripts the answer the input file gives them.
-TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileDoes) {
-  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  WriteGame(AskingGame(1));
-  StartInWindow();
-  ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
-  const std::vector<BoxStep> steps = OkCancelSteps();
-  const ConfirmBoxLayout layout = EmptyBoxLayout(1);
-  const Point ok = ButtonCentre(layout, 0);
+// The walk by the real X pointer and keyboard: each step once its box is
+// open, the answers the scripts kept in order.
+std::string InGameBoxesProgramTest::WalkTheBox(const std::vector<BoxStep>& steps) {
   std::string digits;
   for (size_t i = 0; i < steps.size(); ++i) {
-    SCOPED_TRACE(steps[i].name);
-    // The box is open again when it shows and the pointer came to rest on
-    // OK (or at the keys' place, after a step by the keys).
-    ASSERT_TRUE(WaitFor(
+    const BoxStep& step = steps[i];
+    SCOPED_TRACE(step.name);
+    // The box is open again when it shows and the pointer came to rest.
+    std::optional<Point> at;
+    const bool open = WaitFor(
         [&] {
-          const std::optional<Point> at = Pointer();
-          const bool rests = at && ((at->x == ok.x && at->y == ok.y) ||
-                                    (at->x == ConfirmBoxLayout::kKeyboardPointerX &&
-                                     at->y == ConfirmBoxLayout::kKeyboardPointerY));
-          return rests && Grab() && Pixel(layout.x + 40, layout.y + 30) != Pixel(10, 10);
+          at = Pointer();
+          bool rests = at && ((at->x == kKeysPlace.x && at->y == kKeysPlace.y) ||
+                              (step.rest && at->x == step.rest->x && at->y == step.rest->y));
+          if (!step.rest && at) rests = rests || at->x == ButtonCentre(step.layout, 0).x;
+          return rests && Grab() && Pixel(step.layout.x + 40, step.layout.y + 30) != Pixel(4, 4);
         },
-        kSlowMachine))
-        << "the box did not open with the pointer on OK\n" << Err();
-    ASSERT_TRUE(Xdotool(XdotoolOf(steps[i].xdotool, left_, top_) + " sleep 0.2")) << XdotoolOutput();
-    ASSERT_TRUE(WaitFor(
+        kSlowMachine);
+    EXPECT_TRUE(open) << "the box did not open, the pointer at " << (at ? At(*at) : "?") << "\n" << Err();
+    if (!open) return digits;
+    EXPECT_TRUE(Xdotool(XdotoolOf(step.xdotool, left_, top_) + " sleep 0.2")) << XdotoolOutput();
+    const bool answered = WaitFor(
         [&] {
           const std::optional<int32_t> tally = Tally();
           digits = tally ? std::to_string(*tally) : std::string();
           return digits.size() == i + 1;
         },
-        kSlowMachine))
-        << "no answer; the answers so far: " << digits << "\n" << Err();
-    EXPECT_EQ(digits[i] - '0', steps[i].digit);
+        kSlowMachine);
+    EXPECT_TRUE(answered) << "no answer; the answers so far: " << digits << "\n" << Err();
+    if (!answered) return digits;
   }
-  EXPECT_EQ(Stop(), "exit 0") << Err();
+  return digits;
+}
+
+// Every step of the walks by the real X pointer and keyboard gives the
+// scripts the answer the input file gives them: the box centred with the
+// pointer brought to OK; the box that zooms in at the pointer.
+TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileDoes) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  struct Walk {
+    const char* name;
+    std::string game;
+    std::vector<BoxStep> steps;
+  };
+  const Walk walks[] = {
+      {"OK and CANCEL", AskingGame(1), OkCancelSteps()},
+      {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps()},
+  };
+  for (const Walk& walk : walks) {
+    SCOPED_TRACE(walk.name);
+    fs::remove_all(root_ / "data");
+    WriteGame(walk.game);
+    StartInWindow();
+    ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+    EXPECT_EQ(WalkTheBox(walk.steps), Digits(walk.steps));
+    EXPECT_EQ(Stop(), "exit 0") << Err();
+  }
 }
 
 // MAIN types a text of six stops in its own message window (native 694,
