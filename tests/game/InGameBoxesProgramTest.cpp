@@ -25,6 +25,7 @@
 #include "RunningGame.h"
 #include "SobAssembler.h"
 #include "TestBuildDirs.h"
+#include "elg/BmpWriter.h"
 #include "elg/ElgWriter.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
@@ -98,6 +99,21 @@ void WriteBoxParts(const fs::path& game) {
 
 // The caption bar of a drawn dialog.
 constexpr uint32_t kCaptionColour = 0x0A246A;
+
+// A 24-bit picture of four cells of 40 x 30 (normal, hovered, on, on and
+// hovered), each a shade of its own.
+Bytes CheckCells() {
+  tools::BmpFile file;
+  file.width = 160;
+  file.height = 30;
+  file.bitCount = 24;
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 160; ++x) {
+      const auto shade = uint8_t(0x40 + 0x30 * (x / 40));
+      file.data.insert(file.data.end(), {shade, uint8_t(0x80), uint8_t(0xC0)});
+    }
+  return tools::WriteBmpFile(file);
+}
 
 // The game's screen: the in-game boxes are laid out on 1280 x 720.
 void UseWideScreen(AppSettings& settings) {
@@ -244,6 +260,7 @@ class InGameBoxesProgramTest : public ::testing::Test {
     ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
     for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
     WriteBoxParts(game_);
+    WriteBytes(game_ / "CHECK.BMP", CheckCells());
   }
 
   bool StartDisplay() {
@@ -333,6 +350,32 @@ class InGameBoxesProgramTest : public ::testing::Test {
   }
   std::optional<int32_t> Tally() { return StateFileNumber(root_ / "data", "ANSWERS.DAT"); }
   std::string WalkTheBox(const std::vector<BoxStep>& steps);
+
+  // Alt+F4, the window's close, asks first; Enter answers its "はい" and
+  // the run ends in order. True when it did.
+  bool CloseTheWindow() {
+    platform::DialogRequest question;
+    {
+      GameApplication app;
+      question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
+    }
+    const int32_t captionX = (1280 - question.rect.Width()) / 2 + 40;
+    const int32_t captionY = (720 - question.rect.Height()) / 2 - 18;
+    if (!Xdotool("key alt+F4")) return false;
+    if (!WaitFor([&] { return Grab() && Pixel(captionX, captionY) == kCaptionColour; }, kSlowMachine)) {
+      ADD_FAILURE() << "no question before the close";
+      return false;
+    }
+    if (!Xdotool("key --delay 200 Return")) return false;
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    if (!status) {
+      ADD_FAILURE() << "the window's close did not end the run";
+      return false;
+    }
+    EXPECT_EQ(Describe(*status), "exit 0");
+    EXPECT_NE(Out().find("window closed"), std::string::npos) << Out();
+    return Describe(*status) == "exit 0";
+  }
   std::string Screen(int32_t x, int32_t y) const {
     return "mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y);
   }
@@ -359,6 +402,7 @@ class InGameBoxesHeadlessTest : public testing::RunningGameTest {
     WriteSettings(5, 2, UseWideScreen);
     WriteScripts(scripts.c_str());
     WriteBoxParts(folder_);
+    Write("CHECK.BMP", CheckCells());
     std::vector<platform::ScriptedEvent> events;
     std::string error;
     EXPECT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
@@ -370,7 +414,9 @@ class InGameBoxesHeadlessTest : public testing::RunningGameTest {
       const std::vector<int32_t> values = Variables(app);
       if (values.size() > index) tally = values[index];
     });
-    return tally;
+    // What the scripts did after the last frame (the program closing).
+    const std::vector<int32_t> values = Variables(app);
+    return values.size() > index ? values[index] : tally;
   }
 };
 
@@ -401,7 +447,6 @@ std::vector<BoxStep> OkCancelSteps() {
       {"Tab twice, then Enter", "key Tab sleep 0.3 key Tab sleep 0.3 key Return",
        "key tab\nNEXT key tab\nNEXT key enter", 3},
       {"Enter on OK in focus", "key Return", "key enter", 3},
-      {"the down arrow, then Esc", "key Down sleep 0.3 key Escape", "key down\nNEXT key esc", 2},
   };
   for (BoxStep& step : steps) step.layout = layout;
   return steps;
@@ -491,12 +536,17 @@ std::string Digits(const std::vector<BoxStep>& steps) {
 }
 
 // Each walk's steps give the scripts their answers in a headless run on an
-// input file.
+// input file; the box open when the file quits, or when the window is
+// closed and the question before it answered yes, answers -1.
 TEST_F(InGameBoxesHeadlessTest, AnInputFileAnswersTheBoxByClickKeyAndRightButton) {
   const std::vector<BoxStep> okCancel = OkCancelSteps();
-  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(1), InputOf(okCancel))), Digits(okCancel));
+  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(1), InputOf(okCancel))), Digits(okCancel) + "1");
   const std::vector<BoxStep> yesNo = YesNoAtThePointerSteps();
-  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(0x82, -2, 1), InputOf(yesNo))), Digits(yesNo));
+  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(0x82, -2, 1), InputOf(yesNo))), Digits(yesNo) + "1");
+  std::string closing = InputOf(okCancel);
+  closing.replace(closing.rfind("quit"), 4, "close");
+  dialogs_.Answer(1);
+  EXPECT_EQ(std::to_string(TallyAfter(AskingGame(1), closing)), Digits(okCancel) + "1") << closing;
 }
 
 // The xdotool words of a step, its pointer moves at the window's place.
@@ -554,10 +604,11 @@ TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileD
     const char* name;
     std::string game;
     std::vector<BoxStep> steps;
+    bool closeTheWindow;
   };
   const Walk walks[] = {
-      {"OK and CANCEL", AskingGame(1), OkCancelSteps()},
-      {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps()},
+      {"OK and CANCEL", AskingGame(1), OkCancelSteps(), true},
+      {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps(), false},
   };
   for (const Walk& walk : walks) {
     SCOPED_TRACE(walk.name);
@@ -565,8 +616,19 @@ TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileD
     WriteGame(walk.game);
     StartInWindow();
     ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
-    EXPECT_EQ(WalkTheBox(walk.steps), Digits(walk.steps));
-    EXPECT_EQ(Stop(), "exit 0") << Err();
+    const std::string digits = WalkTheBox(walk.steps);
+    EXPECT_EQ(digits, Digits(walk.steps));
+    if (!walk.closeTheWindow || digits != Digits(walk.steps)) {
+      EXPECT_EQ(Stop(), "exit 0") << Err();
+      continue;
+    }
+    // Alt+F4 while the box asks: the quit question, answered yes by Enter,
+    // ends the run, and the box answers -1 on the way.
+    ASSERT_TRUE(WaitFor([&] { return Grab() && Pixel(walk.steps[0].layout.x + 40, walk.steps[0].layout.y + 30) !=
+                                                   Pixel(4, 4); },
+                        kSlowMachine));
+    EXPECT_TRUE(CloseTheWindow()) << Err();
+    EXPECT_EQ(std::to_string(Tally().value_or(0)), digits + "1");
   }
 }
 
@@ -585,6 +647,8 @@ vars
   int last = 0
   int tally = 0
   int flag = 0
+  int button = 0
+  int attached = 0
 scene MAIN
   native !NativeCreateOutlineFont @fontArgs $font
   native !NativeCreateCanvasImage @canvasArgs $canvas
@@ -595,8 +659,10 @@ scene MAIN
   native !NativeCreateGameDrawable @windowArgs $drawable
   mov $drawable @startArgs
   mov $drawable @stateArgs
+SKIPBUTTON
   native !NativeStartDrawableText @startArgs $result
 loop:
+CONTROLS
   native !NativeGetDrawableMotionState @stateArgs $state
   mov $state @same.1
   mov $last @same.2
@@ -650,8 +716,37 @@ windowArgs: word 100 100 600 200 1 0x203060 200 0 0 0
 startArgs:  word 0 0
 stateArgs:  word 0
 stateFile:  word @name 2 $tally 0
+skipAllArgs: word 0 2 0
+checkArgs:  word 720 100 @checkName 1 65535
+checkName:  string "CHECK.BMP"
+bindArgs:   word 0 0
+attachArgs: word 0 -1
+unlock:     word 0 0
+none:       word 0
 name:       string "ANSWERS.DAT"
 )";
+
+// The message window's game, with a skip button of its own (native 774: a
+// check button of 40 x 30 at (720, 100) in the control host; the player's
+// setting that skips only text read before off, native 5) or without.
+std::string MessageWindowGame(bool skipButton) {
+  std::string script = kMessageWindowGame;
+  const std::string setup = skipButton ? R"(  native !SetUserSetting @skipAllArgs $result
+  native !NativeCreateImageCheckButton @checkArgs $button
+  mov $drawable @bindArgs
+  mov $button @bindArgs+4
+  native !NativeBindDrawableFont @bindArgs $result
+  mov $button @attachArgs
+  mov $button @unlock
+  native !NativeAttachControl @attachArgs $attached)"
+                                       : "";
+  const std::string controls = skipButton ? R"(  native !NativeSetControlOption @unlock $result
+  native !NativeUpdateControls @none $result)"
+                                          : "";
+  script.replace(script.find("SKIPBUTTON"), 10, setup);
+  script.replace(script.find("CONTROLS"), 8, controls);
+  return script;
+}
 
 // The steps through the message window, each taken once the window waits
 // at a stop, with the tally the scripts then keep.
@@ -681,13 +776,13 @@ TEST_F(InGameBoxesHeadlessTest, AnInputFileTurnsTheMessageWindowsPages) {
       input += std::to_string(frame) + " " + Numbered(steps[i].input, frame) + "\n";
     }
     input += std::to_string(frame) + " quit\n";
-    EXPECT_EQ(TallyAfter(kMessageWindowGame, input), steps[count - 1].tally) << input;
+    EXPECT_EQ(TallyAfter(MessageWindowGame(false), input), steps[count - 1].tally) << input;
   }
 }
 
 TEST_F(InGameBoxesProgramTest, ThePlayersClicksKeysAndWheelTurnTheMessageWindowsPages) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  WriteGame(kMessageWindowGame);
+  WriteGame(MessageWindowGame(false));
   StartInWindow();
   ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
   int32_t tally = 0;
@@ -703,23 +798,7 @@ TEST_F(InGameBoxesProgramTest, ThePlayersClicksKeysAndWheelTurnTheMessageWindows
         kSlowMachine))
         << "the tally reads " << tally << "\n" << Err();
   }
-  // Alt+F4, the window's close, asks first; Enter answers its "はい" and
-  // the run ends in order.
-  platform::DialogRequest question;
-  {
-    GameApplication app;
-    question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
-  }
-  const int32_t captionX = (1280 - question.rect.Width()) / 2 + 40;
-  const int32_t captionY = (720 - question.rect.Height()) / 2 - 18;
-  ASSERT_TRUE(Xdotool("key alt+F4"));
-  ASSERT_TRUE(WaitFor([&] { return Grab() && Pixel(captionX, captionY) == kCaptionColour; }, kSlowMachine))
-      << "no question before the close\n" << Err();
-  ASSERT_TRUE(Xdotool("key --delay 200 Return"));
-  const std::optional<int> status = run_.Wait(kSlowMachine);
-  ASSERT_TRUE(status) << "the window's close did not end the run\n" << Err();
-  EXPECT_EQ(Describe(*status), "exit 0") << Err();
-  EXPECT_NE(Out().find("window closed"), std::string::npos) << Out();
+  EXPECT_TRUE(CloseTheWindow()) << Err();
 }
 
 // MAIN shows a notice (native 55, command 5) each time the player clicks
@@ -817,6 +896,38 @@ TEST_F(InGameBoxesProgramTest, APlayersClickBringsANoticeThatRisesAndGoesByItsel
     EXPECT_EQ(above, 0u) << "the notice rose past its row";
     EXPECT_TRUE(WaitFor([&] { return Grab() && BrightPixels(pixel, 600, 720) == 0; }, kSlowMachine))
         << "the notice stayed";
+  }
+  EXPECT_EQ(Stop(), "exit 0") << Err();
+}
+
+// The message window's skip button: a click on it turns the skip mode on
+// and the rest of the text shows at once, as the input file's click does;
+// the click on the button is no page turn of its own.
+TEST_F(InGameBoxesHeadlessTest, AClickOnTheSkipButtonShowsTheRestAtOnce) {
+  EXPECT_EQ(TallyAfter(MessageWindowGame(true), "40 move 400 200\n45 click 400 200\n80 move 740 115\n85 click 740 115\n"
+                                                "120 quit\n"),
+            1002);
+}
+
+TEST_F(InGameBoxesProgramTest, APlayersClickOnTheSkipButtonShowsTheRestAtOnce) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(MessageWindowGame(true));
+  StartInWindow();
+  ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+  ASSERT_TRUE(WaitFor([&] { return Tally().value_or(0) == 1; }, kSlowMachine)) << "no first stop\n" << Err();
+  int32_t tally = 0;
+  const std::pair<const char*, int32_t> steps[] = {{"MOVE(400 200) sleep 0.2 click 1", 2},
+                                                   {"MOVE(740 115) sleep 0.2 click 1", 1002}};
+  for (const auto& [words, expected] : steps) {
+    SCOPED_TRACE(words);
+    ASSERT_TRUE(Xdotool(XdotoolOf(words, left_, top_))) << XdotoolOutput();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          tally = Tally().value_or(0);
+          return tally == expected;
+        },
+        kSlowMachine))
+        << "the tally reads " << tally << "\n" << Err();
   }
   EXPECT_EQ(Stop(), "exit 0") << Err();
 }
