@@ -245,13 +245,15 @@ class InGameBoxesProgramTest : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  void WriteGame(const std::string& scripts) {
+  void WriteGame(const std::string& scripts, bool workerThread = false) {
     AppSettings settings;
     settings.SetSaveFolderMode(3);
     settings.info[0] = "PROGRAM";
     settings.info[4] = "Saves";
     settings.window[0] = 2;
     UseWideScreen(settings);
+    // The scripts run on the worker thread, the window on the main one.
+    settings.user[0] = workerThread ? 1 : 0;
     WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
     WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
     WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
@@ -597,7 +599,8 @@ std::string InGameBoxesProgramTest::WalkTheBox(const std::vector<BoxStep>& steps
 
 // Every step of the walks by the real X pointer and keyboard gives the
 // scripts the answer the input file gives them: the box centred with the
-// pointer brought to OK; the box that zooms in at the pointer.
+// pointer brought to OK, asked from the main thread and from the worker
+// thread; the box that zooms in at the pointer.
 TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileDoes) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
   struct Walk {
@@ -605,15 +608,17 @@ TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileD
     std::string game;
     std::vector<BoxStep> steps;
     bool closeTheWindow;
+    bool workerThread;
   };
   const Walk walks[] = {
-      {"OK and CANCEL", AskingGame(1), OkCancelSteps(), true},
-      {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps(), false},
+      {"OK and CANCEL", AskingGame(1), OkCancelSteps(), true, false},
+      {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps(), false, false},
+      {"OK and CANCEL, the scripts on the worker thread", AskingGame(1), OkCancelSteps(), true, true},
   };
   for (const Walk& walk : walks) {
     SCOPED_TRACE(walk.name);
     fs::remove_all(root_ / "data");
-    WriteGame(walk.game);
+    WriteGame(walk.game, walk.workerThread);
     StartInWindow();
     ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
     const std::string digits = WalkTheBox(walk.steps);
@@ -918,6 +923,7 @@ TEST_F(InGameBoxesProgramTest, APlayersClickOnTheSkipButtonShowsTheRestAtOnce) {
   int32_t tally = 0;
   const std::pair<const char*, int32_t> steps[] = {{"MOVE(400 200) sleep 0.2 click 1", 2},
                                                    {"MOVE(740 115) sleep 0.2 click 1", 1002}};
+
   for (const auto& [words, expected] : steps) {
     SCOPED_TRACE(words);
     ASSERT_TRUE(Xdotool(XdotoolOf(words, left_, top_))) << XdotoolOutput();
