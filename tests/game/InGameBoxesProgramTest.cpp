@@ -271,6 +271,10 @@ class InGameBoxesProgramTest : public ::testing::Test {
     display_ = xServer_.Name();
     return true;
   }
+  void StartInWindow(const fs::path& game) {
+    game_ = game;
+    StartInWindow();
+  }
   void StartInWindow() {
     const fs::path err = root_ / "stderr", out = root_ / "stdout";
     const pid_t pid = ::fork();
@@ -300,8 +304,11 @@ class InGameBoxesProgramTest : public ::testing::Test {
   }
   std::string XdotoolOutput() const { return test::ReadText(root_ / "xdotool.txt"); }
   // The game's window, focused, and where its client area lies.
-  bool Locate() {
-    if (!Xdotool("search --sync --name '^PROGRAM$'")) return false;
+  // The window by the search given (its caption, or its class where the
+  // caption is not plain ASCII: the X name property xdotool reads is not
+  // UTF-8).
+  bool Locate(const std::string& search = "--name '^PROGRAM$'") {
+    if (!Xdotool("search --sync " + search)) return false;
     std::string window;
     {
       std::ifstream in(root_ / "xdotool.txt");
@@ -936,6 +943,89 @@ TEST_F(InGameBoxesProgramTest, APlayersClickOnTheSkipButtonShowsTheRestAtOnce) {
         << "the tally reads " << tally << "\n" << Err();
   }
   EXPECT_EQ(Stop(), "exit 0") << Err();
+}
+
+// The saves of the quick ring in the player's folders.
+size_t QuickSaves(const fs::path& data) {
+  size_t count = 0;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(data, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    count += name.rfind("DATA11", 0) == 0 && it->path().extension() == ".SAV" ? 1 : 0;
+  }
+  return count;
+}
+
+// The sample story's own questions in its box, worked by the player in a
+// window: F9 on the page saves with its notice; T asks to go back to the
+// title and Esc says no (the page then listens again: F9 saves); the system
+// menu's quit item asks, and a click on OK, where the pointer was brought,
+// ends the run.
+TEST_F(InGameBoxesProgramTest, TheStorysQuestionsInTheBoxAnswerThePlayersClicksAndKeys) {
+  const fs::path game = ORRIVEL_BINARY_DIR "/sample-game";
+  ASSERT_TRUE(fs::exists(game / "SCRIPT.LPK")) << "the sample game is not built";
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  StartInWindow(game);
+  ASSERT_TRUE(WaitFor([&] { return Locate("--class '^orrivel$'"); }, kSlowMachine)) << "no window\n" << Err();
+  auto pixel = [this](int32_t x, int32_t y) { return Pixel(x, y); };
+  // The title's first line ("はじめから") shows its light rim.
+  auto titleShown = [&] { return Grab() && (Pixel(640, 192) & 0xFF) > 0xC0; };
+  ASSERT_TRUE(WaitFor(titleShown, kSlowMachine)) << "no title\n" << Err();
+  ASSERT_TRUE(Xdotool(Screen(640, 208) + " sleep 0.3 click 1 sleep 0.3"));
+  // The page waits once F9 saves there; its notice rises below the window.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Xdotool("key F9 sleep 0.5");
+        return QuickSaves(root_ / "data") > 0;
+      },
+      kSlowMachine))
+      << "no quick save on the page\n" << Err();
+  EXPECT_TRUE(WaitFor([&] { return Grab() && BrightPixels(pixel, ConfirmBox::kNoticeShownY, 720) > 20; },
+                      kSlowMachine))
+      << "no notice of the save";
+  EXPECT_TRUE(WaitFor([&] { return Grab() && BrightPixels(pixel, ConfirmBox::kNoticeShownY, 720) == 0; },
+                      kSlowMachine))
+      << "the notice stayed";
+  // The pointer comes to rest where the box brought it: on OK.
+  auto settled = [&](Point from) {
+    std::optional<Point> at;
+    const bool moved = WaitFor(
+        [&] {
+          const std::optional<Point> now = Pointer();
+          const bool still = now && at && now->x == at->x && now->y == at->y && (now->x != from.x || now->y != from.y);
+          at = now;
+          if (!still) Xdotool("sleep 0.3");
+          return still;
+        },
+        kSlowMachine);
+    return moved ? at : std::nullopt;
+  };
+  const Point title{640, 208};
+  ASSERT_TRUE(Xdotool("key T"));
+  ASSERT_TRUE(settled(title)) << "no question for the title\n" << Err();
+  ASSERT_TRUE(Xdotool("key Escape sleep 0.5"));
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(root_ / "data", ignored); it != fs::recursive_directory_iterator();
+       ++it)
+    if (it->path().filename().string().rfind("DATA11", 0) == 0) fs::remove(it->path(), ignored);
+  ASSERT_EQ(QuickSaves(root_ / "data"), 0u);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Xdotool("key F9 sleep 0.5");
+        return QuickSaves(root_ / "data") > 0;
+      },
+      kSlowMachine))
+      << "the page did not listen after the box said no\n" << Err();
+  // The system menu by the right button, its quit item, and OK.
+  ASSERT_TRUE(Xdotool(Screen(400, 300) + " sleep 0.3 click 3 sleep 0.8 " + Screen(400, 455) + " sleep 0.3 click 1"));
+  const std::optional<Point> ok = settled({400, 455});
+  ASSERT_TRUE(ok) << "no question for the quit\n" << Err();
+  ASSERT_TRUE(Xdotool("click 1"));
+  const std::optional<int> status = run_.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "OK did not end the run\n" << Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << Err();
+  EXPECT_EQ(Err().find("[message box]"), std::string::npos) << Err();
 }
 
 }  // namespace
