@@ -443,8 +443,9 @@ std::vector<BoxStep> OkCancelSteps() {
       {"a click on OK", "MOVE(" + At(ok) + ") sleep 0.2 click 1", "move " + At(ok) + "\nNEXT click " + At(ok), 3},
       {"a click on CANCEL", "MOVE(" + At(cancel) + ") sleep 0.2 click 1",
        "move " + At(cancel) + "\nNEXT click " + At(cancel), 2},
-      {"Enter with the pointer on OK answers nothing; Esc then cancels", "key Return sleep 0.5 key Escape",
-       "key enter\nNEXT key esc", 2},
+      // X is the cancel action's key of the player's settings, beside Esc.
+      {"Enter with the pointer on OK answers nothing; X then cancels", "key Return sleep 0.5 key x",
+       "key enter\nNEXT key x", 2},
       {"the right button on the box", "MOVE(" + At(body) + ") sleep 0.2 click 3",
        "move " + At(body) + "\nNEXT rclick " + At(body), 2},
       // The keys' steps: the first arrow from no focus takes the first
@@ -1017,8 +1018,25 @@ TEST_F(InGameBoxesProgramTest, TheStorysQuestionsInTheBoxAnswerThePlayersClicksA
       },
       kSlowMachine))
       << "the page did not listen after the box said no\n" << Err();
-  // The system menu by the right button, its quit item, and OK.
-  ASSERT_TRUE(Xdotool(Screen(400, 300) + " sleep 0.3 click 3 sleep 0.8 " + Screen(400, 455) + " sleep 0.3 click 1"));
+  // The system menu by the right button, its quit item, and the right
+  // button on the box says no: the page listens again, no menu left open.
+  const std::string quitItem =
+      Screen(400, 300) + " sleep 0.3 click 3 sleep 0.8 " + Screen(400, 455) + " sleep 0.3 click 1";
+  ASSERT_TRUE(Xdotool(quitItem));
+  ASSERT_TRUE(settled({400, 455})) << "no question for the quit\n" << Err();
+  ASSERT_TRUE(Xdotool("click 3 sleep 0.5"));
+  for (auto it = fs::recursive_directory_iterator(root_ / "data", ignored); it != fs::recursive_directory_iterator();
+       ++it)
+    if (it->path().filename().string().rfind("DATA11", 0) == 0) fs::remove(it->path(), ignored);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Xdotool("key F9 sleep 0.5");
+        return QuickSaves(root_ / "data") > 0;
+      },
+      kSlowMachine))
+      << "the page did not listen after the right button said no\n" << Err();
+  // Again, and OK.
+  ASSERT_TRUE(Xdotool(quitItem));
   const std::optional<Point> ok = settled({400, 455});
   ASSERT_TRUE(ok) << "no question for the quit\n" << Err();
   ASSERT_TRUE(Xdotool("click 1"));
