@@ -609,41 +609,49 @@ std::string InGameBoxesProgramTest::WalkTheBox(const std::vector<BoxStep>& steps
 // scripts the answer the input file gives them: the box centred with the
 // pointer brought to OK, asked from the main thread and from the worker
 // thread; the box that zooms in at the pointer.
-TEST_F(InGameBoxesProgramTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileDoes) {
-  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  struct Walk {
-    const char* name;
-    std::string game;
-    std::vector<BoxStep> steps;
-    bool closeTheWindow;
-    bool workerThread;
-  };
-  const Walk walks[] = {
-      {"OK and CANCEL", AskingGame(1), OkCancelSteps(), true, false},
-      {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps(), false, false},
-      {"OK and CANCEL, the scripts on the worker thread", AskingGame(1), OkCancelSteps(), true, true},
-  };
-  for (const Walk& walk : walks) {
-    SCOPED_TRACE(walk.name);
-    fs::remove_all(root_ / "data");
-    WriteGame(walk.game, walk.workerThread);
-    StartInWindow();
-    ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
-    const std::string digits = WalkTheBox(walk.steps);
-    EXPECT_EQ(digits, Digits(walk.steps));
-    if (!walk.closeTheWindow || digits != Digits(walk.steps)) {
-      EXPECT_EQ(Stop(), "exit 0") << Err();
-      continue;
-    }
-    // Alt+F4 while the box asks: the quit question, answered yes by Enter,
-    // ends the run, and the box answers -1 on the way.
-    ASSERT_TRUE(WaitFor([&] { return Grab() && Pixel(walk.steps[0].layout.x + 40, walk.steps[0].layout.y + 30) !=
-                                                   Pixel(4, 4); },
-                        kSlowMachine));
-    EXPECT_TRUE(CloseTheWindow()) << Err();
-    EXPECT_EQ(std::to_string(Tally().value_or(0)), digits + "1");
+// One walk a test, so each run of the program has the whole time limit to
+// itself on a slow machine.
+struct BoxWalk {
+  const char* name;
+  std::string game;
+  std::vector<BoxStep> steps;
+  bool closeTheWindow;
+  bool workerThread;
+};
+
+BoxWalk BoxWalkOf(int index) {
+  switch (index) {
+    case 0: return {"OK and CANCEL", AskingGame(1), OkCancelSteps(), true, false};
+    case 1: return {"YES and NO at the pointer", AskingGame(0x82, -2, 1), YesNoAtThePointerSteps(), false, false};
+    default: return {"OK and CANCEL, the scripts on the worker thread", AskingGame(1), OkCancelSteps(), true, true};
   }
 }
+
+class InGameBoxesWalkTest : public InGameBoxesProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InGameBoxesWalkTest, ThePlayersClicksAndKeysAnswerTheBoxAsAnInputFileDoes) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  const BoxWalk walk = BoxWalkOf(GetParam());
+  SCOPED_TRACE(walk.name);
+  WriteGame(walk.game, walk.workerThread);
+  StartInWindow();
+  ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+  const std::string digits = WalkTheBox(walk.steps);
+  EXPECT_EQ(digits, Digits(walk.steps));
+  if (!walk.closeTheWindow || digits != Digits(walk.steps)) {
+    EXPECT_EQ(Stop(), "exit 0") << Err();
+    return;
+  }
+  // Alt+F4 while the box asks: the quit question, answered yes by Enter,
+  // ends the run, and the box answers -1 on the way.
+  ASSERT_TRUE(WaitFor([&] { return Grab() && Pixel(walk.steps[0].layout.x + 40, walk.steps[0].layout.y + 30) !=
+                                                 Pixel(4, 4); },
+                      kSlowMachine));
+  EXPECT_TRUE(CloseTheWindow()) << Err();
+  EXPECT_EQ(std::to_string(Tally().value_or(0)), digits + "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(OkCancelYesNoAndWorker, InGameBoxesWalkTest, ::testing::Values(0, 1, 2));
 
 // MAIN types a text of six stops in its own message window (native 694,
 // 600 x 200 at (100, 100)) and keeps a tally of what the window does, in
