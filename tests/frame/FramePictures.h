@@ -25,6 +25,26 @@ inline std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32
   return tools::EncodeElg(image, tools::ElgHeaderVariant::kDepthOnly);
 }
 
+// A 32-bit picture: pixel (x, y) is colour(x, y); placement values (px, py).
+template <typename F>
+std::vector<uint8_t> ElgPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, F colour) {
+  tools::ElgImage image;
+  image.depth = 32;
+  image.width = width;
+  image.height = height;
+  image.offsetX = px;
+  image.offsetY = py;
+  for (uint16_t y = 0; y < height; ++y)
+    for (uint16_t x = 0; x < width; ++x)
+      for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(colour(x, y) >> (8 * b)));
+  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
+}
+
+// A 32-bit picture of one colour with its placement values (px, py).
+inline std::vector<uint8_t> PlacedPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, uint32_t bgra) {
+  return ElgPicture(width, height, px, py, [bgra](int, int) { return bgra; });
+}
+
 // A strip of cells side by side, each of one colour.
 inline std::vector<uint8_t> StripPicture(uint16_t cellWidth, uint16_t height, std::initializer_list<uint32_t> cells) {
   tools::ElgImage image;

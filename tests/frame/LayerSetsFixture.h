@@ -10,6 +10,7 @@
 #include "../scene/GoldenSupport.h"
 #include "../scene/PictureFolder.h"
 #include "../scene/SceneTestSupport.h"
+#include "FramePictures.h"
 #include "base/SubtractiveRandom.h"
 #include "base/TimerList.h"
 #include "effect/BuiltinEffects.h"
@@ -24,21 +25,6 @@
 #include "scene/SpriteCanvas.h"
 
 namespace orrivel::test {
-
-// A 32-bit picture: pixel (x, y) is colour(x, y); placement values (px, py).
-template <typename F>
-std::vector<uint8_t> ElgPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, F colour) {
-  tools::ElgImage image;
-  image.depth = 32;
-  image.width = width;
-  image.height = height;
-  image.offsetX = px;
-  image.offsetY = py;
-  for (uint16_t y = 0; y < height; ++y)
-    for (uint16_t x = 0; x < width; ++x)
-      for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(colour(x, y) >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
-}
 
 // The pictures the overlay effects load: the noise and the snow flakes.
 inline void WriteEffectPictures(PictureFolder& pictures) {

@@ -5,48 +5,29 @@
 // at its path's end.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "StoryGame.h"
-#include "base/TickSource.h"
+#include "../frame/FramePictures.h"
+#include "SavedStoryGame.h"
 #include "effect/BgAnimeAction.h"
-#include "elg/ElgWriter.h"
 #include "frame/TgsLayerSets.h"
 #include "layout/LayoutWriter.h"
-#include "natives/SaveService.h"
-#include "natives/SystemNativePort.h"
-#include "raster/Surface.h"
 #include "scene/SpriteCanvas.h"
 
 namespace orrivel {
 namespace {
 
-constexpr size_t kSettingAlwaysSkip = 3;
-constexpr size_t kSettingEffects = 9;
-constexpr int32_t kSaveGroup = 2;
+using test::PlacedPicture;
+
 // The colours of the background and of the animation's two frames.
 constexpr uint32_t kBackground = 0xFF204060;
 constexpr uint32_t kFirstFrame = 0xFF202020;
 constexpr uint32_t kLastFrame = 0xFF404040;
 
-// A 32-bit picture of one colour with its placement values.
-std::vector<uint8_t> PlacedPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, uint32_t bgra) {
-  tools::ElgImage image;
-  image.depth = 32;
-  image.width = width;
-  image.height = height;
-  image.offsetX = px;
-  image.offsetY = py;
-  for (uint32_t i = 0; i < uint32_t(width) * height; ++i)
-    for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(bgra >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
-}
-
-class FrameLoadVariantsTest : public testing::StoryGameTest {
+class FrameLoadVariantsTest : public testing::SavedStoryGameTest {
  protected:
   // The story, a background, and "OPENING.LAD": one sequence of two
   // 100 ms frames of full-screen pictures.
@@ -64,55 +45,23 @@ class FrameLoadVariantsTest : public testing::StoryGameTest {
     Write("OPENING.LAD", tools::WriteLad(lad));
   }
 
-  // Opens the frame as a script does, with effects on, and reads module
-  // "T" to its end. The test's own clock starts well after every action
-  // started so far is due.
-  TgsFrame* ReadStory(GameApplication& app) {
-    app.settings.blocks.appConfig[kSettingEffects] = 1;
-    TgsFrame* frame = OpenFrame(*app.scripts);
-    if (!frame || frame->LoadScriptByName("T") != 0 || frame->BeginRun(false) != 0) return nullptr;
-    EXPECT_EQ(frame->ReadText(), 0);
-    start_ = CurrentTickMs() + kClockLead;
-    return frame;
-  }
-
-  // The game's object timer list stepped to `ms` on the test's clock.
-  void StepTo(GameApplication& app, uint32_t ms) { app.timerLists[1].Step(start_ + ms); }
-
   // Saves, lets the screen change, and loads the save back: the resumed run
   // rebuilds the screen from it. Later steps count from the load.
   // With atOnce the loaded screen shows without fading in (the extra skip
   // switch, which also skips the effects that wait for no skipping); else
   // it must bring something moving, which makes the fade needless.
   void SaveChangeAndLoad(GameApplication& app, TgsFrame& frame, bool atOnce = true) {
-    ASSERT_EQ(SystemSaves().WriteSave(kSaveGroup, 0), 0);
-    app.settings.blocks.appConfig[kSettingAlwaysSkip] = atOnce ? 1 : 0;
-    frame.Layers()->ClearLayer(0, TgsLayerSets::kFront);
-    ASSERT_EQ(SystemSaves().LoadSave(kSaveGroup, 0), 0);
-    ASSERT_TRUE(frame.ReapplyPending());
-    ASSERT_EQ(frame.BeginRun(true), 0);
-    app.settings.blocks.appConfig[kSettingAlwaysSkip] = 0;
-    start_ += kClockLead;
+    SavedStoryGameTest::SaveChangeAndLoad(app, frame, atOnce,
+                                          [](TgsLayerSets& sets) { sets.ClearLayer(0, TgsLayerSets::kFront); });
   }
 
-  // The colour the front set shows in the middle of the screen.
-  static uint32_t Shown(TgsFrame& frame) {
-    Surface out;
-    EXPECT_EQ(out.Create(1280, 720, 32, 0), 0);
-    EXPECT_EQ(frame.Layers()->Canvas(TgsLayerSets::kFront)->RenderInto(&out, 0, 0, 0), 0);
-    uint32_t pixel = 0;
-    // The animation's frames are 8 x 8 at the top left.
-    std::memcpy(&pixel, out.GetScanLine(4) + 4 * 4, 4);
-    return pixel | 0xFF000000u;
-  }
+  // The colour the front set shows at the top left, where the animation's
+  // frames are 8 x 8.
+  static uint32_t Shown(TgsFrame& frame) { return Pixel(*Rendered(frame), 4, 4); }
   static const BgAnimeAction* Animation(TgsFrame& frame) {
     TgsLayerSets& sets = *frame.Layers();
     return dynamic_cast<const BgAnimeAction*>(sets.ActionOf(sets.GetLayer(TgsLayerSets::kFront).animation));
   }
-
-  // Far ahead of the real clock, by which actions are due from their start.
-  static constexpr uint32_t kClockLead = 1000000;
-  uint32_t start_ = 0;
 };
 
 // An animation that has played to its end shows its last frame; after a
@@ -122,47 +71,43 @@ class FrameLoadVariantsTest : public testing::StoryGameTest {
 TEST_F(FrameLoadVariantsTest, AnEndedBackgroundAnimationStaysAtItsLastFrameAfterALoad) {
   WriteGame("module T\n[bg \"BG01A.ELG\" 0][bg_anime \"OPENING.LAD\" 0 0 0][bg_anime_control 0 1 0 0]");
   GameApplication app;
-  RunWith(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(Animation(*frame), nullptr);
-    ASSERT_EQ(Animation(*frame)->PlayState(), BgAnimeAction::kPlaying);
-    ASSERT_EQ(Animation(*frame)->ShownStep(), 0);
-    EXPECT_EQ(Shown(*frame), kFirstFrame);
+  PlayStory(app, [&](TgsFrame& frame) {
+    ASSERT_NE(Animation(frame), nullptr);
+    ASSERT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kPlaying);
+    ASSERT_EQ(Animation(frame)->ShownStep(), 0);
+    EXPECT_EQ(Shown(frame), kFirstFrame);
     StepTo(app, 0);
     StepTo(app, 150);
-    EXPECT_EQ(Shown(*frame), kLastFrame);
+    EXPECT_EQ(Shown(frame), kLastFrame);
     StepTo(app, 1000);
-    ASSERT_EQ(Animation(*frame)->PlayState(), BgAnimeAction::kStopped);
-    ASSERT_EQ(Shown(*frame), kLastFrame);
+    ASSERT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kStopped);
+    ASSERT_EQ(Shown(frame), kLastFrame);
 
-    SaveChangeAndLoad(app, *frame);
-    ASSERT_NE(Animation(*frame), nullptr);
-    EXPECT_EQ(Shown(*frame), kLastFrame);
+    SaveChangeAndLoad(app, frame);
+    ASSERT_NE(Animation(frame), nullptr);
+    EXPECT_EQ(Shown(frame), kLastFrame);
     std::vector<uint32_t> seen;
     for (uint32_t ms = 0; ms <= 1000; ms += 50) {
       StepTo(app, ms);
-      seen.push_back(Shown(*frame));
+      seen.push_back(Shown(frame));
     }
     EXPECT_EQ(seen, std::vector<uint32_t>(seen.size(), kLastFrame));
-    EXPECT_EQ(Animation(*frame)->PlayState(), BgAnimeAction::kStopped);
+    EXPECT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kStopped);
 
     // Started again and saved while it plays, it plays from its beginning
     // to its end again.
-    ASSERT_EQ(frame->Layers()->SetLayerAnimation("OPENING.LAD", 0, 0, TgsLayerSets::kFront), 0);
-    ASSERT_EQ(frame->Layers()->ControlLayerAnimation(TgsLayerSets::kFront, 1, 0, 0), 0);
-    ASSERT_EQ(Animation(*frame)->PlayState(), BgAnimeAction::kPlaying);
-    SaveChangeAndLoad(app, *frame);
-    EXPECT_EQ(Shown(*frame), kFirstFrame);
-    EXPECT_EQ(Animation(*frame)->PlayState(), BgAnimeAction::kPlaying);
+    ASSERT_EQ(frame.Layers()->SetLayerAnimation("OPENING.LAD", 0, 0, TgsLayerSets::kFront), 0);
+    ASSERT_EQ(frame.Layers()->ControlLayerAnimation(TgsLayerSets::kFront, 1, 0, 0), 0);
+    ASSERT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kPlaying);
+    SaveChangeAndLoad(app, frame);
+    EXPECT_EQ(Shown(frame), kFirstFrame);
+    EXPECT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kPlaying);
     StepTo(app, 0);
     StepTo(app, 150);
-    EXPECT_EQ(Shown(*frame), kLastFrame);
+    EXPECT_EQ(Shown(frame), kLastFrame);
     StepTo(app, 1000);
-    EXPECT_EQ(Animation(*frame)->PlayState(), BgAnimeAction::kStopped);
-    EXPECT_EQ(Shown(*frame), kLastFrame);
-    frame->EndRun();
+    EXPECT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kStopped);
+    EXPECT_EQ(Shown(frame), kLastFrame);
   });
 }
 
@@ -174,11 +119,8 @@ TEST_F(FrameLoadVariantsTest, AnEndedPartsTableIsNotStartedAgainByALoad) {
   std::filesystem::create_directories(folder_ / "SYS");
   Write("SYS/EYE.ELG", PlacedPicture(16, 8, 0, 0, 0xFF2050E0));
   GameApplication app;
-  RunWith(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    TgsLayerSets& sets = *frame->Layers();
+  PlayStory(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
     // The character is listed, so it has a parts table of its own.
     sets.characters = {"ABC"};
     ASSERT_EQ(sets.ParseSpriteName(1, "ABC01.ELG", TgsLayerSets::kFront, 0), 0);
@@ -196,7 +138,7 @@ TEST_F(FrameLoadVariantsTest, AnEndedPartsTableIsNotStartedAgainByALoad) {
     StepTo(app, 100000);
     ASSERT_FALSE(sets.HolderRunning(slot.action));
 
-    SaveChangeAndLoad(app, *frame);
+    SaveChangeAndLoad(app, frame);
     EXPECT_FALSE(sets.HolderRunning(slot.action));
     EXPECT_EQ(slot.record.actionKind, SpriteSlotRecord::kNoAction);
 
@@ -204,10 +146,9 @@ TEST_F(FrameLoadVariantsTest, AnEndedPartsTableIsNotStartedAgainByALoad) {
     ASSERT_EQ(sets.LoadSpPartsTable(1, TgsLayerSets::kFront, 0, true, 0), 0);
     StepTo(app, 0);
     ASSERT_TRUE(sets.HolderRunning(slot.action));
-    SaveChangeAndLoad(app, *frame, false);
+    SaveChangeAndLoad(app, frame, false);
     EXPECT_TRUE(sets.HolderRunning(slot.action));
     EXPECT_EQ(slot.record.actionKind, SpriteSlotRecord::kPartsAction);
-    frame->EndRun();
   });
 }
 
@@ -226,11 +167,8 @@ TEST_F(FrameLoadVariantsTest, AnEndedPanLeavesTheBackgroundWhereItEnded) {
     SCOPED_TRACE(c.name);
     WriteGame(std::string("module T\n[bg \"BG01A.ELG\" 0]") + c.command);
     GameApplication app;
-    RunWith(app, [&] {
-      ASSERT_TRUE(app.scripts);
-      TgsFrame* frame = ReadStory(app);
-      ASSERT_NE(frame, nullptr);
-      SpriteCanvas* canvas = frame->Layers()->Canvas(TgsLayerSets::kFront);
+    PlayStory(app, [&](TgsFrame& frame) {
+      SpriteCanvas* canvas = frame.Layers()->Canvas(TgsLayerSets::kFront);
       ASSERT_NE(canvas, nullptr);
       auto offset = [&] {
         int32_t x = 0, y = 0;
@@ -241,12 +179,11 @@ TEST_F(FrameLoadVariantsTest, AnEndedPanLeavesTheBackgroundWhereItEnded) {
       StepTo(app, 1000);
       ASSERT_EQ(offset(), (std::pair{-100, -50}));
 
-      SaveChangeAndLoad(app, *frame);
+      SaveChangeAndLoad(app, frame);
       EXPECT_EQ(offset(), (std::pair{-100, -50}));
       StepTo(app, 0);
       StepTo(app, 1000);
       EXPECT_EQ(offset(), (std::pair{-100, -50}));
-      frame->EndRun();
     });
   }
 }
@@ -274,11 +211,8 @@ TEST_F(FrameLoadVariantsTest, EffectSlotsComeBackFromALoadAsTheyRan) {
     Write("SYS/NOISE.ELG", PlacedPicture(64, 64, 0, 0, 0xFF808080));
     for (int i = 0; i < 6; ++i) Write("SYS/SNOW_" + std::to_string(i) + ".ELG", PlacedPicture(8, 8, 0, 0, 0xFFFFFFFF));
     GameApplication app;
-    RunWith(app, [&] {
-      ASSERT_TRUE(app.scripts);
-      TgsFrame* frame = ReadStory(app);
-      ASSERT_NE(frame, nullptr);
-      TgsLayerSets& sets = *frame->Layers();
+    PlayStory(app, [&](TgsFrame& frame) {
+      TgsLayerSets& sets = *frame.Layers();
       const EffectSlotRecord started = sets.GetEffectSlot(c.slot).record;
       ASSERT_NE(started.kind, EffectSlotRecord::kNone);
       ASSERT_TRUE(sets.HolderRunning(sets.GetEffectSlot(c.slot).holder));
@@ -286,14 +220,13 @@ TEST_F(FrameLoadVariantsTest, EffectSlotsComeBackFromALoadAsTheyRan) {
       StepTo(app, c.playedMs);
       ASSERT_EQ(sets.HolderRunning(sets.GetEffectSlot(c.slot).holder), c.runsAfter);
 
-      SaveChangeAndLoad(app, *frame);
+      SaveChangeAndLoad(app, frame);
       EXPECT_EQ(sets.HolderRunning(sets.GetEffectSlot(c.slot).holder), c.runsAfter);
       EXPECT_EQ(sets.GetEffectSlot(c.slot).record, c.runsAfter ? started : EffectSlotRecord{});
       StepTo(app, 0);
       StepTo(app, 10000);
       // Endless ones go on; the cross-fade has played its time again.
       EXPECT_EQ(sets.HolderRunning(sets.GetEffectSlot(c.slot).holder), c.endless);
-      frame->EndRun();
     });
   }
 }

@@ -9,10 +9,9 @@
 
 #include <string>
 
-#include "StoryGame.h"
-#include "base/TickSource.h"
+#include "../frame/FramePictures.h"
+#include "SavedStoryGame.h"
 #include "effect/LayerAction.h"
-#include "elg/ElgWriter.h"
 #include "frame/TextHistoryBuffer.h"
 #include "frame/TgsLayerSets.h"
 #include "natives/SaveService.h"
@@ -23,28 +22,13 @@
 namespace orrivel {
 namespace {
 
-// The extra skip switch: a load shows its screen at once, without fading in.
-constexpr size_t kSettingAlwaysSkip = 3;
-constexpr size_t kSettingEffects = 9;
+using test::PlacedPicture;
+
 constexpr size_t kSettingHistoryLength = 29;
-constexpr int32_t kSaveGroup = 2;
 constexpr int32_t kMainGroup = 0;
 constexpr int32_t kUpperGroup = 2;
 
-// A 32-bit picture of one colour with its placement values.
-std::vector<uint8_t> PlacedPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, uint32_t bgra) {
-  tools::ElgImage image;
-  image.depth = 32;
-  image.width = width;
-  image.height = height;
-  image.offsetX = px;
-  image.offsetY = py;
-  for (uint32_t i = 0; i < uint32_t(width) * height; ++i)
-    for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(bgra >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
-}
-
-class GameFrameActionsTest : public testing::StoryGameTest {
+class GameFrameActionsTest : public testing::SavedStoryGameTest {
  protected:
   // The story, a background and two characters (one in front of the
   // other where they overlap).
@@ -56,34 +40,15 @@ class GameFrameActionsTest : public testing::StoryGameTest {
     Write("XYZ01.ELG", PlacedPicture(200, 400, 540, 320, 0xFF30C050));
   }
 
-  // Opens the frame as a script does, with effects on, and reads module
-  // "T" to its end. The test's own clock starts well after every action
-  // started so far is due.
-  TgsFrame* ReadStory(GameApplication& app) {
-    app.settings.blocks.appConfig[kSettingEffects] = 1;
-    TgsFrame* frame = OpenFrame(*app.scripts);
-    if (!frame || frame->LoadScriptByName("T") != 0 || frame->BeginRun(false) != 0) return nullptr;
-    EXPECT_EQ(frame->ReadText(), 0);
-    start_ = CurrentTickMs() + kClockLead;
-    return frame;
-  }
-
-  // The game's object timer list stepped to `ms` on the test's clock.
-  void StepTo(GameApplication& app, uint32_t ms) { app.timerLists[1].Step(start_ + ms); }
-
   // Saves, lets the player's screen change, and loads the save back: the
   // resumed run rebuilds the screen from it (a screen where nothing moves
   // fades in over frames, which a test of a still screen switches off).
   // Later steps count from the load.
   void SaveChangeAndLoad(TgsFrame& frame) {
-    ASSERT_EQ(SystemSaves().WriteSave(kSaveGroup, 0), 0);
-    TgsLayerSets& sets = *frame.Layers();
-    sets.ClearSpriteGroup(TgsLayerSets::kFront, -1);
-    for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot) sets.EndEffectSlot(slot, true);
-    ASSERT_EQ(SystemSaves().LoadSave(kSaveGroup, 0), 0);
-    ASSERT_TRUE(frame.ReapplyPending());
-    ASSERT_EQ(frame.BeginRun(true), 0);
-    start_ += kClockLead;
+    SavedStoryGameTest::SaveChangeAndLoad(frame, [](TgsLayerSets& sets) {
+      sets.ClearSpriteGroup(TgsLayerSets::kFront, -1);
+      for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot) sets.EndEffectSlot(slot, true);
+    });
   }
 
   static TgsLayerSets::SpriteSlot& Slot(TgsFrame& frame, int32_t number, int32_t group) {
@@ -101,10 +66,6 @@ class GameFrameActionsTest : public testing::StoryGameTest {
   static bool EffectRuns(TgsFrame& frame, uint32_t slot) {
     return frame.Layers()->HolderRunning(frame.Layers()->GetEffectSlot(slot).holder);
   }
-
-  // Far ahead of the real clock, by which actions are due from their start.
-  static constexpr uint32_t kClockLead = 1000000;
-  uint32_t start_ = 0;
 };
 
 // Two main-group characters and one of the upper group; an "F" key brings
@@ -115,31 +76,27 @@ TEST_F(GameFrameActionsTest, AKeyAnimationOrdersItsSpriteWithinItsGroup) {
             "[sp 0 \"ABC01.ELG\" 0 0 0 0][sp 1 \"ABC01.ELG\" 0 0 0 0][sp 0 \"XYZ01.ELG\" 0 0 0 2]"
             "[sp_panime 0 \"F p10,0\" 100 0 0 0]");
   GameApplication app;
-  RunWith(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(SlotActionRuns(*frame, 0, kMainGroup));
+  PlayStory(app, [&](TgsFrame& frame) {
+    ASSERT_TRUE(SlotActionRuns(frame, 0, kMainGroup));
     StepTo(app, 0);
     StepTo(app, 1000);
-    ASSERT_FALSE(SlotActionRuns(*frame, 0, kMainGroup));
+    ASSERT_FALSE(SlotActionRuns(frame, 0, kMainGroup));
 
-    const uint32_t animated = ListKey(*frame, 0, kMainGroup);
-    const uint32_t beside = ListKey(*frame, 1, kMainGroup);
-    const uint32_t upper = ListKey(*frame, 0, kUpperGroup);
+    const uint32_t animated = ListKey(frame, 0, kMainGroup);
+    const uint32_t beside = ListKey(frame, 1, kMainGroup);
+    const uint32_t upper = ListKey(frame, 0, kUpperGroup);
     EXPECT_LT(animated, beside);  // in front of its own group
     EXPECT_GT(animated, upper);   // behind the later group
     // The records say so too, and the list agrees with them.
-    EXPECT_GT(Slot(*frame, 0, kMainGroup).record.order, Slot(*frame, 1, kMainGroup).record.order);
-    EXPECT_EQ(animated, TgsLayerSets::ListKey(Slot(*frame, 0, kMainGroup).record.order));
-    EXPECT_EQ(beside, TgsLayerSets::ListKey(Slot(*frame, 1, kMainGroup).record.order));
+    EXPECT_GT(Slot(frame, 0, kMainGroup).record.order, Slot(frame, 1, kMainGroup).record.order);
+    EXPECT_EQ(animated, TgsLayerSets::ListKey(Slot(frame, 0, kMainGroup).record.order));
+    EXPECT_EQ(beside, TgsLayerSets::ListKey(Slot(frame, 1, kMainGroup).record.order));
 
     app.settings.blocks.appConfig[kSettingAlwaysSkip] = 1;
-    SaveChangeAndLoad(*frame);
-    EXPECT_EQ(ListKey(*frame, 0, kMainGroup), animated);
-    EXPECT_EQ(ListKey(*frame, 1, kMainGroup), beside);
-    EXPECT_EQ(ListKey(*frame, 0, kUpperGroup), upper);
-    frame->EndRun();
+    SaveChangeAndLoad(frame);
+    EXPECT_EQ(ListKey(frame, 0, kMainGroup), animated);
+    EXPECT_EQ(ListKey(frame, 1, kMainGroup), beside);
+    EXPECT_EQ(ListKey(frame, 0, kUpperGroup), upper);
   });
 }
 
@@ -198,42 +155,38 @@ TEST_F(GameFrameActionsTest, KeyAnimationsComeBackFromALoadAsTheyRan) {
             "[sp_panime 0 \"p0,0 p100,0 p0,0\" 100 1 0 0]"  // looping
             "[sp_panime 1 \"p0,0 p100,0\" 100 0 0 0]");     // one-shot, ended before the save
   GameApplication app;
-  RunWith(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
+  PlayStory(app, [&](TgsFrame& frame) {
     StepTo(app, 0);
     StepTo(app, 500);
-    ASSERT_TRUE(SlotActionRuns(*frame, 0, kMainGroup));
-    ASSERT_FALSE(SlotActionRuns(*frame, 1, kMainGroup));
-    const int32_t endedAt = Slot(*frame, 1, kMainGroup).sprite->GetX();
+    ASSERT_TRUE(SlotActionRuns(frame, 0, kMainGroup));
+    ASSERT_FALSE(SlotActionRuns(frame, 1, kMainGroup));
+    const int32_t endedAt = Slot(frame, 1, kMainGroup).sprite->GetX();
     // A one-shot that is still running when the save is made.
-    ASSERT_EQ(frame->Layers()->StartSpPanime(2, TgsLayerSets::kFront, kMainGroup, "p0,0 p100,0", 100, false), 0);
+    ASSERT_EQ(frame.Layers()->StartSpPanime(2, TgsLayerSets::kFront, kMainGroup, "p0,0 p100,0", 100, false), 0);
     StepTo(app, 510);
-    ASSERT_TRUE(SlotActionRuns(*frame, 2, kMainGroup));
+    ASSERT_TRUE(SlotActionRuns(frame, 2, kMainGroup));
 
-    SaveChangeAndLoad(*frame);
-    TgsLayerSets::SpriteSlot& looping = Slot(*frame, 0, kMainGroup);
-    TgsLayerSets::SpriteSlot& ended = Slot(*frame, 1, kMainGroup);
-    TgsLayerSets::SpriteSlot& running = Slot(*frame, 2, kMainGroup);
+    SaveChangeAndLoad(frame);
+    TgsLayerSets::SpriteSlot& looping = Slot(frame, 0, kMainGroup);
+    TgsLayerSets::SpriteSlot& ended = Slot(frame, 1, kMainGroup);
+    TgsLayerSets::SpriteSlot& running = Slot(frame, 2, kMainGroup);
     EXPECT_EQ(looping.record.actionKind, SpriteSlotRecord::kPanimeAction);
-    EXPECT_FALSE(SlotActionRuns(*frame, 1, kMainGroup));
+    EXPECT_FALSE(SlotActionRuns(frame, 1, kMainGroup));
     ASSERT_NE(ended.sprite, nullptr);
     EXPECT_EQ(ended.sprite->GetX(), endedAt);
-    EXPECT_TRUE(SlotActionRuns(*frame, 2, kMainGroup));
+    EXPECT_TRUE(SlotActionRuns(frame, 2, kMainGroup));
     EXPECT_EQ(running.record.actionKind, SpriteSlotRecord::kNoAction);
 
     // Long after a pass would have ended, the loop still moves its sprite;
     // the one-shot has played to its end.
     StepTo(app, 0);
     StepTo(app, 5000);
-    EXPECT_TRUE(SlotActionRuns(*frame, 0, kMainGroup));
+    EXPECT_TRUE(SlotActionRuns(frame, 0, kMainGroup));
     const int32_t x = looping.sprite->GetX();
     StepTo(app, 5050);
     EXPECT_NE(looping.sprite->GetX(), x);
-    EXPECT_FALSE(SlotActionRuns(*frame, 2, kMainGroup));
+    EXPECT_FALSE(SlotActionRuns(frame, 2, kMainGroup));
     EXPECT_EQ(running.record.baseX + running.sprite->GetX(), running.record.x);
-    frame->EndRun();
   });
 }
 
@@ -245,41 +198,37 @@ TEST_F(GameFrameActionsTest, QuakesInEffectSlotsComeBackFromALoadAsTheyRan) {
   WriteGame("module T\n[bg \"BG01A.ELG\" 0]"
             "[quake 3 8 8 0 200 0 1 1][quake 3 8 8 -2 0 0 1 1]");
   GameApplication app;
-  RunWith(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(EffectRuns(*frame, 0));
-    ASSERT_TRUE(EffectRuns(*frame, 2));
+  PlayStory(app, [&](TgsFrame& frame) {
+    ASSERT_TRUE(EffectRuns(frame, 0));
+    ASSERT_TRUE(EffectRuns(frame, 2));
     StepTo(app, 0);
     StepTo(app, 300);
-    ASSERT_FALSE(EffectRuns(*frame, 0));
+    ASSERT_FALSE(EffectRuns(frame, 0));
     // A second timed quake, still running at the save.
-    ASSERT_EQ(frame->Layers()->StartQuake(3, 8, 8, -1, 200, 0, 1, 1, TgsLayerSets::kFront, 0), 0);
+    ASSERT_EQ(frame.Layers()->StartQuake(3, 8, 8, -1, 200, 0, 1, 1, TgsLayerSets::kFront, 0), 0);
     StepTo(app, 350);
-    ASSERT_TRUE(EffectRuns(*frame, 1));
+    ASSERT_TRUE(EffectRuns(frame, 1));
 
-    SaveChangeAndLoad(*frame);
-    EXPECT_FALSE(EffectRuns(*frame, 0));
-    EXPECT_EQ(frame->Layers()->GetEffectSlot(0).record.kind, EffectSlotRecord::kNone);
-    ASSERT_TRUE(EffectRuns(*frame, 1));
-    ASSERT_TRUE(EffectRuns(*frame, 2));
+    SaveChangeAndLoad(frame);
+    EXPECT_FALSE(EffectRuns(frame, 0));
+    EXPECT_EQ(frame.Layers()->GetEffectSlot(0).record.kind, EffectSlotRecord::kNone);
+    ASSERT_TRUE(EffectRuns(frame, 1));
+    ASSERT_TRUE(EffectRuns(frame, 2));
     StepTo(app, 0);
     StepTo(app, 100);
-    EXPECT_TRUE(EffectRuns(*frame, 1));
+    EXPECT_TRUE(EffectRuns(frame, 1));
     StepTo(app, 250);
-    EXPECT_FALSE(EffectRuns(*frame, 1));
-    EXPECT_TRUE(EffectRuns(*frame, 2));
+    EXPECT_FALSE(EffectRuns(frame, 1));
+    EXPECT_TRUE(EffectRuns(frame, 2));
     StepTo(app, 10000);
-    EXPECT_TRUE(EffectRuns(*frame, 2));
+    EXPECT_TRUE(EffectRuns(frame, 2));
 
     // A save made now leaves out the quake that ended after the load.
     ASSERT_EQ(SystemSaves().WriteSave(kSaveGroup, 1), 0);
     ASSERT_EQ(SystemSaves().LoadSave(kSaveGroup, 1), 0);
-    ASSERT_EQ(frame->BeginRun(true), 0);
-    EXPECT_FALSE(EffectRuns(*frame, 1));
-    EXPECT_TRUE(EffectRuns(*frame, 2));
-    frame->EndRun();
+    ASSERT_EQ(frame.BeginRun(true), 0);
+    EXPECT_FALSE(EffectRuns(frame, 1));
+    EXPECT_TRUE(EffectRuns(frame, 2));
   });
 }
 
@@ -292,23 +241,20 @@ TEST_F(GameFrameActionsTest, WavesKeepTheirFadesThroughALoad) {
             "[bg_distortion 0 0 8 64 100 -1 0 300 1]"    // rast: amplitude, wavelength, period, endless, fade 300
             "[bg_distortion 1 1 64 100 0 -2 0 300 1]");  // haze: length, period, endless, no fade-in, fade-out 300
   GameApplication app;
-  RunWith(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    TgsLayerSets& sets = *frame->Layers();
+  PlayStory(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
     auto state = [&](uint32_t slot) {
       LayerAction* action = sets.ActionOf(sets.GetEffectSlot(slot).holder);
       return action ? action->Query({}) : -1;
     };
-    ASSERT_TRUE(EffectRuns(*frame, 1));
+    ASSERT_TRUE(EffectRuns(frame, 1));
     StepTo(app, 0);
     StepTo(app, 150);
     EXPECT_EQ(state(1), kFadingIn);
 
-    SaveChangeAndLoad(*frame);
-    ASSERT_TRUE(EffectRuns(*frame, 1));
-    ASSERT_TRUE(EffectRuns(*frame, 2));
+    SaveChangeAndLoad(frame);
+    ASSERT_TRUE(EffectRuns(frame, 1));
+    ASSERT_TRUE(EffectRuns(frame, 2));
     StepTo(app, 0);
     StepTo(app, 150);
     EXPECT_EQ(state(1), kFadingIn);
@@ -318,12 +264,11 @@ TEST_F(GameFrameActionsTest, WavesKeepTheirFadesThroughALoad) {
     for (uint32_t slot : {1u, 2u}) EXPECT_EQ(sets.EndEffectSlot(slot, false), 0) << slot;
     StepTo(app, 500);
     StepTo(app, 600);
-    EXPECT_TRUE(EffectRuns(*frame, 1));
-    EXPECT_TRUE(EffectRuns(*frame, 2));
+    EXPECT_TRUE(EffectRuns(frame, 1));
+    EXPECT_TRUE(EffectRuns(frame, 2));
     StepTo(app, 900);
-    EXPECT_FALSE(EffectRuns(*frame, 1));
-    EXPECT_FALSE(EffectRuns(*frame, 2));
-    frame->EndRun();
+    EXPECT_FALSE(EffectRuns(frame, 1));
+    EXPECT_FALSE(EffectRuns(frame, 2));
   });
 }
 

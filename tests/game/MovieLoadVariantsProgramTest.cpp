@@ -18,26 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "StoryGame.h"
+#include "../frame/FramePictures.h"
+#include "SavedStoryGame.h"
 #include "base/TickSource.h"
 #include "effect/SpriteMovieAction.h"
-#include "elg/ElgWriter.h"
 #include "frame/TgsLayerSets.h"
-#include "natives/SaveService.h"
-#include "natives/SystemNativePort.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedRun.h"
 #include "platform/media/TestMovieWriter.h"
 #include "raster/Surface.h"
-#include "scene/SpriteCanvas.h"
 #include "sound/MovieBinding.h"
 
 namespace orrivel {
 namespace {
 
-constexpr size_t kSettingAlwaysSkip = 3;
-constexpr size_t kSettingEffects = 9;
-constexpr int32_t kSaveGroup = 2;
+using test::PlacedPicture;
+
 constexpr uint32_t kBackground = 0xFF204060;
 constexpr uint32_t kPartColour = 0xFF2050E0;
 // The movie: 64 x 48, ten pictures a second, eight pictures.
@@ -46,20 +42,7 @@ constexpr int32_t kMovieHeight = 48;
 constexpr int32_t kMoviePictures = 8;
 constexpr uint32_t kPictureMs = 100;
 
-// A 32-bit picture of one colour with its placement values.
-std::vector<uint8_t> PlacedPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, uint32_t bgra) {
-  tools::ElgImage image;
-  image.depth = 32;
-  image.width = width;
-  image.height = height;
-  image.offsetX = px;
-  image.offsetY = py;
-  for (uint32_t i = 0; i < uint32_t(width) * height; ++i)
-    for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(bgra >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
-}
-
-class MovieLoadVariantsTest : public testing::StoryGameTest {
+class MovieLoadVariantsTest : public testing::SavedStoryGameTest {
  protected:
   MovieLoadVariantsTest() {
     // The player's settings load the movie library that shows movies as
@@ -83,22 +66,12 @@ class MovieLoadVariantsTest : public testing::StoryGameTest {
     ASSERT_TRUE(media::WriteTestMovie((folder_ / "OP.MPG").string(), recipe, &error)) << error;
   }
 
-  // Runs the game on a clock that moves only when the test moves it.
-  void RunOnVirtualClock(GameApplication& app, const std::function<void()>& body) {
+  // Plays the story on a clock that moves only when the test moves it.
+  void PlayOnVirtualClock(GameApplication& app, const std::function<void(TgsFrame&)>& body) {
     platform::ScriptedRun run({}, true);
     app.scriptedRun = &run;
-    RunWith(app, body);
+    PlayStory(app, body);
     app.scriptedRun = nullptr;
-  }
-
-  // Opens the frame as a script does, with effects on, and reads module
-  // "T" to its end.
-  static TgsFrame* ReadStory(GameApplication& app) {
-    app.settings.blocks.appConfig[kSettingEffects] = 1;
-    TgsFrame* frame = OpenFrame(*app.scripts);
-    if (!frame || frame->LoadScriptByName("T") != 0 || frame->BeginRun(false) != 0) return nullptr;
-    EXPECT_EQ(frame->ReadText(), 0);
-    return frame;
   }
 
   // Time moves on by ms, in steps of half a picture: each step the movies act on
@@ -120,30 +93,13 @@ class MovieLoadVariantsTest : public testing::StoryGameTest {
   // without fading in (the extra skip switch); else what it restarts must
   // keep the screen moving, which makes the fade needless (a fade here
   // would end the run: the test's frame pump answers quit).
-  static void SaveChangeAndLoad(GameApplication& app, TgsFrame& frame, bool atOnce = true) {
-    ASSERT_EQ(SystemSaves().WriteSave(kSaveGroup, 0), 0);
-    app.settings.blocks.appConfig[kSettingAlwaysSkip] = atOnce ? 1 : 0;
-    TgsLayerSets& sets = *frame.Layers();
-    for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot) sets.EndEffectSlot(slot, true);
-    sets.ClearLayer(0, TgsLayerSets::kFront);
-    ASSERT_EQ(SystemSaves().LoadSave(kSaveGroup, 0), 0);
-    ASSERT_TRUE(frame.ReapplyPending());
-    ASSERT_EQ(frame.BeginRun(true), 0);
-    app.settings.blocks.appConfig[kSettingAlwaysSkip] = 0;
+  void SaveChangeAndLoad(GameApplication& app, TgsFrame& frame, bool atOnce = true) {
+    SavedStoryGameTest::SaveChangeAndLoad(app, frame, atOnce, [](TgsLayerSets& sets) {
+      for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot) sets.EndEffectSlot(slot, true);
+      sets.ClearLayer(0, TgsLayerSets::kFront);
+    });
   }
 
-  // The front set as the screen shows it.
-  static std::unique_ptr<Surface> Rendered(TgsFrame& frame) {
-    auto out = std::make_unique<Surface>();
-    EXPECT_EQ(out->Create(1280, 720, 32, 0), 0);
-    EXPECT_EQ(frame.Layers()->Canvas(TgsLayerSets::kFront)->RenderInto(out.get(), 0, 0, 0), 0);
-    return out;
-  }
-  static uint32_t Pixel(Surface& shown, int32_t x, int32_t y) {
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, shown.GetScanLine(y) + 4 * x, 4);
-    return pixel | 0xFF000000u;
-  }
   // The number of the movie's picture shown with its top left at (x, y); -1
   // when no picture of the movie is there.
   static int32_t PictureAt(TgsFrame& frame, int32_t x, int32_t y) {
@@ -186,50 +142,46 @@ TEST_F(MovieLoadVariantsTest, AMovieInAnEffectSlotPlaysAgainOrStaysEndedAfterALo
     SCOPED_TRACE(c.name);
     WriteGame(std::string("module T\n[bg \"BG01A.ELG\" 0]") + c.command);
     GameApplication app;
-    RunOnVirtualClock(app, [&] {
-      ASSERT_TRUE(app.scripts);
-      TgsFrame* frame = ReadStory(app);
-      ASSERT_NE(frame, nullptr);
-      TgsLayerSets& sets = *frame->Layers();
+    PlayOnVirtualClock(app, [&](TgsFrame& frame) {
+      TgsLayerSets& sets = *frame.Layers();
       TgsLayerSets::EffectSlot& slot = sets.GetEffectSlot(1);
       ASSERT_EQ(slot.record.kind, EffectSlotRecord::kSpMovie);
       const EffectSlotRecord started = slot.record;
       ASSERT_NE(MovieIn(sets, slot.holder), nullptr);
       EXPECT_FALSE(MovieIn(sets, slot.holder)->Movie().Loop());
       Pass(app, 0);
-      EXPECT_EQ(PictureAt(*frame, c.x, c.y), 0);
+      EXPECT_EQ(PictureAt(frame, c.x, c.y), 0);
       Pass(app, 4 * kPictureMs);
-      const int32_t beforeSave = PictureAt(*frame, c.x, c.y);
+      const int32_t beforeSave = PictureAt(frame, c.x, c.y);
       EXPECT_GE(beforeSave, 3);
       ASSERT_TRUE(sets.HolderRunning(slot.holder));
 
       // Saved while it plays: the load starts it from its first picture.
-      SaveChangeAndLoad(app, *frame, false);
+      SaveChangeAndLoad(app, frame, false);
       ASSERT_TRUE(sets.HolderRunning(slot.holder));
       EXPECT_EQ(slot.record, started);
       EXPECT_FALSE(MovieIn(sets, slot.holder)->Movie().Loop());
       Pass(app, 0);
-      EXPECT_EQ(PictureAt(*frame, c.x, c.y), 0);
+      EXPECT_EQ(PictureAt(frame, c.x, c.y), 0);
       Pass(app, 2 * kPictureMs);
-      EXPECT_LT(PictureAt(*frame, c.x, c.y), beforeSave);
+      EXPECT_LT(PictureAt(frame, c.x, c.y), beforeSave);
       // It plays to its end and no further.
       Pass(app, (kMoviePictures + 4) * kPictureMs);
       EXPECT_FALSE(sets.HolderRunning(slot.holder));
-      EXPECT_EQ(PictureAt(*frame, c.x, c.y), -1);
+      EXPECT_EQ(PictureAt(frame, c.x, c.y), -1);
       {
-        auto shown = Rendered(*frame);
+        auto shown = Rendered(frame);
         EXPECT_EQ(Pixel(*shown, c.x + 4, c.y + 4), kBackground);
       }
 
       // Saved after its end: the load leaves it ended.
-      SaveChangeAndLoad(app, *frame);
+      SaveChangeAndLoad(app, frame);
       EXPECT_FALSE(sets.HolderRunning(slot.holder));
       EXPECT_EQ(slot.record, EffectSlotRecord{});
       Pass(app, 0);
-      auto shown = Rendered(*frame);
+      auto shown = Rendered(frame);
       EXPECT_EQ(Pixel(*shown, c.x + 4, c.y + 4), kBackground);
       EXPECT_EQ(Pixel(*shown, 640, 360), kBackground);
-      frame->EndRun();
     });
   }
 }
@@ -240,24 +192,20 @@ TEST_F(MovieLoadVariantsTest, AMovieInAnEffectSlotPlaysAgainOrStaysEndedAfterALo
 TEST_F(MovieLoadVariantsTest, AMovieOnTheLayerComesBackAsItsEndAfterALoad) {
   WriteGame("module T\n[bg \"BG01A.ELG\" 0][sp_movie \"OP.MPG\" -1 0 0 100 80 5000]");
   GameApplication app;
-  RunOnVirtualClock(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    TgsLayerSets& sets = *frame->Layers();
+  PlayOnVirtualClock(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
     ASSERT_NE(MovieIn(sets, sets.GetLayer(TgsLayerSets::kFront).effect), nullptr);
     for (uint32_t slot = 0; slot < TgsLayerSets::kEffectSlots; ++slot)
       EXPECT_EQ(sets.GetEffectSlot(slot).record.kind, EffectSlotRecord::kNone);
     Pass(app, 3 * kPictureMs);
-    EXPECT_GE(PictureAt(*frame, 100, 80), 2);
+    EXPECT_GE(PictureAt(frame, 100, 80), 2);
 
-    SaveChangeAndLoad(app, *frame);
+    SaveChangeAndLoad(app, frame);
     EXPECT_EQ(sets.ActionOf(sets.GetLayer(TgsLayerSets::kFront).effect), nullptr);
     Pass(app, kPictureMs);
-    EXPECT_EQ(PictureAt(*frame, 100, 80), -1);
-    auto shown = Rendered(*frame);
+    EXPECT_EQ(PictureAt(frame, 100, 80), -1);
+    auto shown = Rendered(frame);
     EXPECT_EQ(Pixel(*shown, 104, 84), kBackground);
-    frame->EndRun();
   });
 }
 
@@ -268,17 +216,14 @@ TEST_F(MovieLoadVariantsTest, AMovieOnTheLayerComesBackAsItsEndAfterALoad) {
 TEST_F(MovieLoadVariantsTest, ALayerMovieRecordComesBackFromALoadWithItsPicture) {
   WriteGame("module T\n[bg \"BG01A.ELG\" 0][bg_movie \"OP.MPG\" 0]");
   GameApplication app;
-  RunOnVirtualClock(app, [&] {
-    ASSERT_TRUE(app.scripts);
-    TgsFrame* frame = ReadStory(app);
-    ASSERT_NE(frame, nullptr);
-    TgsLayerSets& sets = *frame->Layers();
+  PlayOnVirtualClock(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
     const LayerRecord before = sets.GetLayer(TgsLayerSets::kFront).record;
     EXPECT_STREQ(before.animationName, "OP.MPG");
     EXPECT_EQ(before.animationSequence, -1);
     EXPECT_EQ(sets.ActionOf(sets.GetLayer(TgsLayerSets::kFront).animation), nullptr);
 
-    SaveChangeAndLoad(app, *frame);
+    SaveChangeAndLoad(app, frame);
     const LayerRecord& after = sets.GetLayer(TgsLayerSets::kFront).record;
     EXPECT_STREQ(after.animationName, "OP.MPG");
     EXPECT_EQ(after.animationSequence, -1);
@@ -286,10 +231,9 @@ TEST_F(MovieLoadVariantsTest, ALayerMovieRecordComesBackFromALoadWithItsPicture)
     EXPECT_STREQ(after.imageName, before.imageName);
     EXPECT_EQ(sets.ActionOf(sets.GetLayer(TgsLayerSets::kFront).animation), nullptr);
     Pass(app, kPictureMs);
-    auto shown = Rendered(*frame);
+    auto shown = Rendered(frame);
     EXPECT_EQ(Pixel(*shown, 640, 360), kBackground);
-    EXPECT_EQ(PictureAt(*frame, 0, 0), -1);
-    frame->EndRun();
+    EXPECT_EQ(PictureAt(frame, 0, 0), -1);
   });
 }
 
@@ -326,40 +270,36 @@ TEST_F(MovieLoadVariantsTest, APartsFigureInAnEffectSlotComesBackAsItRan) {
     Write("SYS/EYE.ELG", PlacedPicture(16, 8, 0, 0, kPartColour));
     Write("SYS/PARTS.TXT", std::vector<uint8_t>(c.table.begin(), c.table.end()));
     GameApplication app;
-    RunOnVirtualClock(app, [&] {
-      ASSERT_TRUE(app.scripts);
-      TgsFrame* frame = ReadStory(app);
-      ASSERT_NE(frame, nullptr);
-      TgsLayerSets& sets = *frame->Layers();
+    PlayOnVirtualClock(app, [&](TgsFrame& frame) {
+      TgsLayerSets& sets = *frame.Layers();
       TgsLayerSets::EffectSlot& slot = sets.GetEffectSlot(2);
       ASSERT_EQ(slot.record.kind, EffectSlotRecord::kSpParts);
       const EffectSlotRecord started = slot.record;
       ASSERT_TRUE(sets.HolderRunning(slot.holder));
       const bool keys = &c.table == &keyed;
       Pass(app, 0);
-      EXPECT_EQ(PartX(*frame), 0);
+      EXPECT_EQ(PartX(frame), 0);
       Pass(app, c.playedMs);
       ASSERT_EQ(sets.HolderRunning(slot.holder), c.runsAtSave);
       if (!c.runsAtSave) {
-        EXPECT_EQ(PartX(*frame), -1);
+        EXPECT_EQ(PartX(frame), -1);
       }
 
-      SaveChangeAndLoad(app, *frame, !c.runsAtSave);
+      SaveChangeAndLoad(app, frame, !c.runsAtSave);
       EXPECT_EQ(sets.HolderRunning(slot.holder), c.runsAtSave);
       EXPECT_EQ(slot.record, c.runsAtSave ? started : EffectSlotRecord{});
       Pass(app, 0);
-      EXPECT_EQ(PartX(*frame), c.runsAtSave ? 0 : -1);
+      EXPECT_EQ(PartX(frame), c.runsAtSave ? 0 : -1);
       Pass(app, 500);
       if (c.runsAtSave && keys) {
-        EXPECT_GT(PartX(*frame), 0);
+        EXPECT_GT(PartX(frame), 0);
       }
       Pass(app, 10000);
       // Looping parts go on; the others have played their keys again.
       EXPECT_EQ(sets.HolderRunning(slot.holder), c.endless);
       if (!c.endless) {
-        EXPECT_EQ(PartX(*frame), -1);
+        EXPECT_EQ(PartX(frame), -1);
       }
-      frame->EndRun();
     });
   }
 }
