@@ -434,6 +434,7 @@ int DisplayScreenDevice::SetFullScreenMode(bool tripleBuffer, int deviceOption) 
       const int set = DisplayDevice::SetDisplayMode(window_, width, height, fullScreenDepth_, prefer60Hz_ != 0);
       displayRefused = set == kDisplayRefusedMode;
       if (set != 0 && !displayRefused) return 2;
+      if (set == 0) StoreFullScreenMode(width, height);
     } else {
       const int changed = ChangeDisplaySettings(width, height, m ? m->deviceName : std::string());
       displayRefused = changed == 2;
@@ -1176,6 +1177,14 @@ void DisplayScreenDevice::ReleaseDevice() {
 void DisplayScreenDevice::ReleaseDisplay() {
   DisplayDevice::Release();
   PublishState();
+}
+
+void DisplayScreenDevice::StoreFullScreenMode(int32_t width, int32_t height) {
+  // Slot 0 holds the content's own mode, slot 1 the enlarged display's; the
+  // selector names the one in force, which the application sets again when
+  // the player comes back to a game that gave the display to the desktop.
+  modeSelector = scaledFullScreenActive_ != 0 ? 1 : 0;
+  storedModes[modeSelector] = StoredMode{width, height, fullScreenDepth_, uint16_t(Refresh())};
 }
 
 void DisplayScreenDevice::RestoreWindowMode() { DisplayDevice::RestoreWindowMode(false); PublishState(); }

@@ -198,6 +198,9 @@ class DisplayScreenDevice : public ScreenDevice, public D3DDevice, public DrawOb
  private:
   int SetWindowedMode(int deviceOption);
   int SetFullScreenMode(bool tripleBuffer, int deviceOption);
+  // Keeps the display mode that full screen set, for its return after the
+  // desktop had the display.
+  void StoreFullScreenMode(int32_t width, int32_t height);
   // The common end of a mode switch; kRetryPlain asks the full-screen
   // switch to build its surfaces again without the texture.
   static constexpr int kRetryPlain = -1000;

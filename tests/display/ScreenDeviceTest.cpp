@@ -15,6 +15,7 @@
 #include "platform/Backend.h"
 #include "platform/DefaultWindowClient.h"
 #include "platform/DisplayMachine.h"
+#include "platform/SoftDirectDraw.h"
 #include "platform/DisplayModeSwitch.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "raster/PixelFormat.h"
@@ -393,6 +394,29 @@ TEST_F(ScreenRig, AFlipChainOnlyWhenExclusiveWithoutAScreenImage) {
   EXPECT_FALSE(plain.exclusive);
   EXPECT_FALSE(plain.flipChain);
   EXPECT_EQ(plain.GetPresentMethod(), 1);
+}
+
+// Full screen at a mode of its own keeps that mode (the content's own size in
+// slot 0, the enlarged display's in slot 1, the selector on the one in force)
+// so that the application can set it again after the desktop had the display.
+TEST_F(ScreenRig, ExclusiveFullScreenKeepsTheModeItSet) {
+  platform::ScopedDisplayMachine machine(ExclusiveModeMachine());
+  EnterExclusiveFullScreen(*device_, window_, false);
+  ASSERT_TRUE(device_->exclusive);
+  const platform::DisplayMode set = device_->DirectDraw()->CurrentMode();
+  EXPECT_EQ(device_->modeSelector, 0);
+  const ScreenDevice::StoredMode& stored = device_->storedModes[device_->modeSelector];
+  EXPECT_EQ(stored.width, 800);
+  EXPECT_EQ(stored.height, 600);
+  EXPECT_EQ(stored.depth, set.depth);
+  EXPECT_EQ(stored.refresh, set.refresh);
+
+  device_->RestoreWindowMode();
+  EXPECT_FALSE(device_->exclusive);
+  EXPECT_EQ(device_->SetDisplayMode(stored.width, stored.height, stored.depth, stored.refresh), 0);
+  EXPECT_TRUE(device_->exclusive);
+  EXPECT_EQ(device_->DirectDraw()->CurrentMode().width, 800);
+  EXPECT_EQ(device_->DirectDraw()->CurrentMode().height, 600);
 }
 
 // The full-screen window covers the 1280 x 800 monitor; what the window
