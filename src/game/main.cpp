@@ -44,6 +44,9 @@ constexpr int kUsageStatus = 64;
 
 int main(int argc, char** argv) {
   using namespace orrivel;
+  // Whoever watches the run through a pipe or a file reads each status
+  // line as it is written, not only once the program has ended.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string why;
   bool headless = platform::HeadlessRequested(argc, argv);
   auto backend = platform::CreateBackend(headless, &why);
