@@ -111,9 +111,13 @@ TEST_F(MessageWindowRevealTest, TheEdgeLeavesTheWindowAloneWhereThePageHasNoGlyp
   ASSERT_EQ(window.SetRevealEdge(16), 0);
   window.Tick(0);
   window.Tick(500);  // p 258: the edge covers page columns 242 to 257
-  for (int x = 242; x < 258; ++x)
-    for (int y = 0; y < 16; ++y)
-      if (x != 250 || y != 4) EXPECT_EQ(At(10 + x, 10 + y), kWindowPixel) << x << "," << y;
+  for (int x = 242; x < 258; ++x) {
+    for (int y = 0; y < 16; ++y) {
+      if (x != 250 || y != 4) {
+        EXPECT_EQ(At(10 + x, 10 + y), kWindowPixel) << x << "," << y;
+      }
+    }
+  }
   const uint32_t under = At(10 + 250, 10 + 4);
   EXPECT_NE(under, kWindowPixel);
   EXPECT_EQ(under, ReferenceBlend(kWindowPixel, glyph, window.RevealRamp().Bytes()[250 - 242]));

@@ -176,7 +176,7 @@ TEST_F(ButtonControlTest, ThePointerPressesOnlyAHoveredButton) {
     EXPECT_EQ(Frame(15, 25, {}, 0), c.fires ? 1 : 0);
     EXPECT_EQ(Frame(15, 25), 0);  // released: nothing more
     EXPECT_EQ(host.TakeLog(), c.fires ? (Log{"selected 2", "sound - -4"}) : Log{});
-    EXPECT_EQ(b->GetState(), c.fires ? PushControl::kHover : c.lookBeforeTheClick);
+    EXPECT_EQ(b->GetState(), c.fires ? uint8_t(PushControl::kHover) : c.lookBeforeTheClick);
     host.Clear();
   }
 }
