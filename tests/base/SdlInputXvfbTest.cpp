@@ -1,6 +1,6 @@
 // Keys typed on a real X display reach the action map through the SDL back
 // end, in both the message and the polled flavour. The test runs itself
-// again under a virtual X server; it is skipped where xvfb-run or xdotool
+// again under a virtual X server; it is skipped where Xvfb or xdotool
 // is not installed.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Tests that need a real X display run themselves again under a virtual X
-// server (xvfb-run) and drive it with xdotool; they are skipped where
-// either is not installed or the display does not open. The test body
+// Tests that need a real X display run themselves again on a virtual X
+// server of their own (Xvfb) and drive it with xdotool; they are skipped
+// where either is not installed or the display does not open. The test body
 // checks IsXvfbChild(): in the child it runs the real test, otherwise it
 // calls RerunUnderXvfb with its own name.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/ProgramRun.h"
 #include "platform/Backend.h"
 
 namespace orrivel::test {
@@ -25,12 +26,8 @@ inline constexpr const char* kNoDisplayMark = "NO-DISPLAY";
 
 inline bool IsXvfbChild() { return std::getenv(kXvfbChildVariable) != nullptr; }
 
-inline bool OnPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-// Focuses the window with this exact title, then runs the xdotool words.
+// Focuses the window with this exact title, then runs the xdotool words
+// (in the run RerunUnderXvfb started, on the display it gave).
 inline bool RunXdotool(const char* title, const std::string& arguments) {
   std::string command = std::string("timeout 60 xdotool search --sync --name '^") + title +
                         "$' windowfocus --sync " + arguments + " >/dev/null 2>&1";
@@ -57,19 +54,22 @@ inline bool FramesUntil(platform::Backend& backend, const std::function<void()>&
   return false;
 }
 
-// Runs the one test (Suite.Name) of this program again under the virtual
-// display and checks that it passed.
+// Runs the one test (Suite.Name) of this program again on a virtual
+// display of its own and checks that it passed.
 inline void RerunUnderXvfb(const std::string& testName) {
-  if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("timeout")) {
-    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("timeout")) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
+  VirtualDisplay display;
+  if (!display.Start("640x480x24")) GTEST_SKIP() << "the virtual display did not start";
   auto log = std::filesystem::temp_directory_path() / ("orrivel-xvfb-" + std::to_string(getpid()) + ".log");
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   // The X and SDL libraries keep what they allocate until the process ends.
-  std::string command = "timeout 300 xvfb-run -a -s '-screen 0 640x480x24' env " + std::string(kXvfbChildVariable) +
-                        "=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" + self + "' --gtest_filter=" + testName + " > '" +
-                        log.string() + "' 2>&1";
+  std::string command = "timeout 300 env -u WAYLAND_DISPLAY DISPLAY=" + display.Name() + " SDL_VIDEODRIVER=x11 " +
+                        std::string(kXvfbChildVariable) + "=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" + self +
+                        "' --gtest_filter=" + testName + " > '" + log.string() + "' 2>&1";
   int status = std::system(command.c_str());
+  display.Stop();
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();

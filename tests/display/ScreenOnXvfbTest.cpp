@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +23,7 @@
 
 #include "base/MonitorList.h"
 #include "display/DisplayScreenDevice.h"
+#include "game/ProgramRun.h"
 #include "game/XModeWatch.h"
 #include "elg/PngFile.h"
 #include "platform/Backend.h"
@@ -86,24 +87,6 @@ bool WaitBounded(pid_t pid, const std::string& what, std::chrono::milliseconds l
   return false;
 }
 
-// The first line written to the descriptor, without its line feed; empty
-// when none comes within the limit.
-std::string ReadLineWithin(int fd, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::string line;
-  while (line.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return {};
-    pollfd wait{fd, POLLIN, 0};
-    if (::poll(&wait, 1, int(left.count())) <= 0) return {};
-    char chunk[32];
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got <= 0) return {};
-    line.append(chunk, size_t(got));
-  }
-  return line.substr(0, line.find('\n'));
-}
-
 int RunToEnd(const std::vector<std::string>& args) {
   const pid_t pid = Spawn(args);
   if (pid == 0) return -1;
@@ -120,18 +103,11 @@ class XvfbScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or import is not installed";
-    // The server picks a free display number itself and writes it to a
-    // pipe: numbers chosen here could meet another test's server starting
-    // at the same moment.
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) GTEST_SKIP() << "no pipe for the display number";
-    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", "1280x800x24", "-nolisten",
-                     "tcp"});
-    ::close(pipeEnds[1]);
-    const std::string number = ReadLineWithin(pipeEnds[0], std::chrono::seconds(10));
-    ::close(pipeEnds[0]);
-    if (server_ == 0 || number.empty()) GTEST_SKIP() << "Xvfb did not start";
-    display_ = ":" + number;
+    if (!xServer_.Start("1280x800x24")) GTEST_SKIP() << "Xvfb did not start";
+    display_ = xServer_.Name();
+    // SDL opens the display the environment names: the test's own while
+    // it runs, and none after it (the server is gone then).
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER")) videoDriver_ = driver;
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // Full screen on X needs a window manager to honour it.
@@ -161,10 +137,10 @@ class XvfbScreen : public ::testing::Test {
       kill(manager_, SIGTERM);
       WaitBounded(manager_, "the window manager", std::chrono::seconds(10), &status);
     }
-    if (server_ != 0) {
-      kill(server_, SIGTERM);
-      WaitBounded(server_, "Xvfb", std::chrono::seconds(10), &status);
-    }
+    xServer_.Stop();
+    unsetenv("DISPLAY");
+    if (videoDriver_) setenv("SDL_VIDEODRIVER", videoDriver_->c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
   }
 
   void Pump() {
@@ -214,7 +190,8 @@ class XvfbScreen : public ::testing::Test {
   }
 
   std::string display_;
-  pid_t server_ = 0;
+  std::optional<std::string> videoDriver_;
+  test::VirtualDisplay xServer_;
   pid_t manager_ = 0;
   bool leakChecksOff_ = false;
   std::unique_ptr<platform::SdlBackend> backend_;
@@ -478,7 +455,10 @@ TEST(XvfbModeChild, SwitchesThenDies) {
   FillPattern(picture, 800, 600);
   DisplayScreenDevice device;
   ASSERT_EQ(EnterFullScreenWithModeChange(device, picture, window), 0);
-  test::XModeWatch modes(std::getenv("DISPLAY"));
+  // The display the test that started this run gave it.
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  test::XModeWatch modes(display);
   for (int i = 0; i < 50 && modes.Shown() != std::pair{800, 600}; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

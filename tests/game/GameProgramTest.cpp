@@ -608,6 +608,36 @@ TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
   }
 }
 
+// A game whose title is Japanese gives its window that title in both X
+// names: _NET_WM_NAME (UTF-8) and the legacy WM_NAME that window managers,
+// task bars and tools without the newer name read. `xdotool search --name`
+// reads the legacy one: a part of the title finds the window.
+TEST_F(GameProgramTest, AJapaneseTitleNamesTheWindowInBothXNames) {
+  if (!StartDisplay() || !OnPath("xdotool") || !OnPath("xprop")) GTEST_SKIP() << "no virtual display or tools";
+  const std::string title = "星降る夜のものがたり";
+  WriteGame(kYields, [&](AppSettings& settings) { settings.info[0] = platform::Utf8ToCp932Lossy(title); });
+  Child run = StartOnGame({}, false);
+  ASSERT_TRUE(WaitForStart()) << run.Err();
+  const fs::path ids = root_ / "window-id";
+  const std::string find = XdotoolOn(display_, 10) + "search --name '降る夜の' > " + ids.string();
+  ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, kSlowMachine))
+      << "no window is named by a part of the title\n" << run.Err();
+  const std::string found = ReadText(ids);
+  const std::string id = found.substr(0, found.find('\n'));
+  // Both names in full, read in a UTF-8 locale (xprop writes text in its own).
+  const fs::path names = root_ / "names";
+  const std::string ask = "LC_ALL=C.UTF-8 timeout 10 xprop -display " + display_ + " -id " + id +
+                          " WM_NAME _NET_WM_NAME > " + names.string() + " 2>&1";
+  ASSERT_EQ(std::system(ask.c_str()), 0) << ReadText(names);
+  const std::string said = ReadText(names);
+  EXPECT_NE(said.find("WM_NAME(COMPOUND_TEXT) = \"" + title + "\""), std::string::npos) << said;
+  EXPECT_NE(said.find("_NET_WM_NAME(UTF8_STRING) = \"" + title + "\""), std::string::npos) << said;
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+}
+
 // The player's settings file as the run left it.
 AppSettings PlayerSettings(const fs::path& file) {
   AppSettings settings;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -64,14 +65,18 @@ inline std::string XdotoolOn(const std::string& display, int seconds) {
 
 // In a forked child about to become the program: the player's folders,
 // the run-time folder and the working folder under `place`, no sound
-// device, and the display given (none: the environment's own).
+// device, and the display given. With none the child has no display at
+// all: one inherited from whoever started the tests is not the test's own.
 inline void PrepareProgramChild(const std::filesystem::path& place, const std::string& display) {
   ::setenv("XDG_DATA_HOME", (place / "data").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (place / "runtime").c_str(), 1);
   ::setenv("HOME", (place / "home").c_str(), 1);
   if (::chdir(place.c_str()) != 0) ::_exit(126);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!display.empty()) {
+  ::unsetenv("WAYLAND_DISPLAY");
+  if (display.empty()) {
+    ::unsetenv("DISPLAY");
+  } else {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     // The X client libraries keep allocations of their own to the end.
@@ -90,6 +95,14 @@ inline void PrepareProgramChild(const std::filesystem::path& place, const std::s
 
 // A virtual X display (Xvfb) for runs in a window; the server ends with
 // the object, or earlier by Stop (after the programs shown on it).
+//
+// Its number is drawn at random from a range far above the ones people,
+// xvfb-run and servers that pick their own number use (those start at 0
+// and 99): a program or tool left with DISPLAY=:0 could otherwise reach
+// this server and put its own windows among the test's. The server is
+// asked for that number alone and refuses it when any other server (a
+// test's running in parallel, or one that was there before) listens on
+// it; another number is drawn then.
 class VirtualDisplay {
  public:
   VirtualDisplay() = default;
@@ -100,48 +113,88 @@ class VirtualDisplay {
   // Starts the server with its screen's width, height and depth as given;
   // false when there is none.
   bool Start(const char* screen = "1024x768x24") {
+    Stop();
     if (!OnPath("Xvfb")) return false;
-    // The server picks a free display number and writes it to a pipe: a
-    // number chosen here could meet another test's server starting at the
-    // same moment, and the runs would talk to the wrong display.
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return false;
-    server_ = ::fork();
-    if (server_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::close(pipeEnds[0]);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-      ::_exit(127);
+    std::mt19937 draw(std::random_device{}() ^ uint32_t(::getpid()));
+    std::uniform_int_distribution<int> numbers(kFirstNumber, kLastNumber);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (TryNumber(numbers(draw), screen)) return true;
     }
-    ::close(pipeEnds[1]);
-    std::string number;
-    WaitFor(
-        [&] {
-          pollfd wait{pipeEnds[0], POLLIN, 0};
-          char c = 0;
-          while (::poll(&wait, 1, 0) > 0 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
-          return c == '\n';
-        },
-        kSlowMachine);
-    ::close(pipeEnds[0]);
-    if (number.empty()) return false;
-    name_ = ":" + number;
-    return server_ > 0;
+    return false;
   }
   void Stop() {
     if (server_ > 0) {
       ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
+      int status = 0;
+      if (!WaitFor([&] { return ::waitpid(server_, &status, WNOHANG) == server_; }, kSlowMachine)) {
+        ::kill(server_, SIGKILL);
+        ::waitpid(server_, nullptr, 0);
+      }
     }
     server_ = 0;
+    name_.clear();
   }
   // The display's name for DISPLAY (":N"); empty until it started.
   const std::string& Name() const { return name_; }
 
  private:
+  static constexpr int kFirstNumber = 2000;
+  static constexpr int kLastNumber = 59000;  // its TCP port, were it asked for one, stays below 65536
+
+  // Starts a server on display `number`; false (with nothing left running)
+  // when it does not take it.
+  bool TryNumber(int number, const char* screen) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return false;
+    const std::string display = ":" + std::to_string(number);
+    const pid_t server = ::fork();
+    if (server == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::close(pipeEnds[0]);
+      const std::string fd = std::to_string(pipeEnds[1]);
+      // -nopn: a socket it cannot have (another server's) ends the start
+      // instead of leaving a server that only part of the clients reach.
+      ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-nopn", nullptr);
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    if (server < 0) {
+      ::close(pipeEnds[0]);
+      return false;
+    }
+    // The server writes the number once it takes connections, and closes
+    // the pipe unwritten when it ends instead.
+    std::string said;
+    bool ended = false;
+    WaitFor(
+        [&] {
+          pollfd wait{pipeEnds[0], POLLIN, 0};
+          char c = 0;
+          while (::poll(&wait, 1, 0) > 0) {
+            if (::read(pipeEnds[0], &c, 1) != 1) {
+              ended = true;
+              break;
+            }
+            if (c == '\n') return true;
+            said += c;
+          }
+          return ended;
+        },
+        kSlowMachine);
+    ::close(pipeEnds[0]);
+    if (ended || said != std::to_string(number)) {
+      ::kill(server, SIGKILL);
+      ::waitpid(server, nullptr, 0);
+      return false;
+    }
+    server_ = server;
+    name_ = display;
+    return true;
+  }
+
   pid_t server_ = 0;
   std::string name_;
 };

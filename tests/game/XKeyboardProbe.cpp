@@ -9,6 +9,8 @@ namespace orrivel::test {
 #if defined(ORRIVEL_TEST_X11)
 
 std::optional<bool> KeyboardFreeForAnotherClient(const std::string& display) {
+  // An empty name would make the library open $DISPLAY: not the test's own.
+  if (display.empty()) return std::nullopt;
   ::Display* x = XOpenDisplay(display.c_str());
   if (x == nullptr) return std::nullopt;
   const int result =

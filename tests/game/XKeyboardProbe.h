@@ -9,7 +9,8 @@ namespace orrivel::test {
 
 // True when a grab of the keyboard by a new client succeeds (it is let go
 // at once), false when another client holds the keyboard; nullopt when the
-// display cannot be reached or the X library is not built in.
+// display cannot be reached (or none is named) or the X library is not
+// built in.
 std::optional<bool> KeyboardFreeForAnotherClient(const std::string& display);
 
 }  // namespace orrivel::test

@@ -24,6 +24,8 @@ int NoteRefusal(::Display*, XErrorEvent*) {
 }  // namespace
 
 XModeWatch::XModeWatch(const std::string& display) {
+  // An empty name would make the library open $DISPLAY: not the test's own.
+  if (display.empty()) return;
   XSetErrorHandler(NoteRefusal);
   ::Display* x = XOpenDisplay(display.c_str());
   int errorBase = 0;

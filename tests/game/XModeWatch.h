@@ -17,7 +17,8 @@ class XModeWatch {
   XModeWatch(const XModeWatch&) = delete;
   XModeWatch& operator=(const XModeWatch&) = delete;
 
-  // False where the extension (or the library for it) is missing.
+  // False where the extension (or the library for it) is missing, or no
+  // display was named.
   bool Available() const { return connection_ != nullptr; }
   // A mode no larger than the server's screen.
   bool Add(int width, int height);

@@ -1,7 +1,7 @@
 // Text typed on a real X display reaches a focused text entry as CP932
 // through the SDL back end, the window's messages and the text-input hook,
 // Backspace included. The test runs itself again under a virtual X server;
-// it is skipped where xvfb-run or xdotool is not installed.
+// it is skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <functional>

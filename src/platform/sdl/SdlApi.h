@@ -13,6 +13,14 @@
 
 #include "platform/sdl/SdlLibrary.h"
 
+// SDL_syswm.h would bring the X11 headers (and their macros) into every
+// file of the SDL side: its one function the table holds is declared here
+// as that header declares it.
+extern "C" {
+typedef struct SDL_SysWMinfo SDL_SysWMinfo;
+extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+}
+
 // Every SDL function the platform calls, by its name without "SDL_".
 // (SDL_BlitSurface is a macro for SDL_UpperBlit.)
 #define ORRIVEL_SDL_FUNCTIONS(X)                                                                           \
@@ -26,6 +34,7 @@
   X(GetKeyboardState) X(GetModState) X(GetMouseState) X(GetNumAudioDevices) X(GetNumDisplayModes)          \
   X(GetNumVideoDisplays) X(GetRendererOutputSize) X(GetWindowData) X(GetWindowDisplayIndex)                \
   X(GetWindowFlags) X(GetWindowFromID) X(GetWindowID) X(GetWindowPosition) X(GetWindowSurface)             \
+  X(GetWindowTitle) X(GetWindowWMInfo)                                                                     \
   X(HasClipboardText) X(HideWindow) X(InitSubSystem) X(IsGameController) X(JoystickGetAttached)            \
   X(JoystickGetAxis) X(JoystickGetButton) X(JoystickGetHat) X(JoystickName) X(JoystickNumAxes)             \
   X(JoystickNumButtons) X(JoystickNumHats) X(JoystickOpen) X(JoystickUpdate) X(LockTexture) X(MapRGB)      \

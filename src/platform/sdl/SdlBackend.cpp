@@ -13,6 +13,7 @@
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlFileDrop.h"
+#include "platform/sdl/X11WindowName.h"
 
 namespace orrivel::platform {
 namespace {
@@ -255,6 +256,7 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   // Before it is shown or goes full screen: the first frame then finds the
   // window as its renderer wants it.
   SdlPresenter::ReadyWindow(window);
+  sdl::WriteX11WindowName(window);
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   if (record.rect.left < 0 || record.rect.top < 0) {

@@ -8,6 +8,7 @@
 #include "platform/PngWriter.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/X11WindowName.h"
 
 namespace orrivel::platform {
 namespace {
@@ -58,6 +59,9 @@ SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_
       views_.erase(window);
       return nullptr;
     }
+    // A renderer that wants other window flags makes the X window anew,
+    // and SDL names the new one its own way.
+    sdl::WriteX11WindowName(sdl);
     view.renderer = renderer;
     view.vsync = options.vsync;
   }

@@ -11,6 +11,11 @@ for tool in xvfb-run compare convert import; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
 done
 rm -rf "$work"
+# The virtual display's number: xvfb-run looks from here for one no server
+# holds, far above the numbers people and other tools use (a client left
+# with DISPLAY=:99 must not reach this run's display).
+first=$(( 2000 + $(od -An -N2 -tu2 /dev/urandom) % 50000 ))
+unset WAYLAND_DISPLAY
 mkdir -p "$work/headless/data" "$work/xvfb/data" "$work/screen/data" || exit 1
 # The sheet on the game's 1280 x 720 window, its client area and frame.
 sheet=420x400+430+160
@@ -21,8 +26,8 @@ same() {
 
 (cd "$work/headless" && XDG_DATA_HOME="$work/headless/data" "$program" --headless --input "$input" "/L$game") \
   >"$work/headless.log" 2>&1 || { echo "the headless run failed:"; cat "$work/headless.log"; exit 1; }
-(cd "$work/xvfb" && XDG_DATA_HOME="$work/xvfb/data" SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s "-screen 0 1280x720x24" "$program" --input "$input" "/L$game") \
+(cd "$work/xvfb" && XDG_DATA_HOME="$work/xvfb/data" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
+  xvfb-run -n "$first" -a -s "-screen 0 1280x720x24" "$program" --input "$input" "/L$game") \
   >"$work/xvfb.log" 2>&1 || { echo "the run on the virtual display failed:"; cat "$work/xvfb.log"; exit 1; }
 grep -q "headless" "$work/xvfb.log" && { echo "the run did not open the virtual display:"; cat "$work/xvfb.log"; exit 1; }
 # The file's Esc cancelled the sheet on its last page; the run says so.
@@ -50,8 +55,8 @@ import -window root "$4/screen/root.png"
 kill $pid
 wait $pid
 CAPTURE
-(cd "$work/screen" && XDG_DATA_HOME="$work/screen/data" SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s "-screen 0 1280x720x24" sh "$work/screen/capture.sh" "$program" "$openInput" "$game" "$work") \
+(cd "$work/screen" && XDG_DATA_HOME="$work/screen/data" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
+  xvfb-run -n "$first" -a -s "-screen 0 1280x720x24" sh "$work/screen/capture.sh" "$program" "$openInput" "$game" "$work") \
   >"$work/capture.log" 2>&1
 [ -s "$work/screen/root.png" ] || { echo "no capture of the screen:"; cat "$work/capture.log" "$work/screen.log"; exit 1; }
 convert "$work/screen/root.png" -crop $sheet +repage "$work/screen-sheet-other.png"
