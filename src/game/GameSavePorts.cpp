@@ -58,7 +58,7 @@ CanvasDrawObject* ThumbnailScreenObject(GameApplication& app, bool* named) {
 }
 
 // The screen object's sprites composed at the screen's size and drawn
-// averaged into the thumbnail. Drawables tagged -1 are left out, and the
+// stretched into the thumbnail. Drawables tagged -1 are left out, and the
 // overlay list (dialogs, cursors) too unless settings byte 183 is zero.
 int32_t ComposeScreenThumbnail(SpriteCanvas& canvas, bool withOverlay, SaveFileInfo& info) {
   Surface thumbnail;

@@ -28,4 +28,18 @@ inline constexpr int kLibraryAdd = 4;
 int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sourceRect,
                        int operation, uint8_t level);
 
+// Stretched draws go to the library's stretched drawing (entry 10), which
+// takes the drawing's modes and steps through the source as the engine's
+// stretched kernels do. The source rectangle (null: the source's clip
+// rectangle) is first narrowed to the source's clip rectangle as a blit
+// narrows it; the library then sees the target only within its clip
+// rectangle, so its cut at the edges of what it sees is the blit's cut.
+inline constexpr int kLibraryStretchComposite = 3;
+
+// Entry 10: the source rectangle drawn onto size at (x, y), in the mode at
+// the level. 0 done (also when nothing is visible), 2 the library refused,
+// or kNoLibraryDraw.
+int StretchDrawThroughLibrary(Surface* s, Surface* source, const Size& size, int32_t x, int32_t y,
+                              const Rect* sourceRect, int mode, uint8_t level);
+
 }  // namespace orrivel

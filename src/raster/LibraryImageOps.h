@@ -28,10 +28,11 @@ int ApplyPixelOp7(Surface* target, int32_t a1, const Rect* rect = nullptr);
 // source rectangle a7 (null: the whole source) lands.
 int DrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
                 int32_t a6, const Rect* a7);
-// Source rectangle a2..a5 (x, y, width, height) drawn averaged into the
-// destination rectangle a6..a9, as for save thumbnails: copied (mode 0), or
-// blended by each texel's alpha times the opacity (mode 2); smoothing and
-// the last word are passed on.
+// Source rectangle a2..a5 (x, y, width, height) stretched onto the
+// destination rectangle a6..a9, as for save thumbnails, one source pixel
+// for each destination pixel as the engine's stretched blits step: copied
+// (mode 0), or blended by each texel's alpha times the opacity (mode 2);
+// smoothing and the last word are passed on.
 int StretchDrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4,
                        int32_t a5, int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t mode = 0,
                        int32_t smoothing = 0, int32_t opacity = 255, int32_t reserved = 0);

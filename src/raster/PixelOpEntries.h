@@ -46,12 +46,17 @@ using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOp
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
                                        int32_t level, int32_t reserved);
 // Entry 10: destination x, y, width, height, then source x, y, width,
-// height; the source rectangle averaged down (or repeated up) onto the
-// destination rectangle. The source rectangle must lie inside the source.
-// Each averaged texel lands as entry 9 puts a pixel: mode 0 copies at the
-// full opacity and blends at a lower one, mode 2 blends by its alpha times
-// the opacity, mode 3 composites at the opacity; other modes are refused,
-// and opacity 0 changes nothing. Smoothing and the last word are reserved.
+// height; the source rectangle stretched onto the destination rectangle,
+// stepping through the source as the engine's stretched kernels do (per
+// destination pixel width / destWidth source pixels plus a carry, the
+// error starting at -destWidth - 1; rows alike), so each destination pixel
+// reads one source pixel. Cut at the target's left or top, the stepping
+// goes on where the whole walk has it. The source rectangle must lie inside
+// the source. Each texel lands as entry 9 puts a pixel: mode 0 copies at
+// the full opacity and blends at a lower one, mode 2 blends by its alpha
+// times the opacity, mode 3 composites at the opacity; other modes are
+// refused, and opacity 0 changes nothing. Smoothing and the last word are
+// reserved.
 using PixelOpStretchDrawFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                          int32_t destX, int32_t destY, int32_t destWidth,
                                          int32_t destHeight, int32_t sourceX, int32_t sourceY,

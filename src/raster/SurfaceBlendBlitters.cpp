@@ -35,11 +35,13 @@ int Surface::BlendOpacity(Surface* source, uint8_t opacity, int32_t x, int32_t y
 int Surface::StretchBlendOpacity(Surface* source, uint8_t opacity, const Size* size, int32_t x,
                                  int32_t y, const Rect* sourceRect) {
   if (const int code = Check32(source); code != 0) return code;
-  // Unscaled and without a colour key, the library's drawing blends at the
-  // opacity; it is asked before the opacity is looked at. Its stretched
-  // drawing averages, so stretched blends keep the engine's stepping.
-  if (size == nullptr && source->GetColorKey() == kNoColorKey) {
-    const int code = DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryOpacity, opacity);
+  // Without a colour key, the library's drawing (stretched: its stretched
+  // drawing) blends at the opacity; it is asked before the opacity is
+  // looked at.
+  if (source->GetColorKey() == kNoColorKey) {
+    const int code = size == nullptr
+                         ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryOpacity, opacity)
+                         : StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryOpacity, opacity);
     if (code != kNoLibraryDraw) return code;
   }
   if (opacity == 0) return 0;

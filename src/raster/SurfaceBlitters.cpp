@@ -61,6 +61,12 @@ int Surface::CopyFamily(Surface* source, const Size* size, int32_t x, int32_t y,
   if (!(to32 && (Is32(source) || Is8(source))) && !(Is8(this) && Is8(source))) return 2;
   const uint32_t key = source->GetColorKey();
   const bool keyed = key != kNoColorKey;
+  // Stretched 32-bit copies that are neither flipped nor keyed are the
+  // library's stretched drawing at the full level when it is there.
+  if (size != nullptr && !mirror && !flip && !keyed && to32 && Is32(source)) {
+    const int code = StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryOpacity, 255);
+    if (code != kNoLibraryDraw) return code;
+  }
 
   // 8 to 32 bits: a plain copy between two device-context images is the
   // platform's block transfer, which leaves the alpha byte 0; every other
@@ -157,10 +163,12 @@ int Surface::StretchCopyMirrored(int mode, Surface* source, const Size* size, in
 int Surface::AlphaBlendFamily(Surface* source, const Size* size, int32_t x, int32_t y,
                               const Rect* sourceRect, bool mirror, bool flip) {
   if (const int code = Check32(source); code != 0) return code;
-  // Unscaled, unflipped, unmirrored blends are the library's blend by alpha
-  // at the full level when it is there.
-  if (size == nullptr && !mirror && !flip) {
-    const int code = DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryBlendByAlpha, 255);
+  // Unflipped, unmirrored blends are the library's blend by alpha at the
+  // full level when it is there, stretched ones its stretched drawing.
+  if (!mirror && !flip) {
+    const int code = size == nullptr
+                         ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryBlendByAlpha, 255)
+                         : StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryBlendByAlpha, 255);
     if (code != kNoLibraryDraw) return code;
   }
   BlitRows r;

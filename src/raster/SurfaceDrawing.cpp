@@ -152,10 +152,16 @@ int DrawPlain(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
   return kDone;
 }
 
+// Stretched twin of DrawPlain: the library's stretched drawing takes the
+// same operation numbers.
 template <typename Kernel>
 int DrawStretched(Surface* s, Surface* source, uint8_t level, const Size* size, int32_t x,
-                  int32_t y, const Rect* sourceRect, Kernel kernel) {
+                  int32_t y, const Rect* sourceRect, Kernel kernel, int libraryOperation = kNoLibraryOperation) {
   if (const int code = CheckPair(s, source); code != kDone) return code;
+  if (libraryOperation != kNoLibraryOperation) {
+    const int code = StretchDrawThroughLibrary(s, source, *size, x, y, sourceRect, libraryOperation, level);
+    if (code != kNoLibraryDraw) return code;
+  }
   if (level == 0) return kDone;
   Plan p;
   if (!PlanDraw(s, source, x, y, sourceRect, size, &p)) return kDone;
@@ -522,7 +528,8 @@ int StretchDrawAlphaBlend(Surface* s, uint8_t mode, Surface* source, uint8_t lev
       s, source, level, size, x, y, sourceRect,
       [kernel, level](const Plan& p) {
         kernel(p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
-      });
+      },
+      mode == 0 ? kLibraryBlendByAlpha : kNoLibraryOperation);
 }
 
 int DrawComposite(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t y,
@@ -543,7 +550,8 @@ int StretchDrawComposite(Surface* s, Surface* source, uint8_t level, const Size*
       [level](const Plan& p) {
         (MmxFlag() ? &CompositeImageStretched32Mmx : &CompositeImageStretched32)(
             p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
-      });
+      },
+      kLibraryStretchComposite);
 }
 
 void BuildRuleMap(uint8_t map[256], uint8_t level, int32_t position, int32_t width) {

@@ -438,13 +438,23 @@ std::vector<uint8_t> SavedThumbnail(const std::filesystem::path& file) {
   return std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 8 + 74 * 396);
 }
 
-// The 132 x 74 B, G, R rows of a screen split down the middle (left and
-// right colours), with the top-left quarter of another colour when given.
+// The source pixel that pixel i of a stretch from n pixels onto m shows:
+// the stretched drawing steps through the source as the engine's stretched
+// blits do, i * (n / m) plus a carry each time the error passes 0.
+int SteppedPixel(int i, int n, int m) {
+  const int carried = i * (n % m);
+  return i * (n / m) + (carried == 0 ? 0 : (carried - 1) / m);
+}
+
+// The 132 x 74 B, G, R rows of a 1280 x 720 screen split down the middle
+// (left and right colours), with the top-left quarter of another colour
+// when given.
 std::vector<uint8_t> SplitThumbnail(uint32_t left, uint32_t right, std::optional<uint32_t> topLeft) {
   std::vector<uint8_t> rows;
   for (int y = 0; y < 74; ++y)
     for (int x = 0; x < 132; ++x) {
-      const uint32_t colour = topLeft && x < 66 && y < 37 ? *topLeft : x < 66 ? left : right;
+      const bool leftHalf = SteppedPixel(x, 1280, 132) < 640, topHalf = SteppedPixel(y, 720, 74) < 360;
+      const uint32_t colour = topLeft && leftHalf && topHalf ? *topLeft : leftHalf ? left : right;
       for (int b = 0; b < 3; ++b) rows.push_back(uint8_t(colour >> (8 * b)));
     }
   return rows;

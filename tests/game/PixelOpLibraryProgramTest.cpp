@@ -3,6 +3,7 @@
 // blend of one surface onto another hand their work to its drawing (entry
 // 9): the library's own count says it was reached, and the pixels are what
 // the engine's plain kernels leave, as the library rounds as they do.
+// Their stretched twins hand theirs to its stretched drawing (entry 10).
 // Natives 322 and 352 reach the library's alpha fill and value blend within
 // the script's rectangle.
 #include <gtest/gtest.h>
@@ -104,6 +105,90 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
       const int64_t before = testing::LibraryCallCount(kPixelOpDrawImage);
       EXPECT_EQ(CallNative(host, c.native, c.cells(image)), 0u);
       EXPECT_EQ(testing::LibraryCallCount(kPixelOpDrawImage), before + c.calls);
+      EXPECT_EQ(Pixels(*drawn), Pixels(engine));
+      picture.ClearColorKey();
+    }
+  });
+}
+
+// Stretched: the scripts' stretched copies and blends reach the library's
+// stretched drawing (entry 10), which steps through the source as the
+// engine's stretched kernels do, so the picture is the plain kernel's.
+TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDrawing) {
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.pixelOps, nullptr);
+    ASSERT_EQ(CurrentPixelOpLibrary(), app.pixelOps.get());
+    GameScriptHost& host = *app.scripts;
+    uint32_t seed = 0x51ED270Bu;
+    auto randomImage = [&](int32_t width, int32_t height) {
+      const uint32_t image = CallNative(host, 236, {uint32_t(width), uint32_t(height), 32, 1});
+      Surface* s = GetObjectSurface(image);
+      EXPECT_NE(s, nullptr);
+      for (int y = 0; s != nullptr && y < height; ++y)
+        for (int i = 0; i < width * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      return image;
+    };
+    const uint32_t source = randomImage(11, 7);
+    Surface& picture = *GetObjectSurface(source);
+    for (int x = 0; x < 11; ++x) picture.GetScanLine(3)[x * 4 + 3] = x % 2 ? 255 : 0;
+    // Shrunk across and grown down, placed partly off the image; grown
+    // both ways; shrunk both ways.
+    const Rect part{1, 1, 10, 6};
+    const Size wide{5, 13}, big{19, 12}, small{4, 3};
+    struct Case {
+      const char* name;
+      uint32_t native;
+      std::vector<uint32_t> cells;  // h where the drawn image goes
+      std::function<int(Surface&)> engine;
+      int calls;  // of entry 10
+      bool keyed = false;
+    };
+    auto placed = [&](std::vector<uint32_t> head, int32_t x, int32_t y, Size size) {
+      for (uint32_t v : {uint32_t(x), uint32_t(y), uint32_t(size.width), uint32_t(size.height), 1u, 1u, 10u, 6u})
+        head.push_back(v);
+      return head;
+    };
+    const uint32_t h = 0;  // stands for the drawn image
+    const Case cases[] = {
+        {"StretchCopy", 331, placed({h, source}, -2, 3, wide),
+         [&](Surface& s) { return s.StretchCopy(&picture, &wide, -2, 3, &part, false); }, 1},
+        {"StretchAlphaBlend", 335, placed({h, source}, 1, -1, big),
+         [&](Surface& s) { return s.StretchAlphaBlend(&picture, &big, 1, -1, &part, false); }, 1},
+        {"StretchBlendOpacity", 355, placed({h, source, 90}, 3, 2, small),
+         [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 1},
+        // A keyed source stays with the engine's keyed kernel.
+        {"StretchBlendOpacity keyed", 355, placed({h, source, 90}, 3, 2, small),
+         [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 0, true},
+        {"StretchDrawAlphaBlend", 363, placed({0, h, source, 170}, 0, 0, big),
+         [&](Surface& s) { return StretchDrawAlphaBlend(&s, 0, &picture, 170, &big, 0, 0, &part); }, 1},
+        // The adding mode has no library drawing.
+        {"StretchDrawAlphaBlend mode 1", 363, placed({1, h, source, 170}, 0, 0, big),
+         [&](Surface& s) { return StretchDrawAlphaBlend(&s, 1, &picture, 170, &big, 0, 0, &part); }, 0},
+        {"StretchDrawComposite", 365, placed({h, source, 200}, -1, -2, wide),
+         [&](Surface& s) { return StretchDrawComposite(&s, &picture, 200, &wide, -1, -2, &part); }, 1},
+    };
+    const bool packedBefore = MmxFlag();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const uint32_t image = randomImage(kWidth, kHeight);
+      Surface* drawn = GetObjectSurface(image);
+      ASSERT_NE(drawn, nullptr);
+      if (c.keyed) picture.SetColorKeyAt(3, 4);
+      Surface engine;
+      ASSERT_EQ(engine.CreateLike(drawn, 0), 0);
+      SetCurrentPixelOpLibrary(nullptr);
+      if (!c.keyed && c.calls > 0) SetMmxFlag(false);
+      ASSERT_EQ(c.engine(engine), 0);
+      SetMmxFlag(packedBefore);
+      SetCurrentPixelOpLibrary(app.pixelOps.get());
+
+      // Native 363 takes its mode first, the drawn image after it.
+      std::vector<uint32_t> cells = c.cells;
+      cells[c.native == 363 ? 1 : 0] = image;
+      const int64_t before = testing::LibraryCallCount(kPixelOpStretchDrawImage);
+      EXPECT_EQ(CallNative(host, c.native, cells), 0u);
+      EXPECT_EQ(testing::LibraryCallCount(kPixelOpStretchDrawImage), before + c.calls);
       EXPECT_EQ(Pixels(*drawn), Pixels(engine));
       picture.ClearColorKey();
     }

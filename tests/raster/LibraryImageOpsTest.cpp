@@ -187,31 +187,43 @@ TEST_F(LibraryImageOpsTest, DrawAtALevelPlacesTheSourceRectangle) {
   EXPECT_EQ(DrawImageOp(&target, &source, 9, 255, 0, 0, 0, nullptr), 3);
 }
 
-TEST_F(LibraryImageOpsTest, StretchedDrawAveragesLikeABoxFilter) {
+// Destination pixel i of a stretch from n source pixels onto m reads
+// source pixel i * (n / m) plus ceil(i * (n % m) / m) - 1 carries (none
+// while that product is 0): the engine's stepping, whose first carry comes
+// only once its error has passed 0.
+int64_t SteppedPixel(int64_t i, int64_t n, int64_t m) {
+  const int64_t carried = i * (n % m);
+  return i * (n / m) + (carried == 0 ? 0 : (carried - 1) / m);
+}
+
+TEST_F(LibraryImageOpsTest, StretchedDrawStepsThroughTheSourceAsTheEnginesKernels) {
   Bind();
-  const auto before = Pixels32(target);
+  auto before = Pixels32(target);
   // The 8 x 8 source halved into (6, 7): only its top 3 rows fall inside.
   ASSERT_EQ(StretchDrawImageOp(&target, &source, 0, 0, 8, 8, 6, 7, 4, 4), 0);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 12; ++x) {
-      uint32_t expected = before[size_t(y * 12 + x)];
-      if (x >= 6 && x < 10 && y >= 7) {
-        const int sx = (x - 6) * 2, sy = (y - 7) * 2;
-        expected = 0;
-        for (int c = 0; c < 32; c += 8) {
-          uint32_t sum = 0;
-          for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i) sum += At<uint32_t>(source, sx + i, sy + j) >> c & 0xFF;
-          expected |= ((sum + 2) / 4) << c;
-        }
-      }
+      const bool inside = x >= 6 && x < 10 && y >= 7;
+      const uint32_t expected = inside ? At<uint32_t>(source, int(SteppedPixel(x - 6, 8, 4)), int(SteppedPixel(y - 7, 8, 4)))
+                                       : before[size_t(y * 12 + x)];
       ASSERT_EQ(At<uint32_t>(target, x, y), expected) << x << "," << y;
     }
   EXPECT_EQ(target.Region()->Rects(), (std::vector<Rect>{{6, 7, 10, 10}}));
-  // Growing repeats pixels.
+  // Growing repeats pixels; shrinking by an odd ratio, placed off the
+  // target's left and top, goes on stepping where the whole walk is.
   ASSERT_EQ(StretchDrawImageOp(&target, &source, 1, 2, 2, 1, 0, 0, 6, 3), 0);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(At<uint32_t>(target, x, y), At<uint32_t>(source, 1 + x / 3, 2));
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(At<uint32_t>(target, x, y), At<uint32_t>(source, 1 + int(SteppedPixel(x, 2, 6)), 2));
+  before = Pixels32(target);
+  ASSERT_EQ(StretchDrawImageOp(&target, &source, 0, 1, 7, 6, -3, -2, 5, 4), 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool inside = x < 2 && y < 2;
+      const uint32_t expected =
+          inside ? At<uint32_t>(source, int(SteppedPixel(x + 3, 7, 5)), 1 + int(SteppedPixel(y + 2, 6, 4)))
+                 : before[size_t(y * 12 + x)];
+      ASSERT_EQ(At<uint32_t>(target, x, y), expected) << x << "," << y;
+    }
 }
 
 TEST_F(LibraryImageOpsTest, TransformedDraw) {

@@ -1,5 +1,6 @@
-// Drawing entries: the averaged stretch used for small copies of the screen,
-// and the transformed draw of rotated pictures.
+// Drawing entries: the stretched draw, which steps through the source as the
+// engine's own stretched kernels do, and the transformed draw of rotated
+// pictures.
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +27,6 @@ uint32_t BlendColour(uint32_t d, uint32_t t, int32_t m) {
   return out;
 }
 
-// Source positions [first, last) that destination step i of n covers.
-void Footprint(int64_t origin, int64_t length, int64_t n, int64_t i, int64_t* first,
-               int64_t* last) {
-  *first = origin + i * length / n;
-  *last = std::max(origin + (i + 1) * length / n, *first + 1);
-}
-
 // How a stretched texel lands: copied whole (mode 0 at the full level),
 // blended toward at the level (mode 0), blended by its alpha times the
 // level (mode 2) or composited over at the level (mode 3), each as the
@@ -55,43 +49,44 @@ struct TexelPut {
   }
 };
 
-void AverageRows(const PixelOpImage* target, const PixelOpImage* source, int32_t destX, int32_t destY,
-                 int32_t destWidth, int32_t destHeight, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
-                 int32_t sourceHeight, int64_t i0, int64_t i1, int64_t j0, int64_t j1, TexelPut put) {
-  for (int64_t j = j0; j < j1; ++j) {
-    int64_t y0, y1;
-    Footprint(sourceY, sourceHeight, destHeight, j, &y0, &y1);
-    uint32_t* out = Row32(target, destY + j);
-    for (int64_t i = i0; i < i1; ++i) {
-      int64_t x0, x1;
-      Footprint(sourceX, sourceWidth, destWidth, i, &x0, &x1);
-      uint64_t sum[4] = {};
-      for (int64_t y = y0; y < y1; ++y) {
-        const uint32_t* in = Row32(source, y);
-        for (int64_t x = x0; x < x1; ++x)
-          for (int c = 0; c < 4; ++c) sum[c] += (in[x] >> (8 * c)) & 0xFF;
-      }
-      const uint64_t count = uint64_t(x1 - x0) * uint64_t(y1 - y0);
-      uint32_t word = 0;
-      for (int c = 0; c < 4; ++c) word |= uint32_t((sum[c] + count / 2) / count) << (8 * c);
-      put(out[destX + i], word);
-    }
-  }
-}
+// The engine's stretch stepping along one axis: each destination pixel
+// reads the source pixel `step` (plus a carry) past the one before, the
+// error starting one below minus the destination length, so that a carry
+// comes only once it has passed 0. A walk that starts `skipped` pixels in
+// reads what the whole walk reads there.
+struct EngineWalk {
+  int64_t step = 0, remainder = 0, denominator = 1, error = 0;
 
-void GrowRows(const PixelOpImage* target, const PixelOpImage* source, int32_t destX, int32_t destY,
-              int32_t destWidth, int32_t destHeight, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
-              int32_t sourceHeight, int64_t i0, int64_t i1, int64_t j0, int64_t j1, TexelPut put) {
-  // Growing on both axes, every destination pixel covers one source pixel:
-  // its average is that pixel, so the columns are looked up once.
-  std::vector<int64_t> columns(size_t(i1 - i0));
-  for (int64_t i = i0; i < i1; ++i) columns[size_t(i - i0)] = sourceX + i * sourceWidth / destWidth;
-  for (int64_t j = j0; j < j1; ++j) {
-    const uint32_t* in = Row32(source, sourceY + j * sourceHeight / destHeight);
-    uint32_t* out = Row32(target, destY + j) + destX;
-    for (int64_t i = i0; i < i1; ++i) put(out[i], in[columns[size_t(i - i0)]]);
+  EngineWalk(int64_t sourceLength, int64_t destLength)
+      : step(sourceLength / destLength),
+        remainder(sourceLength % destLength),
+        denominator(destLength),
+        error(-destLength - 1) {}
+
+  // Source pixels passed over by the first `skipped` destination pixels.
+  int64_t Skip(int64_t skipped) {
+    const int64_t total = error + skipped * remainder;
+    const int64_t carries = total >= 0 ? total / denominator + 1 : 0;
+    error = total - carries * denominator;
+    return skipped * step + carries;
   }
-}
+
+  // Source offsets, from the first one read, of `count` destination pixels.
+  std::vector<int64_t> Offsets(int64_t count) const {
+    std::vector<int64_t> out(static_cast<size_t>(count));
+    int64_t e = error, at = 0;
+    for (int64_t i = 0; i < count; ++i) {
+      out[size_t(i)] = at;
+      at += step;
+      e += remainder;
+      if (e >= 0) {
+        ++at;
+        e -= denominator;
+      }
+    }
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -116,12 +111,17 @@ int32_t StretchDraw(const PixelOpImage* target, const PixelOpImage* source, int3
     ChangedRect() = {};
     return kDone;
   }
-  if (destWidth >= sourceWidth && destHeight >= sourceHeight) {
-    GrowRows(target, source, destX, destY, destWidth, destHeight, sourceX, sourceY, sourceWidth, sourceHeight, i0,
-             i1, j0, j1, put);
-  } else {
-    AverageRows(target, source, destX, destY, destWidth, destHeight, sourceX, sourceY, sourceWidth, sourceHeight,
-                i0, i1, j0, j1, put);
+  // Clipped at the target's left and top, the walks go on where the whole
+  // ones would be; right and bottom only end them.
+  EngineWalk across(sourceWidth, destWidth), down(sourceHeight, destHeight);
+  const int64_t firstColumn = sourceX + across.Skip(i0);
+  const int64_t firstRow = sourceY + down.Skip(j0);
+  const std::vector<int64_t> columns = across.Offsets(i1 - i0);
+  const std::vector<int64_t> rows = down.Offsets(j1 - j0);
+  for (int64_t j = j0; j < j1; ++j) {
+    const uint32_t* in = Row32(source, firstRow + rows[size_t(j - j0)]) + firstColumn;
+    uint32_t* out = Row32(target, destY + j) + destX;
+    for (int64_t i = i0; i < i1; ++i) put(out[i], in[columns[size_t(i - i0)]]);
   }
   ChangedRect() = {int32_t(destX + i0), int32_t(destY + j0), int32_t(destX + i1),
                    int32_t(destY + j1)};
