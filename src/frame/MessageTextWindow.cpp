@@ -230,6 +230,10 @@ MessageTextWindow::Walk MessageTextWindow::WalkPage(const char* text, size_t len
   int32_t count = 0;
   Walk result = Walk::kDone;
   Surface* target = mode_ == kDrawingPage ? &pageSurface_ : &GetSurface();
+  // Glyphs (and ruby) go onto the clear page with their coverage in its
+  // alpha, or the reveal would have nothing to lay over the window.
+  const bool carriedAlpha = TextCarriesAlpha();
+  if (mode_ == kDrawingPage) SetTextCarriesAlpha(true);
   while (p < end) {
     if (*p == '\0') {
       if (p + 1 >= end || p[1] != '[') break;
@@ -274,6 +278,7 @@ MessageTextWindow::Walk MessageTextWindow::WalkPage(const char* text, size_t len
   // Fonts a page command changed go back to the defaults (the frame knows
   // whether any did).
   if (restoreColours_) restoreColours_();
+  SetTextCarriesAlpha(carriedAlpha);
   if (clearIndentAfter) indent_ = 0;
   characterCount_ = count;
   return result;
@@ -512,17 +517,14 @@ int32_t MessageTextWindow::EndMeasure(bool autoSize, bool usePageSurface) {
       const bool had = pageSurface_.GetBits() != nullptr;
       if (pageSurface_.Create(std::max(w, 1), std::max(h, 1), 32, 0) != 0) return had ? 2 : 3;
     }
+    // The page holds the glyphs alone, as colour and coverage over nothing:
+    // the reveal lays it over the window as it is then, so wherever no
+    // glyph stands the window shows through unchanged.
     pageSurface_.SetHasAlpha(true);
     pageSurface_.FillRect(0, nullptr);
     // Page pixel (0, 0) lands here on the window.
     pageOffsetX_ = extent.left - insetL;
     pageOffsetY_ = extent.top - insetT;
-    // The page starts as the window under it, so that copying it back
-    // shows the window's own background around the glyphs.
-    Rect under;
-    if (IntersectRects(&under, Rect{pageOffsetX_, pageOffsetY_, pageOffsetX_ + w, pageOffsetY_ + h},
-                       Rect{0, 0, GetWidth(), GetHeight()}))
-      pageSurface_.Copy(&GetSurface(), under.left - pageOffsetX_, under.top - pageOffsetY_, &under, false);
   } else {
     pageOffsetX_ = pageOffsetY_ = 0;
   }

@@ -4,8 +4,9 @@
 // measuring pass walks the page (running the page commands embedded in it)
 // and records one box per line; a drawing pass then draws every character
 // where the measuring pass put it, either straight into the window's own
-// surface or into an off-screen page surface from which the timed reveal
-// copies it onto the window, line by line, with a soft leading edge.
+// surface or into an off-screen page surface (the glyphs alone, over
+// nothing) which the timed reveal lays over the window, line by line, with a
+// soft leading edge.
 //
 // Beside the layout it keeps the page text, the speaker name (written into
 // a linked name window) and the voice cue, ruby over spans of the page, a
@@ -243,7 +244,7 @@ class MessageTextWindow : public WindowControl {
   void RestoreStrips();
   void DrawSoftEdge(int32_t p);
   void EndReveal();
-  void CopyPageRect(const Rect& pageRect);
+  void LayPageRect(const Rect& pageRect);
   int32_t LineExtentAlong(const LineBox& box) const;
 
   WindowControl* nameWindow_ = nullptr;

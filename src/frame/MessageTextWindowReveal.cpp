@@ -1,5 +1,5 @@
 // The timed reveal of a page drawn off-screen: a pixel wipe along the line
-// boxes, one after the other, copying the page surface onto the window with
+// boxes, one after the other, laying the page's glyphs over the window with
 // a soft leading edge whose opacity falls over W pixels. The position comes
 // from the elapsed time each frame, so a slow frame jumps ahead without
 // drift; the edge touches at most four line segments a frame and saves only
@@ -10,34 +10,24 @@
 
 #include "frame/MessageTextWindow.h"
 #include "raster/BlendTables.h"
-#include "raster/LibraryImageOps.h"
+#include "raster/PixelFilterOps.h"
+#include "raster/SurfaceDrawing.h"
 #include "scene/FrameStepper.h"
 
 namespace orrivel {
 
 namespace {
 
-// The pixel-operation library's plain copy: operation 3 at full opacity.
-constexpr int32_t kCopyOperation = 3;
-constexpr int32_t kFullOpacity = 255;
-
 uint32_t* PixelAt(Surface& surface, int32_t x, int32_t y) {
   return reinterpret_cast<uint32_t*>(surface.GetScanLine(y)) + x;
 }
 
-// The window pixel moved toward the page pixel by coverage a (0-255), in
-// every channel: full coverage gives the page pixel as the hard copy does,
-// and where the page holds no glyph (it is the window under it) the window
-// stays as it is, its alpha included.
-uint8_t MoveToward(uint8_t from, uint8_t to, uint8_t a) {
-  return to >= from ? uint8_t(from + ProductTable[to - from][a]) : uint8_t(from - ProductTable[from - to][a]);
-}
-
+// The page pixel laid over the window pixel at coverage a (the page's alpha
+// times the edge's ramp) as the engine's composite lays it, the same as the
+// hard part at full coverage. Where the page holds no glyph a is 0 and the
+// window stays as it was, even where it is wholly clear.
 uint32_t BlendEdgePixel(uint32_t window, uint32_t page, uint8_t a) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    out |= uint32_t(MoveToward(uint8_t(window >> shift), uint8_t(page >> shift), a)) << shift;
-  return out;
+  return a == 0 ? window : filter_ops::Composite(window, page, a);
 }
 
 }  // namespace
@@ -174,13 +164,12 @@ void MessageTextWindow::RestoreStrips() {
   stripCount_ = 0;
 }
 
-void MessageTextWindow::CopyPageRect(const Rect& pageRect) {
+void MessageTextWindow::LayPageRect(const Rect& pageRect) {
   if (pageRect.IsEmpty()) return;
   const int32_t x = pageRect.left + pageOffsetX_, y = pageRect.top + pageOffsetY_;
-  if (DrawImageOp(&GetSurface(), &pageSurface_, kCopyOperation, kFullOpacity, 0, x, y, &pageRect) != 0) {
-    // Without the library the engine's own copy does the same.
-    GetSurface().Copy(&pageSurface_, x, y, &pageRect, false);
-  }
+  // The page's glyphs laid over the window: the pixel-operation library's
+  // composite when one is loaded, else the engine's own.
+  DrawComposite(&GetSurface(), &pageSurface_, 255, x, y, &pageRect);
   Rect placed{x, y, x + pageRect.Width(), y + pageRect.Height()};
   Rect clipped;
   if (IntersectRects(&clipped, placed, Rect{0, 0, GetWidth(), GetHeight()}))
@@ -204,8 +193,8 @@ void MessageTextWindow::RevealSpan(int32_t amount, int32_t ox, int32_t oy) {
       revealProgress_ = 0;
       amount -= length;
     }
-    if (IsVertical()) CopyPageRect(Rect{box.left, box.top + start, box.left + box.right, box.top + start + length});
-    else CopyPageRect(Rect{box.left + start, box.top, box.left + start + length, box.top + box.bottom});
+    if (IsVertical()) LayPageRect(Rect{box.left, box.top + start, box.left + box.right, box.top + start + length});
+    else LayPageRect(Rect{box.left + start, box.top, box.left + start + length, box.top + box.bottom});
   }
 }
 
@@ -243,9 +232,7 @@ void MessageTextWindow::DrawSoftEdge(int32_t p) {
         const uint32_t* in = PixelAt(pageSurface_, cut.left - pageOffsetX_, y - pageOffsetY_);
         for (int32_t x = cut.left; x < cut.right; ++x, ++out, ++in) {
           const int32_t column = IsVertical() ? y - placed.top : x - placed.left;
-          // The page already holds its glyphs over the window: the
-          // ramp alone says how far the edge has come.
-          *out = BlendEdgePixel(*out, *in, ramp[rampIndex + column]);
+          *out = BlendEdgePixel(*out, *in, ProductTable[uint8_t(*in >> 24)][ramp[rampIndex + column]]);
         }
       }
       Rect dirty = cut;

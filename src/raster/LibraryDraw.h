@@ -20,6 +20,7 @@ inline constexpr int kNoLibraryDraw = -1;
 // Operation numbers of the library's drawing.
 inline constexpr int kLibraryOpacity = 0;
 inline constexpr int kLibraryBlendByAlpha = 2;
+inline constexpr int kLibraryComposite = 3;
 inline constexpr int kLibraryAdd = 4;
 
 // Entry 9: the visible part of the source rectangle (null: the source's clip

@@ -33,15 +33,18 @@ using PixelOpEntry5Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, int3
 using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, const Rect* rect);
 // Entry 9: the source rectangle (null: the whole source) drawn with its
 // top-left at (x, y) in a mode at a level, as entry 40 draws a sprite; the
-// movie sprite draws its frames through it, text reveals copy with mode 3,
-// and the engine hands it its unscaled opacity blends (mode 0), blends by
-// alpha (mode 2) and add draws (mode 4). Those three round as the engine's
-// own plain kernels do, with m = k + 1 for a weight k above 0 (else 0),
-// colour channels only: mode 0 below the full level is d * (255 - k) / 255
-// + s * k / 255, each product rounded (at 255 the whole word is copied);
-// mode 2 is d + (s - d) * m / 256 rounded down, k the level times the
-// source alpha / 255 rounded; mode 4 is d + s * m / 256 rounded down and
-// held at 255, k the level.
+// movie sprite draws its frames through it, and the engine hands it its
+// unscaled opacity blends (mode 0), blends by alpha (mode 2), composites
+// (mode 3; text reveals lay their page over the window with it) and add
+// draws (mode 4). Those round as the engine's own plain kernels do, with
+// m = k + 1 for a weight k above 0 (else 0), colour channels only: mode 0
+// below the full level is d * (255 - k) / 255 + s * k / 255, each product
+// rounded (at 255 the whole word is copied); mode 2 is d + (s - d) * m / 256
+// rounded down, k the level times the source alpha / 255 rounded; mode 3
+// moves the colour as mode 2 does with k the composite weight of the
+// destination alpha and that scaled source alpha, and sets the alpha to the
+// union of the two; mode 4 is d + s * m / 256 rounded down and held at 255,
+// k the level.
 using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
                                        int32_t level, int32_t reserved);

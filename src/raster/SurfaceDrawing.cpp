@@ -539,7 +539,8 @@ int DrawComposite(Surface* s, Surface* source, uint8_t level, int32_t x, int32_t
       [level](const Plan& p) {
         (MmxFlag() ? &CompositeImage32Mmx : &CompositeImage32)(p.dst, p.src, p.dstSkip, p.srcSkip, p.width, p.height,
                                                                 ProductTable[level]);
-      });
+      },
+      kLibraryComposite);
 }
 
 int StretchDrawComposite(Surface* s, Surface* source, uint8_t level, const Size* size, int32_t x,

@@ -1,5 +1,5 @@
 // The timed reveal on the injected tick: the position along the lines, the
-// hard part and the soft edge against a plain reference blend, the strips
+// hard part and the soft edge against a plain reference composite, the strips
 // saved and put back, the hard wipe, finishing early and a wrapped tick;
 // and a page shown with and without a time per character.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "../scene/WindowTestSupport.h"
 #include "frame/MessageTextWindow.h"
 #include "platform/TextCodec.h"
+#include "raster/CompositeWeights.h"
 #include "raster/SpriteList.h"
 
 namespace orrivel {
@@ -23,15 +24,21 @@ uint32_t PagePixel(int x, int y) { return uint32_t(128 + (x * 7 + y) % 128) << 2
 
 uint8_t Scale(uint8_t v, uint8_t a) { return uint8_t((v * a + 127) / 255); }
 
-// The window pixel moved toward the page pixel by the ramp, in every
-// channel: the page is drawn over a copy of the window, so its pixels are
-// already what the hard copy leaves.
+// The page pixel laid over the window pixel at its alpha times the ramp:
+// the colour moves toward the page by the composite weight of the window's
+// alpha and that coverage, d + (s - d) * (w + 1) / 256 rounded down (w 0
+// moves nothing; over a clear window the page's colour is taken whole), and
+// the alpha becomes the union of the two coverages.
 uint32_t ReferenceBlend(uint32_t window, uint32_t page, uint8_t ramp) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int from = int(window >> shift & 0xFF), to = int(page >> shift & 0xFF);
-    const int moved = to >= from ? from + Scale(uint8_t(to - from), ramp) : from - Scale(uint8_t(from - to), ramp);
-    out |= uint32_t(moved) << shift;
+  const int a = Scale(uint8_t(page >> 24), ramp);
+  if (a == 0) return window;
+  const int da = int(window >> 24);
+  const int w = da == 0 ? 255 : CompositeWeight(da, a);
+  const int m = w == 0 ? 0 : w + 1;
+  uint32_t out = uint32_t(CompositeAlpha(da, a)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = int(window >> shift & 0xFF), c = int(page >> shift & 0xFF);
+    out |= uint32_t(d + (((c - d) * m) >> 8)) << shift;
   }
   return out;
 }
@@ -54,8 +61,8 @@ class MessageWindowRevealTest : public test::SceneTest {
     window.PrepareReveal(boxes, 10, 10, duration);
   }
   uint32_t At(int x, int y) { return test::Pixel32(window.GetSurface(), x, y); }
-  // Window pixel (x, y) shows page pixel (x - 10, y - 10) copied hard.
-  bool Hard(int x, int y) { return At(x, y) == PagePixel(x - 10, y - 10); }
+  // Window pixel (x, y) shows page pixel (x - 10, y - 10) laid over it hard.
+  bool Hard(int x, int y) { return At(x, y) == ReferenceBlend(kWindowPixel, PagePixel(x - 10, y - 10), 255); }
 
   test::CellFont font{16};
   test::CellFont ruby{8};
@@ -101,13 +108,15 @@ TEST_F(MessageWindowRevealTest, HalfWayTheHardPartAndTheSoftEdge) {
     EXPECT_EQ(At(10 + p - 16 + i, 10), ReferenceBlend(kWindowPixel, PagePixel(p - 16 + i, 0), ramp[i]));
 }
 
-// Where the page holds no glyph it is the window under it: the edge passing
-// over such pixels leaves the window exactly as it was, alpha included.
-TEST_F(MessageWindowRevealTest, TheEdgeLeavesTheWindowAloneWhereThePageHasNoGlyph) {
+// The page holds the glyphs alone over nothing: where it has none, neither
+// the edge passing nor the hard part behind it changes the translucent
+// window, alpha included; a glyph pixel is laid over it.
+TEST_F(MessageWindowRevealTest, WhereThePageHasNoGlyphTheWindowStaysAsItWas) {
   Prepare({{0, 0, 300, 16, 0}, {0, 16, 200, 16, 0}}, 300, 32);
-  window.PageSurface().FillRect(kWindowPixel, nullptr);
-  const uint32_t glyph = 0xFFF0F0F0;
+  window.PageSurface().FillRect(0, nullptr);
+  const uint32_t glyph = 0xFFF0F0F0, soft = 0x60F0A030;
   test::Pixel32(window.PageSurface(), 250, 4) = glyph;
+  test::Pixel32(window.PageSurface(), 100, 20) = soft;
   ASSERT_EQ(window.SetRevealEdge(16), 0);
   window.Tick(0);
   window.Tick(500);  // p 258: the edge covers page columns 242 to 257
@@ -121,6 +130,14 @@ TEST_F(MessageWindowRevealTest, TheEdgeLeavesTheWindowAloneWhereThePageHasNoGlyp
   const uint32_t under = At(10 + 250, 10 + 4);
   EXPECT_NE(under, kWindowPixel);
   EXPECT_EQ(under, ReferenceBlend(kWindowPixel, glyph, window.RevealRamp().Bytes()[250 - 242]));
+  EXPECT_TRUE(window.FinishReveal());
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const uint32_t expected = x == 250 && y == 4    ? ReferenceBlend(kWindowPixel, glyph, 255)
+                                : x == 100 && y == 20 ? ReferenceBlend(kWindowPixel, soft, 255)
+                                                      : kWindowPixel;
+      ASSERT_EQ(At(10 + x, 10 + y), expected) << x << "," << y;
+    }
 }
 
 TEST_F(MessageWindowRevealTest, TheEndOfALineMovesOnAndStripsStayFourAtMost) {

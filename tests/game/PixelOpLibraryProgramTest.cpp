@@ -1,13 +1,17 @@
 // In the running program the pixel operations reach the pixel-operation
 // library the device step loaded. The unscaled opacity blend and alpha
-// blend of one surface onto another hand their work to its drawing (entry
-// 9): the library's own count says it was reached, and the pixels are what
-// the engine's plain kernels leave, as the library rounds as they do.
-// Their stretched twins hand theirs to its stretched drawing (entry 10).
+// blend and composite of one surface onto another hand their work to its
+// drawing (entry 9): the library's own count says it was reached, and the
+// pixels are what the engine's plain kernels leave, as the library rounds as
+// they do. Their stretched twins hand theirs to its stretched drawing (entry
+// 10). A page of the text frame revealed over its translucent message window
+// lays its glyphs over the window through the same drawing, and leaves the
+// window as it was wherever no glyph stands.
 // Natives 322 and 352 reach the library's alpha fill and value blend within
 // the script's rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,9 +19,13 @@
 
 #include "GameNativeCalls.h"
 #include "RunningGame.h"
+#include "StoryGame.h"
+#include "frame/MessageTextWindow.h"
+#include "frame/MessageWindowState.h"
 #include "game/GameApplication.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameScriptHost.h"
+#include "platform/TextCodec.h"
 #include "raster/KernelFlags.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
@@ -84,6 +92,13 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
         // alpha draws it.
         {"AlphaBlend", 334, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 4, uint32_t(-1), 1, 2, 12, 11}; },
          [&](Surface& s) { return DrawAlphaBlend(&s, 0, &picture, 255, 4, -1, &part); }, 1},
+        // The composite: colour by the share of the union of the two
+        // alphas, alpha that union.
+        {"DrawComposite", 364, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 77, uint32_t(-2), 3, 1, 2, 12, 11}; },
+         [&](Surface& s) { return DrawComposite(&s, &picture, 77, -2, 3, &part); }, 1},
+        {"DrawComposite at 255", 364,
+         [&](uint32_t h) { return std::vector<uint32_t>{h, source, 255, 4, uint32_t(-1), 1, 2, 12, 11}; },
+         [&](Surface& s) { return DrawComposite(&s, &picture, 255, 4, -1, &part); }, 1},
     };
     const bool packedBefore = MmxFlag();
     for (const Case& c : cases) {
@@ -275,6 +290,101 @@ TEST_F(PixelOpLibraryProgram, Natives322And352WorkThroughTheLibraryWithinTheScri
     EXPECT_EQ(CallNative(host, 322, {image, 5, 65535, 0, 0, 0}), 2u);
     EXPECT_EQ(CallNative(host, 352, {image, 5, 9, 0, 65535, 0, 0, 0}), 2u);
     SetCurrentPixelOpLibrary(app.pixelOps.get());
+  });
+}
+
+class PixelOpLibraryStory : public testing::StoryGameTest {};
+
+// The frame's message window over a translucent frame picture reveals a page
+// in the running program, once with the loaded library and once without:
+// both end the same, each pixel the page's glyphs cover is the engine's
+// composite of the page over the window as it stood, and every other pixel,
+// at every step of the reveal, is the window's own.
+TEST_F(PixelOpLibraryStory, APageRevealedOverATranslucentWindowLeavesTheWindowWhereNoGlyphIs) {
+  WriteStory("module T\n[message 0]Hello\n");
+  Write("SYS/MS_FRM.ELG", test::SolidPicture(1280, 200, 0x80102030));
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.pixelOps, nullptr);
+    TgsFrame* frame = OpenFrame(*app.scripts);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->LoadScriptByName("T"), 0);
+    ASSERT_EQ(frame->BeginRun(false), 0);
+    MessageTextWindow* window = frame->WindowState().Window(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(window->RevealEdgeWidth(), 0);
+    window->SetCursorAfterText(false);
+    const std::string text = platform::Utf8ToCp932("吾輩は猫である。名前はまだ無い。").value();
+    const uint32_t kTimePerChar = 30;
+    // The engine's plain kernels, which the library rounds as.
+    const bool packed = MmxFlag();
+    SetMmxFlag(false);
+
+    struct Revealed {
+      std::vector<uint8_t> before, after;
+    };
+    // Shows the page and reveals it in steps; the window's pixels that the
+    // page leaves clear are checked at each step.
+    auto reveal = [&](bool withLibrary, int64_t* calls) {
+      SetCurrentPixelOpLibrary(withLibrary ? app.pixelOps.get() : nullptr);
+      window->SetTimePerChar(kTimePerChar);
+      EXPECT_EQ(window->SetPageText(text.data(), text.size()), 0);
+      EXPECT_EQ(window->ShowPage(true), 0);
+      EXPECT_EQ(window->RevealState(), MessageTextWindow::kRevealPrepared);
+      Surface& surface = window->GetSurface();
+      Revealed out{Pixels(surface), {}};
+      const Surface& page = window->PageSurface();
+      const int32_t ox = window->PageOffsetX(), oy = window->PageOffsetY();
+      auto clearOnPage = [&](int32_t x, int32_t y) {
+        const int32_t px = x - ox, py = y - oy;
+        if (px < 0 || py < 0 || px >= page.GetWidth() || py >= page.GetHeight()) return true;
+        return const_cast<Surface&>(page).GetScanLine(py)[px * 4 + 3] == 0;
+      };
+      auto expectClearPixelsKept = [&](const char* when) {
+        const std::vector<uint8_t> now = Pixels(surface);
+        for (int32_t y = 0; y < surface.GetHeight(); ++y)
+          for (int32_t x = 0; x < surface.GetWidth(); ++x) {
+            if (!clearOnPage(x, y)) continue;
+            const size_t at = (size_t(y) * size_t(surface.GetWidth()) + size_t(x)) * 4;
+            ASSERT_TRUE(std::equal(now.begin() + at, now.begin() + at + 4, out.before.begin() + at))
+                << when << " " << x << "," << y;
+          }
+      };
+      const int64_t before = testing::LibraryCallCount(kPixelOpDrawImage);
+      const uint32_t duration = window->RevealDuration();
+      window->Tick(1000);
+      for (uint32_t step = 1; step <= 3; ++step) {
+        window->Tick(1000 + duration * step / 4);
+        expectClearPixelsKept("part way");
+      }
+      EXPECT_TRUE(window->FinishReveal());
+      EXPECT_EQ(window->RevealState(), MessageTextWindow::kRevealNone);
+      expectClearPixelsKept("at the end");
+      *calls = testing::LibraryCallCount(kPixelOpDrawImage) - before;
+      out.after = Pixels(surface);
+
+      // What the engine's own composite makes of the page over the window.
+      Surface expected;
+      EXPECT_EQ(expected.CreateLike(&surface, 0), 0);
+      std::copy(out.before.begin(), out.before.end(), expected.GetBits());
+      SetCurrentPixelOpLibrary(nullptr);
+      EXPECT_EQ(DrawComposite(&expected, const_cast<Surface*>(&page), 255, ox, oy, nullptr), 0);
+      EXPECT_EQ(Pixels(expected), out.after);
+      SetCurrentPixelOpLibrary(app.pixelOps.get());
+      return out;
+    };
+    int64_t libraryCalls = 0, engineCalls = 0;
+    const Revealed withLibrary = reveal(true, &libraryCalls);
+    const Revealed withoutLibrary = reveal(false, &engineCalls);
+    EXPECT_GT(libraryCalls, 0);
+    EXPECT_EQ(engineCalls, 0);
+    // The window under the page is translucent, and the glyphs changed it.
+    EXPECT_EQ(withLibrary.before[3], 0x80);
+    EXPECT_NE(withLibrary.after, withLibrary.before);
+    EXPECT_EQ(withLibrary.before, withoutLibrary.before);
+    EXPECT_EQ(withLibrary.after, withoutLibrary.after);
+    SetMmxFlag(packed);
+    frame->EndRun();
   });
 }
 

@@ -74,8 +74,17 @@ class CellFont : public Font {
     if (end) *end = down ? Point{x, y + length} : Point{x + length, y};
     return 0;
   }
+  // The pass that carries the text's coverage in alpha: the blocks cover
+  // their cells whole.
   int DrawTextClipped(Image* image, int32_t x, int32_t y, const char* text, Rect* b, Point* e) override {
-    return DrawText(image, x, y, text, b, e);
+    const int result = DrawText(image, x, y, text, b, e);
+    if (b != nullptr && !b->IsEmpty()) {
+      auto* s = static_cast<Surface*>(image);
+      const bool down = logFont_.escapement == 2700;
+      const Rect cells{b->left, b->top, b->right - (down ? 0 : 1), b->bottom - (down ? 1 : 0)};
+      s->FillRect(0xFF000000u | uint32_t(textRed) << 16 | uint32_t(textGreen) << 8 | textBlue, &cells);
+    }
+    return result;
   }
   int32_t H() const { return PixelHeight(); }
 

@@ -68,8 +68,8 @@ inline uint32_t EngineAdd(uint32_t d, uint32_t s, int64_t m) {
   return out;
 }
 
-// Entry 9's blend at an opacity, its blend by alpha and its add draw what the engine's own plain kernels draw for the same level, so
-// a draw handed to the library looks the same.
+// Entry 9's blend at an opacity, its blend by alpha, its composite and its add draw what the engine's own plain kernels
+// draw for the same level, so a draw handed to the library looks the same.
 void DrawRowsAsEngine(const PixelOpImage* target, const PixelOpImage* source, const Rect& dest,
                       int32_t sx, int32_t sy, int32_t mode, uint32_t k) {
   if (mode == 0) {
@@ -79,6 +79,10 @@ void DrawRowsAsEngine(const PixelOpImage* target, const PixelOpImage* source, co
   } else if (mode == 2) {
     EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
       for (int32_t i = 0; i < w; ++i) out[i] = EngineBlend(out[i], in[i], EngineMultiplier(Product(k, in[i] >> 24)));
+    });
+  } else if (mode == 3) {
+    EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
+      for (int32_t i = 0; i < w; ++i) out[i] = EngineComposite(out[i], in[i], k);
     });
   } else {
     const int64_t m = EngineMultiplier(k);
@@ -92,7 +96,7 @@ void BlendRows(const PixelOpImage* target, const PixelOpImage* source, const Rec
                int32_t sy, int32_t mode, uint32_t k) {
   switch (mode) {
     case 0:
-    case 3:  // the plain copy that text reveals use
+    case 3:  // a plain copy for the sprites
       if (k == 255) {
         EachRow(target, source, dest, sx, sy,
                 [](uint32_t* out, const uint32_t* in, int32_t w) { std::copy(in, in + w, out); });
@@ -189,9 +193,11 @@ int32_t BlendAt(const PixelOpImage* target, const PixelOpImage* source, int32_t 
   if (l >= r || t >= b || k == 0) return kDone;
   const Rect dest{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
   const int32_t sx = int32_t(area.left + (l - left)), sy = int32_t(area.top + (t - top));
-  // The full-level copy stays a copy of the whole word, mode 3 is the plain
-  // copy text reveals use, and the subtract is the sprites' own.
-  if (asEngine && (mode == 0 || mode == 2 || mode == 4) && !(mode == 0 && k == 255))
+  // The full-level copy stays a copy of the whole word and the subtract is
+  // the sprites' own. Mode 3 of the drawing is the engine's composite (the
+  // page of a text reveal laid over its window is one); the sprites' mode 3
+  // stays their plain copy.
+  if (asEngine && (mode == 0 || mode == 2 || mode == 3 || mode == 4) && !(mode == 0 && k == 255))
     DrawRowsAsEngine(target, source, dest, sx, sy, mode, k);
   else
     BlendRows(target, source, dest, sx, sy, mode, k);
