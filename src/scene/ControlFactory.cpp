@@ -297,7 +297,9 @@ int32_t ControlFactory::CreateTextPanel(TextPanelControl** out, const TextPanelA
                         a.thumbEndCap, a.barLength, a.barX, a.barY, a.barBlend, a.iconFile, a.lineSpacing,
                         currentGroup);
       },
-      [this](TextPanelControl* p) { ApplyScrollSettings(&p->Bar()); });
+      // The panel's bar steps a line at a time (its own key step, set by
+      // Create): only the click mode is the factory's.
+      [this](TextPanelControl* p) { p->Bar().SetClickMode(scrollClickMode); });
 }
 
 // --- hot spots and item menus (no sprite list) -------------------------------------------------

@@ -147,6 +147,7 @@ class ScrollBar : public Control {
   void SetSounds(const char* activate, const char* hover, const char* leave, int32_t activateCode,
                  int32_t hoverCode, int32_t leaveCode);
   void SetClickMode(uint8_t mode) { clickMode_ = mode; }
+  uint8_t GetClickMode() const { return clickMode_; }
   void SetKeyStep(int32_t step) { keyStep_ = step; }
 
   int32_t GetValue() const { return value_; }

@@ -185,9 +185,10 @@ class RunningGameTest : public ::testing::Test {
   // Runs the game on an input file's events and the virtual clock until the
   // file quits (or the frame limit); eachFrame runs once a frame, after the
   // frame's input and before its script steps.
-  void RunInput(GameApplication& app, platform::ScriptedRun& input, const std::function<void()>& eachFrame) {
+  void RunInput(GameApplication& app, platform::ScriptedRun& input, const std::function<void()>& eachFrame,
+                uint32_t frameLimit = 600) {
     if (runs_++ > 0) NewBackend();
-    app.frameLimit = 600;
+    app.frameLimit = frameLimit;
     app.scriptedRun = &input;
     app.framePump = [&] {
       eachFrame();

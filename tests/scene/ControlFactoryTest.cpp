@@ -71,6 +71,7 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   EXPECT_EQ(entry->GetGroup(), 4);
 
   factory.scrollKeyStep = 3;
+  factory.scrollClickMode = 2;
   ScrollBar* bar = nullptr;
   DrawnScrollBarArgs drawn;
   ASSERT_EQ(factory.CreateDrawnScrollBar(&bar, drawn, 1), 0);
@@ -91,7 +92,10 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   ASSERT_EQ(factory.CreateTextPanel(&panel, panelArgs, 0), 0);
   EXPECT_EQ(panel->backColour, 0x01020304u);
   EXPECT_EQ(panel->defaultState, 0);
-  EXPECT_EQ(panel->Bar().GetKeyStep(), 3);
+  // The panel's bar takes the factory's click mode but keeps its own step
+  // of one line: a wheel notch scrolls a line, not the factory's step.
+  EXPECT_EQ(panel->Bar().GetKeyStep(), font.PixelHeight() + panelArgs.lineSpacing);
+  EXPECT_EQ(panel->Bar().GetClickMode(), 2);
 
   TextListControl* textList = nullptr;
   TextListArgs listArgs;
