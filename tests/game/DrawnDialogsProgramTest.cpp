@@ -25,6 +25,7 @@
 #include "SobAssembler.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "game/GameApplication.h"
@@ -102,19 +103,7 @@ class DrawnDialogsProgramTest : public ::testing::Test {
   fs::path PlayerFolder() const { return root_ / "data" / "Saves"; }
 
   // The program on the game in a window of the virtual display.
-  void StartInWindow() {
-    const fs::path err = root_ / "stderr", out = root_ / "stdout";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(errFile, 2);
-      ::dup2(outFile, 1);
-      test::PrepareProgramChild(root_, display_);
-      test::ExecProgram({ORRIVEL_PROGRAM, "/L" + game_.string()});
-    }
-    run_ = Child(pid, err, out);
-  }
+  void StartInWindow() { run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}); }
   std::string Err() const { return run_.Err(); }
   std::string Out() const { return run_.Out(); }
   // The run's status once it ended by itself, or nothing.
@@ -144,41 +133,17 @@ class DrawnDialogsProgramTest : public ::testing::Test {
   }
   // The game's window (the last of its caption) and where it lies.
   bool Locate() {
-    const fs::path ids = root_ / "window-ids", geometry = root_ / "geometry";
-    if (!Xdotool("search --sync --name '^PROGRAM$'")) return false;
-    fs::copy_file(root_ / "xdotool.txt", ids, fs::copy_options::overwrite_existing);
-    {
-      std::ifstream in(ids);
-      for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) window_ = line;
-      }
-    }
-    if (window_.empty() || !Xdotool("getwindowgeometry --shell " + window_)) return false;
-    std::ifstream in(root_ / "xdotool.txt");
-    for (std::string line; std::getline(in, line);) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = line.substr(0, equals);
-      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
-      if (key == "X") left_ = value;
-      if (key == "Y") top_ = value;
-      if (key == "WIDTH") width_ = value;
-      if (key == "HEIGHT") height_ = value;
-    }
+    const std::optional<test::WindowPlace> window = test::LocateWindow(display_, "--sync --name '^PROGRAM$'");
+    if (!window) return false;
+    window_ = window->id;
+    left_ = window->left;
+    top_ = window->top;
+    width_ = window->width;
+    height_ = window->height;
     return width_ > 440 && height_ > 420;
   }
-  bool Grab() {
-    const fs::path shot = root_ / "screen.png";
-    const std::string command =
-        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
-    std::string error;
-    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen_, &error);
-  }
-  uint32_t Pixel(int32_t px, int32_t py) const {
-    if (px < 0 || py < 0 || uint32_t(px) >= screen_.width || uint32_t(py) >= screen_.height) return 0u;
-    const size_t at = (size_t(py) * screen_.width + size_t(px)) * 4;
-    return uint32_t(screen_.pixels[at + 2]) << 16 | uint32_t(screen_.pixels[at + 1]) << 8 | screen_.pixels[at];
-  }
+  bool Grab() { return screen_.Grab(display_); }
+  uint32_t Pixel(int32_t px, int32_t py) const { return screen_.Pixel(px, py); }
   // The client area of a dialog of this client size centred on the window
   // (the caption and border above and left of it).
   platform::Point ClientOf(int32_t clientWidth, int32_t clientHeight, bool ownFrame) const {
@@ -198,7 +163,7 @@ class DrawnDialogsProgramTest : public ::testing::Test {
   fs::path root_, game_;
   std::string display_, window_;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-  tools::PngPicture screen_;
+  test::ScreenShot screen_;
   test::VirtualDisplay xServer_;
   Child run_;
 

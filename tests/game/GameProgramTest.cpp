@@ -32,7 +32,9 @@
 #include "platform/TextCodec.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
 #include "XKeyboardProbe.h"
+#include "XPointerWarp.h"
 
 namespace orrivel {
 namespace {
@@ -114,41 +116,33 @@ class GameProgramTest : public ::testing::Test {
   Child Start(std::vector<std::string> args, bool headless = true, rlim_t fileSizeLimit = RLIM_INFINITY,
               fs::path place = {}) {
     if (place.empty()) place = root_;
-    fs::create_directories(place / "runtime");
-    fs::create_directories(place / "home");
-    const fs::path err = root_ / ("stderr" + std::to_string(children_));
-    const fs::path out = root_ / ("stdout" + std::to_string(children_++));
+    test::ProgramOptions options;
+    options.err = root_ / ("stderr" + std::to_string(children_));
+    // Standard output is kept in a file where no size limit could cut it.
+    options.out = fileSizeLimit == RLIM_INFINITY ? root_ / ("stdout" + std::to_string(children_)) : "/dev/null";
+    ++children_;
+    if (fileSizeLimit != RLIM_INFINITY) options.inChild = [fileSizeLimit] { LimitFileSizes(fileSizeLimit); };
     if (headless) args.insert(args.begin(), "--headless");
-    args.insert(args.begin(), ORRIVEL_PROGRAM);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      // Standard output is kept in a file where no size limit could cut it.
-      const int outFile = fileSizeLimit == RLIM_INFINITY ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                                         : ::open("/dev/null", O_WRONLY);
-      ::dup2(errFile, 2);
-      ::dup2(outFile, 1);
-      if (fileSizeLimit != RLIM_INFINITY) {
-        // The limit holds for the standard error file too: a copier
-        // without it writes the file from a pipe.
-        int ends[2];
-        if (::pipe(ends) != 0) ::_exit(126);
-        if (::fork() == 0) {
-          ::dup2(ends[0], 0);
-          ::dup2(errFile, 1);
-          ::close(ends[1]);
-          ::execlp("cat", "cat", nullptr);
-          ::_exit(127);
-        }
-        ::dup2(ends[1], 2);
-        ::close(ends[0]);
-      }
-      test::PrepareProgramChild(place, headless ? std::string() : display_);
-      const rlimit limit{fileSizeLimit, fileSizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      test::ExecProgram(std::move(args));
+    return test::StartProgramInWindow(headless ? std::string() : display_, place, std::move(args), options);
+  }
+  // In the child about to become the program: files it writes stop at the
+  // size given. The limit holds for the standard error file too: a copier
+  // without it writes the file from a pipe.
+  static void LimitFileSizes(rlim_t size) {
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(126);
+    if (::fork() == 0) {
+      ::dup2(ends[0], 0);
+      ::dup2(2, 1);
+      ::close(ends[1]);
+      ::execlp("cat", "cat", nullptr);
+      ::_exit(127);
     }
-    return Child(pid, err, out);
+    ::dup2(ends[1], 2);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    const rlimit limit{size, size};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   Child StartOnGame(const std::vector<std::string>& options, bool headless = true,
                     rlim_t fileSizeLimit = RLIM_INFINITY) {
@@ -168,6 +162,8 @@ class GameProgramTest : public ::testing::Test {
     display_ = xServer_.Name();
     return true;
   }
+
+  void DragTheThumb(const char* cells, const std::function<bool(int32_t, int32_t)>& movePointer);
 
   fs::path root_, game_;
   std::string display_;
@@ -378,10 +374,8 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   ASSERT_TRUE(WaitFor([&] { return run.Err().find(message) != std::string::npos; }, kSlowMachine)) << run.Err();
   // The window of the box, by its caption (the program's own title before
   // any game file named one).
-  const fs::path ids = root_ / "window-id";
-  const std::string find = XdotoolOn(display_, 60) + "search --name '^ORRIVEL$' > " + ids.string();
-  const auto findBox = [&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; };
-  ASSERT_TRUE(WaitFor(findBox, kSlowMachine));
+  const std::string search = "--name '^ORRIVEL$'";
+  ASSERT_TRUE(WaitFor([&] { return !test::LastWindow(display_, search).empty(); }, kSlowMachine));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(run.Wait(0ms)) << "the box did not wait for an answer";
   platform::MessageBoxRequest request;
@@ -398,32 +392,25 @@ TEST_F(GameProgramTest, TheStartUpRefusalBoxShowsItsTextAndEndsOnASignal) {
   // its picture, or time runs out). The box's first window can give way to
   // another with the same caption when the window system swaps its drawing
   // surface: each read looks the window up anew and takes the last found.
-  const fs::path shot = root_ / "box.png";
+  test::ScreenShot shot;
   size_t different = expected.size();
   WaitFor(
       [&] {
-        if (!findBox()) return false;
-        const Bytes idBytes = ReadBytes(ids);
-        const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
-        const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
-        const std::string grab =
-            "timeout 60 import -display " + display_ + " -window " + id + " PNG24:" + shot.string() + " 2>/dev/null";
-        tools::PngPicture picture;
-        std::string error;
-        if (std::system(grab.c_str()) != 0 || !tools::ReadPng(shot.string(), &picture, &error)) return false;
+        const std::string id = test::LastWindow(display_, search);
+        if (id.empty() || !shot.Grab(display_, id)) return false;
+        const tools::PngPicture& picture = shot.Picture();
         if (picture.width != uint32_t(painter->Width()) || picture.height != uint32_t(painter->Height())) return false;
         different = 0;
         for (size_t i = 0; i < expected.size(); ++i) {
-          const uint32_t shown = uint32_t(picture.pixels[i * 4 + 2]) << 16 |
-                                 uint32_t(picture.pixels[i * 4 + 1]) << 8 | picture.pixels[i * 4];
-          if (shown != expected[i]) ++different;
+          if (shot.Pixel(int32_t(i % picture.width), int32_t(i / picture.width)) != expected[i]) ++different;
         }
         return different == 0;
       },
       kSlowMachine);
   EXPECT_EQ(different, 0u);
-  if (different != 0 && fs::exists(shot)) fs::copy_file(shot, ::testing::TempDir() + "orrivel-box-shot.png",
-                                    fs::copy_options::overwrite_existing);
+  if (different != 0 && fs::exists(shot.File())) {
+    fs::copy_file(shot.File(), ::testing::TempDir() + "orrivel-box-shot.png", fs::copy_options::overwrite_existing);
+  }
 
   run.Signal(SIGTERM);
   const std::optional<int> status = run.Wait(kSlowMachine);
@@ -564,48 +551,92 @@ TEST_F(GameProgramTest, ADrawnScrollBarTakesTheWheelAndClicksOnItsTrack) {
   }
 }
 
-// The player drags the thumb of the default bar in a window with the X
-// pointer (real X events through xdotool): pressed on the thumb, moved down
-// the track and let go, the thumb follows and the value moves.
+// Moves the pointer to a place of the screen; false when it could not.
+using PointerMove = std::function<bool(int32_t x, int32_t y)>;
+
+// The scroll-bar game (ScrollBarScript) in a window with the pointer away
+// from the bar; the pointer is then taken to the thumb, pressed there,
+// moved down the track and let go, one step after another as the screen
+// shows the step before taken: the thumb lit under the pointer, then
+// pressed, then the value moved (the scripts end, and with them the run).
+void GameProgramTest::DragTheThumb(const char* cells, const PointerMove& movePointer) {
+  WriteGame(ScrollBarScript(cells).c_str());
+  fs::remove_all(root_ / "data");
+  ASSERT_TRUE(movePointer(0, 0));
+  Child run = StartOnGame({"--input", Input(kFarInput).string()}, false);
+  // The thumb's middle (108, 124 of the window) once the bar is drawn: the
+  // thumb stands out of the black canvas beside it. The window is looked up
+  // anew each time: the window system may swap the one the game shows
+  // first for another of the same name while the game starts.
+  test::ScreenShot screen;
+  int32_t thumbX = 0, thumbY = 0;
+  const auto thumb = [&] { return screen.Pixel(thumbX, thumbY); };
+  const auto barDrawn = [&] {
+    const std::optional<test::WindowPlace> window = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+    if (!window || !screen.Grab(display_)) return false;
+    thumbX = window->left + 108;
+    thumbY = window->top + 124;
+    return thumb() != 0 && screen.Pixel(thumbX + 100, thumbY) == 0;
+  };
+  ASSERT_TRUE(WaitFor(barDrawn, kSlowMachine)) << "the bar was not drawn\n" << run.Err();
+  const uint32_t resting = thumb();
+  const auto changes = [&](const std::vector<uint32_t>& before) {
+    return WaitFor([&] { return screen.Grab(display_) && std::count(before.begin(), before.end(), thumb()) == 0; },
+                   kSlowMachine);
+  };
+  ASSERT_TRUE(movePointer(thumbX, thumbY));
+  ASSERT_TRUE(changes({resting})) << "the thumb did not light under the pointer\n" << run.Err();
+  const uint32_t lit = thumb();
+  const std::string xdotool = XdotoolOn(display_, 20);
+  ASSERT_EQ(std::system((xdotool + "mousedown 1").c_str()), 0);
+  ASSERT_TRUE(changes({resting, lit})) << "the thumb did not take the press\n" << run.Err();
+  ASSERT_TRUE(movePointer(thumbX, thumbY + 16));
+  ASSERT_TRUE(movePointer(thumbX, thumbY + 76));
+  ASSERT_EQ(std::system((xdotool + "mouseup 1").c_str()), 0);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the drag did not move the bar: " << run.Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();
+}
+
+// The player drags the thumb of a drawn bar in a window with the X pointer
+// (real X events of the pointer device, through xdotool): lit under the
+// pointer, pressed, moved down the track and let go, the thumb follows and
+// the value moves. The default colours and opaque colours of the bar's own.
 TEST_F(GameProgramTest, DraggingADrawnScrollBarsThumbInAWindowMovesIt) {
-  if (!StartDisplay() || !OnPath("xdotool")) GTEST_SKIP() << "no virtual display or xdotool";
-  const fs::path input = Input("4294967295 move 1 1\n");
+  if (!StartDisplay() || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "no virtual display or tools";
+  const PointerMove xdotool = [&](int32_t x, int32_t y) {
+    const std::string move = XdotoolOn(display_, 20) + "mousemove " + std::to_string(x) + " " + std::to_string(y);
+    return std::system(move.c_str()) == 0;
+  };
   for (const char* cells : {"65535", "16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0 0"}) {
     SCOPED_TRACE(cells);
-    WriteGame(ScrollBarScript(cells).c_str());
-    fs::remove_all(root_ / "data");
-    Child run = StartOnGame({"--input", input.string()}, false);
-    ASSERT_TRUE(WaitForStart()) << run.Err();
-    // Time for the scripts to make the bar (the window the game shows may
-    // give way to another of the same name while it starts).
-    std::this_thread::sleep_for(3s);
-    const fs::path ids = root_ / "window-id";
-    const std::string find =
-        XdotoolOn(display_, 10) + "search --onlyvisible --name '^PROGRAM$' > " + ids.string();
-    ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, kSlowMachine)) << run.Err();
-    const Bytes idBytes = ReadBytes(ids);
-    const auto lastLine = std::find(idBytes.rbegin() + 1, idBytes.rend(), uint8_t('\n')).base();
-    const std::string id(lastLine, std::find(lastLine, idBytes.end(), uint8_t('\n')));
-    // Over the thumb, pressed, down the track in steps a frame or more
-    // apart, and let go; again while the bar may not be there yet (a loaded
-    // machine starts the game slowly).
-    const std::string xdotool = XdotoolOn(display_, 20);
-    const std::string drag = xdotool + "mousemove --window " + id + " 108 124 sleep 0.4 mousedown 1 sleep 0.4 " +
-                             "mousemove --window " + id + " 108 140 sleep 0.4 mousemove --window " + id +
-                             " 108 170 sleep 0.4 mousemove --window " + id + " 108 200 sleep 0.4 mouseup 1";
-    const fs::path said = root_ / "xdotool.txt";
-    std::optional<int> status;
-    // Tried again until the generous limit: a busy machine may lose a
-    // gesture while the game starts or draws slowly.
-    const auto giveUp = std::chrono::steady_clock::now() + kSlowMachine;
-    while (!status && std::chrono::steady_clock::now() < giveUp) {
-      ASSERT_EQ(std::system((drag + " > " + said.string() + " 2>&1").c_str()), 0) << drag << "\n" << ReadText(said);
-      status = run.Wait(3s);
-    }
-    ASSERT_TRUE(status) << "the drag did not move the bar: " << run.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
-    EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();
+    DragTheThumb(cells, xdotool);
   }
+}
+
+// A pointer that another X client warped (a window manager, a remote
+// control) is where the game looks for it, though the pointer device never
+// moved: the thumb under it lights up, takes the press and follows the
+// pointer warped down the track.
+TEST_F(GameProgramTest, AThumbUnderAWarpedPointerLightsAndFollowsIt) {
+  if (!StartDisplay() || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "no virtual display or tools";
+  if (!test::WarpPointer(display_, 0, 0)) GTEST_SKIP() << "no X library for the warp";
+  DragTheThumb("65535", [&](int32_t x, int32_t y) { return test::WarpPointer(display_, x, y); });
+}
+
+// The program's start-up line is in its output file while it still runs:
+// whoever watches a run through a file or a pipe sees it start.
+TEST_F(GameProgramTest, TheStartUpLineReachesAFileWhileTheProgramRuns) {
+  WriteGame(kYields);
+  Child run = StartOnGame({"--input", Input(kFarInput).string()});
+  const std::string line = "orrivel: headless (no display, or --headless given)\n";
+  EXPECT_TRUE(WaitFor([&] { return run.Out().find(line) != std::string::npos; }, kSlowMachine)) << run.Out();
+  EXPECT_FALSE(run.Wait(0ms)) << "the run ended: " << run.Err();
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
 }
 
 // A game whose title is Japanese gives its window that title in both X
@@ -618,12 +649,9 @@ TEST_F(GameProgramTest, AJapaneseTitleNamesTheWindowInBothXNames) {
   WriteGame(kYields, [&](AppSettings& settings) { settings.info[0] = platform::Utf8ToCp932Lossy(title); });
   Child run = StartOnGame({}, false);
   ASSERT_TRUE(WaitForStart()) << run.Err();
-  const fs::path ids = root_ / "window-id";
-  const std::string find = XdotoolOn(display_, 10) + "search --name '降る夜の' > " + ids.string();
-  ASSERT_TRUE(WaitFor([&] { return std::system(find.c_str()) == 0 && fs::file_size(ids) > 0; }, kSlowMachine))
+  std::string id;
+  ASSERT_TRUE(WaitFor([&] { return !(id = test::LastWindow(display_, "--name '降る夜の'")).empty(); }, kSlowMachine))
       << "no window is named by a part of the title\n" << run.Err();
-  const std::string found = ReadText(ids);
-  const std::string id = found.substr(0, found.find('\n'));
   // Both names in full, read in a UTF-8 locale (xprop writes text in its own).
   const fs::path names = root_ / "names";
   const std::string ask = "LC_ALL=C.UTF-8 timeout 10 xprop -display " + display_ + " -id " + id +
@@ -692,49 +720,18 @@ TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
   // The game's window by its caption (the last one found: the window
   // system may swap the first for another of the same caption while the
   // game starts), and where it lies.
-  const fs::path ids = root_ / "window-ids", geometry = root_ / "geometry";
-  std::string window;
-  int32_t left = 0, top = 0, width = 0, height = 0;
+  test::WindowPlace window;
   auto locate = [&] {
-    const std::string find = x + "search --sync --name '^PROGRAM$' > " + ids.string();
-    if (std::system(find.c_str()) != 0) return false;
-    {
-      std::ifstream in(ids);
-      for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) window = line;
-      }
-    }
-    const std::string read = x + "getwindowgeometry --shell " + window + " > " + geometry.string();
-    if (window.empty() || std::system(read.c_str()) != 0) return false;
-    std::ifstream in(geometry);
-    for (std::string line; std::getline(in, line);) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = line.substr(0, equals);
-      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
-      if (key == "X") left = value;
-      if (key == "Y") top = value;
-      if (key == "WIDTH") width = value;
-      if (key == "HEIGHT") height = value;
-    }
-    return width > 400 && height > 330;
+    const std::optional<test::WindowPlace> found = test::LocateWindow(display_, "--sync --name '^PROGRAM$'");
+    if (found) window = *found;
+    return found && window.width > 400 && window.height > 330;
   };
   // The dialog's client area (400 x 330) sits in the middle of the window.
-  auto dialogX = [&] { return left + (width - 400) / 2; };
-  auto dialogY = [&] { return top + (height - 330) / 2; };
-  const fs::path shot = root_ / "screen.png";
-  tools::PngPicture screen;
-  auto grab = [&] {
-    const std::string command =
-        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
-    std::string error;
-    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen, &error);
-  };
-  auto pixel = [&](int32_t px, int32_t py) {
-    if (px < 0 || py < 0 || uint32_t(px) >= screen.width || uint32_t(py) >= screen.height) return 0u;
-    const size_t at = (size_t(py) * screen.width + size_t(px)) * 4;
-    return uint32_t(screen.pixels[at + 2]) << 16 | uint32_t(screen.pixels[at + 1]) << 8 | screen.pixels[at];
-  };
+  auto dialogX = [&] { return window.left + (window.width - 400) / 2; };
+  auto dialogY = [&] { return window.top + (window.height - 330) / 2; };
+  test::ScreenShot screen;
+  auto grab = [&] { return screen.Grab(display_); };
+  auto pixel = [&](int32_t px, int32_t py) { return screen.Pixel(px, py); };
   // The caption bar above the client area, and the dark (text) pixels
   // inside the information box.
   auto dialogShown = [&] { return pixel(dialogX() + 40, dialogY() - 10) == 0x0A246Au; };
@@ -751,7 +748,7 @@ TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
   ASSERT_TRUE(WaitFor(
       [&] {
         if (!locate()) return false;
-        const std::string openDialog = x + "windowfocus --sync " + window + " key shift+v";
+        const std::string openDialog = x + "windowfocus --sync " + window.id + " key shift+v";
         if (std::system(openDialog.c_str()) != 0) return false;
         return WaitFor([&] { return grab() && dialogShown(); }, 5s);
       },

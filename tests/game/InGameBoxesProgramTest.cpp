@@ -25,6 +25,7 @@
 #include "RunningGame.h"
 #include "SobAssembler.h"
 #include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
 #include "elg/BmpWriter.h"
 #include "elg/ElgWriter.h"
 #include "elg/PngFile.h"
@@ -275,19 +276,7 @@ class InGameBoxesProgramTest : public ::testing::Test {
     game_ = game;
     StartInWindow();
   }
-  void StartInWindow() {
-    const fs::path err = root_ / "stderr", out = root_ / "stdout";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(errFile, 2);
-      ::dup2(outFile, 1);
-      test::PrepareProgramChild(root_, display_);
-      test::ExecProgram({ORRIVEL_PROGRAM, "/L" + game_.string()});
-    }
-    run_ = Child(pid, err, out);
-  }
+  void StartInWindow() { run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}); }
   std::string Err() const { return run_.Err(); }
   std::string Out() const { return run_.Out(); }
   std::string Stop() {
@@ -303,33 +292,15 @@ class InGameBoxesProgramTest : public ::testing::Test {
     return std::system(command.c_str()) == 0;
   }
   std::string XdotoolOutput() const { return test::ReadText(root_ / "xdotool.txt"); }
-  // The game's window, focused, and where its client area lies.
-  // The window by the search given (its caption, or its class where the
-  // caption is not plain ASCII: the X name property xdotool reads is not
-  // UTF-8).
+  // The game's window by the search given (its caption or its class),
+  // focused, and where its client area lies.
   bool Locate(const std::string& search = "--name '^PROGRAM$'") {
-    if (!Xdotool("search --sync " + search)) return false;
-    std::string window;
-    {
-      std::ifstream in(root_ / "xdotool.txt");
-      for (std::string line; std::getline(in, line);)
-        if (!line.empty()) window = line;
-    }
-    if (window.empty() || !Xdotool("getwindowgeometry --shell " + window)) return false;
-    int32_t width = 0, height = 0;
-    std::ifstream in(root_ / "xdotool.txt");
-    for (std::string line; std::getline(in, line);) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = line.substr(0, equals);
-      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
-      if (key == "X") left_ = value;
-      if (key == "Y") top_ = value;
-      if (key == "WIDTH") width = value;
-      if (key == "HEIGHT") height = value;
-    }
-    window_ = window;
-    return width == 1280 && height == 720 && Xdotool("windowfocus --sync " + window_);
+    const std::optional<test::WindowPlace> window = test::LocateWindow(display_, "--sync " + search);
+    if (!window) return false;
+    left_ = window->left;
+    top_ = window->top;
+    window_ = window->id;
+    return window->width == 1280 && window->height == 720 && Xdotool("windowfocus --sync " + window_);
   }
   // The pointer's place on the screen, or nothing.
   std::optional<Point> Pointer() {
@@ -342,21 +313,9 @@ class InGameBoxesProgramTest : public ::testing::Test {
     }
     return at;
   }
-  bool Grab() {
-    const fs::path shot = root_ / "screen.png";
-    const std::string command =
-        "timeout 60 import -display " + display_ + " -window root PNG24:" + shot.string() + " 2>/dev/null";
-    std::string error;
-    return std::system(command.c_str()) == 0 && tools::ReadPng(shot.string(), &screen_, &error);
-  }
+  bool Grab() { return screen_.Grab(display_); }
   // A pixel of the game's screen (its client area) from the last grab.
-  uint32_t Pixel(int32_t px, int32_t py) const {
-    px += left_;
-    py += top_;
-    if (px < 0 || py < 0 || uint32_t(px) >= screen_.width || uint32_t(py) >= screen_.height) return 0u;
-    const size_t at = (size_t(py) * screen_.width + size_t(px)) * 4;
-    return uint32_t(screen_.pixels[at + 2]) << 16 | uint32_t(screen_.pixels[at + 1]) << 8 | screen_.pixels[at];
-  }
+  uint32_t Pixel(int32_t px, int32_t py) const { return screen_.Pixel(left_ + px, top_ + py); }
   std::optional<int32_t> Tally() { return StateFileNumber(root_ / "data", "ANSWERS.DAT"); }
   std::string WalkTheBox(const std::vector<BoxStep>& steps);
 
@@ -392,7 +351,7 @@ class InGameBoxesProgramTest : public ::testing::Test {
   fs::path root_, game_;
   std::string display_, window_;
   int32_t left_ = 0, top_ = 0;
-  tools::PngPicture screen_;
+  test::ScreenShot screen_;
   test::VirtualDisplay xServer_;
   Child run_;
 

@@ -1,8 +1,9 @@
 #pragma once
 // The pieces of a test that runs the program itself as a child process:
 // waits with a busy machine's limit, the tools looked for on the path, a
-// virtual X display for runs in a window, and the running copy of the
-// program, killed if a test leaves it running.
+// virtual X display for runs in a window, and the start of the program
+// (StartProgramInWindow) with its running copy, killed if a test leaves it
+// running.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,6 +23,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "TestBuildDirs.h"
 
 namespace orrivel::test {
 
@@ -61,36 +64,6 @@ inline std::string Describe(int status) {
 // `timeout` after the seconds given (a lost window must not hang a test).
 inline std::string XdotoolOn(const std::string& display, int seconds) {
   return "DISPLAY=" + display + " timeout " + std::to_string(seconds) + " xdotool ";
-}
-
-// In a forked child about to become the program: the player's folders,
-// the run-time folder and the working folder under `place`, no sound
-// device, and the display given. With none the child has no display at
-// all: one inherited from whoever started the tests is not the test's own.
-inline void PrepareProgramChild(const std::filesystem::path& place, const std::string& display) {
-  ::setenv("XDG_DATA_HOME", (place / "data").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (place / "runtime").c_str(), 1);
-  ::setenv("HOME", (place / "home").c_str(), 1);
-  if (::chdir(place.c_str()) != 0) ::_exit(126);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ::unsetenv("WAYLAND_DISPLAY");
-  if (display.empty()) {
-    ::unsetenv("DISPLAY");
-  } else {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    // The X client libraries keep allocations of their own to the end.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  }
-}
-
-// Replaces the forked child with the program and the arguments given.
-[[noreturn]] inline void ExecProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  ::execv(argv[0], argv.data());
-  ::_exit(127);
 }
 
 // A virtual X display (Xvfb) for runs in a window; the server ends with
@@ -254,5 +227,65 @@ class Child {
   std::filesystem::path err_;
   std::filesystem::path out_;
 };
+
+// What a run of the program gets besides its arguments; the defaults suit
+// most runs.
+struct ProgramOptions {
+  // Where its standard error and output go (files made anew); empty: the
+  // files "stderr" and "stdout" in the run's place.
+  std::filesystem::path err, out;
+  // Set in its environment on top of the usual ones.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Run in the child last, just before it becomes the program (limits,
+  // pipes); the files above are its standard error and output by then.
+  std::function<void()> inChild;
+};
+
+// Starts the program (the build's own) with the arguments given, in a
+// window on `display` (a test's VirtualDisplay), or with no display at all
+// when `display` is empty (pass "--headless" then). The player's folders
+// ($XDG_DATA_HOME = place/data, $HOME = place/home), the run-time folder
+// and the working folder are under `place`; there is no sound device. A
+// display inherited from whoever started the tests is never used: it is
+// not the test's own.
+inline Child StartProgramInWindow(const std::string& display, const std::filesystem::path& place,
+                                  std::vector<std::string> args, const ProgramOptions& options = {}) {
+  namespace fs = std::filesystem;
+  const fs::path err = options.err.empty() ? place / "stderr" : options.err;
+  const fs::path out = options.out.empty() ? place / "stdout" : options.out;
+  std::error_code ignored;
+  fs::create_directories(place / "runtime", ignored);
+  fs::create_directories(place / "home", ignored);
+  args.insert(args.begin(), ORRIVEL_PROGRAM);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(errFile, 2);
+    ::dup2(outFile, 1);
+    ::setenv("XDG_DATA_HOME", (place / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (place / "runtime").c_str(), 1);
+    ::setenv("HOME", (place / "home").c_str(), 1);
+    if (::chdir(place.c_str()) != 0) ::_exit(126);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (display.empty()) {
+      ::unsetenv("DISPLAY");
+    } else {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      // The X client libraries keep allocations of their own to the end.
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    if (options.inChild) options.inChild();
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return Child(pid, err, out);
+}
 
 }  // namespace orrivel::test

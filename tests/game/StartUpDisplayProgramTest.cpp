@@ -23,6 +23,7 @@
 #include "SobAssembler.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
 #include "XModeWatch.h"
 #include "cfg/SettingsText.h"
 #include "elg/PngFile.h"
@@ -120,20 +121,11 @@ class StartUpDisplayProgramTest : public ::testing::Test {
   // Starts the program on the game in a window of the virtual display,
   // with the environment given on top; its standard error goes to a file.
   Child Start(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    const fs::path err = root_ / ("stderr" + std::to_string(children_++));
-    args.insert(args.begin(), ORRIVEL_PROGRAM);
+    test::ProgramOptions options;
+    options.err = root_ / ("stderr" + std::to_string(children_++));
+    options.environment = environment;
     args.push_back("/L" + game_.string());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(errFile, 2);
-      ::dup2(null, 1);
-      test::PrepareProgramChild(root_, display_);
-      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-      test::ExecProgram(std::move(args));
-    }
-    return Child(pid, err);
+    return test::StartProgramInWindow(display_, root_, std::move(args), options);
   }
 
   // A virtual X display of the screen given; false when there is none.
@@ -299,12 +291,10 @@ TEST_F(StartUpDisplayProgramTest, AGameLargerThanTheDisplayIsShownScaledInFullSc
   EXPECT_EQ(lit.outside, 0u);
   if (managed && OnPath("import")) {
     // The X screen as the player sees it, once the window covers it.
-    const fs::path screen = root_ / "screen.png";
-    const std::string grab =
-        "timeout 60 import -display " + display_ + " -window root PNG24:" + screen.string() + " 2>/dev/null";
+    test::ScreenShot screen;
     const auto barShown = [&] {
-      if (std::system(grab.c_str()) != 0 || !tools::ReadPng(screen.string(), &picture, &error)) return false;
-      lit = CountLit(picture, left, top, right, bottom);
+      if (!screen.Grab(display_)) return false;
+      lit = CountLit(screen.Picture(), left, top, right, bottom);
       return lit.inside > 1000 && lit.outside == 0;
     };
     EXPECT_TRUE(WaitFor(barShown, kSlowMachine))

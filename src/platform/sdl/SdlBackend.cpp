@@ -13,6 +13,8 @@
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlFileDrop.h"
+#include "platform/sdl/X11Library.h"
+#include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowName.h"
 
 namespace orrivel::platform {
@@ -114,10 +116,14 @@ bool SdlBackend::EnumerateMonitors(std::vector<MonitorDesc>& out) {
 }
 
 bool SdlBackend::GetCursorPos(Point& out) {
-  int x = 0, y = 0;
-  sdl::Api().GetGlobalMouseState(&x, &y);
-  out = Point{x, y};
+  out = PointerOnDesktop();
   return true;
+}
+
+Point SdlBackend::PointerOnDesktop() {
+  int x = 0, y = 0;
+  if (!sdl::QueryX11Pointer(xDisplay_.load(), x, y)) sdl::Api().GetGlobalMouseState(&x, &y);
+  return Point{x, y};
 }
 
 bool SdlBackend::SetCursorPos(Point to) { return sdl::Api().WarpMouseGlobal(to.x, to.y) == 0; }
@@ -257,6 +263,9 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   // window as its renderer wants it.
   SdlPresenter::ReadyWindow(window);
   sdl::WriteX11WindowName(window);
+  // Every window of SDL's shares its one X connection.
+  sdl::X11Window x11;
+  if (sdl::X11WindowOf(window, x11)) xDisplay_ = x11.display;
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   if (record.rect.left < 0 || record.rect.top < 0) {
@@ -594,10 +603,9 @@ void SdlBackend::TranslateEvent(const void* raw) {
       if (!window) return;
       int32_t delta = event.wheel.y * WHEEL_DELTA;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-      int x = 0, y = 0;
-      sdl::Api().GetGlobalMouseState(&x, &y);
+      const Point at = PointerOnDesktop();
       PostMessage(window, WM_MOUSEWHEEL, (uintptr_t(uint16_t(int16_t(delta))) << 16) | MouseKeyState(),
-                  PackPoint(x, y));
+                  PackPoint(at.x, at.y));
       return;
     }
     case SDL_DROPBEGIN:

@@ -9,6 +9,8 @@
 #include "platform/sdl/SdlDisplayModeSwitch.h"
 #include "platform/sdl/SdlPresenter.h"
 
+struct _XDisplay;
+
 namespace orrivel::platform {
 
 class SdlBackend : public Backend {
@@ -56,6 +58,9 @@ class SdlBackend : public Backend {
   void TranslateEvent(const void* event);
   WindowId WindowFromSdl(uint32_t sdlWindowId);
   void UpdateScreenSaver();
+  // Where the pointer is on the desktop: the X server's answer while the
+  // windows are on X (SDL's copy misses warps), SDL's elsewhere.
+  Point PointerOnDesktop();
 
   bool screenSaverOn_ = true;
   bool lowPowerOn_ = true;
@@ -66,6 +71,9 @@ class SdlBackend : public Backend {
   // thread then wakes it with an event of this type (which it ignores).
   std::atomic<bool> waiting_{false};
   uint32_t wakeEventType_ = 0;
+  // SDL's X connection, once a window was made on X; it lasts as long as
+  // SDL's video system, which ends with this object.
+  std::atomic<_XDisplay*> xDisplay_{nullptr};
   SdlPresenter presenter_{*this};
   SdlDisplayModeSwitch modeSwitch_{*this};
 };

@@ -4,15 +4,14 @@
 // would otherwise rewrite the names of its entries.
 #include "platform/sdl/SdlApi.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
+
+#include "platform/sdl/X11Library.h"
 
 namespace orrivel::platform::sdl {
 namespace {
 
-// The X library's functions the name needs, found in the copy SDL loaded
-// (the program does not link the X library: a headless run never loads it).
+// The X library's functions the name needs.
 struct XNameFunctions {
   decltype(&::Xutf8TextListToTextProperty) toProperty = nullptr;
   decltype(&::XSetWMName) setName = nullptr;
@@ -21,24 +20,15 @@ struct XNameFunctions {
 };
 
 bool FindXNameFunctions(XNameFunctions& x) {
-  void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (library == nullptr) return false;
-  x.toProperty = reinterpret_cast<decltype(x.toProperty)>(::dlsym(library, "Xutf8TextListToTextProperty"));
-  x.setName = reinterpret_cast<decltype(x.setName)>(::dlsym(library, "XSetWMName"));
-  x.free = reinterpret_cast<decltype(x.free)>(::dlsym(library, "XFree"));
-  x.flush = reinterpret_cast<decltype(x.flush)>(::dlsym(library, "XFlush"));
-  // The library stays loaded by SDL; this handle only counts a reference.
-  ::dlclose(library);
-  return x.toProperty != nullptr && x.setName != nullptr && x.free != nullptr && x.flush != nullptr;
+  return FindX11Function("Xutf8TextListToTextProperty", x.toProperty) && FindX11Function("XSetWMName", x.setName) &&
+         FindX11Function("XFree", x.free) && FindX11Function("XFlush", x.flush);
 }
 
 }  // namespace
 
 void WriteX11WindowName(SDL_Window* window) {
-  if (window == nullptr) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!Api().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  X11Window x11;
+  if (!X11WindowOf(window, x11)) return;
   XNameFunctions x;
   if (!FindXNameFunctions(x)) return;
   const char* title = Api().GetWindowTitle(window);
@@ -46,10 +36,10 @@ void WriteX11WindowName(SDL_Window* window) {
   XTextProperty name{};
   // Characters no X encoding holds make a positive count (they are left
   // out); only a failure leaves SDL's name in place.
-  if (x.toProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) < Success) return;
-  x.setName(info.info.x11.display, info.info.x11.window, &name);
+  if (x.toProperty(x11.display, list, 1, XStdICCTextStyle, &name) < Success) return;
+  x.setName(x11.display, x11.window, &name);
   x.free(name.value);
-  x.flush(info.info.x11.display);
+  x.flush(x11.display);
 }
 
 }  // namespace orrivel::platform::sdl
