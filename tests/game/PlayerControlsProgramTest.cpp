@@ -9,7 +9,6 @@
 // checked at every step and must give the same record.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,9 +25,9 @@
 #include "ProgramRun.h"
 #include "RunningGame.h"
 #include "SobAssembler.h"
-#include "TestBuildDirs.h"
-#include "game/AppSettings.h"
+#include "WindowOnDisplay.h"
 #include "elg/BmpWriter.h"
+#include "game/AppSettings.h"
 #include "natives/ProcessObjects.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -38,7 +37,6 @@ namespace orrivel {
 namespace {
 
 using testing::RunningGameTest;
-
 
 // MAIN makes a screen canvas of 640 x 480 and a font, then one control of
 // each kind a script can give something to click, with the defaults of the
@@ -261,8 +259,9 @@ stateArgs:    word @stateName 2 $frames $record
 stateName:    string "CONTROLS.DAT"
 )";
 
-// The panel's lines: the font's 16 pixels and the marker's spacing of 3.
-constexpr int32_t kPanelX = 20, kPanelY = 200, kPanelPitch = 19;
+// The panel's top; its lines are the font's 16 pixels and the marker's
+// spacing of 3 apart.
+constexpr int32_t kPanelY = 200;
 
 // A 24-bit picture of `cells` cells of `width` x `height`, each a shade of
 // its own (stored bottom-up, rows a multiple of four bytes).
@@ -401,7 +400,6 @@ std::vector<std::string> RecordsAfterEachStep(const std::vector<ControlStep>& st
   return records;
 }
 
-
 // The input file of the steps: the pointer at the screen's centre first,
 // then a step every 40 frames, its acts 5 frames apart.
 constexpr int32_t kFirstStepFrame = 60, kStepFrames = 40, kActFrames = 5;
@@ -469,7 +467,7 @@ TEST_F(PlayerControlsProgramTest, EachKindAnswersAnInputFilesClicksWheelAndKeys)
     // decide key's 100 ms included) are long taken by then.
     const size_t frame = size_t(StepFrame(i + 1) - 1);
     ASSERT_LT(frame, records.size());
-    EXPECT_EQ(records[frame - 1], expected[i]);
+    ASSERT_EQ(records[frame - 1], expected[i]);
   }
 }
 
@@ -555,19 +553,7 @@ class PlayerControlsWindowTest : public ::testing::Test {
     display_ = xServer_.Name();
     return true;
   }
-  void StartInWindow() {
-    const fs::path err = root_ / "stderr", out = root_ / "stdout";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(errFile, 2);
-      ::dup2(outFile, 1);
-      test::PrepareProgramChild(root_, display_);
-      test::ExecProgram({ORRIVEL_PROGRAM, "/L" + game_.string()});
-    }
-    run_ = Child(pid, err, out);
-  }
+  void StartInWindow() { run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}); }
   bool Xdotool(const std::string& words) {
     const std::string command =
         test::XdotoolOn(display_, 60) + words + " > " + (root_ / "xdotool.txt").string() + " 2>&1";
@@ -576,27 +562,11 @@ class PlayerControlsWindowTest : public ::testing::Test {
   std::string XdotoolOutput() const { return test::ReadText(root_ / "xdotool.txt"); }
   // The game's window, focused, and where its client area lies.
   bool Locate() {
-    if (!Xdotool("search --sync --name '^PROGRAM$'")) return false;
-    std::string window;
-    {
-      std::ifstream in(root_ / "xdotool.txt");
-      for (std::string line; std::getline(in, line);)
-        if (!line.empty()) window = line;
-    }
-    if (window.empty() || !Xdotool("getwindowgeometry --shell " + window)) return false;
-    int32_t width = 0, height = 0;
-    std::ifstream in(root_ / "xdotool.txt");
-    for (std::string line; std::getline(in, line);) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = line.substr(0, equals);
-      const int32_t value = int32_t(std::atoi(line.c_str() + equals + 1));
-      if (key == "X") left_ = value;
-      if (key == "Y") top_ = value;
-      if (key == "WIDTH") width = value;
-      if (key == "HEIGHT") height = value;
-    }
-    return width == 640 && height == 480 && Xdotool("windowfocus --sync " + window);
+    const std::optional<test::WindowPlace> window = test::LocateWindow(display_, "--sync --name '^PROGRAM$'");
+    if (!window) return false;
+    left_ = window->left;
+    top_ = window->top;
+    return window->width == 640 && window->height == 480 && Xdotool("windowfocus --sync " + window->id);
   }
   std::optional<ProbeState> Probe() const { return ReadProbeState(root_ / "data"); }
   // Waits until the probe has lived `frames` frames more than now: what
@@ -637,9 +607,10 @@ class PlayerControlsWindowTest : public ::testing::Test {
   static inline int counter_ = 0;
 };
 
-// Each act of a step a few frames after the one before (so that two keys
-// are two presses), then the record the step leaves, checked once it
-// stands a few frames.
+// The walk by the real X pointer and keyboard gives the record the input
+// file gives, step by step. Each act follows the one before a few frames
+// later (two keys are two presses, a move is seen before the click), and a
+// step's record is checked once it has stood a few frames.
 TEST_F(PlayerControlsWindowTest, EachKindAnswersThePlayersClicksWheelAndKeysAsAnInputFileDoes) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
   WriteGame();
@@ -656,12 +627,13 @@ TEST_F(PlayerControlsWindowTest, EachKindAnswersThePlayersClicksWheelAndKeysAsAn
       ASSERT_TRUE(Xdotool(Words(act))) << XdotoolOutput();
       ASSERT_TRUE(FramesPass(kActFrames)) << Err();
     }
-    std::string record;
+    // The record only grows: once it is no longer on its way to the
+    // step's, waiting longer changes nothing.
     WaitFor(
         [&] {
           const std::optional<ProbeState> state = Probe();
-          record = state ? state->record : std::string();
-          return record == expected[i];
+          const std::string record = state ? state->record : std::string();
+          return record == expected[i] || expected[i].compare(0, record.size(), record) != 0;
         },
         kSlowMachine);
     ASSERT_TRUE(FramesPass(kActFrames)) << Err();
