@@ -35,8 +35,6 @@ int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const 
 // rectangle) is first narrowed to the source's clip rectangle as a blit
 // narrows it; the library then sees the target only within its clip
 // rectangle, so its cut at the edges of what it sees is the blit's cut.
-inline constexpr int kLibraryStretchComposite = 3;
-
 // Entry 10: the source rectangle drawn onto size at (x, y), in the mode at
 // the level. 0 done (also when nothing is visible), 2 the library refused,
 // or kNoLibraryDraw.

@@ -37,4 +37,17 @@ inline int32_t StepCarry(uint32_t& error, uint32_t remainder, uint32_t denominat
   return carry ? 1 : 0;
 }
 
+// Continues the stepping of a stretched walk past `skipped` destination
+// pixels, the error starting where the whole walk starts it: returns the
+// source pixels passed over and leaves the error where the whole walk has it
+// at that point, so a walk cut at its start reads the very source pixels the
+// whole one would. In 64 bits, so that long cuts cannot wrap.
+inline int64_t SkipStretched(int64_t skipped, int64_t step, int64_t remainder, int64_t denominator,
+                             int64_t* error) {
+  const int64_t total = *error + skipped * remainder;
+  const int64_t carries = total >= 0 ? total / denominator + 1 : 0;
+  *error = total - carries * denominator;
+  return skipped * step + carries;
+}
+
 }  // namespace orrivel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "raster/StretchStep.h"
 #include "raster/Surface.h"
 
 namespace orrivel {
@@ -23,18 +24,6 @@ WideRect Widen(const Rect& r) { return WideRect{r.left, r.top, r.right, r.bottom
 
 int64_t CutBefore(int64_t edge, int64_t clipEdge) { return clipEdge > edge ? clipEdge - edge : 0; }
 int64_t CutAfter(int64_t edge, int64_t clipEdge) { return edge > clipEdge ? edge - clipEdge : 0; }
-
-// Continues the stepping of a stretched walk past `skipped` destination
-// pixels: returns the source pixels passed over and leaves the error where
-// the unclipped walk has it at that point, so a clipped blit reads the very
-// source pixels the unclipped one would.
-int64_t SkipStretched(int64_t skipped, int64_t step, int64_t remainder, int64_t denominator,
-                      int64_t* error) {
-  const int64_t total = *error + skipped * remainder;
-  const int64_t carries = total >= 0 ? total / denominator + 1 : 0;
-  *error = total - carries * denominator;
-  return skipped * step + carries;
-}
 
 }  // namespace
 

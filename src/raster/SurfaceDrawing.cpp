@@ -552,7 +552,7 @@ int StretchDrawComposite(Surface* s, Surface* source, uint8_t level, const Size*
         (MmxFlag() ? &CompositeImageStretched32Mmx : &CompositeImageStretched32)(
             p.dst, p.src, p.dstSkip, p.srcPitch, p.width, p.height, p.step, ProductTable[level]);
       },
-      kLibraryStretchComposite);
+      kLibraryComposite);
 }
 
 void BuildRuleMap(uint8_t map[256], uint8_t level, int32_t position, int32_t width) {

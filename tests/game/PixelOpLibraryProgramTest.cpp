@@ -168,8 +168,20 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
     const Case cases[] = {
         {"StretchCopy", 331, placed({h, source}, -2, 3, wide),
          [&](Surface& s) { return s.StretchCopy(&picture, &wide, -2, 3, &part, false); }, 1},
+        // Mirrored or flipped, the copy stays with the engine's kernels.
+        {"StretchCopyMirrored mode 0", 333, placed({h, source, 0}, -2, 3, wide),
+         [&](Surface& s) { return s.StretchCopyMirrored(0, &picture, &wide, -2, 3, &part); }, 0},
+        {"StretchCopyMirrored mode 1", 333, placed({h, source, 1}, 1, -1, big),
+         [&](Surface& s) { return s.StretchCopyMirrored(1, &picture, &big, 1, -1, &part); }, 0},
+        // The blend by alpha at the full level, as the library's blend by
+        // alpha draws it: the destination keeps its alpha, where the blit's
+        // own kernel clears it.
         {"StretchAlphaBlend", 335, placed({h, source}, 1, -1, big),
-         [&](Surface& s) { return s.StretchAlphaBlend(&picture, &big, 1, -1, &part, false); }, 1},
+         [&](Surface& s) { return StretchDrawAlphaBlend(&s, 0, &picture, 255, &big, 1, -1, &part); }, 1},
+        {"StretchAlphaBlendMirrored mode 0", 337, placed({h, source, 0}, 1, -1, big),
+         [&](Surface& s) { return s.StretchAlphaBlendMirrored(0, &picture, &big, 1, -1, &part); }, 0},
+        {"StretchAlphaBlendMirrored mode 1", 337, placed({h, source, 1}, -2, 3, wide),
+         [&](Surface& s) { return s.StretchAlphaBlendMirrored(1, &picture, &wide, -2, 3, &part); }, 0},
         {"StretchBlendOpacity", 355, placed({h, source, 90}, 3, 2, small),
          [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 1},
         // A keyed source stays with the engine's keyed kernel.
@@ -182,6 +194,19 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
          [&](Surface& s) { return StretchDrawAlphaBlend(&s, 1, &picture, 170, &big, 0, 0, &part); }, 0},
         {"StretchDrawComposite", 365, placed({h, source, 200}, -1, -2, wide),
          [&](Surface& s) { return StretchDrawComposite(&s, &picture, 200, &wide, -1, -2, &part); }, 1},
+        // At half the size or less the scaled copy is the stretched copy
+        // with the key cleared, so a keyed source reaches the library too;
+        // above half it is the filtered copy.
+        {"ScaleCopy to half", 370, placed({h, source}, 3, 2, small),
+         [&](Surface& s) { return s.ScaleCopy(&picture, &small, 3, 2, &part); }, 1},
+        {"ScaleCopy to half keyed", 370, placed({h, source}, 3, 2, small),
+         [&](Surface& s) { return s.ScaleCopy(&picture, &small, 3, 2, &part); }, 1, true},
+        {"ScaleCopy above half", 370, placed({h, source}, 1, 1, Size{6, 4}),
+         [&](Surface& s) {
+           const Size above{6, 4};
+           return s.ScaleCopy(&picture, &above, 1, 1, &part);
+         },
+         0},
     };
     const bool packedBefore = MmxFlag();
     for (const Case& c : cases) {
@@ -193,7 +218,9 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
       Surface engine;
       ASSERT_EQ(engine.CreateLike(drawn, 0), 0);
       SetCurrentPixelOpLibrary(nullptr);
-      if (!c.keyed && c.calls > 0) SetMmxFlag(false);
+      // The library rounds as the plain kernels do; what stays with the
+      // engine runs the kernel the program chose.
+      if (c.calls > 0) SetMmxFlag(false);
       ASSERT_EQ(c.engine(engine), 0);
       SetMmxFlag(packedBefore);
       SetCurrentPixelOpLibrary(app.pixelOps.get());

@@ -8,6 +8,7 @@
 
 #include "platform/pixelops/EngineBlends.h"
 #include "platform/pixelops/Entries.h"
+#include "raster/StretchStep.h"
 
 namespace pixelops {
 
@@ -63,13 +64,9 @@ struct EngineWalk {
         denominator(destLength),
         error(-destLength - 1) {}
 
-  // Source pixels passed over by the first `skipped` destination pixels.
-  int64_t Skip(int64_t skipped) {
-    const int64_t total = error + skipped * remainder;
-    const int64_t carries = total >= 0 ? total / denominator + 1 : 0;
-    error = total - carries * denominator;
-    return skipped * step + carries;
-  }
+  // Source pixels passed over by the first `skipped` destination pixels,
+  // by the engine's own rule for a cut walk.
+  int64_t Skip(int64_t skipped) { return orrivel::SkipStretched(skipped, step, remainder, denominator, &error); }
 
   // Source offsets, from the first one read, of `count` destination pixels.
   std::vector<int64_t> Offsets(int64_t count) const {
