@@ -1,7 +1,9 @@
 // A page of the message window ends the same whether it was revealed over
 // time or shown at once (after a load, with the reveal off): the same
 // pixels, alpha included, over a translucent window, for every look of the
-// text: plain, with a shadow, with an outline, and written downwards.
+// text: plain, with a shadow, with an outline, and written downwards. A
+// revealed page ends as the page laid once over the window, though its line
+// boxes overlap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
