@@ -136,7 +136,11 @@ int32_t MessageTextWindow::ShowPage(bool clearFirst) {
     return kStopRequested;
   }
   const bool typewriter = timePerChar_ > 0;
-  if (EndMeasure(anchored_, typewriter) != 0) {
+  // A page shown at once is drawn off-screen as a revealed one is and laid
+  // whole by the reveal's hard part, so that it ends pixel for pixel as the
+  // same page revealed: the text over a translucent window looks the same
+  // after a load, with the reveal off or at the end of a reveal.
+  if (EndMeasure(anchored_, true) != 0) {
     mode_ = kPlain;
     return 0;
   }
@@ -144,6 +148,7 @@ int32_t MessageTextWindow::ShowPage(bool clearFirst) {
   WalkPage(text, length, true, false, false);
   EndDraw();
   if (!typewriter) {
+    LayWholePage();
     const int32_t pacing = pacing_ ? pacing_() : 0;
     if (cursorAfterText_ && (pacing == 0 || pacing == 1)) ShowCursor(true);
     return 0;
@@ -445,10 +450,13 @@ void MessageTextWindow::EffectMargins(int32_t* hm, int32_t* vm, int32_t* insetL,
   const Font* font = GetFont();
   if (font == nullptr) return;
   if (font->effectMode == kEffectShadow) {
-    *hm = std::abs(font->shadowX);
-    *vm = std::abs(font->shadowY);
-    *insetL = font->shadowX < 0 ? -font->shadowX : 0;
-    *insetT = font->shadowY < 0 ? -font->shadowY : 0;
+    // The shadow falls where the font draws it: turned with the text, so
+    // down the page it lies left of the glyphs, inside the next column.
+    const Point shadow = font->TurnOffset(font->shadowX, font->shadowY);
+    *hm = std::abs(shadow.x);
+    *vm = std::abs(shadow.y);
+    *insetL = shadow.x < 0 ? -shadow.x : 0;
+    *insetT = shadow.y < 0 ? -shadow.y : 0;
   } else if (font->effectMode == kEffectOutline) {
     const auto* outline = dynamic_cast<const OutlineFont*>(font);
     const int32_t w = outline ? outline->EdgeWidth() : OutlineFont::kDefaultEdgeWidth;

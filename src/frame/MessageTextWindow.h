@@ -3,10 +3,10 @@
 // is a text window of the widget set with a two-pass page layout on top: a
 // measuring pass walks the page (running the page commands embedded in it)
 // and records one box per line; a drawing pass then draws every character
-// where the measuring pass put it, either straight into the window's own
-// surface or into an off-screen page surface (the glyphs alone, over
-// nothing) which the timed reveal lays over the window, line by line, with a
-// soft leading edge.
+// where the measuring pass put it into an off-screen page surface (the
+// glyphs alone, over nothing), which is laid over the window at once or by
+// the timed reveal, line by line, with a soft leading edge. A page drawn at
+// a given place (the history screen's) goes straight into the window.
 //
 // Beside the layout it keeps the page text, the speaker name (written into
 // a linked name window) and the voice cue, ruby over spans of the page, a
@@ -245,6 +245,8 @@ class MessageTextWindow : public WindowControl {
   void DrawSoftEdge(int32_t p);
   void EndReveal();
   void LayPageRect(const Rect& pageRect);
+  // The whole page laid at once, as the end of a reveal lays it.
+  void LayWholePage();
   int32_t LineExtentAlong(const LineBox& box) const;
 
   WindowControl* nameWindow_ = nullptr;

@@ -170,10 +170,21 @@ void MessageTextWindow::LayPageRect(const Rect& pageRect) {
   // The page's glyphs laid over the window: the pixel-operation library's
   // composite when one is loaded, else the engine's own.
   DrawComposite(&GetSurface(), &pageSurface_, 255, x, y, &pageRect);
+  // Line boxes widened by a shadow or an outline overlap their neighbours:
+  // what is laid leaves the page, so no pixel is laid twice (a composite
+  // over itself darkens the edges of the glyphs).
+  pageSurface_.FillRect(0, &pageRect);
   Rect placed{x, y, x + pageRect.Width(), y + pageRect.Height()};
   Rect clipped;
   if (IntersectRects(&clipped, placed, Rect{0, 0, GetWidth(), GetHeight()}))
     WindowSprite().InvalidateSourceRect(&clipped);
+}
+
+void MessageTextWindow::LayWholePage() {
+  revealed_ = revealLine_ = revealProgress_ = 0;
+  int32_t total = 0;
+  for (int32_t i = 0; i < lineCount_; ++i) total += LineExtentAlong(lines_[size_t(i)]);
+  RevealSpan(total, pageOffsetX_, pageOffsetY_);
 }
 
 void MessageTextWindow::RevealSpan(int32_t amount, int32_t ox, int32_t oy) {

@@ -197,7 +197,7 @@ TEST_F(MessageWindowRevealTest, APageWithAndWithoutTimePerCharacter) {
   ASSERT_EQ(window.ShowPage(true), 0);
   EXPECT_EQ(window.RevealState(), MessageTextWindow::kRevealNone);
   EXPECT_EQ(window.CharacterCount(), 3);
-  EXPECT_NE(At(12, 12), 0u);  // straight into the window
+  EXPECT_NE(At(12, 12), 0u);  // laid on the window at once
 
   window.SetTimePerChar(20);
   ASSERT_EQ(window.SetPageText(text.data(), text.size()), 0);

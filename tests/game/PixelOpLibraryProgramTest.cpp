@@ -360,12 +360,14 @@ TEST_F(PixelOpLibraryStory, APageRevealedOverATranslucentWindowLeavesTheWindowWh
       EXPECT_EQ(window->RevealState(), MessageTextWindow::kRevealPrepared);
       Surface& surface = window->GetSurface();
       Revealed out{Pixels(surface), {}};
-      const Surface& page = window->PageSurface();
+      // The page as drawn: the reveal takes off it what it has laid.
+      Surface page;
+      EXPECT_EQ(page.CreateLike(&window->PageSurface(), 0), 0);
       const int32_t ox = window->PageOffsetX(), oy = window->PageOffsetY();
       auto clearOnPage = [&](int32_t x, int32_t y) {
         const int32_t px = x - ox, py = y - oy;
         if (px < 0 || py < 0 || px >= page.GetWidth() || py >= page.GetHeight()) return true;
-        return const_cast<Surface&>(page).GetScanLine(py)[px * 4 + 3] == 0;
+        return page.GetScanLine(py)[px * 4 + 3] == 0;
       };
       auto expectClearPixelsKept = [&](const char* when) {
         const std::vector<uint8_t> now = Pixels(surface);
@@ -395,7 +397,7 @@ TEST_F(PixelOpLibraryStory, APageRevealedOverATranslucentWindowLeavesTheWindowWh
       EXPECT_EQ(expected.CreateLike(&surface, 0), 0);
       std::copy(out.before.begin(), out.before.end(), expected.GetBits());
       SetCurrentPixelOpLibrary(nullptr);
-      EXPECT_EQ(DrawComposite(&expected, const_cast<Surface*>(&page), 255, ox, oy, nullptr), 0);
+      EXPECT_EQ(DrawComposite(&expected, &page, 255, ox, oy, nullptr), 0);
       EXPECT_EQ(Pixels(expected), out.after);
       SetCurrentPixelOpLibrary(app.pixelOps.get());
       return out;
@@ -410,6 +412,12 @@ TEST_F(PixelOpLibraryStory, APageRevealedOverATranslucentWindowLeavesTheWindowWh
     EXPECT_NE(withLibrary.after, withLibrary.before);
     EXPECT_EQ(withLibrary.before, withoutLibrary.before);
     EXPECT_EQ(withLibrary.after, withoutLibrary.after);
+    // Shown at once, the page ends as it ends revealed.
+    window->SetTimePerChar(0);
+    EXPECT_EQ(window->SetPageText(text.data(), text.size()), 0);
+    EXPECT_EQ(window->ShowPage(true), 0);
+    EXPECT_EQ(window->RevealState(), MessageTextWindow::kRevealNone);
+    EXPECT_EQ(Pixels(window->GetSurface()), withLibrary.after);
     SetMmxFlag(packed);
     frame->EndRun();
   });
