@@ -148,11 +148,8 @@ TEST_F(GameNativePortRun, FillAndDrawNativesDrawThroughTheLoadedLibrary) {
     GameScriptHost& host = *app.scripts;
     uint32_t seed = 0x9E3779B9u;
     auto randomImage = [&](int32_t width, int32_t height) {
-      const uint32_t image = CallNative(host, 236, {uint32_t(width), uint32_t(height), 32, 1});
-      Surface* s = GetObjectSurface(image);
-      EXPECT_NE(s, nullptr);
-      for (int y = 0; s != nullptr && y < height; ++y)
-        for (int i = 0; i < width * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      const uint32_t image = testing::RandomScriptImage(host, seed, width, height);
+      EXPECT_NE(image, 0u);
       return image;
     };
     const uint32_t source = randomImage(14, 12);

@@ -59,11 +59,8 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
     GameScriptHost& host = *app.scripts;
     uint32_t seed = 0x2545F491u;
     auto randomImage = [&](int32_t width, int32_t height) {
-      const uint32_t image = CallNative(host, 236, {uint32_t(width), uint32_t(height), 32, 1});
-      Surface* s = GetObjectSurface(image);
-      EXPECT_NE(s, nullptr);
-      for (int y = 0; s != nullptr && y < height; ++y)
-        for (int i = 0; i < width * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      const uint32_t image = testing::RandomScriptImage(host, seed, width, height);
+      EXPECT_NE(image, 0u);
       return image;
     };
     const uint32_t source = randomImage(14, 12);
@@ -137,11 +134,8 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
     GameScriptHost& host = *app.scripts;
     uint32_t seed = 0x51ED270Bu;
     auto randomImage = [&](int32_t width, int32_t height) {
-      const uint32_t image = CallNative(host, 236, {uint32_t(width), uint32_t(height), 32, 1});
-      Surface* s = GetObjectSurface(image);
-      EXPECT_NE(s, nullptr);
-      for (int y = 0; s != nullptr && y < height; ++y)
-        for (int i = 0; i < width * 4; ++i) s->GetScanLine(y)[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+      const uint32_t image = testing::RandomScriptImage(host, seed, width, height);
+      EXPECT_NE(image, 0u);
       return image;
     };
     const uint32_t source = randomImage(11, 7);
