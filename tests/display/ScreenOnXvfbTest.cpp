@@ -40,8 +40,8 @@
 #define ORRIVEL_LEAK_CHECKS_OFF() __lsan_disable()
 #define ORRIVEL_LEAK_CHECKS_ON() __lsan_enable()
 #else
-#define ORRIVEL_LEAK_CHECKS_OFF()
-#define ORRIVEL_LEAK_CHECKS_ON()
+#define ORRIVEL_LEAK_CHECKS_OFF() ((void)0)
+#define ORRIVEL_LEAK_CHECKS_ON() ((void)0)
 #endif
 
 extern char** environ;
