@@ -1,9 +1,10 @@
 // What the player's settings make of the display and the window at start:
 // the place of a window started in screen mode 3, the display's flags of
 // boot byte 1 and settings byte 156, the vertical-sync wait reaching the
-// presentation, the frame pump chosen by the display's Direct3D scene, and
-// the drawing method the settings keep when the display had to give up
-// the chosen one.
+// presentation, the frame pump chosen by the display's Direct3D scene, the
+// drawing method the settings keep when the display had to give up the
+// chosen one, and the full screen's own mode taken again when the player
+// comes back to the game.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -323,6 +324,57 @@ TEST_F(GameStartDisplayTest, TheWindowSizePresetSizesTheWindow) {
       EXPECT_EQ((platform::Size{frame->width, frame->height}), shown);
     }
   });
+}
+
+// A game in full screen at a display mode of its own, on a display whose
+// modes need the exclusive level: when the player switches to another
+// program the desktop gets the display back and the window is minimised;
+// when the player comes back the game sets its own mode again and goes on,
+// instead of asking for an empty mode and ending on the failed switch.
+TEST_F(GameStartDisplayTest, ExclusiveFullScreenTakesItsModeAgainWhenThePlayerComesBack) {
+  platform::DisplayMachine machine = platform::CurrentDisplayMachine();
+  for (platform::MachineDriver& driver : machine.drivers) driver.modesNeedExclusive = true;
+  platform::ScopedDisplayMachine scopedMachine(machine);
+  WriteChangedSettings([&](AppSettings& settings) {
+    settings.window[0] = 1;
+    settings.appConfig[154] = 1;  // change the resolution
+    settings.appConfig[156] = 2;  // through the display device
+  });
+  GameApplication app;
+  RunWith(app, [&] {
+    DisplayScreenDevice* display = app.Display();
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(app.screenMode, 1);
+    ASSERT_TRUE(display->exclusive);
+    ASSERT_TRUE(app.restoreDisplayOnActivate);
+    const platform::WindowId window = app.mainWindow.GetHandle();
+    ASSERT_EQ(backend().GetActiveWindow(), window);
+    const platform::DisplayMode set = display->DirectDraw()->CurrentMode();
+    ASSERT_GT(set.width, 0);
+    ASSERT_GT(set.height, 0);
+    const platform::DisplayMode& desktop = machine.drivers[0].desktop;
+    ASSERT_NE((platform::Size{set.width, set.height}), (platform::Size{desktop.width, desktop.height}));
+
+    // Away: another program takes the focus.
+    backend().ActivateWindow(platform::kNoWindow);
+    EXPECT_FALSE(app.isActive);
+    EXPECT_TRUE(backend().IsMinimized(window));
+    EXPECT_FALSE(display->exclusive);
+    EXPECT_NE(app.pendingDisplayRestore, 0);
+
+    // Back: the player restores the window from the task bar.
+    backend().ShowWindow(window, platform::SW_RESTORE);
+    EXPECT_TRUE(app.isActive);
+    EXPECT_EQ(app.errorCode, 0);
+    EXPECT_EQ(app.pendingDisplayRestore, 0);
+    EXPECT_TRUE(display->exclusive);
+    const platform::DisplayMode again = display->DirectDraw()->CurrentMode();
+    EXPECT_EQ(again.width, set.width);
+    EXPECT_EQ(again.height, set.height);
+    EXPECT_EQ(again.depth, set.depth);
+    EXPECT_EQ(again.refresh, set.refresh);
+  });
+  EXPECT_EQ(app.errorCode, 0);
 }
 
 // A display that finds no monitor to show the game full screen on by the
