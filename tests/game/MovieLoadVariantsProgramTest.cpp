@@ -23,10 +23,12 @@
 #include "base/TickSource.h"
 #include "effect/SpriteMovieAction.h"
 #include "frame/TgsLayerSets.h"
+#include "frame/TgsScreenTransitions.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedRun.h"
 #include "platform/media/TestMovieWriter.h"
 #include "raster/Surface.h"
+#include "scene/CanvasDrawObject.h"
 #include "sound/MovieBinding.h"
 
 namespace orrivel {
@@ -184,6 +186,52 @@ TEST_F(MovieLoadVariantsTest, AMovieInAnEffectSlotPlaysAgainOrStaysEndedAfterALo
       EXPECT_EQ(Pixel(*shown, 640, 360), kBackground);
     });
   }
+}
+
+// A movie started in an effect slot of the back set comes forward with the
+// set when a transition exchanges the sets: its slot's record names the
+// front set from then on, it goes on playing where the screen shows it, and
+// a load starts it there again from its first picture.
+TEST_F(MovieLoadVariantsTest, AMovieOnTheBackSetBroughtForwardComesBackInFrontAfterALoad) {
+  WriteGame(
+      "module T\n[bg \"BG01A.ELG\" 1][sp_movie \"OP.MPG\" 1 1 0 100 80 5000]"
+      "[cross 100]");
+  GameApplication app;
+  PlayOnVirtualClock(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    TgsLayerSets::EffectSlot& slot = sets.GetEffectSlot(1);
+    ASSERT_EQ(slot.record.kind, EffectSlotRecord::kSpMovie);
+    // The records change places as the cross-fade starts; its end hands
+    // the back display's picture to the screen.
+    TgsScreenTransitions& transitions = *frame.Transitions();
+    ASSERT_TRUE(transitions.FrontDisplay()->TimedPresentRunning());
+    EXPECT_EQ(slot.record.p[0], TgsLayerSets::kFront);
+    transitions.StopRunningTransition();
+    ASSERT_FALSE(transitions.FrontDisplay()->TimedPresentRunning());
+    const EffectSlotRecord forward = slot.record;
+    ASSERT_NE(MovieIn(sets, slot.holder), nullptr);
+    Pass(app, 0);
+    EXPECT_EQ(PictureAt(frame, 100, 80), 0);
+    {
+      auto shown = Rendered(frame);
+      EXPECT_EQ(Pixel(*shown, 640, 360), kBackground);
+    }
+    Pass(app, 4 * kPictureMs);
+    const int32_t beforeSave = PictureAt(frame, 100, 80);
+    EXPECT_GE(beforeSave, 3);
+    ASSERT_TRUE(sets.HolderRunning(slot.holder));
+
+    SaveChangeAndLoad(app, frame, false);
+    ASSERT_TRUE(sets.HolderRunning(slot.holder));
+    EXPECT_EQ(slot.record, forward);
+    Pass(app, 0);
+    EXPECT_EQ(PictureAt(frame, 100, 80), 0);
+    Pass(app, 2 * kPictureMs);
+    EXPECT_LT(PictureAt(frame, 100, 80), beforeSave);
+    EXPECT_GE(PictureAt(frame, 100, 80), 1);
+    auto shown = Rendered(frame);
+    EXPECT_EQ(Pixel(*shown, 640, 360), kBackground);
+  });
 }
 
 // A movie on the layer's own holder is not an effect slot's: the save keeps
