@@ -129,8 +129,11 @@ class VirtualDisplay {
       const std::string fd = std::to_string(pipeEnds[1]);
       // -nopn: a socket it cannot have (another server's) ends the start
       // instead of leaving a server that only part of the clients reach.
+      // -noreset: a test's probes connect and leave one after the other,
+      // and a server that starts over whenever its last client leaves
+      // refuses whoever connects while it does.
       ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-nopn", nullptr);
+               "-nopn", "-noreset", nullptr);
       ::_exit(127);
     }
     ::close(pipeEnds[1]);
