@@ -152,14 +152,20 @@ bool MessageTextWindow::FinishReveal() {
 }
 
 void MessageTextWindow::RestoreStrips() {
-  int32_t along = 0;
-  for (int32_t i = 0; i < stripCount_; ++i) {
+  // Where each strip's pixels lie in the strip surface, side by side.
+  int32_t along[kMaxEdgeStrips + 1] = {};
+  for (int32_t i = 0; i < stripCount_; ++i)
+    along[i + 1] = along[i] + (IsVertical() ? strips_[i].Height() : strips_[i].Width());
+  // Newest first: line boxes overlap by the font's effect margin, so a
+  // later strip may have saved pixels an earlier strip had already blended;
+  // only undoing them in the reverse order of their saving leaves the
+  // window as it was before the edge.
+  for (int32_t i = stripCount_ - 1; i >= 0; --i) {
     Rect& strip = strips_[i];
-    const Rect source = IsVertical() ? Rect{0, along, strip.Width(), along + strip.Height()}
-                                     : Rect{along, 0, along + strip.Width(), strip.Height()};
+    const Rect source = IsVertical() ? Rect{0, along[i], strip.Width(), along[i] + strip.Height()}
+                                     : Rect{along[i], 0, along[i] + strip.Width(), strip.Height()};
     GetSurface().Copy(&edgeStrip_, strip.left, strip.top, &source, false);
     WindowSprite().InvalidateSourceRect(&strip);
-    along += IsVertical() ? strip.Height() : strip.Width();
   }
   stripCount_ = 0;
 }

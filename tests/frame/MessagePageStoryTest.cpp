@@ -3,7 +3,8 @@
 // pixels, alpha included, over a translucent window, for every look of the
 // text: plain, with a shadow, with an outline, and written downwards. A
 // revealed page ends as the page laid once over the window, though its line
-// boxes overlap.
+// boxes overlap, also when its lines are shorter than the reveal's soft
+// edge, which then lies over two lines at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct Look {
   const char* name;
   uint8_t effect;
   bool vertical;
+  bool shortLines = false;  // a character a line
 };
 
 class MessagePageStory : public test::SceneTest {
@@ -76,8 +78,10 @@ class MessagePageStory : public test::SceneTest {
       if (words[1] == 2) window.DrawRuby(Sjis("わがはい").c_str(), nullptr);
       return 0;
     });
-    const std::string page = Sjis("「") + test::PageCommand(1) + Sjis("吾輩") + test::PageCommand(2) +
-                             Sjis("は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。」");
+    const std::string page = look.shortLines
+                                 ? Sjis("吾\n輩\nは\n猫\nで\nあ\nる\n。")
+                                 : Sjis("「") + test::PageCommand(1) + Sjis("吾輩") + test::PageCommand(2) +
+                                       Sjis("は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。」");
     EXPECT_EQ(window.SetPageText(page.data(), page.size()), 0);
     window.SetNames(Sjis("猫").c_str(), "V001");
     window.SetTimePerChar(timePerChar);
@@ -91,9 +95,10 @@ class MessagePageStory : public test::SceneTest {
       EXPECT_EQ(expected.CreateLike(&window.GetSurface(), 0), 0);
       EXPECT_EQ(page.CreateLike(&window.PageSurface(), 0), 0);
       EXPECT_EQ(DrawComposite(&expected, &page, 255, window.PageOffsetX(), window.PageOffsetY(), nullptr), 0);
+      // A frame every 1/40 of the reveal: the edge spans two lines often.
       const uint32_t duration = window.RevealDuration();
       window.Tick(1000);
-      for (uint32_t step = 1; step <= 7; ++step) window.Tick(1000 + duration * step / 8);
+      for (uint32_t step = 1; step < 40; ++step) window.Tick(1000 + duration * step / 40);
       EXPECT_TRUE(window.FinishReveal());
       EXPECT_EQ(Differing(test::Bytes(window.GetSurface()), test::Bytes(expected)), 0u) << "laid once";
     }
@@ -114,6 +119,8 @@ TEST_F(MessagePageStory, APageRevealedEndsAsTheSamePageDrawnAtOnce) {
       {"shadow", kEffectShadow, false},
       {"outline", kEffectOutline, false},
       {"vertical", kEffectShadow, true},
+      {"short lines", kEffectOutline, false, true},
+      {"short columns", kEffectOutline, true, true},
   };
   for (const Look& look : looks) {
     SCOPED_TRACE(look.name);
