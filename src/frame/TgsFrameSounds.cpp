@@ -11,6 +11,7 @@
 #include "frame/MessageWindowState.h"
 #include "frame/TgsFrame.h"
 #include "sound/BgmTrack.h"
+#include "sound/DuckingLevelSetting.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundTask.h"
 
@@ -24,6 +25,7 @@ constexpr size_t kSettingEffectsOn = 84;
 constexpr size_t kSettingVoicesOn = 86;
 constexpr size_t kSettingStopVoiceAtPageEnd = 108;
 constexpr size_t kSettingDuckMusic = 109;
+constexpr size_t kSettingDuckingLevel = kDuckingLevelSettingByte;
 constexpr size_t kSettingPanVoices = 110;
 constexpr uint32_t kDefaultFadeMs = 1000;
 // The voice manager's answers below -1.
@@ -301,9 +303,10 @@ int32_t TgsFrame::PlaySpeakerVoice(const std::string& cue, std::span<const int32
 }
 
 void TgsFrame::DuckMusicUnderVoice(SoundManager& sounds) {
+  // Byte 109 says whether to duck, the level byte how far.
   if (Setting(kSettingDuckMusic) && sounds.IsMusicActive())
     sounds.StartMusicDucking(SoundTimers(*this, sounds), kVoiceChannel,
-                             SoundManager::DuckingFactorFromSetting(Setting(kSettingDuckMusic)));
+                             SoundManager::DuckingFactorFromSetting(Setting(kSettingDuckingLevel)));
 }
 
 int32_t TgsFrame::ReplayHistoryVoice(const std::string& cue) {

@@ -10,6 +10,7 @@
 #include "natives/ScriptSounds.h"
 #include "natives/SoundNativeFamilies.h"
 #include "script/ScriptAddressSpace.h"
+#include "sound/DuckingLevelSetting.h"
 #include "sound/MusicDuckingTask.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundTask.h"
@@ -55,9 +56,9 @@ enum : uint32_t {
 };
 static_assert(kDuckMusicForChannel == 681);
 
-// Application settings byte of the player's music ducking under voices
-// (the frame's voices read it too); its value 50 stands for halving.
-constexpr size_t kDuckingSettingByte = 109;
+// Application settings byte of the player's ducking level (the frame's
+// voices read it too); its value 50 stands for halving.
+constexpr size_t kDuckingSettingByte = kDuckingLevelSettingByte;
 // The first channel kind (effects): the one whose switch stops and restarts
 // its channels.
 constexpr uint8_t kKind1 = 1;
