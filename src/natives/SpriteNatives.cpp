@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "base/DecimalRange.h"
+#include "display/DisplayScreenDevice.h"
 #include "display/DrawObjectManager.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameScriptHost.h"
 #include "natives/NativeBinder.h"
 #include "raster/ColorBox.h"
+#include "raster/DirtyRegion.h"
 #include "raster/SpriteList.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/DrawObjectCreation.h"
@@ -337,8 +339,23 @@ uint32_t NativeSetCanvasFullRedraw(NativeArgs& args) {
 }
 
 uint32_t NativeRenderCanvas(NativeArgs& args) {
-  SpriteCanvas* canvas = CanvasAt(args, 0);
-  return canvas == nullptr ? kFailed : uint32_t(canvas->Render(nullptr, nullptr, 0, 0));
+  const uint32_t handle = args.Cell(0);
+  SpriteCanvas* canvas = args.Failed() ? nullptr : GetObjectSpriteCanvas(handle);
+  if (canvas == nullptr) return kFailed;
+  DirtyRegion painted;
+  const int result = canvas->Render(&painted, nullptr, 0, 0);
+  // The screen copies to the window what its canvas paints when it
+  // presents; a script that paints the screen's canvas itself ahead of
+  // that would leave the present nothing to copy, and the player would
+  // never see what it painted (a control's tool tip among it). The painted
+  // rectangles stay marked, so the next present paints and copies them.
+  CanvasDrawObject* part = GetCanvasPart(handle);
+  const DisplayScreenDevice* display = CurrentDisplayScreen();
+  if (result == 0 && part != nullptr && display != nullptr &&
+      display->GetScreenImage() == static_cast<ScreenImage*>(part)) {
+    for (const Rect& rect : painted.Rects()) part->AddDirty(&rect);
+  }
+  return uint32_t(result);
 }
 
 uint32_t NativeRenderCanvasInto(NativeArgs& args) {

@@ -3,10 +3,12 @@
 // the player then sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "RunningGame.h"
+#include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "display/DisplayScreenDevice.h"
 #include "natives/DisplayObjectArguments.h"
@@ -163,6 +165,52 @@ TEST_F(NativeAnswersProgramTest, Native700SetsTheControlsToolTips) {
     EXPECT_TRUE(hovered) << "the pointer rested on the box";
     EXPECT_EQ(shown, c.tipShown);
   }
+}
+
+// The pointer rests on the box and its tool tip shows, on the screen the
+// player sees, whether the game's frames compose the controls' canvas or
+// the script composes it itself every frame (native 425) after the
+// controls took their input: the same picture either way, with the tip's
+// border under the pointer.
+TEST_F(NativeAnswersProgramTest, AToolTipShowsOnACanvasTheScriptRendersItself) {
+  std::vector<uint8_t> shown[2];
+  for (const bool scriptRenders : {false, true}) {
+    SCOPED_TRACE(scriptRenders ? "the script renders the canvas" : "the frames render the canvas");
+    std::string script = kToolTipOverABox;
+    script.replace(script.find("TIPCELLS"), 8, "1 0 0 0");
+    if (scriptRenders) {
+      const std::string update = "native !NativeUpdateControls @none $result\n";
+      script.insert(script.find(update) + update.size(), "  native !NativeRenderCanvas $canvas $result\n");
+    }
+    WriteScripts(script.c_str());
+    WriteHints(true, 0);
+    platform::ScriptedEvent shot = At(30, platform::ScriptedEvent::Kind::Snapshot);
+    shot.text = "tip";
+    platform::ScriptedRun input({At(4, platform::ScriptedEvent::Kind::Move, 120, 115), shot,
+                                 At(32, platform::ScriptedEvent::Kind::Quit)},
+                                true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    bool tipShown = false;
+    RunInput(app, input, [&] { tipShown = tipShown || program.objects.ControlHost().IsTooltipShown(); });
+    EXPECT_TRUE(tipShown) << "the host showed the tip";
+    tools::PngPicture picture;
+    std::string error;
+    ASSERT_TRUE(tools::ReadPng((folder_ / "tip.png").string(), &picture, &error)) << error;
+    // The tip's border below the pointer, in the rows the cursor's offset
+    // puts it.
+    const uint32_t border = GameControlHost::kTipBorder & 0xFFFFFF;
+    size_t borderPixels = 0;
+    for (uint32_t y = 115; y < std::min<uint32_t>(picture.height, 175); ++y) {
+      for (uint32_t x = 120; x < std::min<uint32_t>(picture.width, 200); ++x) {
+        const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+        if ((uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) == border) ++borderPixels;
+      }
+    }
+    EXPECT_GT(borderPixels, 10u) << "the tip's box is on the screen";
+    shown[scriptRenders ? 1 : 0] = std::move(picture.pixels);
+  }
+  EXPECT_TRUE(shown[0] == shown[1]) << "the same screen either way";
 }
 
 // A game of scripts alone (no text frame) presents a canvas image; the
