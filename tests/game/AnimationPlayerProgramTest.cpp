@@ -13,6 +13,7 @@
 #include "TestBuildDirs.h"
 #include "elg/BmpWriter.h"
 #include "elg/PngFile.h"
+#include "layout/LayoutWriter.h"
 #include "natives/GameScriptHost.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -32,6 +33,22 @@ std::vector<uint8_t> RedStrip() {
   file.data.assign(16 * 16 * 4, 0);
   for (size_t at = 0; at < file.data.size(); at += 4) {
     file.data[at + 2] = 0xFF;
+    file.data[at + 3] = 0xFF;
+  }
+  return tools::WriteBmpFile(file);
+}
+
+// An opaque 16 x 16 bitmap of one colour (0xRRGGBB).
+std::vector<uint8_t> SolidBitmap(uint32_t colour) {
+  tools::BmpFile file;
+  file.width = 16;
+  file.height = -16;
+  file.bitCount = 32;
+  file.data.assign(16 * 16 * 4, 0);
+  for (size_t at = 0; at < file.data.size(); at += 4) {
+    file.data[at] = uint8_t(colour);
+    file.data[at + 1] = uint8_t(colour >> 8);
+    file.data[at + 2] = uint8_t(colour >> 16);
     file.data[at + 3] = 0xFF;
   }
   return tools::WriteBmpFile(file);
@@ -358,6 +375,57 @@ TEST_F(AnimationPlayerProgramTest, AMouthMovedByAVoiceShowsOnTheScreen) {
     EXPECT_EQ(Shown(at.shot, 115, 73), at.colour);
     EXPECT_EQ(Shown(at.shot, 116, 60), 0x404040u) << "beside the cell the picture stays";
   }
+}
+
+// One sequence of a LAG animation: a red picture for 300 ms, then a blue
+// one for a long time, both at (100, 50).
+std::vector<uint8_t> RedThenBlueAnimation() {
+  tools::LagDocument document;
+  document.SetSequenceCount(1);
+  document.frames = {{0, 300, tools::LagPlace(100, 50), 0}, {1, 1000000, tools::LagPlace(100, 50), 0}, {-1, 0, 0, 0}};
+  document.pictures = {{SolidBitmap(0xFF0000), -1, 0}, {SolidBitmap(0x0000FF), -1, 0}};
+  return tools::WriteLag(document);
+}
+
+// MAIN plays the animation's sequence on the screen canvas (native 511:
+// sprite order 0, no offset, catching up, kept when done, no delay), then
+// only yields.
+constexpr const char* kLagScript = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int animation = 0
+  int task = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeLoadLagAnimation @loadArgs $animation
+  mov $canvas @taskArgs
+  mov $animation @taskArgs+4
+  native !NativeStartLagAnimationTask @taskArgs $task
+loop:
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 1
+loadArgs:   word @name 0
+taskArgs:   word 0 0 0 0 0 0 0 1 0 0
+name:       string "ANIM.LAG"
+)";
+
+// A LAG sequence steps its sprite in a task: the screen shows the red
+// picture first and the blue one once its time came.
+TEST_F(AnimationPlayerProgramTest, ALagSequenceShowsEachPictureInItsTurn) {
+  Write("ANIM.LAG", RedThenBlueAnimation());
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kLagScript, "6 snapshot early\n40 snapshot late\n42 quit\n");
+  ASSERT_TRUE(app.scripts);
+  ASSERT_NE(Read(app, 2), 0u) << "the animation";
+  ASSERT_NE(Read(app, 3), 0u) << "the task";
+  EXPECT_EQ(Shown("early", 108, 58), 0xFF0000u);
+  EXPECT_EQ(Shown("late", 108, 58), 0x0000FFu);
+  EXPECT_EQ(Shown("late", 120, 58), 0x000000u) << "beside the picture the canvas";
 }
 
 // A frame stepper draws in a task, between the scripts' natives: each cell
