@@ -23,6 +23,7 @@
 #include "natives/LagAnimationTask.h"
 #include "natives/NativeBinder.h"
 #include "natives/ObjectPool.h"
+#include "natives/PictureShowingSprites.h"
 #include "natives/ProcessObjects.h"
 #include "raster/Image.h"
 #include "resource/AnimationPlayer.h"
@@ -563,7 +564,11 @@ bool DrawPlayerCell(const AnimationPlayer& player, int32_t cell) {
   auto* target = dynamic_cast<RasterSurfacePort*>(player.Target());
   const platform::Rect source = player.CellRect(cell);
   if (!strip || !target || !strip->Raster() || !target->Raster() || source.Width() <= 0) return false;
-  return target->Raster()->Copy(strip->Raster(), player.OriginX(), player.OriginY(), &source, false) == 0;
+  if (target->Raster()->Copy(strip->Raster(), player.OriginX(), player.OriginY(), &source, false) != 0) return false;
+  const Rect drawn{player.OriginX(), player.OriginY(), player.OriginX() + source.Width(),
+                   player.OriginY() + source.Height()};
+  PictureShowingSprites::Tell(ScriptDisplayObjects(), target->Raster(), &drawn);
+  return true;
 }
 
 // The frame steppers and voice-synchronised tasks bound to the player
@@ -705,9 +710,11 @@ uint32_t StartFrameStepper(AnimationNativeState& state, NativeArgs& args) {
   setup.keepBackground = args.Flag(4);
   auto stepper = std::make_unique<FrameStepper>();
   const uint32_t now = CurrentTickMs();
-  if (stepper->Setup(setup, now) != FrameStepper::kSetupOk ||
-      state.Timers()->Add(stepper.get(), 0, setup.intervalMs, 0) != 0)
-    return 0;
+  if (stepper->Setup(setup, now) != FrameStepper::kSetupOk) return 0;
+  // The frames are drawn in a task, outside any native: whatever shows the
+  // picture is told of each one.
+  stepper->State()->KeepListener(MakePictureShowingSprites(setup.target));
+  if (state.Timers()->Add(stepper.get(), 0, setup.intervalMs, 0) != 0) return 0;
   const uint32_t handle = stepper.release()->Handle();  // the list owns it now
   state.Steppers().emplace(player, handle);
   return handle;

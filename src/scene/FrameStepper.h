@@ -42,7 +42,17 @@ struct FrameStripState {
   // The target's coverage under a frame drawn by its alpha, kept between
   // frames (grows only when the frame height is changed afterwards).
   std::vector<uint8_t> alphaBefore;
+  // Told of each drawn rectangle, in order, when the task drawing has no
+  // single listener of its own.
   std::vector<SpriteListOwner*> listeners;
+  // The listeners the state itself keeps alive (each one is in listeners).
+  std::vector<std::shared_ptr<SpriteListOwner>> keptListeners;
+
+  void KeepListener(std::shared_ptr<SpriteListOwner> listener) {
+    if (!listener) return;
+    listeners.push_back(listener.get());
+    keptListeners.push_back(std::move(listener));
+  }
 
   // Null once a borrowed strip went.
   Surface* Frames() { return borrowsFrames ? frames.Get() : &ownFrames; }
