@@ -230,6 +230,7 @@ SpriteSlotRecord SavedSpriteRecord(TgsLayerSets& sets, const TgsLayerSets::Sprit
   SpriteSlotRecord saved = slot.record;
   if (saved.actionKind == SpriteSlotRecord::kPartsAction && !slot.action.Empty() && !sets.HolderRunning(slot.action))
     saved.actionKind = SpriteSlotRecord::kNoAction;
+  saved.oneShotRunning = 0;
   return saved;
 }
 
