@@ -25,9 +25,11 @@ int CreateLayerAction(DcpManager& registry, TimedTask** slot, std::string_view n
     return kActionUnknown;
   }
   if (lowPriorityOff) action->DropLowPriorityRequest();
-  if (action->SetupV(timerList, target, cells) != 0) {
+  // Set-ups answer -1 when they showed their end state at once.
+  constexpr int32_t kShownAtOnce = -1;
+  if (const int32_t setup = action->SetupV(timerList, target, cells); setup != 0) {
     object->Release();
-    return kActionSetupFailed;
+    return setup == kShownAtOnce ? kActionAppliedAtOnce : kActionSetupFailed;
   }
   DetachFromSlot(slot);
   *slot = action;

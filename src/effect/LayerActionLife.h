@@ -22,12 +22,16 @@ inline LayerAction* ActionInSlot(TimedTask* slot) { return static_cast<LayerActi
 inline constexpr int kActionCreated = 0;
 inline constexpr int kActionUnknown = 1;   // no action of that name, or no memory
 inline constexpr int kActionSetupFailed = 2;
+// The set-up applied the action's end state at once (no time to run): the
+// action was released, nothing is listed, and the end state shows.
+inline constexpr int kActionAppliedAtOnce = 3;
 
 // Makes the action named (exactly, letter case included), drops its
 // low-priority request when the game switched the mode off, and sets it up
 // with the cells. On success the slot holds it and it holds the slot's
 // address; an action the slot held before no longer writes into the slot.
-// On failure the slot keeps its value and the action is released.
+// On failure, and when the set-up applied the end state at once, the slot
+// keeps its value and the action is released.
 int CreateLayerAction(DcpManager& registry, TimedTask** slot, std::string_view name, TimerList* timerList,
                       const ObjectArgument& target, const ObjectArguments& cells, bool lowPriorityOff);
 

@@ -33,9 +33,9 @@ struct SpriteSlotRecord {
   uint32_t actionKind = kNoAction;
   int32_t actionWord = 0;
   char actionName[48] = {};
-  // In a save only: a one-shot "sp_panime" (action name and word above) was
-  // still running when the save was made, so the load plays it again; one
-  // that had ended is left at its end.
+  // Written 0 by saves; earlier saves marked here a one-shot "sp_panime"
+  // still running, which a load no longer plays again: the record already
+  // holds the end the animation was heading for, where the sprite stands.
   uint32_t oneShotRunning = 0;
 
   bool operator==(const SpriteSlotRecord&) const = default;

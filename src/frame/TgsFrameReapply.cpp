@@ -4,7 +4,6 @@
 // order that lets each step find what it builds on (sprites before the
 // layers that capture them, layers before the effects that run on them).
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
 #include "base/BitArray.h"
@@ -82,11 +81,11 @@ bool RestoreSprite(TgsLayerSets& sets, int32_t group, int32_t set, uint32_t numb
     slot.sprite->SetRotation(saved.zoomAngle, saved.zoom);
   }
   slot.sprite->InvalidateSourceRect(nullptr);
-  // Kind 1 is the endless (looping) animation; a one-shot that still ran
-  // plays once more, to the end it had been heading for.
-  if (saved.actionKind == SpriteSlotRecord::kPanimeAction || saved.oneShotRunning) {
-    sets.StartSpPanime(n, set, group, saved.actionName, saved.actionWord,
-                       saved.actionKind == SpriteSlotRecord::kPanimeAction);
+  // Kind 1 is the endless (looping) animation: it loops on from where it
+  // stands. A one-shot is not played again: its sprite stands at the end it
+  // was heading for, which its record holds.
+  if (saved.actionKind == SpriteSlotRecord::kPanimeAction) {
+    sets.StartSpPanime(n, set, group, saved.actionName, saved.actionWord, true);
     return true;
   }
   if (saved.actionKind == SpriteSlotRecord::kPartsAction) {
@@ -224,19 +223,14 @@ LayerRecord SavedLayerRecord(TgsLayerSets& sets, int32_t set) {
   return saved;
 }
 
-// A slot as a save keeps it: a one-shot key animation that still runs is
-// marked to run again after the load; a kept parts table whose parts have
-// all played to their end is over, and a load does not start it again (one
+// A slot as a save keeps it: a kept parts table whose parts have all
+// played to their end is over, and a load does not start it again (one
 // that never started, with effects off, stays for a load with effects on).
 SpriteSlotRecord SavedSpriteRecord(TgsLayerSets& sets, const TgsLayerSets::SpriteSlot& slot) {
   SpriteSlotRecord saved = slot.record;
   if (saved.actionKind == SpriteSlotRecord::kPartsAction && !slot.action.Empty() && !sets.HolderRunning(slot.action))
     saved.actionKind = SpriteSlotRecord::kNoAction;
-  const LayerAction* action = sets.ActionOf(slot.action);
-  saved.oneShotRunning = saved.actionKind == SpriteSlotRecord::kNoAction && action &&
-                                 std::strcmp(action->GetName(), "sp_panime") == 0 && saved.actionName[0] != '\0'
-                             ? 1
-                             : 0;
+  saved.oneShotRunning = 0;
   return saved;
 }
 

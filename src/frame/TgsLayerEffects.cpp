@@ -22,6 +22,10 @@ namespace {
 
 using Kind = EffectSlotRecord::Kind;
 
+// What the frame's CreateLayerAction answers when the action's set-up
+// showed its end state at once (nothing runs; the caller records that end).
+constexpr int32_t kAppliedAtOnce = -1;
+
 // A text, object or output handed on as what it is.
 template <class T>
 ObjectArgument Cell(T* pointer) {
@@ -55,6 +59,7 @@ struct DoubleCells {
 
 // --- holders -----------------------------------------------------------------------
 
+// 0 created; 1 no such action; 2 its set-up refused; kAppliedAtOnce.
 int32_t TgsLayerSets::CreateLayerAction(ActionHolder& holder, std::string_view name, const ObjectArgument& target,
                                         const ObjectArguments& cells) {
   if (!environment_.actions || !environment_.timers) return kActionUnknown;
@@ -62,6 +67,7 @@ int32_t TgsLayerSets::CreateLayerAction(ActionHolder& holder, std::string_view n
   const bool lowPriorityOff = environment_.lowPriorityOff && environment_.lowPriorityOff();
   const int code =
       ::orrivel::CreateLayerAction(*environment_.actions, &made, name, environment_.timers, target, cells, lowPriorityOff);
+  if (code == kActionAppliedAtOnce) return kAppliedAtOnce;
   if (code != kActionCreated) return code == kActionUnknown ? 1 : 2;
   // The holder keeps the handle; the action never writes back into it.
   made->SetOwnerSlot(nullptr);
@@ -192,7 +198,11 @@ int32_t TgsLayerSets::StartBgZoom(int32_t set, int32_t w1, int32_t w2, const cha
   if (!LayerEffectsRun()) return SetLayerZoom(w1, w2, w3, set);
   Layer& layer = GetLayer(set);
   BackgroundLayer* target = &Display(set);
-  if (CreateLayerAction(layer.effect, "bg_zoom", target, Cells({w1, w2, Cell(w3), Cell(w4), w5})) != 0) return 1;
+  const int32_t made = CreateLayerAction(layer.effect, "bg_zoom", target, Cells({w1, w2, Cell(w3), Cell(w4), w5}));
+  // A zoom of no time shows its end at once; the layer records that end as
+  // the immediate zoom does, so that a save keeps it.
+  if (made == kAppliedAtOnce) return SetLayerZoom(w1, w2, w3, set);
+  if (made != 0) return 1;
   int32_t x = 0, y = 0, w = 0, h = 0;
   if (LayerAction* action = ActionOf(layer.effect)) action->Query({Cell(&x), Cell(&y), Cell(&w), Cell(&h)});
   LayerRecord& r = layer.record;
@@ -210,8 +220,10 @@ int32_t TgsLayerSets::StartBgRot(int32_t set, int32_t angle, const char* scale, 
   if (!LayerEffectsRun()) return SetLayerRotation(angle, scale, x, y, set);
   Layer& layer = GetLayer(set);
   BackgroundLayer* target = &Display(set);
-  if (CreateLayerAction(layer.effect, "bg_rot", target, Cells({x, y, angle, Cell(scale), Cell(curve), duration})) != 0)
-    return 1;
+  const int32_t made =
+      CreateLayerAction(layer.effect, "bg_rot", target, Cells({x, y, angle, Cell(scale), Cell(curve), duration}));
+  if (made == kAppliedAtOnce) return SetLayerRotation(angle, scale, x, y, set);
+  if (made != 0) return 1;
   LayerRecord& r = layer.record;
   r.ClearZoomAndRotation();
   r.x = x;
@@ -335,7 +347,18 @@ int32_t TgsLayerSets::StartBgPanime(int32_t set, const char* name, int32_t word,
     return code ? code + 4 : 0;
   }
   BackgroundLayer* target = &Display(set);
-  if (CreateLayerAction(*holder, "bg_panime", target, Cells({Cell(name), word, flag1, flag2})) != 0) return 3;
+  const int32_t made = CreateLayerAction(*holder, "bg_panime", target, Cells({Cell(name), word, flag1, flag2}));
+  if (made == kAppliedAtOnce) {
+    // A pan of no time has put the picture at its path's end: the layer
+    // records that place (the path is not walked again: its moves may be
+    // relative to where the picture stands), and the effect slot stays
+    // free, as nothing runs that a load would start again.
+    LayerRecord& r = GetLayer(set).record;
+    r.ClearZoomAndRotation();
+    if (SpriteCanvas* canvas = Canvas(set)) canvas->GetBackground(nullptr, &r.x, &r.y, nullptr, nullptr, nullptr);
+    return 0;
+  }
+  if (made != 0) return 3;
   int32_t x = 0, y = 0;
   if (LayerAction* action = ActionOf(*holder)) action->Query({Cell(&x), Cell(&y)});
   LayerRecord& r = GetLayer(set).record;

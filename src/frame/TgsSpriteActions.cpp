@@ -152,7 +152,9 @@ int32_t TgsLayerSets::StartSpPanime(int32_t number, int32_t set, int32_t group, 
   ReleaseSpriteAction(*slot);
   SpriteSlotRecord& r = slot->record;
   r.actionKind = SpriteSlotRecord::kNoAction;
-  if (!LayerEffectsRun()) {
+  // With no time to run, the animation is its end state, applied at once
+  // and recorded as it is with effects off.
+  if (!LayerEffectsRun() || speed == 0) {
     const int32_t code = ControlSpPanime(number, set, group, name);
     return code ? code + 4 : 0;
   }
@@ -161,8 +163,8 @@ int32_t TgsLayerSets::StartSpPanime(int32_t number, int32_t set, int32_t group, 
   SetKeyOrderValues(group);
   if (CreateLayerAction(slot->action, "sp_panime", nullptr, ObjectArguments{cells, std::size(cells)}) != 0) return 4;
   RecordActionEnd(*slot, number, set, group);
-  // Kept so that a load starts it again: a looping animation as what it is,
-  // endless; a one-shot only while it still runs (the save looks).
+  // A looping animation is kept so that a load starts it again, endless; a
+  // one-shot leaves its end in the record, where a load puts the sprite.
   if (loop) r.actionKind = SpriteSlotRecord::kPanimeAction;
   r.actionWord = speed;
   CopyNameField(r.actionName, sizeof r.actionName, name);

@@ -116,7 +116,10 @@ TEST_F(LayerActionLife, CreationResults) {
       {"other letter case", "Probe", 0, 0, kActionUnknown, 0},
       {"unknown", "quake", 0, 0, kActionUnknown, 0},
       {"failed set-up frees", "probe", 3, 0, kActionSetupFailed, 0},
-      {"failed set-up drops one reference", "probe", -1, 1, kActionSetupFailed, 1},
+      {"failed set-up drops one reference", "probe", 2, 1, kActionSetupFailed, 1},
+      // -1: the set-up showed its end at once; nothing is listed either.
+      {"set-up applied at once frees", "probe", -1, 0, kActionAppliedAtOnce, 0},
+      {"set-up applied at once drops one reference", "probe", -1, 1, kActionAppliedAtOnce, 1},
       {"not a timed action", "foreign", 0, 0, kActionUnknown, 0},
   };
   for (const auto& c : cases) {

@@ -148,7 +148,8 @@ TEST_F(GameFrameActionsTest, WaitingOnAKeyAnimationWaitsForAOneShotOnly) {
 }
 
 // A looping animation loops on after a load; a one-shot that still ran
-// plays once more to its end; one that had ended stays at its end.
+// stands at the end it was heading for (it never runs its path again from
+// there); one that had ended stays at its end.
 TEST_F(GameFrameActionsTest, KeyAnimationsComeBackFromALoadAsTheyRan) {
   WriteGame("module T\n"
             "[sp 0 \"ABC01.ELG\" 0 0 0 0][sp 1 \"ABC01.ELG\" 0 0 0 0][sp 2 \"ABC01.ELG\" 0 0 0 0]"
@@ -174,11 +175,14 @@ TEST_F(GameFrameActionsTest, KeyAnimationsComeBackFromALoadAsTheyRan) {
     EXPECT_FALSE(SlotActionRuns(frame, 1, kMainGroup));
     ASSERT_NE(ended.sprite, nullptr);
     EXPECT_EQ(ended.sprite->GetX(), endedAt);
-    EXPECT_TRUE(SlotActionRuns(frame, 2, kMainGroup));
+    EXPECT_FALSE(SlotActionRuns(frame, 2, kMainGroup));
     EXPECT_EQ(running.record.actionKind, SpriteSlotRecord::kNoAction);
+    ASSERT_NE(running.sprite, nullptr);
+    EXPECT_EQ(running.record.baseX + running.sprite->GetX(), running.record.x);
+    EXPECT_EQ(running.sprite->GetX(), endedAt);
 
     // Long after a pass would have ended, the loop still moves its sprite;
-    // the one-shot has played to its end.
+    // the one-shot still stands at its end.
     StepTo(app, 0);
     StepTo(app, 5000);
     EXPECT_TRUE(SlotActionRuns(frame, 0, kMainGroup));
