@@ -206,7 +206,8 @@ switchOff: word 0 0
 // window's style has the maximise box; taking it switches the game to full
 // screen as Alt+Enter does, and Alt+Enter brings back the window at its
 // own size, not maximised. Once the scripts clear the screen-mode switch
-// the manager no longer offers it and refuses a task bar's request.
+// (the player holds C) the manager no longer offers it and refuses a task
+// bar's request.
 TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileTheSwitchAllowsIt) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   WriteGame(kClearsTheSwitchOnC,
