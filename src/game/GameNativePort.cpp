@@ -158,12 +158,14 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
     app.menuHoverDelay = uint16_t(window[11] | window[12] << 8);
     app.pauseWhenInactive = window[13] != 0;
   };
-  setKeyboardHook = [&app](bool installed) {
+  setKeyboardHook = [&app](bool) {
     // The full-screen hook holds every key, not only those the mode keeps:
     // a mode that lets the keys pass gives the keyboard back at once, and
-    // a mode that keeps them takes it again.
+    // a mode that keeps them takes it again. The mode alone decides, so
+    // mode 0 (every key kept) set while the game is in full screen takes
+    // the keyboard too.
     app.RemoveKeyboardHook();
-    if (installed) app.InstallKeyboardHook();
+    app.InstallKeyboardHook();
   };
   beginForcedVSync = [&app] { return app.pacing.BeginForcedVSync(); };
   endForcedVSync = [&app] { return app.pacing.EndForcedVSync(); };

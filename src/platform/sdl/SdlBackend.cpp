@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlFileDrop.h"
 #include "platform/sdl/X11Library.h"
 #include "platform/sdl/X11Pointer.h"
+#include "platform/sdl/X11WindowHints.h"
 #include "platform/sdl/X11WindowName.h"
 
 namespace orrivel::platform {
@@ -55,6 +56,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // would turn every interrupt into one more quit event, so a run stuck in
   // its scripts could never be interrupted.
   sdl::Api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A window that holds the keyboard in full screen keeps Alt+Tab too:
+  // SDL would otherwise minimise it on that chord and let the desktop
+  // switch away, which is what holding the keyboard is there to stop.
+  sdl::Api().SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
   if (sdl::Api().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = sdl::Api().GetError();
     return nullptr;
@@ -268,6 +273,8 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   if (sdl::X11WindowOf(window, x11)) xDisplay_ = x11.display;
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
+  maximizeOffered_[record.id] = false;
+  ApplyMaximizeBox(record.id);
   if (record.rect.left < 0 || record.rect.top < 0) {
     int wx = 0, wy = 0;
     sdl::Api().GetWindowPosition(window, &wx, &wy);
@@ -280,6 +287,7 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
 void SdlBackend::NativeDestroy(WindowRecord& record) {
   if (modeSwitch_.Holds(record.id)) modeSwitch_.Restore();
   presenter_.Forget(record.id);
+  maximizeOffered_.erase(record.id);
   if (record.native) sdl::Api().DestroyWindow(AsSdl(record.native));
   record.native = nullptr;
 }
@@ -313,6 +321,37 @@ void SdlBackend::NativeSetFullScreen(WindowRecord& record) {
   if (record.native) {
     sdl::Api().SetWindowFullscreen(AsSdl(record.native), record.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
+  // SDL changes no window's frame while it covers the screen: the box its
+  // style gave it meanwhile comes with the window back on the desktop.
+  ApplyMaximizeBox(record.id);
+}
+
+void SdlBackend::ApplyMaximizeBox(WindowId window) {
+  auto offered = maximizeOffered_.find(window);
+  if (offered == maximizeOffered_.end()) return;
+  SDL_Window* native = nullptr;
+  bool wanted = false;
+  {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    // A window covering the screen has no frame: it takes its box when it
+    // comes back (NativeSetFullScreen).
+    if (record == nullptr || record->native == nullptr || record->fullScreen) return;
+    native = AsSdl(record->native);
+    wanted = (record->style & WS_MAXIMIZEBOX) != 0;
+  }
+  if (sdl::Api().GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) return;
+  if (offered->second == wanted) return;
+  offered->second = wanted;
+  // Window managers offer a maximise only to windows they may resize; the
+  // frame shows no handles for it, and a size the manager gives otherwise
+  // is taken back (KeepWindowSize).
+  sdl::Api().SetWindowResizable(native, wanted ? SDL_TRUE : SDL_FALSE);
+  sdl::SetX11MaximizeOffered(native, wanted);
+}
+
+void SdlBackend::ApplyMaximizeBoxes() {
+  for (const auto& [window, offered] : maximizeOffered_) ApplyMaximizeBox(window);
 }
 
 bool SdlBackend::NativeSetKeyboardGrab(WindowRecord& record) {
@@ -435,6 +474,9 @@ WindowId SdlBackend::WindowFromSdl(uint32_t sdlWindowId) {
 void SdlBackend::PumpNativeEvents() {
   // A stop signal ends the message loop as an outside quit event does.
   if (TakeStopRequest()) PostQuitMessage(0);
+  // Scripts change the style from whichever thread runs them; SDL's
+  // windows change on the window thread only.
+  ApplyMaximizeBoxes();
   SDL_Event event;
   while (sdl::Api().PollEvent(&event)) TranslateEvent(&event);
 }
@@ -466,6 +508,75 @@ void SdlBackend::NotifyActivity() {
   sdl::Api().PushEvent(&wake);
 }
 
+// The window manager minimised the window (its button, a key of its own,
+// a task bar): the window hears it as the minimise command, as the box on
+// its frame sends it. A window the program minimised itself hears nothing.
+void SdlBackend::OnManagerMinimized(WindowId window) {
+  bool already = false;
+  {
+    std::lock_guard lock(mutex_);
+    WindowRecord* record = Find(window);
+    if (record == nullptr) return;
+    already = record->minimized;
+  }
+  if (!already) Deliver(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  std::lock_guard lock(mutex_);
+  if (WindowRecord* record = Find(window)) record->minimized = true;
+}
+
+// The window manager maximised the window (its button, a double click on
+// the title, a request from a task bar). The window keeps its size: the
+// maximise is taken back at once and the window hears the maximise
+// command, which the game turns into full screen (or ignores).
+void SdlBackend::OnManagerMaximized(WindowId window, uint32_t sdlWindowId) {
+  {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    if (record == nullptr || record->fullScreen) return;
+  }
+  // Undone before anything else: SDL would maximise the window again when
+  // it leaves a full screen it entered maximised.
+  if (SDL_Window* native = sdl::Api().GetWindowFromID(sdlWindowId)) sdl::Api().RestoreWindow(native);
+  Deliver(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+// Back from minimised, the window hears the restore command first (while
+// it still counts as minimised, as a restore of a window that is not
+// minimised means something else to the game). A maximise taken back
+// restores nothing.
+void SdlBackend::OnManagerRestored(WindowId window) {
+  bool minimized = false;
+  {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    if (record == nullptr) return;
+    minimized = record->minimized;
+  }
+  if (minimized) Deliver(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  {
+    std::lock_guard lock(mutex_);
+    if (WindowRecord* record = Find(window)) record->minimized = false;
+  }
+  InvalidateWindow(window);
+}
+
+void SdlBackend::KeepWindowSize(WindowId window, int32_t width, int32_t height) {
+  auto offered = maximizeOffered_.find(window);
+  if (offered == maximizeOffered_.end() || !offered->second) return;
+  SDL_Window* native = nullptr;
+  Size size;
+  {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    if (record == nullptr || record->native == nullptr || record->fullScreen) return;
+    native = AsSdl(record->native);
+    size = Size{std::max(1, record->rect.Width()), std::max(1, record->rect.Height())};
+  }
+  if (sdl::Api().GetWindowFlags(native) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+  if (width == size.width && height == size.height) return;
+  sdl::Api().SetWindowSize(native, size.width, size.height);
+}
+
 void SdlBackend::TranslateEvent(const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   SDL_Keymod mod = sdl::Api().GetModState();
@@ -493,19 +604,18 @@ void SdlBackend::TranslateEvent(const void* raw) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           if (GetActiveWindow() == window) ActivateWindow(kNoWindow);
           break;
-        case SDL_WINDOWEVENT_MINIMIZED: {
-          std::lock_guard lock(mutex_);
-          if (WindowRecord* record = Find(window)) record->minimized = true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          OnManagerMinimized(window);
           break;
-        }
-        case SDL_WINDOWEVENT_RESTORED: {
-          {
-            std::lock_guard lock(mutex_);
-            if (WindowRecord* record = Find(window)) record->minimized = false;
-          }
-          InvalidateWindow(window);
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          OnManagerMaximized(window, event.window.windowID);
           break;
-        }
+        case SDL_WINDOWEVENT_RESTORED:
+          OnManagerRestored(window);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          KeepWindowSize(window, event.window.data1, event.window.data2);
+          break;
         case SDL_WINDOWEVENT_MOVED: {
           {
             std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 // The back end for a real display: each top-level window is an SDL window,
 // and SDL's events become the engine's messages.
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,18 @@ class SdlBackend : public Backend {
   // Where the pointer is on the desktop: the X server's answer while the
   // windows are on X (SDL's copy misses warps), SDL's elsewhere.
   Point PointerOnDesktop();
+  // The window manager offers its maximise for a window whose style has
+  // the maximise box, while it is not in full screen. Window thread only.
+  void ApplyMaximizeBox(WindowId window);
+  void ApplyMaximizeBoxes();
+  // The window manager's own actions on a window, turned into the system
+  // commands its buttons send.
+  void OnManagerMaximized(WindowId window, uint32_t sdlWindowId);
+  void OnManagerMinimized(WindowId window);
+  void OnManagerRestored(WindowId window);
+  // A size the window manager gave a window that offers its maximise goes
+  // back to the size the window has.
+  void KeepWindowSize(WindowId window, int32_t width, int32_t height);
 
   bool screenSaverOn_ = true;
   bool lowPowerOn_ = true;
@@ -74,6 +87,10 @@ class SdlBackend : public Backend {
   // SDL's X connection, once a window was made on X; it lasts as long as
   // SDL's video system, which ends with this object.
   std::atomic<_XDisplay*> xDisplay_{nullptr};
+  // Whether the window manager offers its maximise, by window made here
+  // (window thread only). Styles change on any thread (a script's
+  // native); each pump brings the windows' frames after them.
+  std::map<WindowId, bool> maximizeOffered_;
   SdlPresenter presenter_{*this};
   SdlDisplayModeSwitch modeSwitch_{*this};
 };

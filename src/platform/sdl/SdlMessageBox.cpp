@@ -8,6 +8,7 @@
 #include "platform/MessageBoxPainter.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
+#include "platform/sdl/X11WindowHints.h"
 
 namespace orrivel::platform {
 namespace {
@@ -44,14 +45,27 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   if (!sdl::Load()) return -1;
   const std::unique_ptr<MessageBoxPainter> painter = MessageBoxPainter::Create(request);
   if (!painter) return -1;
-  uint32_t flags = SDL_WINDOW_SHOWN;
+  // Made hidden: the window manager reads what the box is (a dialog of
+  // its owner) when it first shows it.
+  uint32_t flags = SDL_WINDOW_HIDDEN;
   if (request.systemModal) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  if (owner) flags |= SDL_WINDOW_UTILITY;
   SDL_Window* window = sdl::Api().CreateWindow(Cp932ToUtf8Lossy(request.caption).c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, painter->Width(), painter->Height(), flags);
   if (!window) return -1;
-  if (owner) sdl::Api().SetWindowModalFor(window, static_cast<SDL_Window*>(owner));
+  SDL_Window* const ownerWindow = static_cast<SDL_Window*>(owner);
+  if (ownerWindow) sdl::Api().SetWindowModalFor(window, ownerWindow);
+  sdl::MarkX11Dialog(window, ownerWindow != nullptr);
+  // An owner that holds the whole keyboard (full screen keeping the
+  // desktop's keys) keeps it through its box: the box holds it while it
+  // has the focus, and the owner takes it back after.
+  const bool ownerHolds =
+      ownerWindow != nullptr && (sdl::Api().GetWindowFlags(ownerWindow) & SDL_WINDOW_KEYBOARD_GRABBED) != 0;
+  if (ownerHolds) sdl::Api().SetWindowKeyboardGrab(window, SDL_TRUE);
+  sdl::Api().ShowWindow(window);
+  // The box is the active window until it is answered: the player's keys
+  // go to it, not to the game behind it.
   sdl::Api().RaiseWindow(window);
+  sdl::ActivateX11Window(window);
   const uint32_t boxId = sdl::Api().GetWindowID(window);
 
   size_t focus = painter->DefaultButton();
@@ -124,6 +138,11 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
     }
   }
   sdl::Api().DestroyWindow(window);
+  // SDL lets one window hold the keyboard: the box's hold may have taken
+  // the owner's away.
+  if (ownerHolds && !(sdl::Api().GetWindowFlags(ownerWindow) & SDL_WINDOW_KEYBOARD_GRABBED)) {
+    sdl::Api().SetWindowKeyboardGrab(ownerWindow, SDL_TRUE);
+  }
   for (SDL_Event& event : others) sdl::Api().PushEvent(&event);
   return answered ? answer : painter->EscapeAnswer();
 }

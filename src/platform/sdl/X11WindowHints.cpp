@@ -1,0 +1,151 @@
+#include "platform/sdl/X11WindowHints.h"
+
+// The table first: the X headers' macros (DisableScreenSaver and others)
+// would otherwise rewrite the names of its entries.
+#include "platform/sdl/SdlApi.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "platform/sdl/X11Library.h"
+
+namespace orrivel::platform::sdl {
+namespace {
+
+// The X library's functions these hints need, looked up once for the
+// process (the library stays loaded by SDL as long as the process runs).
+struct XHintFunctions {
+  decltype(&::XInternAtom) internAtom = nullptr;
+  decltype(&::XChangeProperty) changeProperty = nullptr;
+  decltype(&::XGetWindowProperty) getProperty = nullptr;
+  decltype(&::XGetWindowAttributes) getAttributes = nullptr;
+  decltype(&::XSendEvent) sendEvent = nullptr;
+  decltype(&::XSetInputFocus) setInputFocus = nullptr;
+  decltype(&::XFree) free = nullptr;
+  decltype(&::XFlush) flush = nullptr;
+  bool found = false;
+};
+
+const XHintFunctions& HintFunctions() {
+  static const XHintFunctions functions = [] {
+    XHintFunctions x;
+    x.found = FindX11Function("XInternAtom", x.internAtom) && FindX11Function("XChangeProperty", x.changeProperty) &&
+              FindX11Function("XGetWindowProperty", x.getProperty) &&
+              FindX11Function("XGetWindowAttributes", x.getAttributes) &&
+              FindX11Function("XSendEvent", x.sendEvent) && FindX11Function("XSetInputFocus", x.setInputFocus) &&
+              FindX11Function("XFree", x.free) && FindX11Function("XFlush", x.flush);
+    return x;
+  }();
+  return functions;
+}
+
+// The window on X and the functions to reach it; false off X.
+bool Reach(SDL_Window* window, X11Window& x11) {
+  if (!X11WindowOf(window, x11)) return false;
+  // Only asked once a window exists on X: SDL loaded the library by then.
+  return HintFunctions().found;
+}
+
+// The Motif hints' words (flags, functions, decorations, input mode,
+// status) and their bits, as window managers read them.
+constexpr long kMotifFunctions = 1L << 0;
+constexpr long kMotifDecorations = 1L << 1;
+constexpr long kFunctionResize = 1L << 1;
+constexpr long kFunctionMove = 1L << 2;
+constexpr long kFunctionMinimize = 1L << 3;
+constexpr long kFunctionMaximize = 1L << 4;
+constexpr long kFunctionClose = 1L << 5;
+constexpr long kDecorBorder = 1L << 1;
+constexpr long kDecorTitle = 1L << 3;
+constexpr long kDecorMenu = 1L << 4;
+constexpr long kDecorMinimize = 1L << 5;
+constexpr long kDecorMaximize = 1L << 6;
+
+// _NET_ACTIVE_WINDOW's source: a pager or task bar, a request the player
+// made.
+constexpr long kSourcePager = 2;
+
+Window RootOf(const XHintFunctions& x, const X11Window& x11, XWindowAttributes* attributes) {
+  XWindowAttributes own{};
+  XWindowAttributes& read = attributes != nullptr ? *attributes : own;
+  if (!x.getAttributes(x11.display, x11.window, &read)) return 0;
+  return read.root;
+}
+
+// Whether a window manager that follows the desktop conventions runs.
+bool ManagerRuns(const XHintFunctions& x, Display* display, Window root) {
+  const Atom check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = x.getProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                   &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data != nullptr) x.free(data);
+  return found;
+}
+
+}  // namespace
+
+void SetX11MaximizeOffered(SDL_Window* window, bool offered) {
+  X11Window x11;
+  if (!Reach(window, x11)) return;
+  const XHintFunctions& x = HintFunctions();
+  long functions = kFunctionMove | kFunctionMinimize | kFunctionClose;
+  long decorations = kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize;
+  if (offered) {
+    // Window managers offer a maximise only to a window they may resize.
+    functions |= kFunctionMaximize | kFunctionResize;
+    decorations |= kDecorMaximize;
+  }
+  const long hints[5] = {kMotifFunctions | kMotifDecorations, functions, decorations, 0, 0};
+  const Atom motif = x.internAtom(x11.display, "_MOTIF_WM_HINTS", False);
+  x.changeProperty(x11.display, x11.window, motif, motif, 32, PropModeReplace,
+                   reinterpret_cast<const unsigned char*>(hints), 5);
+  x.flush(x11.display);
+}
+
+void MarkX11Dialog(SDL_Window* window, bool modal) {
+  X11Window x11;
+  if (!Reach(window, x11)) return;
+  const XHintFunctions& x = HintFunctions();
+  const Atom type = x.internAtom(x11.display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog = x.internAtom(x11.display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  x.changeProperty(x11.display, x11.window, type, XA_ATOM, 32, PropModeReplace,
+                   reinterpret_cast<const unsigned char*>(&dialog), 1);
+  if (modal) {
+    // Added to what SDL put there (kept above others, for instance); the
+    // window manager reads it when the window is first shown.
+    const Atom state = x.internAtom(x11.display, "_NET_WM_STATE", False);
+    const Atom modalState = x.internAtom(x11.display, "_NET_WM_STATE_MODAL", False);
+    x.changeProperty(x11.display, x11.window, state, XA_ATOM, 32, PropModeAppend,
+                     reinterpret_cast<const unsigned char*>(&modalState), 1);
+  }
+  x.flush(x11.display);
+}
+
+void ActivateX11Window(SDL_Window* window) {
+  X11Window x11;
+  if (!Reach(window, x11)) return;
+  const XHintFunctions& x = HintFunctions();
+  XWindowAttributes attributes{};
+  const Window root = RootOf(x, x11, &attributes);
+  if (root == 0) return;
+  if (ManagerRuns(x, x11.display, root)) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = x11.window;
+    event.xclient.message_type = x.internAtom(x11.display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourcePager;
+    event.xclient.data.l[1] = CurrentTime;
+    x.sendEvent(x11.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else if (attributes.map_state == IsViewable) {
+    // Only a window that can be seen may take the focus.
+    x.setInputFocus(x11.display, x11.window, RevertToParent, CurrentTime);
+  }
+  x.flush(x11.display);
+}
+
+}  // namespace orrivel::platform::sdl

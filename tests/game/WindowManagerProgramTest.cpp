@@ -1,0 +1,380 @@
+// The program in a window on a virtual X display with a window manager
+// (openbox), driven as a player drives it: the manager's maximise (as a task
+// bar asks for it), the task-switching keys in full screen and the game's
+// own question boxes, with real X events of the keyboard (xdotool).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SobAssembler.h"
+#include "ProgramRun.h"
+#include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
+#include "XKeyboardProbe.h"
+#include "XWindowManagerRequests.h"
+#include "cfg/SettingsText.h"
+#include "game/AppSettings.h"
+#include "platform/Messages.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::WaitFor;
+using test::XdotoolOn;
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The states of the manager a test looks at.
+constexpr const char* kFullScreen = "_NET_WM_STATE_FULLSCREEN";
+constexpr const char* kMaximizedVert = "_NET_WM_STATE_MAXIMIZED_VERT";
+constexpr const char* kMaximizedHorz = "_NET_WM_STATE_MAXIMIZED_HORZ";
+constexpr const char* kHidden = "_NET_WM_STATE_HIDDEN";
+constexpr const char* kAbove = "_NET_WM_STATE_ABOVE";
+constexpr const char* kMaximizeAction = "_NET_WM_ACTION_MAXIMIZE_HORZ";
+
+class WindowManagerProgramTest : public ::testing::Test {
+ protected:
+  WindowManagerProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("orrivel-manager-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    game_ = root_ / "game";
+  }
+  ~WindowManagerProgramTest() override {
+    run_ = Child();
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
+    xServer_.Stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // A 640 x 480 game (the player's files in the data folder) with the
+  // shortcut keys (Alt+Enter: the screen-mode change) and the window style
+  // given.
+  void WriteGame(const std::string& scripts, uint32_t style) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.system[4] = uint8_t(style);
+    settings.system[5] = uint8_t(style >> 8);
+    settings.system[6] = uint8_t(style >> 16);
+    settings.system[7] = uint8_t(style >> 24);
+    settings.system[16] = 102;
+    settings.system[17] = 0;
+    settings.system[18] = 1;
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    // The player's folder as an earlier run left it (a folder without its
+    // settings would be asked about first).
+    WriteBytes(root_ / "data" / "Saves" / "USER.CFG", EncodeUserConfig(settings));
+    WriteBytes(root_ / "data" / "Saves" / "APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+  }
+
+  // A 1024 x 768 display with the window manager on it; false when either
+  // (or the tools and X library the tests ask through) is missing.
+  bool StartDesktop() {
+    if (!OnPath("openbox") || !OnPath("xprop") || !OnPath("xdotool")) return false;
+    if (!xServer_.Start("1024x768x24")) return false;
+    display_ = xServer_.Name();
+    if (!test::KeyboardFreeForAnotherClient(display_)) return false;
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+      ::_exit(127);
+    }
+    // Ready once it names itself on the root window.
+    const std::string ask =
+        "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
+    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+  }
+
+  void Start() {
+    test::ProgramOptions options;
+    options.err = root_ / "stderr";
+    run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
+  }
+
+  // The window of that X name once it is there; empty when it never is.
+  std::string WindowNamed(const std::string& name) {
+    std::string id;
+    WaitFor(
+        [&] {
+          id = test::LastWindow(display_, "--name '^" + name + "$'");
+          return !id.empty();
+        },
+        kSlowMachine);
+    return id;
+  }
+
+  bool Has(const std::string& id, const char* property, const char* name) {
+    const std::optional<std::vector<std::string>> atoms = test::AtomsOf(display_, id, property);
+    return atoms && std::find(atoms->begin(), atoms->end(), name) != atoms->end();
+  }
+  bool InState(const std::string& id, const char* state) { return Has(id, "_NET_WM_STATE", state); }
+  bool Maximized(const std::string& id) { return InState(id, kMaximizedVert) || InState(id, kMaximizedHorz); }
+  bool OffersMaximize(const std::string& id) { return Has(id, "_NET_WM_ALLOWED_ACTIONS", kMaximizeAction); }
+  bool SizeIs(const std::string& id, int32_t width, int32_t height) {
+    const std::optional<test::WindowPlace> place = test::PlaceOf(display_, id);
+    return place && place->width == width && place->height == height;
+  }
+  bool Focused(const std::string& id) { return test::FocusedWindow(display_) == id; }
+  bool AskToMaximize(const std::string& id) {
+    return test::AskWindowStates(display_, id, true, {kMaximizedVert, kMaximizedHorz});
+  }
+  bool XdotoolSays(const std::string& words) { return std::system((XdotoolOn(display_, 20) + words).c_str()) == 0; }
+  bool Keys(const std::string& keys) { return XdotoolSays("key " + keys); }
+
+  // Ends the run the orderly way and gives how it ended.
+  std::string Stop() {
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    return status ? Describe(*status) : "still running after the signal";
+  }
+
+  fs::path root_, game_;
+  std::string display_;
+  test::VirtualDisplay xServer_;
+  pid_t manager_ = 0;
+  Child run_;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+// Clears the screen-mode switch (native 0, kind 0, value 0) once the key C
+// (scan code 46) is held down (native 570), then yields for ever.
+constexpr const char* kClearsTheSwitchOnC = R"(
+vars
+  int down = 0
+scene MAIN
+wait:
+  yield
+  native !IsKeyDown @keyC $down
+  mov $down @held.1
+held:
+  bz 0 @wait
+  native !SetScreenModeOption @switchOff @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch:   word 0
+keyC:      word 46
+switchOff: word 0 0
+)";
+
+// The window manager offers its maximise on the game's window when the
+// window's style has the maximise box; taking it switches the game to full
+// screen as Alt+Enter does, and Alt+Enter brings back the window at its
+// own size, not maximised. Once the scripts clear the screen-mode switch
+// (the player holds C) the manager no longer offers it and refuses a task
+// bar's request.
+TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileTheSwitchAllowsIt) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kClearsTheSwitchOnC,
+            platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX);
+  Start();
+  const std::string game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+
+  ASSERT_TRUE(AskToMaximize(game));
+  EXPECT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
+                      kSlowMachine))
+      << "the maximise did not bring full screen: " << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+  ASSERT_TRUE(Keys("alt+Return"));
+  EXPECT_TRUE(WaitFor([&] { return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480); },
+                      kSlowMachine))
+      << "Alt+Enter did not bring back the window: " << run_.Err();
+
+  ASSERT_TRUE(XdotoolSays("keydown c"));
+  ASSERT_TRUE(WaitFor([&] { return !OffersMaximize(game); }, kSlowMachine)) << "the cleared switch left the box";
+  ASSERT_TRUE(XdotoolSays("keyup c"));
+  ASSERT_TRUE(AskToMaximize(game));
+  // The manager takes requests in order: once the second is done, so is
+  // the first.
+  ASSERT_TRUE(test::AskWindowStates(display_, game, true, {kAbove}));
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kAbove); }, kSlowMachine));
+  EXPECT_FALSE(Maximized(game));
+  EXPECT_FALSE(InState(game, kFullScreen));
+  EXPECT_TRUE(SizeIs(game, 640, 480));
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// Lets the task-switching keys pass (system-key mode 1, native 0 kind 1),
+// goes full screen (native 10), and 30 frames later keeps them (mode 0);
+// back to a window once the key C (scan code 46) is held down (native
+// 570), then yields for ever.
+constexpr const char* kKeepsTheKeysOnceInFullScreen = R"(
+vars
+  int frames = 0
+  int more = 0
+  int down = 0
+scene MAIN
+  native !SetScreenModeOption @passKeys @scratch
+  native !ChangeScreenMode @fullScreen @scratch
+wait:
+  yield
+  inc $frames
+  mov $frames @check.1
+check:
+  lt 0 30 $more
+  mov $more @branch.1
+branch:
+  bz 0 @keep
+  jmp @wait
+keep:
+  native !SetScreenModeOption @keepKeys @scratch
+hold:
+  yield
+  native !IsKeyDown @keyC $down
+  mov $down @held.1
+held:
+  bz 0 @hold
+  native !ChangeScreenMode @window @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch:    word 0
+passKeys:   word 1 1
+keepKeys:   word 1 0
+fullScreen: word 2
+window:     word 3
+keyC:       word 46
+)";
+
+// System-key mode 0 set while the game is in full screen holds the
+// keyboard at once; a real Alt+Tab then stays with the game, which is
+// neither minimised nor left without the focus: the key after it still
+// reaches the game, whose scripts then bring back its window.
+TEST_F(WindowManagerProgramTest, AltTabInFullScreenKeepingTheKeysLeavesTheGameInFront) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kKeepsTheKeysOnceInFullScreen, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  Start();
+  const std::string game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return test::KeyboardFreeForAnotherClient(display_) == false; }, kSlowMachine))
+      << "mode 0 set in full screen did not hold the keyboard: " << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && Focused(game); }, kSlowMachine));
+
+  ASSERT_TRUE(Keys("alt+Tab"));
+  ASSERT_TRUE(XdotoolSays("keydown c"));
+  EXPECT_TRUE(WaitFor([&] { return !InState(game, kFullScreen) && SizeIs(game, 640, 480); }, kSlowMachine))
+      << "the game lost the keys after Alt+Tab: " << run_.Err();
+  ASSERT_TRUE(XdotoolSays("keyup c"));
+  EXPECT_FALSE(InState(game, kHidden));
+  EXPECT_TRUE(Focused(game));
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// Keeps the task-switching keys (mode 0), asks for the screen mode
+// SCREENMODE (2 full screen, 3 window), yields 60 frames, then asks a Yes/No
+// question (native 794, caption "QUESTION") until it is answered Yes, and
+// ends the scripts.
+constexpr const char* kAsksUntilYes = R"(
+vars
+  int answer = 0
+  int frames = 0
+  int more = 0
+scene MAIN
+  native !SetScreenModeOption @keyMode @scratch
+  native !ChangeScreenMode @screenMode @scratch
+wait:
+  yield
+  inc $frames
+  mov $frames @check.1
+check:
+  lt 0 60 $more
+  mov $more @branch.1
+branch:
+  bz 0 @ask
+  jmp @wait
+ask:
+  native !NativeAskYesNo @question $answer
+  mov $answer @answered.1
+answered:
+  bz 0 @ask
+  ret
+data
+scratch:    word 0
+keyMode:    word 1 0
+screenMode: word SCREENMODE
+question:   word @caption @text 3
+caption:    string "QUESTION"
+text:       string "Go on?"
+)";
+
+// The game's question box is the active window as soon as it shows, in a
+// window and in full screen: a real Return answers it (Yes, its default
+// button), not the game behind it. In full screen keeping the keys the
+// keyboard stays held while the box is open.
+TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullScreen) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  struct Case {
+    const char* name;
+    const char* screenMode;
+    bool fullScreen;
+  };
+  for (const Case& c : {Case{"window", "3", false}, Case{"full screen", "2", true}}) {
+    SCOPED_TRACE(c.name);
+    std::string script = kAsksUntilYes;
+    script.replace(script.find("SCREENMODE"), 10, c.screenMode);
+    WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+    Start();
+    const std::string box = WindowNamed("QUESTION");
+    ASSERT_FALSE(box.empty()) << run_.Err();
+    EXPECT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
+    if (c.fullScreen) {
+      EXPECT_TRUE(WaitFor([&] { return test::KeyboardFreeForAnotherClient(display_) == false; }, kSlowMachine))
+          << "the keyboard was let go while the box is open";
+    }
+    ASSERT_TRUE(Keys("Return"));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+  }
+}
+
+}  // namespace
+}  // namespace orrivel

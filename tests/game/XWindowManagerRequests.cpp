@@ -1,0 +1,114 @@
+#include "XWindowManagerRequests.h"
+
+#include <cstdlib>
+
+#if defined(ORRIVEL_TEST_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace orrivel::test {
+
+#if defined(ORRIVEL_TEST_X11)
+
+namespace {
+
+// One connection for one question; closed with the object.
+class Connection {
+ public:
+  explicit Connection(const std::string& display)
+      // An empty name would make the library open $DISPLAY: not the test's own.
+      : x_(display.empty() ? nullptr : XOpenDisplay(display.c_str())) {
+    if (x_ != nullptr) previous_ = XSetErrorHandler(Ignore);
+  }
+  ~Connection() {
+    if (x_ == nullptr) return;
+    XSync(x_, False);
+    XSetErrorHandler(previous_);
+    XCloseDisplay(x_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ::Display* operator->() const { return x_; }
+  ::Display* get() const { return x_; }
+
+ private:
+  // A window that went away meanwhile is an answer, not the end of the
+  // test program (the library's own handler exits).
+  static int Ignore(::Display*, XErrorEvent*) { return 0; }
+  ::Display* x_;
+  int (*previous_)(::Display*, XErrorEvent*) = nullptr;
+};
+
+::Window WindowOf(const std::string& id) { return ::Window(std::strtoul(id.c_str(), nullptr, 10)); }
+
+}  // namespace
+
+bool AskWindowStates(const std::string& display, const std::string& id, bool add,
+                     const std::vector<std::string>& states) {
+  Connection x(display);
+  if (x.get() == nullptr || states.empty() || states.size() > 2) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = WindowOf(id);
+  event.xclient.message_type = XInternAtom(x.get(), "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = add ? 1 : 0;
+  for (size_t i = 0; i < states.size(); ++i) {
+    event.xclient.data.l[1 + i] = long(XInternAtom(x.get(), states[i].c_str(), False));
+  }
+  event.xclient.data.l[3] = 2;  // asked by a pager, for the player
+  const bool sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+  XFlush(x.get());
+  return sent;
+}
+
+std::optional<std::vector<std::string>> AtomsOf(const std::string& display, const std::string& id,
+                                                const std::string& property) {
+  Connection x(display);
+  if (x.get() == nullptr) return std::nullopt;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x.get(), WindowOf(id), XInternAtom(x.get(), property.c_str(), False), 0, 1024, False,
+                         XA_ATOM, &type, &format, &count, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  if (type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(x.get(), atoms[i]);
+      if (name != nullptr) {
+        names.emplace_back(name);
+        XFree(name);
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return names;
+}
+
+std::string FocusedWindow(const std::string& display) {
+  Connection x(display);
+  if (x.get() == nullptr) return std::string();
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x.get(), &focus, &revert);
+  if (focus == None || focus == PointerRoot) return std::string();
+  return std::to_string(focus);
+}
+
+#else
+
+bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
+std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::string&, const std::string&) {
+  return std::nullopt;
+}
+std::string FocusedWindow(const std::string&) { return std::string(); }
+
+#endif
+
+}  // namespace orrivel::test

@@ -1,0 +1,28 @@
+#pragma once
+// Asks a virtual X display's window manager, as a task bar or pager does,
+// to change a window's state, and reads the states and actions the manager
+// keeps for a window (the desktop conventions' properties).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrivel::test {
+
+// Asks the manager to add (or remove) states of the window (`id` as
+// xdotool gives it), e.g. {"_NET_WM_STATE_MAXIMIZED_VERT",
+// "_NET_WM_STATE_MAXIMIZED_HORZ"}, as the player's task bar would; false
+// when the display cannot be reached or the X library is not built in.
+bool AskWindowStates(const std::string& display, const std::string& id, bool add,
+                     const std::vector<std::string>& states);
+
+// The names an atom-list property of the window holds (_NET_WM_STATE,
+// _NET_WM_ALLOWED_ACTIONS); empty when it has none; nothing when the
+// display or the window cannot be reached.
+std::optional<std::vector<std::string>> AtomsOf(const std::string& display, const std::string& id,
+                                                const std::string& property);
+
+// The window that has the input focus now (as xdotool names windows);
+// empty when none does or the display cannot be reached.
+std::string FocusedWindow(const std::string& display);
+
+}  // namespace orrivel::test
