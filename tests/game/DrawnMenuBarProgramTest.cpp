@@ -260,15 +260,28 @@ TEST_F(DrawnMenuBarProgramTest, AClickOnTheBarOpensTheMenuAndAClickOnAnItemRunsI
   if (!StartDisplay("1024x768x24")) GTEST_SKIP() << "no virtual display or tools";
   WriteGame(kYields);
   Start({}, false);
-  ASSERT_TRUE(WaitFor([&] { return Locate() && Grab() && Pixel(window_.left + 600, window_.top + 10) == kFace; },
-                      kSlowMachine))
-      << "no bar over the window at " << window_.left << "," << window_.top << " " << window_.width << "x"
-      << window_.height << ": " << std::hex << Pixel(window_.left + 600, window_.top + 10) << "\n" << run_.Err();
+  // The window's top as the screen shows it: the window manager's frame
+  // may shift what it reports.
+  int32_t top = 0;
+  const auto barTop = [&] {
+    for (int32_t row = window_.top - 40; row < window_.top + 40; ++row) {
+      if (Pixel(window_.left + 600, row) == kFace && Pixel(window_.left + 600, row + kBar - 1) == kFace &&
+          Pixel(window_.left + 600, row + kBar) != kFace) {
+        top = row;
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return Locate() && Grab() && barTop(); }, kSlowMachine))
+      << "no bar over the window\n" << run_.Err();
   EXPECT_EQ(window_.width, 640);
   EXPECT_EQ(window_.height, 480 + kBar);
-  // The game's picture starts under the bar.
-  EXPECT_NE(Pixel(window_.left + 600, window_.top + kBar + 5), kFace);
-  const int32_t x = window_.left, y = window_.top;
+  // The bar is as wide as the window, and the game's picture starts under it.
+  EXPECT_EQ(Pixel(window_.left + 1, top + 1), kFace);
+  EXPECT_EQ(Pixel(window_.left + 638, top + 1), kFace);
+  EXPECT_NE(Pixel(window_.left + 600, top + kBar + 5), kFace);
+  const int32_t x = window_.left, y = top;
   ASSERT_TRUE(Xdotool("mousemove " + std::to_string(x + 25) + " " + std::to_string(y + 10) + " sleep 0.2 click 1"));
   // The pop-up under "システム", in the dialogs' grey over the black game.
   ASSERT_TRUE(WaitFor([&] { return Grab() && CountOf(kFace, x, y + kBar, x + 150, y + kBar + 100) > 5000; },

@@ -495,9 +495,11 @@ void SdlBackend::TranslateEvent(const void* raw) {
           // The close button: the system command that ends in WM_CLOSE.
           Deliver(window, WM_SYSCOMMAND, SC_CLOSE, 0);
           break;
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-          // What the window showed is drawn again at once: a game whose
-          // picture does not change presents no frame that would.
+          // What the window showed is drawn again at once (a present made
+          // before the window was on screen is lost): a game whose picture
+          // does not change presents no frame that would.
           presenter_.ShowAgain(window);
           InvalidateWindow(window);
           break;
