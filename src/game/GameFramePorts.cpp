@@ -63,6 +63,7 @@ void GameFramePorts::UpdateWindowAndInput() {
   // Where the pointer is in game coordinates: the mouse reports nothing
   // while that position is unknown.
   app_.UpdateWindowState();
+  app_.windowCommands.RefreshMenuBar();
   app_.Input().Update();
   if (app_.frameLimit != 0 && app_.framesRun == app_.frameLimit) {
     // Nobody is there to answer the question of a close: end at once.

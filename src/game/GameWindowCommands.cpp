@@ -119,7 +119,56 @@ int GameWindowCommands::OnSysCommand(MessageRecord& record) {
     app_.mainWindow.PostWindowMessage(WM_COMMAND, kCommandScreenMode, 0);
     return 0;
   }
+  // Alt, F10 or a press on the bar: the drawn menu is worked.
+  if (command == SC_KEYMENU || command == SC_MOUSEMENU) {
+    const Point at{int32_t(int16_t(record.lParam & 0xFFFF)), int32_t(int16_t((record.lParam >> 16) & 0xFFFF))};
+    RunMenu(command == SC_MOUSEMENU, at);
+    return 0;
+  }
   return 1;
+}
+
+// --- The drawn menu ----------------------------------------------------------
+
+const Menu* GameWindowCommands::ShownMenu(bool* overPicture) {
+  Backend& backend = CurrentBackend();
+  *overPicture = app_.screenMode == 1;
+  if (app_.screenMode != 1) return backend.GetMenu(app_.mainWindow.GetHandle());
+  // In full screen the strip carries the menu, while it is open.
+  if (!app_.menuBarShown || !app_.fullScreenMenuWindow.IsValid()) return nullptr;
+  return backend.GetMenu(app_.fullScreenMenuWindow.GetHandle());
+}
+
+void GameWindowCommands::RefreshMenuBar() {
+  const WindowId window = app_.mainWindow.GetHandle();
+  if (window == kNoWindow || menuBar_.Tracking()) return;
+  bool overPicture = false;
+  const Menu* menu = ShownMenu(&overPicture);
+  if (menu == nullptr || menu->Items().empty()) {
+    menuBar_.HideBar(window);
+    return;
+  }
+  menuBar_.ShowBar(window, *menu, CurrentBackend().GetClientRect(window).Width(), overPicture);
+}
+
+void GameWindowCommands::RunMenu(bool byPointer, Point at) {
+  const WindowId window = app_.mainWindow.GetHandle();
+  if (window == kNoWindow || menuBar_.Tracking()) return;
+  bool overPicture = false;
+  const Menu* shown = ShownMenu(&overPicture);
+  if (shown == nullptr || shown->Items().empty()) return;
+  // A copy: the commands the loop lets run may change the window's menu.
+  const Menu menu = *shown;
+  // The menu loop's modal state: the game's cursor handling waits, the
+  // system cursor shows.
+  app_.mainWindow.SendWindowMessage(WM_ENTERMENULOOP, 0, 0);
+  const uint32_t chosen =
+      menuBar_.Track(window, menu, CurrentBackend().GetClientRect(window).Width(), overPicture,
+                     byPointer ? DrawnMenuBar::Start::Pointer : DrawnMenuBar::Start::Keyboard, at,
+                     [this] { return app_.PlayScriptedFrame(); });
+  app_.mainWindow.SendWindowMessage(WM_EXITMENULOOP, 0, 0);
+  RefreshMenuBar();
+  if (chosen != 0) app_.mainWindow.PostWindowMessage(WM_COMMAND, chosen, 0);
 }
 
 int GameWindowCommands::OnCommand(MessageRecord& record) {

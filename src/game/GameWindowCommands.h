@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "base/MessageRecord.h"
+#include "game/DrawnMenuBar.h"
 #include "natives/ShellNativePort.h"
 #include "platform/Messages.h"
 
@@ -96,6 +97,15 @@ class GameWindowCommands {
   uint8_t ModalCommand() const { return modal_; }
   bool CloseDeferred() const { return deferredClose_; }
 
+  // Every frame: the window's menu bar as the window shows it now (above
+  // the picture in a window; in full screen the strip over its top while
+  // the strip is open, else nothing).
+  void RefreshMenuBar();
+  // The menu loop over the window's menu (in full screen the strip's),
+  // started by the keyboard or by a press at a point on the desktop; the
+  // command chosen goes to the window as its menu's WM_COMMAND.
+  void RunMenu(bool byPointer, platform::Point at);
+
   // The settings sheet (40005, 40006) comes from the input dialogs; unset,
   // the commands do nothing.
   std::function<void()> showSettingsSheet;
@@ -108,7 +118,11 @@ class GameWindowCommands {
   void SetMaximizeBoxes(bool on);
   void RunRecordCommand(uint32_t id, intptr_t recordAddress);
 
+  // The menu shown and the window it is shown in.
+  const platform::Menu* ShownMenu(bool* overPicture);
+
   GameApplication& app_;
+  DrawnMenuBar menuBar_;
   // The switches as the scripts (natives 0 and 1) and the game set them.
   std::array<uint8_t, 5> switches_{1, 0, 0, 0, 1};
   // A modal screen of the frame is open: switches 0 to 3 show greyed

@@ -103,16 +103,40 @@ void Backend::NoteModifierKey(uint8_t key, bool down) {
   SetModifierState((heldModifierKeys_ & 0x03) != 0, (heldModifierKeys_ & 0x0C) != 0, (heldModifierKeys_ & 0x30) != 0);
 }
 
+bool Backend::OverMenuBar(WindowId window, Point client) {
+  const WindowMenuPicture* menu = ScreenPresenter().WindowMenu(window);
+  if (menu == nullptr || !menu->HasBar()) return false;
+  const int32_t top = -menu->RowsAbove();
+  return client.x >= 0 && client.x < menu->barWidth && client.y >= top && client.y < top + menu->barHeight;
+}
+
+bool Backend::PostMenuBarInput(WindowId window, Point client, uint32_t clientMessage) {
+  if (!OverMenuBar(window, client)) return false;
+  // The bar is no part of the client area: its messages carry the point
+  // on the desktop, as the window's frame's do.
+  const Point screen = ClientToScreen(window, client);
+  switch (clientMessage) {
+    case WM_MOUSEMOVE: PostMessage(window, WM_NCMOUSEMOVE, HTMENU, PackClientPoint(screen.x, screen.y)); break;
+    case WM_LBUTTONDOWN: PostMessage(window, WM_NCLBUTTONDOWN, HTMENU, PackClientPoint(screen.x, screen.y)); break;
+    case WM_LBUTTONUP: PostMessage(window, WM_NCLBUTTONUP, HTMENU, PackClientPoint(screen.x, screen.y)); break;
+    default: break;
+  }
+  return true;
+}
+
 void Backend::PostInputMessages(WindowId window, const SyntheticInput& input, uintptr_t keyState) {
   using Kind = SyntheticInput::Kind;
   const intptr_t at = PackClientPoint(input.x, input.y);
   switch (input.kind) {
     case Kind::Move:
+      if (PostMenuBarInput(window, Point{input.x, input.y}, WM_MOUSEMOVE)) return;
       PostMessage(window, WM_MOUSEMOVE, keyState, at);
       return;
     case Kind::ButtonDown:
     case Kind::ButtonUp: {
       const bool down = input.kind == Kind::ButtonDown;
+      const uint32_t barMessage = input.button != 0 ? 0 : down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      if (PostMenuBarInput(window, Point{input.x, input.y}, barMessage)) return;
       const uint32_t message =
           input.button == 0 ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
       PostMessage(window, message, keyState, at);

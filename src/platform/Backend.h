@@ -82,6 +82,13 @@ class Backend : public WindowSystem, public MessageBoxService {
   // The window messages of a scripted action; `keyState` is the MK_ bits
   // of the buttons and modifiers held with it.
   void PostInputMessages(WindowId window, const SyntheticInput& input, uintptr_t keyState);
+  // Whether a client point lies on the window's drawn menu bar (above the
+  // client area, or over its top rows).
+  bool OverMenuBar(WindowId window, Point client);
+  // A pointer message at a client point on the bar goes to the window as
+  // its non-client twin (a move or the left button; other buttons do
+  // nothing there); false when the point is not on the bar.
+  bool PostMenuBarInput(WindowId window, Point client, uint32_t clientMessage);
   // Keeps the held state of a scripted modifier key (a key-table code)
   // as the window system's Shift, Ctrl and Alt; other keys change nothing.
   void NoteModifierKey(uint8_t key, bool down);

@@ -1,13 +1,19 @@
 #pragma once
-// Menus and accelerator tables. There is no native menu bar on this system,
-// so a menu is a model only: items with their check and enable states, which
+// Menus and accelerator tables. There is no native menu bar on this system:
+// a menu is a model (items with their check and enable states, which
 // commands and accelerators use, and a count of the redraws the program
-// asked for after changing them. Nothing draws it.
+// asked for after changing them), and the program draws it itself, a bar
+// of kMenuBarHeight pixels above the window's client area, or over the top
+// of its picture where the window has no frame to put it in.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orrivel::platform {
+
+// The height of a drawn menu bar, which the back ends give windows with a
+// menu as their menu metric.
+inline constexpr int32_t kMenuBarHeight = 20;
 
 struct MenuItem {
   uint32_t id = 0;     // command sent with WM_COMMAND; 0 for a separator or submenu
@@ -37,6 +43,13 @@ class Menu {
   std::vector<MenuItem> items_;
   uint32_t redraws_ = 0;
 };
+
+// An item's text is its label, "&" marking the mnemonic ("&&" a plain
+// "&"), and then, after a tab, its shortcut's text.
+std::string MenuLabel(const std::string& text);
+std::string MenuShortcut(const std::string& text);
+// The mnemonic as an upper-case ASCII letter or digit; 0 for none.
+char MenuMnemonic(const std::string& text);
 
 // Accelerator flags.
 constexpr uint8_t FVIRTKEY = 0x01;

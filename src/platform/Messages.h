@@ -47,6 +47,8 @@ constexpr uint32_t WM_NCCREATE = 0x0081;
 constexpr uint32_t WM_NCDESTROY = 0x0082;
 constexpr uint32_t WM_NCHITTEST = 0x0084;
 constexpr uint32_t WM_NCMOUSEMOVE = 0x00A0;
+constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+constexpr uint32_t WM_NCLBUTTONUP = 0x00A2;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
@@ -93,6 +95,7 @@ constexpr uint32_t WA_ACTIVE = 1;
 
 // WM_SETCURSOR / WM_NCHITTEST hit-test codes.
 constexpr uint32_t HTCLIENT = 1;
+constexpr uint32_t HTMENU = 5;
 
 // WM_SYSCOMMAND commands (low four bits are the system's own).
 constexpr uint32_t SC_SIZE = 0xF000;
@@ -100,6 +103,7 @@ constexpr uint32_t SC_MOVE = 0xF010;
 constexpr uint32_t SC_MINIMIZE = 0xF020;
 constexpr uint32_t SC_MAXIMIZE = 0xF030;
 constexpr uint32_t SC_CLOSE = 0xF060;
+constexpr uint32_t SC_MOUSEMENU = 0xF090;
 constexpr uint32_t SC_KEYMENU = 0xF100;
 constexpr uint32_t SC_RESTORE = 0xF120;
 constexpr uint32_t SC_SCREENSAVE = 0xF140;

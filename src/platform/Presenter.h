@@ -6,7 +6,9 @@
 // kinds exist: the SDL one (a streaming texture per window) and the
 // headless one, which keeps the last frame in memory for tests.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "platform/Rect.h"
@@ -17,6 +19,31 @@ namespace orrivel::platform {
 struct PresentOptions {
   bool linear = false;  // linear filtering where the frame is scaled, else nearest pixel
   bool vsync = false;   // wait for the display's vertical blank
+};
+
+// A window's drawn menu, in the window's own pixels (never scaled with the
+// game's picture): the bar, and the pop-up open under it. Pixels are
+// 0x00RRGGBB words, top row first.
+struct WindowMenuPicture {
+  int32_t barWidth = 0;
+  int32_t barHeight = 0;
+  std::vector<uint32_t> bar;
+  // False: the bar lies above the window's picture (the window is that
+  // much taller than its client area); true: over the picture's top rows
+  // (a window without a frame, full screen).
+  bool overPicture = false;
+  int32_t popupWidth = 0;
+  int32_t popupHeight = 0;
+  // The pop-up's top left, counted from the bar's top left.
+  Point popupAt;
+  std::vector<uint32_t> popup;
+
+  bool HasBar() const { return barWidth > 0 && barHeight > 0 && bar.size() == size_t(barWidth) * barHeight; }
+  bool HasPopup() const {
+    return popupWidth > 0 && popupHeight > 0 && popup.size() == size_t(popupWidth) * popupHeight;
+  }
+  // The rows above the picture.
+  int32_t RowsAbove() const { return HasBar() && !overPicture ? barHeight : 0; }
 };
 
 enum PresentResult : int32_t {
@@ -41,10 +68,30 @@ class Presenter {
   virtual bool SupportsVSync() const { return false; }
   // Forgets what it holds for a window (the window goes away or changes mode).
   virtual void Forget(WindowId /*window*/) {}
-  // Writes what the window shows now as a PNG file (scripted runs); false
-  // before the first frame or when the file cannot be written.
+  // Writes what the window shows now as a PNG file (scripted runs): its
+  // picture, with whatever of its menu lies over it; false before the
+  // first frame or when the file cannot be written.
   virtual bool WriteSnapshot(WindowId /*window*/, const std::string& /*path*/) { return false; }
+
+  // The window's drawn menu, shown at once over what the window shows;
+  // an empty picture takes it away.
+  void SetWindowMenu(WindowId window, WindowMenuPicture picture);
+  // Null while the window shows none.
+  const WindowMenuPicture* WindowMenu(WindowId window) const;
+
+ protected:
+  // The window's menu changed: show it now where the window already shows
+  // a frame.
+  virtual void WindowMenuChanged(WindowId /*window*/) {}
+  void ForgetWindowMenu(WindowId window) { menus_.erase(window); }
+
+ private:
+  std::map<WindowId, WindowMenuPicture> menus_;
 };
+
+// Draws the menu's bar and pop-up over an output of width x height words
+// whose top left is the bar's.
+void DrawWindowMenu(const WindowMenuPicture& menu, uint32_t* output, int32_t width, int32_t height);
 
 // The part of an output of width x height that a picture of the area's
 // aspect fills (centred; the rest are borders), as every presenter shows a

@@ -650,7 +650,29 @@ intptr_t WindowSystem::Deliver(WindowId window, uint32_t message, uintptr_t wPar
 
 intptr_t WindowSystem::DispatchMessage(const Message& message) {
   if (message.window == kNoWindow) return 0;
+  NoteMenuKey(message);
   return Deliver(message.window, message.message, message.wParam, message.lParam);
+}
+
+void WindowSystem::NoteMenuKey(const Message& message) {
+  switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // Alt opens the menu only when no other key came between its press
+      // and its release (Alt+Enter is the screen-mode switch).
+      if (message.wParam == VK_MENU) {
+        if ((uint32_t(message.lParam) & KF_REPEAT_BIT) == 0) menuKeyAlone_ = message.window;
+      } else {
+        menuKeyAlone_ = kNoWindow;
+      }
+      return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (message.wParam != VK_MENU) menuKeyAlone_ = kNoWindow;
+      return;
+    default:
+      return;
+  }
 }
 
 bool WindowSystem::TranslateMessage(const Message& message) {
@@ -682,6 +704,9 @@ WindowSystem::ModifierKeys WindowSystem::HeldModifiers() const {
 
 bool WindowSystem::TranslateAccelerator(WindowId window, const AcceleratorTable& table, const Message& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  // A key the table takes is never dispatched, yet it came between Alt's
+  // press and release all the same.
+  NoteMenuKey(message);
   bool shift, control, alt;
   {
     std::lock_guard lock(mutex_);
@@ -706,7 +731,7 @@ bool WindowSystem::TranslateAccelerator(WindowId window, const AcceleratorTable&
   return false;
 }
 
-intptr_t WindowSystem::DefWindowProc(WindowId window, uint32_t message, uintptr_t wParam, intptr_t) {
+intptr_t WindowSystem::DefWindowProc(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case WM_NCCREATE:
       return 1;
@@ -722,8 +747,26 @@ intptr_t WindowSystem::DefWindowProc(WindowId window, uint32_t message, uintptr_
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4) SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
+    case WM_SYSKEYUP: {
+      // Alt released alone, or F10: the keyboard works the window's menu.
+      const bool alone = wParam == VK_MENU && menuKeyAlone_ == window;
+      if (wParam == VK_MENU) menuKeyAlone_ = kNoWindow;
+      if ((alone || wParam == VK_F10) && GetMenu(window) != nullptr && !GetMenu(window)->Items().empty()) {
+        SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    }
+    case WM_NCLBUTTONDOWN:
+      // A press on the menu bar: the pointer works the menu from there.
+      if (wParam == HTMENU) SendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0u) {
+        case SC_KEYMENU:
+        case SC_MOUSEMENU:
+          // A menu strip that another window owns is worked by its owner.
+          if (WindowId owner = GetParent(window)) SendMessage(owner, WM_SYSCOMMAND, wParam, lParam);
+          break;
         case SC_CLOSE:
           SendMessage(window, WM_CLOSE, 0, 0);
           break;

@@ -248,6 +248,8 @@ class WindowSystem {
   bool PeekQueuedMessage(Message& out, bool remove);
   bool TakePaintMessage(Message& out);
   void DestroyRecord(WindowId window);
+  // Keeps whether Alt went down in the window with no other key since.
+  void NoteMenuKey(const Message& message);
 
   std::map<std::string, WindowClass> classes_;
   std::map<WindowId, std::unique_ptr<WindowRecord>> windows_;
@@ -264,6 +266,7 @@ class WindowSystem {
   bool control_ = false;
   bool alt_ = false;
   int getMessageFailures_ = 0;
+  WindowId menuKeyAlone_ = kNoWindow;
 };
 
 }  // namespace orrivel::platform

@@ -62,11 +62,12 @@ TEST_F(WindowCommandsTest, Native578PassesItsFlagToTheMouse) {
 
 // Native 10 asking for the window: on a monitor whose work area is just as
 // wide as the game the window is centred on it (its height does not fit,
-// so it stays where it is vertically).
+// so it stays where it is vertically). The window is the game's 640 x 480
+// and its menu bar above.
 TEST_F(WindowCommandsTest, Native10CentresAWindowAsWideAsTheWorkArea) {
   platform::MonitorDesc monitor;
-  monitor.bounds = platform::Rect{0, 0, 640, 480};
-  monitor.workArea = platform::Rect{0, 0, 640, 440};
+  monitor.bounds = platform::Rect{0, 0, 640, 480 + platform::kMenuBarHeight};
+  monitor.workArea = platform::Rect{0, 0, 640, 440 + platform::kMenuBarHeight};
   monitor.depth = 32;
   monitor.refresh = 60;
   monitor.deviceName = "headless-0";

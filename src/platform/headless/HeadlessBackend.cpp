@@ -13,6 +13,8 @@ namespace orrivel::platform {
 
 HeadlessBackend::HeadlessBackend() {
   SetDesktop(DisplayMode{1280, 1024, 32, 60});
+  // A window's menu is the program's drawn bar above its client area.
+  SetMetrics(FrameMetrics{0, 0, 0, kMenuBarHeight});
   power_[PowerSetting::ScreenSaver] = true;
   power_[PowerSetting::LowPower] = true;
   power_[PowerSetting::PowerOff] = true;

@@ -167,7 +167,16 @@ const HeadlessPresenter::Frame* HeadlessPresenter::LastFrame(WindowId window) co
 bool HeadlessPresenter::WritePng(WindowId window, const std::string& path) const {
   const Frame* frame = LastFrame(window);
   if (frame == nullptr) return false;
-  return WritePngRgb(path, frame->pixels.data(), uint32_t(frame->width), uint32_t(frame->height));
+  const WindowMenuPicture* menu = WindowMenu(window);
+  if (menu == nullptr) return WritePngRgb(path, frame->pixels.data(), uint32_t(frame->width), uint32_t(frame->height));
+  // The menu is drawn from the bar's top, which lies above a picture with
+  // the bar outside it.
+  const int32_t above = menu->RowsAbove();
+  std::vector<uint32_t> shown(size_t(frame->width) * (frame->height + above), 0u);
+  std::copy(frame->pixels.begin(), frame->pixels.end(), shown.begin() + size_t(above) * frame->width);
+  DrawWindowMenu(*menu, shown.data(), frame->width, frame->height + above);
+  return WritePngRgb(path, shown.data() + size_t(above) * frame->width, uint32_t(frame->width),
+                     uint32_t(frame->height));
 }
 
 }  // namespace orrivel::platform

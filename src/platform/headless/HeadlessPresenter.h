@@ -29,7 +29,10 @@ class HeadlessPresenter : public Presenter {
   // No display, no vertical blank, unless a test lets it pretend.
   bool SupportsVSync() const override { return vsync_; }
   void SetSupportsVSync(bool on) { vsync_ = on; }
-  void Forget(WindowId window) override { frames_.erase(window); }
+  void Forget(WindowId window) override {
+    frames_.erase(window);
+    ForgetWindowMenu(window);
+  }
   bool WriteSnapshot(WindowId window, const std::string& path) override { return WritePng(window, path); }
 
   // The size the window shows its frames at; by default the area's size.
@@ -38,7 +41,9 @@ class HeadlessPresenter : public Presenter {
   void RaiseDeviceReset() { reset_ = true; }
   // Null before the first frame of the window.
   const Frame* LastFrame(WindowId window) const;
-  // False without a frame or when the file cannot be written.
+  // The frame with the parts of the window's menu that lie over it (the
+  // bar when it is over the picture, an open pop-up); false without a frame
+  // or when the file cannot be written.
   bool WritePng(WindowId window, const std::string& path) const;
 
  private:

@@ -45,7 +45,8 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
   X(SetTextureScaleMode) X(SetWindowData) X(SetWindowDisplayMode) X(SetWindowFullscreen) X(SetWindowKeyboardGrab)                   \
   X(SetWindowModalFor) X(SetWindowPosition) X(SetWindowResizable) X(SetWindowSize) X(SetWindowTitle)    \
   X(ShowCursor)                                                                                            \
-  X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(StopTextInput) X(UnlockTexture) X(UpdateWindowSurface) \
+  X(ShowMessageBox) X(ShowWindow) X(StartTextInput) X(StopTextInput) X(UnlockTexture) X(UpdateTexture)     \
+  X(UpdateWindowSurface)                                                                                   \
   X(UpperBlit) X(WaitEventTimeout) X(WarpMouseGlobal) X(WarpMouseInWindow) X(WasInit) X(free) X(strdup)
 
 namespace orrivel::platform::sdl {

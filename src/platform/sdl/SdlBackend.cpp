@@ -66,6 +66,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   }
   sdl::Api().StopTextInput();
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
+  // The window system draws each window's frame outside it; a menu is the
+  // program's drawn bar inside the SDL window, above the client area.
+  backend->SetMetrics(FrameMetrics{0, 0, 0, kMenuBarHeight});
   const uint32_t wake = sdl::Api().RegisterEvents(1);
   backend->wakeEventType_ = wake == uint32_t(-1) ? 0 : wake;
   return backend;
@@ -390,13 +393,15 @@ void SdlBackend::InjectInput(WindowId window, const SyntheticInput& input) {
     case Kind::Move:
     case Kind::ButtonDown:
     case Kind::ButtonUp:
-    case Kind::Wheel:
-      sdl::Api().WarpMouseInWindow(native, input.x, input.y);
+    case Kind::Wheel: {
+      // Client pixels, which start below the window's menu bar.
+      const int32_t y = input.y + ClientTop(window);
+      sdl::Api().WarpMouseInWindow(native, input.x, y);
       if (input.kind == Kind::Move) {
         event.type = SDL_MOUSEMOTION;
         event.motion.windowID = id;
         event.motion.x = input.x;
-        event.motion.y = input.y;
+        event.motion.y = y;
       } else if (input.kind == Kind::Wheel) {
         event.type = SDL_MOUSEWHEEL;
         event.wheel.windowID = id;
@@ -409,9 +414,10 @@ void SdlBackend::InjectInput(WindowId window, const SyntheticInput& input) {
         event.button.state = input.kind == Kind::ButtonDown ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = input.x;
-        event.button.y = input.y;
+        event.button.y = y;
       }
       break;
+    }
     case Kind::KeyDown:
     case Kind::KeyUp: {
       const int32_t scancode = SdlScancodeFromKeyCode(input.key);
@@ -463,6 +469,11 @@ void SdlBackend::InjectInput(WindowId window, const SyntheticInput& input) {
       break;
   }
   sdl::Api().PushEvent(&event);
+}
+
+int32_t SdlBackend::ClientTop(WindowId window) const {
+  // The SDL window holds the menu bar above the client area.
+  return ClientToScreen(window, Point{0, 0}).y - GetWindowRect(window).top;
 }
 
 WindowId SdlBackend::WindowFromSdl(uint32_t sdlWindowId) {
@@ -595,7 +606,12 @@ void SdlBackend::TranslateEvent(const void* raw) {
           // The close button: the system command that ends in WM_CLOSE.
           Deliver(window, WM_SYSCOMMAND, SC_CLOSE, 0);
           break;
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+          // What the window showed is drawn again at once (a present made
+          // before the window was on screen is lost): a game whose picture
+          // does not change presents no frame that would.
+          presenter_.ShowAgain(window);
           InvalidateWindow(window);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -690,7 +706,10 @@ void SdlBackend::TranslateEvent(const void* raw) {
     }
     case SDL_MOUSEMOTION: {
       WindowId window = WindowFromSdl(event.motion.windowID);
-      if (window) PostMessage(window, WM_MOUSEMOVE, MouseKeyState(), PackPoint(event.motion.x, event.motion.y));
+      if (!window) return;
+      const Point client{event.motion.x, event.motion.y - ClientTop(window)};
+      if (PostMenuBarInput(window, client, WM_MOUSEMOVE)) return;
+      PostMessage(window, WM_MOUSEMOVE, MouseKeyState(), PackPoint(client.x, client.y));
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -705,7 +724,9 @@ void SdlBackend::TranslateEvent(const void* raw) {
         case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         default: return;
       }
-      PostMessage(window, message, MouseKeyState(), PackPoint(event.button.x, event.button.y));
+      const Point client{event.button.x, event.button.y - ClientTop(window)};
+      if (PostMenuBarInput(window, client, event.button.button == SDL_BUTTON_LEFT ? message : 0)) return;
+      PostMessage(window, message, MouseKeyState(), PackPoint(client.x, client.y));
       return;
     }
     case SDL_MOUSEWHEEL: {

@@ -58,6 +58,8 @@ class SdlBackend : public Backend {
   SdlBackend() = default;
   void TranslateEvent(const void* event);
   WindowId WindowFromSdl(uint32_t sdlWindowId);
+  // Rows of the SDL window above the client area (the menu bar).
+  int32_t ClientTop(WindowId window) const;
   void UpdateScreenSaver();
   // Where the pointer is on the desktop: the X server's answer while the
   // windows are on X (SDL's copy misses warps), SDL's elsewhere.

@@ -25,7 +25,15 @@ void SdlPresenter::ForgetAll() {
   views_.clear();
 }
 
+void SdlPresenter::DestroyMenuTextures(View& view) {
+  if (view.barTexture) sdl::Api().DestroyTexture(AsTexture(view.barTexture));
+  if (view.popupTexture) sdl::Api().DestroyTexture(AsTexture(view.popupTexture));
+  view.barTexture = view.popupTexture = nullptr;
+  view.menuStale = true;
+}
+
 void SdlPresenter::Destroy(View& view) {
+  DestroyMenuTextures(view);
   if (view.texture) sdl::Api().DestroyTexture(AsTexture(view.texture));
   if (view.renderer) sdl::Api().DestroyRenderer(AsRenderer(view.renderer));
   view = View{};
@@ -36,6 +44,7 @@ void SdlPresenter::Forget(WindowId window) {
   if (it == views_.end()) return;
   Destroy(it->second);
   views_.erase(it);
+  ForgetWindowMenu(window);
 }
 
 void SdlPresenter::ReadyWindow(void* sdlWindow) {
@@ -46,8 +55,7 @@ void SdlPresenter::ReadyWindow(void* sdlWindow) {
   if (SDL_Renderer* renderer = sdl::Api().CreateRenderer(window, -1, 0)) sdl::Api().DestroyRenderer(renderer);
 }
 
-SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_t height,
-                                          const PresentOptions& options) {
+SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const PresentOptions& options) {
   SDL_Window* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));
   if (sdl == nullptr) return nullptr;
   View& view = views_[window];
@@ -65,6 +73,14 @@ SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_
     view.renderer = renderer;
     view.vsync = options.vsync;
   }
+  return &view;
+}
+
+SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_t height,
+                                          const PresentOptions& options) {
+  View* made = PrepareRenderer(window, options);
+  if (made == nullptr) return nullptr;
+  View& view = *made;
   if (view.vsync != options.vsync) {
     sdl::Api().RenderSetVSync(AsRenderer(view.renderer), options.vsync ? 1 : 0);
     view.vsync = options.vsync;
@@ -92,8 +108,8 @@ int SdlPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area,
       area.bottom > frame.Height()) {
     return kPresentInvalid;
   }
-  const bool fresh = views_.count(window) == 0 || views_[window].width != area.Width() ||
-                     views_[window].height != area.Height();
+  const bool fresh = views_.count(window) == 0 || views_[window].texture == nullptr ||
+                     views_[window].width != area.Width() || views_[window].height != area.Height();
   View* view = Prepare(window, area.Width(), area.Height(), options);
   if (view == nullptr) return kPresentFailed;
   // A new texture holds nothing yet: the whole area goes up.
@@ -126,39 +142,107 @@ int SdlPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area,
     sdl::Api().UnlockTexture(AsTexture(view->texture));
     frame.Unlock();
   }
-  if (!Redraw(*view)) return kPresentFailed;
+  if (!Redraw(window, *view)) return kPresentFailed;
   sdl::Api().RenderPresent(AsRenderer(view->renderer));
   view->stale = false;
   return kPresentOk;
 }
 
-bool SdlPresenter::Redraw(View& view, Size* output) {
+namespace {
+
+// A texture holding a picture of 0x00RRGGBB words; null when it cannot be made.
+SDL_Texture* PictureTexture(SDL_Renderer* renderer, const std::vector<uint32_t>& words, int32_t width,
+                            int32_t height) {
+  SDL_Texture* texture =
+      sdl::Api().CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (texture == nullptr) return nullptr;
+  std::vector<uint32_t> opaque(words);
+  for (uint32_t& word : opaque) word |= 0xFF000000u;
+  sdl::Api().UpdateTexture(texture, nullptr, opaque.data(), width * 4);
+  return texture;
+}
+
+}  // namespace
+
+bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
   // The back buffer is undefined after every present: each one draws the
   // whole output again, borders included.
   SDL_Renderer* renderer = AsRenderer(view.renderer);
   int outW = 0, outH = 0;
-  if (view.texture == nullptr || sdl::Api().GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 ||
+  if (renderer == nullptr || sdl::Api().GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 ||
       outH <= 0) {
     return false;
   }
   if (output) *output = Size{outW, outH};
-  const Rect fit = FitRect(view.width, view.height, outW, outH);
+  const WindowMenuPicture* menu = WindowMenu(window);
+  // Before the first frame only the menu shows.
+  if (view.texture == nullptr && menu == nullptr) return false;
+  const int32_t above = menu != nullptr ? std::min(menu->RowsAbove(), outH - 1) : 0;
+  Rect fit = FitRect(view.width, view.height, outW, outH - above);
+  fit.top += above;
+  fit.bottom += above;
   sdl::Api().SetRenderDrawColor(renderer, 0, 0, 0, 255);
   sdl::Api().RenderClear(renderer);
   const SDL_Rect to{fit.left, fit.top, fit.Width(), fit.Height()};
-  return sdl::Api().RenderCopy(renderer, AsTexture(view.texture), nullptr, &to) == 0;
+  if (view.texture != nullptr && sdl::Api().RenderCopy(renderer, AsTexture(view.texture), nullptr, &to) != 0) {
+    return false;
+  }
+  if (menu == nullptr) {
+    DestroyMenuTextures(view);
+    return true;
+  }
+  if (view.menuStale) {
+    DestroyMenuTextures(view);
+    if (menu->HasBar()) view.barTexture = PictureTexture(renderer, menu->bar, menu->barWidth, menu->barHeight);
+    if (menu->HasPopup()) {
+      view.popupTexture = PictureTexture(renderer, menu->popup, menu->popupWidth, menu->popupHeight);
+    }
+    view.menuStale = false;
+  }
+  if (view.barTexture != nullptr) {
+    const SDL_Rect bar{0, 0, menu->barWidth, menu->barHeight};
+    sdl::Api().RenderCopy(renderer, AsTexture(view.barTexture), nullptr, &bar);
+  }
+  if (view.popupTexture != nullptr) {
+    const SDL_Rect popup{menu->popupAt.x, menu->popupAt.y, menu->popupWidth, menu->popupHeight};
+    sdl::Api().RenderCopy(renderer, AsTexture(view.popupTexture), nullptr, &popup);
+  }
+  return true;
+}
+
+void SdlPresenter::ShowAgain(WindowId window) {
+  auto it = views_.find(window);
+  if (it != views_.end() && Redraw(window, it->second)) sdl::Api().RenderPresent(AsRenderer(it->second.renderer));
+}
+
+void SdlPresenter::WindowMenuChanged(WindowId window) {
+  // Shown at once, before the window's first frame too: the game's next
+  // frame may be a while (a game whose picture does not change presents
+  // none, and a menu being worked holds the game).
+  View* view = views_.count(window) != 0 ? &views_[window] : nullptr;
+  if (view == nullptr) {
+    if (WindowMenu(window) == nullptr) return;
+    view = PrepareRenderer(window, PresentOptions{});
+    if (view == nullptr) return;
+  }
+  view->menuStale = true;
+  if (Redraw(window, *view)) sdl::Api().RenderPresent(AsRenderer(view->renderer));
 }
 
 bool SdlPresenter::WriteSnapshot(WindowId window, const std::string& path) {
   auto it = views_.find(window);
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
-  // Drawn again exactly as Present does, and read before the next present.
+  // Drawn again exactly as Present does, and read before the next present:
+  // the window's picture, without a menu bar above it.
   Size output;
-  if (!Redraw(it->second, &output)) return false;
-  const int outW = output.width, outH = output.height;
+  if (!Redraw(window, it->second, &output)) return false;
+  const WindowMenuPicture* menu = WindowMenu(window);
+  const int above = menu != nullptr ? std::min(menu->RowsAbove(), output.height - 1) : 0;
+  const int outW = output.width, outH = output.height - above;
   std::vector<uint32_t> pixels(size_t(outW) * size_t(outH));
-  if (sdl::Api().RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), outW * 4) != 0)
+  const SDL_Rect picture{0, above, outW, outH};
+  if (sdl::Api().RenderReadPixels(renderer, &picture, SDL_PIXELFORMAT_ARGB8888, pixels.data(), outW * 4) != 0)
     return false;
   for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;
   return WritePngRgb(path, pixels.data(), uint32_t(outW), uint32_t(outH));
@@ -169,9 +253,12 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // The fill goes over the last frame, not over whatever the back buffer holds.
-  Redraw(it->second);
+  Redraw(window, it->second);
   sdl::Api().SetRenderDrawColor(renderer, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255);
-  const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
+  // The client area starts below a menu bar above it.
+  const WindowMenuPicture* menu = WindowMenu(window);
+  const int32_t above = menu != nullptr ? menu->RowsAbove() : 0;
+  const SDL_Rect rect{area.left, area.top + above, area.Width(), area.Height()};
   sdl::Api().RenderFillRect(renderer, &rect);
   sdl::Api().RenderPresent(renderer);
   // The fill covers part of the frame until the next present draws it.
@@ -183,6 +270,7 @@ void SdlPresenter::NoteDeviceReset() {
   // What the textures held is undefined after a reset: a later present that
   // names only its changed part would leave stale pixels around it.
   for (auto& [window, view] : views_) {
+    DestroyMenuTextures(view);
     if (view.texture) sdl::Api().DestroyTexture(AsTexture(view.texture));
     view.texture = nullptr;
     view.width = view.height = 0;

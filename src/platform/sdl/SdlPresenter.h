@@ -28,6 +28,8 @@ class SdlPresenter : public Presenter {
   void Forget(WindowId window) override;
   // Draws the window's texture once more and reads the renderer's output.
   bool WriteSnapshot(WindowId window, const std::string& path) override;
+  // Draws what the window showed last once more (its contents were lost).
+  void ShowAgain(WindowId window);
   // Lets go of every renderer (before the video system shuts down).
   void ForgetAll();
   // True when the window has a renderer (its surface is then not drawn directly).
@@ -54,12 +56,24 @@ class SdlPresenter : public Presenter {
     // The window shows something else than the texture (a fill went over
     // it): the next present draws it again even when nothing changed.
     bool stale = true;
+    // The window's menu bar and open pop-up, made again from the menu's
+    // picture when `menuStale`.
+    void* barTexture = nullptr;
+    void* popupTexture = nullptr;
+    bool menuStale = true;
   };
   View* Prepare(WindowId window, int32_t width, int32_t height, const PresentOptions& options);
+  // The window's view with its renderer (made on first use); null when no
+  // renderer can be made.
+  View* PrepareRenderer(WindowId window, const PresentOptions& options);
   static void Destroy(View& view);
-  // Draws the view's texture fitted into the output, borders black, and
-  // gives the output's size; false without a texture or output.
-  static bool Redraw(View& view, Size* output = nullptr);
+  static void DestroyMenuTextures(View& view);
+  // Draws the view's texture fitted into the output below the window's
+  // menu bar (or under it, where the bar lies over the picture), borders
+  // black, then the menu, and gives the output's size; false without a
+  // texture or output.
+  bool Redraw(WindowId window, View& view, Size* output = nullptr);
+  void WindowMenuChanged(WindowId window) override;
 
   SdlBackend& backend_;
   std::map<WindowId, View> views_;
