@@ -69,7 +69,10 @@ constexpr CommandName kCommands[] = {
     {"compose", ScriptedEvent::Kind::Compose}, {"commit", ScriptedEvent::Kind::Commit},
 };
 
-// "ok" and "yes" press control 1, "no" control 2, a number its control.
+// "ok" and "yes" press control 1, "no" control 2, a number its control;
+// then the check box's state, a choice from 1 ("choice N") and the text
+// typed into the dialog's field ("text" and the rest of the line), each
+// when given, in that order.
 bool ParseAnswer(std::string_view& rest, ScriptedEvent& event) {
   const std::string_view button = NextWord(rest);
   if (SameName(button, "ok") || SameName(button, "yes")) {
@@ -81,11 +84,21 @@ bool ParseAnswer(std::string_view& rest, ScriptedEvent& event) {
     if (!ParseNumber(button, id) || id <= 0 || id > 0xFFFF) return false;
     event.button = uint16_t(id);
   }
-  const std::string_view check = NextWord(rest);
-  if (SameName(check, "checked")) event.check = 1;
-  else if (SameName(check, "unchecked")) event.check = 0;
-  else if (!check.empty()) return false;
-  return true;
+  std::string_view word = NextWord(rest);
+  if (SameName(word, "checked")) event.check = 1;
+  else if (SameName(word, "unchecked")) event.check = 0;
+  if (event.check >= 0) word = NextWord(rest);
+  if (SameName(word, "choice")) {
+    if (!ParseNumber(NextWord(rest), event.choice) || event.choice == 0) return false;
+    word = NextWord(rest);
+  }
+  if (SameName(word, "text")) {
+    event.typesText = true;
+    event.text = std::string(Trim(rest));
+    rest = {};
+    return true;
+  }
+  return word.empty();
 }
 
 // The command's arguments; "" when they are good, else why not.
@@ -115,7 +128,7 @@ const char* ParseArguments(std::string_view rest, ScriptedEvent& event) {
       if (event.text.empty()) return "expected a file name";
       break;
     case Kind::Answer:
-      if (!ParseAnswer(rest, event)) return "expected ok, yes, no or a control number, then checked or unchecked";
+      if (!ParseAnswer(rest, event)) return "expected ok, yes, no or a control number, then checked or unchecked, choice N, text";
       break;
     case Kind::Quit:
     case Kind::Close:
