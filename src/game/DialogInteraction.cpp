@@ -182,7 +182,10 @@ DialogAction DialogInteraction::StepList(const DialogControl& list, uint32_t key
 
 // A press on the scroll bar: its arrows move a line, its track a page, its
 // thumb is taken for dragging. False when the point is not on the bar.
-bool DialogInteraction::PressScrollBar(const DialogControl& control, Point point) {
+bool DialogInteraction::PressScrollBar(const DialogControl& laidOut, Point point) {
+  // The bar as drawn: its thumb where the lines are scrolled to now.
+  DialogControl control = laidOut;
+  control.scroll = ScrollOf(laidOut);
   if (!DialogPainter::HasScrollBar(control)) return false;
   const platform::Rect bar = DialogPainter::ScrollBarRect(control);
   if (!Inside(bar, point)) return false;
@@ -200,7 +203,9 @@ bool DialogInteraction::PressScrollBar(const DialogControl& control, Point point
   return true;
 }
 
-void DialogInteraction::DragThumb(const DialogControl& control, Point point) {
+void DialogInteraction::DragThumb(const DialogControl& laidOut, Point point) {
+  DialogControl control = laidOut;
+  control.scroll = ScrollOf(laidOut);
   const platform::Rect bar = DialogPainter::ScrollBarRect(control);
   const platform::Rect thumb = DialogPainter::ScrollThumbRect(control);
   const int32_t travel = bar.Height() - 2 * DialogPainter::kScrollBarWidth - thumb.Height();

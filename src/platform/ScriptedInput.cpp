@@ -84,21 +84,29 @@ bool ParseAnswer(std::string_view& rest, ScriptedEvent& event) {
     if (!ParseNumber(button, id) || id <= 0 || id > 0xFFFF) return false;
     event.button = uint16_t(id);
   }
-  std::string_view word = NextWord(rest);
-  if (SameName(word, "checked")) event.check = 1;
-  else if (SameName(word, "unchecked")) event.check = 0;
-  if (event.check >= 0) word = NextWord(rest);
-  if (SameName(word, "choice")) {
-    if (!ParseNumber(NextWord(rest), event.choice) || event.choice == 0) return false;
-    word = NextWord(rest);
+  // Each word is looked at before it is taken. The button's own word must
+  // be one of these; a word after them stays for the caller, which
+  // refuses it.
+  auto peek = [&rest] {
+    std::string_view copy = rest;
+    return NextWord(copy);
+  };
+  if (SameName(peek(), "checked") || SameName(peek(), "unchecked")) {
+    event.check = SameName(NextWord(rest), "checked") ? 1 : 0;
+  } else if (!peek().empty() && !SameName(peek(), "choice") && !SameName(peek(), "text")) {
+    return false;
   }
-  if (SameName(word, "text")) {
+  if (SameName(peek(), "choice")) {
+    NextWord(rest);
+    if (!ParseNumber(NextWord(rest), event.choice) || event.choice == 0) return false;
+  }
+  if (SameName(peek(), "text")) {
+    NextWord(rest);
     event.typesText = true;
     event.text = std::string(Trim(rest));
     rest = {};
-    return true;
   }
-  return word.empty();
+  return true;
 }
 
 // The command's arguments; "" when they are good, else why not.
@@ -128,7 +136,7 @@ const char* ParseArguments(std::string_view rest, ScriptedEvent& event) {
       if (event.text.empty()) return "expected a file name";
       break;
     case Kind::Answer:
-      if (!ParseAnswer(rest, event)) return "expected ok, yes, no or a control number, then checked or unchecked, choice N, text";
+      if (!ParseAnswer(rest, event)) return "expected ok, yes, no or a control number, then checked or unchecked";
       break;
     case Kind::Quit:
     case Kind::Close:
