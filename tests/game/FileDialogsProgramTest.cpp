@@ -95,7 +95,7 @@ class FileDialogsProgramTest : public ::testing::Test {
     run_ = Child();
     xServer_.Stop();
     std::error_code ignored;
-    if (std::getenv("ORRIVEL_KEEP_TEST_FOLDER") == nullptr) fs::remove_all(root_, ignored);
+    fs::remove_all(root_, ignored);
   }
 
   // A game whose player's files go to the data folder, with the menu's
@@ -459,13 +459,17 @@ TEST_F(FileDialogsProgramTest, TheInformationBoxScrollsByWheelAndKeysToItsLastLi
   ASSERT_TRUE(WaitFor([&] { return Grab() && thumbAt(50 + 16 + 3); }, kSlowMachine))
       << "no scroll bar with its thumb at the top\n" << run_.Err();
   const std::vector<uint32_t> first = Area(version, text);
-  // The wheel over the box, far more than it needs.
-  ASSERT_TRUE(Xdotool("mousemove " + std::to_string(version.x + 200) + " " + std::to_string(version.y + 130) +
-                      " sleep 0.2 click --repeat 120 --delay 20 5 sleep 0.5"));
-  ASSERT_TRUE(WaitFor([&] { return Grab() && thumbAt(218 - 16 - 3); }, kSlowMachine)) << "the thumb is not at the end";
+  // The wheel over the box, a few notches at a time until the end shows.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Xdotool("mousemove " + std::to_string(version.x + 200) + " " + std::to_string(version.y + 130) +
+                       " sleep 0.2 click --repeat 30 --delay 30 5 sleep 0.5") &&
+               Grab() && thumbAt(218 - 16 - 3);
+      },
+      kSlowMachine))
+      << "the thumb is not at the end";
   const std::vector<uint32_t> last = Area(version, text);
   EXPECT_NE(first, last) << "the wheel did not scroll";
-  screen_.Grab(display_);
   // Keys: the box has the focus once clicked.
   ASSERT_TRUE(ClickAt(version, 200, 130));
   ASSERT_TRUE(Xdotool("key --delay 200 ctrl+Home sleep 0.5"));
@@ -477,10 +481,6 @@ TEST_F(FileDialogsProgramTest, TheInformationBoxScrollsByWheelAndKeysToItsLastLi
   ASSERT_TRUE(Xdotool("key --delay 200 Prior sleep 0.5"));
   EXPECT_TRUE(WaitFor([&] { return Grab() && Area(version, text) != last && !thumbAt(218 - 16 - 3); }, kSlowMachine))
       << "Page Up did not scroll";
-  if (const char* keep = std::getenv("ORRIVEL_KEEP_SCREEN")) {
-    std::error_code ignored;
-    fs::copy_file(screen_.File(), keep, fs::copy_options::overwrite_existing, ignored);
-  }
   ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
