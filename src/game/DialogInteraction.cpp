@@ -8,6 +8,8 @@
 #include "game/DialogLayer.h"
 #include "game/DialogPainter.h"
 #include "platform/Backend.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 
 namespace orrivel {
@@ -81,6 +83,20 @@ size_t CharacterAtCaret(const std::vector<size_t>& starts, size_t caret) {
   return at;
 }
 
+// Lines the wheel moves a notch.
+constexpr int32_t kWheelLines = 3;
+// Two clicks on one item within this time are a double click.
+constexpr uint32_t kDoubleClickMs = 500;
+
+bool Scrolls(const DialogControl& control) {
+  return control.kind == DialogControlKind::List ||
+         (control.kind == DialogControlKind::Edit && control.multiLine);
+}
+
+bool Inside(const platform::Rect& r, Point point) {
+  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+}
+
 bool IsDigit(const std::string& character) {
   return character.size() == 1 && character[0] >= '0' && character[0] <= '9';
 }
@@ -105,6 +121,163 @@ void DialogInteraction::Reset() {
   dropped_ = 0;
   dragging_ = 0;
   pressed_ = 0;
+  selecting_ = false;
+  thumb_ = 0;
+}
+
+int32_t DialogInteraction::ScrollOf(const DialogControl& control) const {
+  const auto found = scroll_.find(control.id);
+  const int32_t line = found != scroll_.end() ? found->second : control.scroll;
+  return std::clamp(line, 0, DialogPainter::MaxScroll(control));
+}
+
+void DialogInteraction::ScrollTo(const DialogControl& control, int32_t line) {
+  scroll_[control.id] = std::clamp(line, 0, DialogPainter::MaxScroll(control));
+}
+
+// The keys that move a multi-line edit's lines; true when the key was one.
+bool DialogInteraction::ScrollKey(const DialogControl& control, uint32_t key, Modifiers held) {
+  const int32_t page = std::max(1, DialogPainter::VisibleLines(control) - 1);
+  const int32_t at = ScrollOf(control);
+  switch (key) {
+    case platform::VK_UP: ScrollTo(control, at - 1); return true;
+    case platform::VK_DOWN: ScrollTo(control, at + 1); return true;
+    case platform::VK_PRIOR: ScrollTo(control, at - page); return true;
+    case platform::VK_NEXT: ScrollTo(control, at + page); return true;
+    case platform::VK_HOME:
+      if (!held.control) return false;
+      ScrollTo(control, 0);
+      return true;
+    case platform::VK_END:
+      if (!held.control) return false;
+      ScrollTo(control, DialogPainter::MaxScroll(control));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The arrows, Page Up / Page Down, Home and End choose a list's item and
+// bring it into view.
+DialogAction DialogInteraction::StepList(const DialogControl& list, uint32_t key) {
+  const int32_t last = int32_t(list.items.size()) - 1;
+  if (last < 0) return {};
+  const int32_t page = std::max(1, DialogPainter::VisibleLines(list) - 1);
+  int32_t value = list.value;
+  switch (key) {
+    case platform::VK_UP: value = value < 0 ? 0 : value - 1; break;
+    case platform::VK_DOWN: value += 1; break;
+    case platform::VK_PRIOR: value -= page; break;
+    case platform::VK_NEXT: value = value < 0 ? page : value + page; break;
+    case platform::VK_HOME: value = 0; break;
+    case platform::VK_END: value = last; break;
+    default: return {};
+  }
+  value = std::clamp(value, 0, last);
+  const int32_t at = ScrollOf(list), shown = DialogPainter::VisibleLines(list);
+  if (value < at) ScrollTo(list, value);
+  else if (value >= at + shown) ScrollTo(list, value - shown + 1);
+  return value == list.value ? DialogAction{} : Act(Kind::Select, list.id, value);
+}
+
+// A press on the scroll bar: its arrows move a line, its track a page, its
+// thumb is taken for dragging. False when the point is not on the bar.
+bool DialogInteraction::PressScrollBar(const DialogControl& laidOut, Point point) {
+  // The bar as drawn: its thumb where the lines are scrolled to now.
+  DialogControl control = laidOut;
+  control.scroll = ScrollOf(laidOut);
+  if (!DialogPainter::HasScrollBar(control)) return false;
+  const platform::Rect bar = DialogPainter::ScrollBarRect(control);
+  if (!Inside(bar, point)) return false;
+  const platform::Rect thumb = DialogPainter::ScrollThumbRect(control);
+  const int32_t at = ScrollOf(control);
+  const int32_t page = std::max(1, DialogPainter::VisibleLines(control) - 1);
+  if (point.y < bar.top + DialogPainter::kScrollBarWidth) ScrollTo(control, at - 1);
+  else if (point.y >= bar.bottom - DialogPainter::kScrollBarWidth) ScrollTo(control, at + 1);
+  else if (point.y < thumb.top) ScrollTo(control, at - page);
+  else if (point.y >= thumb.bottom) ScrollTo(control, at + page);
+  else {
+    thumb_ = control.id;
+    thumbGrab_ = point.y - thumb.top;
+  }
+  return true;
+}
+
+void DialogInteraction::DragThumb(const DialogControl& laidOut, Point point) {
+  DialogControl control = laidOut;
+  control.scroll = ScrollOf(laidOut);
+  const platform::Rect bar = DialogPainter::ScrollBarRect(control);
+  const platform::Rect thumb = DialogPainter::ScrollThumbRect(control);
+  const int32_t travel = bar.Height() - 2 * DialogPainter::kScrollBarWidth - thumb.Height();
+  if (travel <= 0) return;
+  const int32_t top = point.y - thumbGrab_ - (bar.top + DialogPainter::kScrollBarWidth);
+  const int32_t most = DialogPainter::MaxScroll(control);
+  ScrollTo(control, int32_t((int64_t(std::clamp(top, 0, travel)) * most + travel / 2) / travel));
+}
+
+// The byte of a multi-line edit's text nearest a point over it.
+size_t DialogInteraction::ByteAt(const DialogControl& edit, Point point) const {
+  DialogControl shown = edit;
+  shown.scroll = ScrollOf(edit);
+  const std::vector<std::string> lines = DialogPainter::Lines(shown);
+  const int32_t line = std::clamp(DialogPainter::LineAt(shown, point), 0, int32_t(lines.size()) - 1);
+  size_t start = 0;
+  for (int32_t i = 0; i < line; ++i) start = edit.text.find('\n', start) + 1;
+  const std::string& text = lines[size_t(line)];
+  const int32_t x = point.x - (DialogPainter::LinesArea(shown).left + 2);
+  const int32_t pixels = edit.fontPixels > 0 ? edit.fontPixels : DialogPainter::kFontPixels;
+  const auto width = [&](size_t bytes) -> int32_t {
+    if (measure_) return measure_(edit, text.substr(0, bytes));
+    int32_t w = 0;
+    for (size_t i = 0; i < bytes; i += cp932::CharLength(text, i)) {
+      w += cp932::CharLength(text, i) == 2 ? pixels : pixels / 2;
+    }
+    return w;
+  };
+  size_t best = 0;
+  for (size_t i = 0;; i += cp932::CharLength(text, i)) {
+    // Past the middle of a character the caret goes after it.
+    if (i >= text.size()) {
+      best = text.size();
+      break;
+    }
+    const size_t next = i + cp932::CharLength(text, i);
+    if (x < (width(i) + width(next)) / 2) {
+      best = i;
+      break;
+    }
+  }
+  return start + best;
+}
+
+void DialogInteraction::CopySelection(const DialogControl& edit) const {
+  if (selected_ != edit.id || anchor_ == end_) return;
+  const size_t from = std::min({anchor_, end_, edit.text.size()});
+  const size_t to = std::min(std::max(anchor_, end_), edit.text.size());
+  platform::CurrentClipboard().SetText(edit.text.substr(from, to - from));
+}
+
+DialogAction DialogInteraction::PointerDownOnList(const DialogControl& list, Point point) {
+  const platform::Rect area = DialogPainter::LinesArea(list);
+  DialogControl shown = list;
+  shown.scroll = ScrollOf(list);
+  const int32_t item = Inside(area, point) ? DialogPainter::LineAt(shown, point) : -1;
+  if (item < 0 || item >= int32_t(list.items.size())) return {};
+  const uint32_t now = platform::Clock().TickMs();
+  const bool twice = clickedList_ == list.id && clickedItem_ == item && now - clickedAt_ <= kDoubleClickMs;
+  clickedList_ = list.id;
+  clickedItem_ = twice ? -1 : item;
+  clickedAt_ = now;
+  if (twice) return Act(Kind::Press, list.id, item);
+  return item == list.value ? DialogAction{} : Act(Kind::Select, list.id, item);
+}
+
+DialogAction DialogInteraction::Wheel(const DialogRequest& request, Point point, int32_t notches) {
+  const DialogControl* target = DialogControlAt(request, point, {DialogControlKind::Edit, DialogControlKind::List});
+  if (target == nullptr || !Scrolls(*target)) target = Focused(request);
+  if (target == nullptr || !Scrolls(*target) || notches == 0) return {};
+  ScrollTo(*target, ScrollOf(*target) - notches * kWheelLines);
+  return {};
 }
 
 const DialogControl* DialogInteraction::Focused(const DialogRequest& request) const {
@@ -122,6 +295,11 @@ void DialogInteraction::Decorate(DialogRequest& request) const {
     if (control.kind == DialogControlKind::Combo && control.id == dropped_) {
       control.dropped = true;
       control.highlighted = highlighted_;
+    }
+    if (Scrolls(control)) control.scroll = ScrollOf(control);
+    if (control.kind == DialogControlKind::Edit && control.multiLine && control.id == selected_) {
+      control.selectionStart = int32_t(std::min(anchor_, control.text.size()));
+      control.selectionEnd = int32_t(std::min(end_, control.text.size()));
     }
   }
 }
@@ -329,7 +507,22 @@ DialogAction DialogInteraction::KeyDown(const DialogRequest& request, uint32_t k
   if (focused == nullptr) return {};
   switch (focused->kind) {
     case DialogControlKind::Edit:
+      if (focused->multiLine) {
+        if (held.control && key == 'A') {
+          selected_ = focused->id;
+          anchor_ = 0;
+          end_ = focused->text.size();
+          return {};
+        }
+        if (held.control && (key == 'C' || key == platform::VK_INSERT)) {
+          CopySelection(*focused);
+          return {};
+        }
+        if (ScrollKey(*focused, key, held)) return {};
+      }
       return EditKey(*focused, key);
+    case DialogControlKind::List:
+      return StepList(*focused, key);
     case DialogControlKind::Slider:
       return StepSlider(*focused, key);
     case DialogControlKind::Combo:
@@ -392,11 +585,23 @@ DialogAction DialogInteraction::PointerDown(const DialogRequest& request, Point 
     return CloseList(request, false);
   }
   using K = DialogControlKind;
-  const DialogControl* hit =
-      DialogControlAt(request, point, {K::Button, K::Tab, K::Edit, K::CheckBox, K::Radio, K::Combo, K::Slider, K::Link});
+  const DialogControl* hit = DialogControlAt(
+      request, point, {K::Button, K::Tab, K::Edit, K::CheckBox, K::Radio, K::Combo, K::Slider, K::Link, K::List});
   if (hit == nullptr) return {};
   const bool moved = hit->id != focus_;
   SetFocus(hit->id);
+  if (Scrolls(*hit) && PressScrollBar(*hit, point)) return moved ? Act(Kind::Focus, hit->id) : DialogAction{};
+  if (hit->kind == K::List) {
+    const DialogAction chosen = PointerDownOnList(*hit, point);
+    if (chosen.kind != Kind::None || !moved) return chosen;
+    return Act(Kind::Focus, hit->id);
+  }
+  if (hit->kind == K::Edit && hit->multiLine) {
+    selected_ = hit->id;
+    anchor_ = end_ = ByteAt(*hit, point);
+    selecting_ = true;
+    return moved ? Act(Kind::Focus, hit->id) : DialogAction{};
+  }
   if (hit->kind == K::Slider) {
     dragging_ = hit->id;
     dragValue_ = DialogPainter::SliderValueAt(*hit, point);
@@ -409,6 +614,21 @@ DialogAction DialogInteraction::PointerDown(const DialogRequest& request, Point 
 }
 
 DialogAction DialogInteraction::PointerMove(const DialogRequest& request, Point point) {
+  if (thumb_ != 0) {
+    const DialogControl* control = request.Find(thumb_);
+    if (control != nullptr && Scrolls(*control)) DragThumb(*control, point);
+    return {};
+  }
+  if (selecting_) {
+    const DialogControl* edit = FindControl(request, selected_, DialogControlKind::Edit);
+    if (edit == nullptr) return {};
+    // Dragged past the top or the bottom, the lines follow the pointer.
+    const platform::Rect area = DialogPainter::LinesArea(*edit);
+    if (point.y < area.top) ScrollTo(*edit, ScrollOf(*edit) - 1);
+    else if (point.y >= area.bottom) ScrollTo(*edit, ScrollOf(*edit) + 1);
+    end_ = ByteAt(*edit, point);
+    return {};
+  }
   if (const DialogControl* slider = FindControl(request, dragging_, DialogControlKind::Slider)) {
     const int32_t value = DialogPainter::SliderValueAt(*slider, point);
     if (value == dragValue_) return {};
@@ -423,6 +643,8 @@ DialogAction DialogInteraction::PointerMove(const DialogRequest& request, Point 
 }
 
 DialogAction DialogInteraction::PointerUp(const DialogRequest& request, Point point) {
+  thumb_ = 0;
+  selecting_ = false;
   if (dragging_ != 0) {
     dragging_ = 0;
     return {};
@@ -453,6 +675,7 @@ bool DialogInteraction::Takes(uint32_t message) {
     case platform::WM_LBUTTONDOWN:
     case platform::WM_MOUSEMOVE:
     case platform::WM_LBUTTONUP:
+    case platform::WM_MOUSEWHEEL:
       return true;
     default:
       return false;
@@ -471,6 +694,13 @@ DialogAction DialogInteraction::Take(const DialogRequest& request, const platfor
     case platform::WM_MOUSEMOVE:
     case platform::WM_LBUTTONUP:
       break;
+    case platform::WM_MOUSEWHEEL: {
+      // The wheel's point is on the desktop already.
+      const Point desktop = MessagePoint(message.lParam);
+      const int32_t delta = int16_t(uint16_t(message.wParam >> 16));
+      return Wheel(request, Point{desktop.x - request.rect.left, desktop.y - request.rect.top},
+                   delta / platform::WHEEL_DELTA != 0 ? delta / platform::WHEEL_DELTA : (delta > 0 ? 1 : -1));
+    }
     default:
       return {};
   }

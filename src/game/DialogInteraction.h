@@ -16,9 +16,20 @@
 // Edits take typed text with their caret, Backspace, Delete, Left, Right,
 // Home and End, their length limit and their digits-only rule.
 //
+// Multi-line edits and lists scroll by the wheel over them (or over the
+// dialog, the focused one), by the arrow keys, Page Up / Page Down and
+// Ctrl+Home / Ctrl+End while they have the focus, and by their scroll bar
+// (its arrows, its track and its dragged thumb). A multi-line edit's text
+// is selected by dragging over it (Ctrl+A: all of it) and Ctrl+C copies
+// the selection to the clipboard, as a read-only edit allows. A list's
+// item is chosen by a click or the arrow keys (Select with the item); a
+// double click presses the list (Press with the item).
+//
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/DialogService.h"
@@ -67,6 +78,15 @@ class DialogInteraction {
   DialogAction PointerMove(const platform::DialogRequest& request, platform::Point point);
   DialogAction PointerUp(const platform::DialogRequest& request, platform::Point point);
 
+  // Measures a text as the control's font draws it (without one: half
+  // the font's height for each single-byte character).
+  using TextMeasure = std::function<int32_t(const platform::DialogControl&, const std::string&)>;
+  void SetMeasure(TextMeasure measure) { measure_ = std::move(measure); }
+
+  // The wheel at a point of the dialog's client area: notches away from
+  // the player are positive.
+  DialogAction Wheel(const platform::DialogRequest& request, platform::Point point, int32_t notches);
+
   // The messages that are the dialog's input: key presses (with the
   // system keys), typed text, the left button and the pointer's moves.
   static bool Takes(uint32_t message);
@@ -86,6 +106,32 @@ class DialogInteraction {
   DialogAction Insert(const platform::DialogControl& edit, const std::string& character);
   DialogAction Activate(const platform::DialogControl& control);
   DialogAction CloseList(const platform::DialogRequest& request, bool pick);
+  // Multi-line edits and lists.
+  int32_t ScrollOf(const platform::DialogControl& control) const;
+  void ScrollTo(const platform::DialogControl& control, int32_t line);
+  bool ScrollKey(const platform::DialogControl& control, uint32_t virtualKey, Modifiers held);
+  DialogAction StepList(const platform::DialogControl& list, uint32_t virtualKey);
+  bool PressScrollBar(const platform::DialogControl& control, platform::Point point);
+  void DragThumb(const platform::DialogControl& control, platform::Point point);
+  size_t ByteAt(const platform::DialogControl& edit, platform::Point point) const;
+  void CopySelection(const platform::DialogControl& edit) const;
+  DialogAction PointerDownOnList(const platform::DialogControl& list, platform::Point point);
+
+  TextMeasure measure_;
+  std::map<uint16_t, int32_t> scroll_;
+  // The selection of a multi-line edit: where it began and where it ends
+  // now (bytes), and whether the pointer is still dragging it.
+  uint16_t selected_ = 0;
+  size_t anchor_ = 0;
+  size_t end_ = 0;
+  bool selecting_ = false;
+  // A scroll bar's thumb being dragged, and where on it it was taken.
+  uint16_t thumb_ = 0;
+  int32_t thumbGrab_ = 0;
+  // The last click on a list's item, for a double click.
+  uint16_t clickedList_ = 0;
+  int32_t clickedItem_ = -1;
+  uint32_t clickedAt_ = 0;
 
   uint16_t focus_ = 0;
   // The caret's byte in the focused edit's text; past the text's end (as

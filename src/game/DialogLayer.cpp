@@ -101,9 +101,9 @@ platform::Rect DialogLayer::Show(const DialogRequest& request, WindowId ownWindo
   return dirty;
 }
 
-platform::Rect DialogLayer::Redraw(const DialogRequest& request) {
+platform::Rect DialogLayer::Redraw(const DialogRequest& request, WindowId ownWindow) {
   hasShown_ = false;
-  return Show(request);
+  return Show(request, ownWindow);
 }
 
 void DialogLayer::Hide() {

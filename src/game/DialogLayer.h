@@ -36,13 +36,15 @@ class DialogLayer {
   platform::Rect Show(const platform::DialogRequest& request, platform::WindowId ownWindow = platform::kNoWindow);
   // Draws the dialog again even if it did not change (its window painted
   // its own picture over it).
-  platform::Rect Redraw(const platform::DialogRequest& request);
+  platform::Rect Redraw(const platform::DialogRequest& request, platform::WindowId ownWindow = platform::kNoWindow);
   // The dialog is gone: the window it was drawn over paints itself again.
   void Hide();
 
   // The window the dialog was last shown in, and the frame presented.
   platform::WindowId Target() const { return target_; }
   platform::SoftSurface& Frame() { return frame_; }
+  // The painter the dialog is drawn with.
+  DialogPainter& Painter() { return *painter_; }
   // The dialog's whole picture, as drawn last.
   Surface& Picture() { return picture_; }
 

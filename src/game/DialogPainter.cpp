@@ -106,6 +106,31 @@ void Dotted(Surface& s, const Rect& r) {
 Rect EditTextBox(const Rect& r) { return Rect{r.left + 4, r.top + 2, r.right - 2, r.bottom - 2}; }
 bool EditTextCentred(const Rect& r) { return r.Height() <= DialogPainter::kFontPixels + 10; }
 
+// Where each line of a text starts and how long it is without its line
+// end (the carriage return of a CR LF end included).
+std::vector<std::pair<size_t, size_t>> LineSpans(const std::string& text) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    size_t stop = end == std::string::npos ? text.size() : end;
+    const size_t length = stop > start && text[stop - 1] == '\r' ? stop - 1 - start : stop - start;
+    spans.emplace_back(start, length);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return spans;
+}
+
+// The up or down arrow of a scroll bar's button.
+void ScrollArrow(Surface& s, const Rect& button, bool up) {
+  const int32_t cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 + (up ? -2 : -1);
+  for (int32_t row = 0; row < 4; ++row) {
+    const int32_t half = up ? row : 3 - row;
+    Fill(s, Rect{cx - half, cy + row, cx + half + 1, cy + row + 1}, 0xFF000000);
+  }
+}
+
 // A combo's arrow button at its right end.
 Rect ComboArrow(const Rect& r) {
   const int32_t side = std::max(0, r.Height() - 4);
@@ -126,6 +151,133 @@ int32_t DialogPainter::SliderValueAt(const DialogControl& slider, Point point) {
   if (span <= 0 || slider.maximum <= 0) return 0;
   const int32_t along = std::clamp(point.x - slider.rect.left - kThumbHalf, 0, span);
   return int32_t((int64_t(along) * slider.maximum + span / 2) / span);
+}
+
+std::vector<std::string> DialogPainter::Lines(const DialogControl& control) {
+  if (control.kind == DialogControlKind::List) return control.items;
+  std::vector<std::string> lines;
+  for (const auto& [start, length] : LineSpans(control.text)) lines.push_back(control.text.substr(start, length));
+  return lines;
+}
+
+int32_t DialogPainter::LineHeight(const DialogControl& control) {
+  return (control.fontPixels > 0 ? control.fontPixels : kFontPixels) + 2;
+}
+
+int32_t DialogPainter::LineCount(const DialogControl& control) {
+  if (control.kind == DialogControlKind::List) return int32_t(control.items.size());
+  return int32_t(std::count(control.text.begin(), control.text.end(), '\n')) + 1;
+}
+
+int32_t DialogPainter::VisibleLines(const DialogControl& control) {
+  return std::max(1, (control.rect.Height() - 4) / LineHeight(control));
+}
+
+int32_t DialogPainter::MaxScroll(const DialogControl& control) {
+  return std::max(0, LineCount(control) - VisibleLines(control));
+}
+
+bool DialogPainter::HasScrollBar(const DialogControl& control) { return MaxScroll(control) > 0; }
+
+Rect DialogPainter::LinesArea(const DialogControl& control) {
+  const Rect& r = control.rect;
+  return Rect{r.left + 2, r.top + 2, r.right - 2 - (HasScrollBar(control) ? kScrollBarWidth : 0), r.bottom - 2};
+}
+
+Rect DialogPainter::ScrollBarRect(const DialogControl& control) {
+  const Rect& r = control.rect;
+  return Rect{r.right - 2 - kScrollBarWidth, r.top + 2, r.right - 2, r.bottom - 2};
+}
+
+Rect DialogPainter::ScrollThumbRect(const DialogControl& control) {
+  const Rect bar = ScrollBarRect(control);
+  const int32_t track = std::max(0, bar.Height() - 2 * kScrollBarWidth);
+  const int32_t count = std::max(1, LineCount(control));
+  const int32_t size = std::min(track, std::max(8, int32_t(int64_t(track) * VisibleLines(control) / count)));
+  const int32_t most = MaxScroll(control);
+  const int32_t scroll = std::clamp(control.scroll, 0, most);
+  const int32_t top = bar.top + kScrollBarWidth + (most > 0 ? int32_t(int64_t(track - size) * scroll / most) : 0);
+  return Rect{bar.left, top, bar.right, top + size};
+}
+
+int32_t DialogPainter::LineAt(const DialogControl& control, Point point) {
+  const Rect area = LinesArea(control);
+  if (point.y < area.top) return -1;
+  return std::max(0, control.scroll) + (point.y - area.top) / LineHeight(control);
+}
+
+void DialogPainter::UseFontOf(const DialogControl& control) {
+  active_ = dialogFont_;
+  if (!control.font.empty()) {
+    if (Font* own = FontFor(control.font, control.fontPixels > 0 ? control.fontPixels : kFontPixels)) active_ = own;
+  }
+}
+
+int32_t DialogPainter::MeasureText(const DialogControl& control, const std::string& text) {
+  UseFontOf(control);
+  return TextWidth(text);
+}
+
+void DialogPainter::DrawLines(Surface& s, const DialogControl& control) {
+  const Rect area = LinesArea(control);
+  const int32_t height = LineHeight(control);
+  const bool list = control.kind == DialogControlKind::List;
+  const auto spans = list ? std::vector<std::pair<size_t, size_t>>{} : LineSpans(control.text);
+  const size_t selFrom = size_t(std::max(0, std::min(control.selectionStart, control.selectionEnd)));
+  const size_t selTo = size_t(std::max(0, std::max(control.selectionStart, control.selectionEnd)));
+  const int32_t first = std::clamp(control.scroll, 0, MaxScroll(control));
+  const int32_t count = LineCount(control);
+  for (int32_t i = 0; first + i < count; ++i) {
+    const int32_t top = area.top + i * height;
+    if (top >= area.bottom) break;
+    const Rect row{area.left, top, area.right, std::min(area.bottom, top + height)};
+    const int32_t line = first + i;
+    if (list) {
+      const bool chosen = line == control.value;
+      if (chosen) Fill(s, row, control.enabled ? kFocus : kShadow);
+      DrawText(s, Rect{row.left + 2, row.top, row.right, row.bottom}, control.items[size_t(line)],
+               chosen ? 0xFFFFFF : kTextRgb, false, true);
+      if (chosen && control.focused) Dotted(s, row);
+      continue;
+    }
+    const auto [start, length] = spans[size_t(line)];
+    const std::string text = control.text.substr(start, length);
+    const Rect box{row.left + 2, row.top, row.right, row.bottom};
+    DrawText(s, box, text, kTextRgb, false, true);
+    // The selected part of the line, white on the selection's colour.
+    const size_t from = std::max(selFrom, start), to = std::min(selTo, start + length);
+    if (selFrom < selTo && from < to) {
+      const int32_t x0 = box.left + TextWidth(control.text.substr(start, from - start));
+      const int32_t x1 = box.left + TextWidth(control.text.substr(start, to - start));
+      const Rect lit{std::min(x0, box.right), box.top, std::min(x1, box.right), box.bottom};
+      if (!lit.IsEmpty()) {
+        Fill(s, lit, kFocus);
+        DrawText(s, Rect{lit.left, lit.top, box.right, lit.bottom}, control.text.substr(from, to - from), 0xFFFFFF,
+                 false, true);
+      }
+    } else if (selFrom < selTo && selFrom <= start + length && selTo > start + length) {
+      // A selection across the line's end shows a little past its text.
+      const int32_t x = box.left + TextWidth(text);
+      if (x < box.right) Fill(s, Rect{x, box.top, std::min(box.right, x + 4), box.bottom}, kFocus);
+    }
+  }
+  if (HasScrollBar(control)) DrawScrollBar(s, control);
+}
+
+void DialogPainter::DrawScrollBar(Surface& s, const DialogControl& control) {
+  const Rect bar = ScrollBarRect(control);
+  Fill(s, bar, 0xFFE8E6E2);
+  const Rect up{bar.left, bar.top, bar.right, bar.top + kScrollBarWidth};
+  const Rect down{bar.left, bar.bottom - kScrollBarWidth, bar.right, bar.bottom};
+  for (const Rect& button : {up, down}) {
+    Fill(s, button, kFace);
+    Raised(s, button);
+  }
+  ScrollArrow(s, up, true);
+  ScrollArrow(s, down, false);
+  const Rect thumb = ScrollThumbRect(control);
+  Fill(s, thumb, kFace);
+  Raised(s, thumb);
 }
 
 Rect DialogPainter::DropListRect(const DialogRequest& request, const DialogControl& combo) {
@@ -198,10 +350,7 @@ void DialogPainter::DrawText(Surface& picture, const Rect& box, const std::strin
 }
 
 void DialogPainter::DrawControl(Surface& s, const DialogControl& control, bool isDefault) {
-  active_ = dialogFont_;
-  if (!control.font.empty()) {
-    if (Font* own = FontFor(control.font, control.fontPixels > 0 ? control.fontPixels : kFontPixels)) active_ = own;
-  }
+  UseFontOf(control);
   const Rect& r = control.rect;
   const uint32_t textRgb = control.enabled ? kTextRgb : kGreyTextRgb;
   switch (control.kind) {
@@ -265,7 +414,15 @@ void DialogPainter::DrawControl(Surface& s, const DialogControl& control, bool i
     case DialogControlKind::Edit:
       Sunken(s, r, control.enabled ? kWindow : kFace);
       if (control.checked || control.focused) Edge(s, Inset(r, 1), kFocus, kFocus);
+      if (control.multiLine) {
+        DrawLines(s, control);
+        break;
+      }
       DrawText(s, EditTextBox(r), control.text, textRgb, false, EditTextCentred(r));
+      break;
+    case DialogControlKind::List:
+      Sunken(s, r, control.enabled ? kWindow : kFace);
+      DrawLines(s, control);
       break;
     case DialogControlKind::Combo: {
       Sunken(s, r, control.enabled ? kWindow : kFace);
@@ -370,7 +527,8 @@ bool DialogPainter::Paint(const DialogRequest& request, Surface& picture) {
   for (const DialogControl& control : request.controls) {
     DrawControl(client, control, control.kind == DialogControlKind::Button && control.id == request.defaultButton);
     if (control.focused && control.enabled) DrawFocus(client, control);
-    if (control.kind == DialogControlKind::Edit && control.caret >= 0 && control.focused && !control.readOnly) {
+    if (control.kind == DialogControlKind::Edit && control.caret >= 0 && control.focused && !control.readOnly &&
+        !control.multiLine) {
       DrawCaret(client, control);
     }
     if (control.kind == DialogControlKind::Combo && control.dropped && !control.items.empty()) dropped = &control;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/DialogService.h"
 #include "raster/Surface.h"
@@ -53,6 +54,27 @@ class DialogPainter {
   static int32_t DropListItemAt(const platform::DialogRequest& request, const platform::DialogControl& combo,
                                 platform::Point point);
 
+  // Multi-line edits and lists: their lines (an edit's text broken at its
+  // line feeds, a list's items), how tall one is, how many the control
+  // shows whole, where they are drawn, and the scroll bar at the right
+  // edge when they do not all fit (an arrow button at each end, the thumb
+  // between them).
+  static constexpr int32_t kScrollBarWidth = 16;
+  static std::vector<std::string> Lines(const platform::DialogControl& control);
+  static int32_t LineHeight(const platform::DialogControl& control);
+  static int32_t VisibleLines(const platform::DialogControl& control);
+  static int32_t LineCount(const platform::DialogControl& control);
+  static int32_t MaxScroll(const platform::DialogControl& control);
+  static bool HasScrollBar(const platform::DialogControl& control);
+  static platform::Rect LinesArea(const platform::DialogControl& control);
+  static platform::Rect ScrollBarRect(const platform::DialogControl& control);
+  static platform::Rect ScrollThumbRect(const platform::DialogControl& control);
+  // The line under a point of the lines' area (may be past the last
+  // line), -1 above the area.
+  static int32_t LineAt(const platform::DialogControl& control, platform::Point point);
+  // How wide a text is drawn in the control's font.
+  int32_t MeasureText(const platform::DialogControl& control, const std::string& text);
+
   // Makes `picture` (32 bits, the frame's size) and draws the dialog into
   // it. False when the picture cannot be made.
   bool Paint(const platform::DialogRequest& request, Surface& picture);
@@ -61,6 +83,9 @@ class DialogPainter {
   void DrawControl(Surface& picture, const platform::DialogControl& control, bool isDefault);
   void DrawFocus(Surface& picture, const platform::DialogControl& control);
   void DrawCaret(Surface& picture, const platform::DialogControl& edit);
+  void DrawLines(Surface& picture, const platform::DialogControl& control);
+  void DrawScrollBar(Surface& picture, const platform::DialogControl& control);
+  void UseFontOf(const platform::DialogControl& control);
   void DrawDropList(Surface& picture, const platform::DialogRequest& request, const platform::DialogControl& combo);
   void DrawText(Surface& picture, const platform::Rect& box, const std::string& text, uint32_t rgb, bool centred,
                 bool middle);

@@ -2,7 +2,6 @@
 
 #include "base/Application.h"
 #include "base/InputManager.h"
-#include "game/DialogInteraction.h"
 #include "platform/Backend.h"
 #include "platform/InputSource.h"
 #include "platform/Messages.h"
@@ -84,17 +83,27 @@ DialogAnswer DrawnDialogs::Show(const DialogRequest& request) {
 // Runs the dialog's own loop: input on the window it is drawn over goes to
 // the dialog; everything else is delivered as usual, and a window that
 // painted its screen again gets the dialog drawn over it once more.
-DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
+DialogAnswer DrawnDialogs::Loop(const std::function<DialogRequest()>& layout,
+                                const std::function<bool(const DialogAction&, DialogAnswer&)>& react,
+                                DialogInteraction& interaction, platform::WindowId own) {
   platform::Backend& backend = platform::CurrentBackend();
   DialogLayer layer;
-  DialogInteraction interaction;
+  interaction.SetMeasure([&layer](const DialogControl& control, const std::string& text) {
+    return layer.Painter().MeasureText(control, text);
+  });
+  DialogRequest shown = layout();
   auto draw = [&](bool again) {
     DialogRequest decorated = shown;
     interaction.Decorate(decorated);
-    if (again) layer.Redraw(decorated);
-    else layer.Show(decorated);
+    if (again) layer.Redraw(decorated, own);
+    else layer.Show(decorated, own);
   };
   draw(false);
+  // Typed text reaches a window only while its text input is on: the
+  // dialog's fields need it.
+  const platform::WindowId typedInto = layer.Target();
+  const bool typing = typedInto != platform::kNoWindow && backend.IsTextInputEnabled(typedInto);
+  if (typedInto != platform::kNoWindow && !typing) backend.SetTextInputEnabled(typedInto, true);
   DialogAnswer answer;
   answer.button = shown.cancelButton;
   platform::Message message;
@@ -103,6 +112,7 @@ DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
     if (got <= 0) {
       // The program is closing: the box counts as closed, the quit goes on.
       if (got == 0) backend.PostQuitMessage(int32_t(message.wParam));
+      answer.button = shown.cancelButton;
       break;
     }
     const platform::WindowId target = layer.Target();
@@ -114,7 +124,25 @@ DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
     }
     if (message.message == platform::WM_MOUSEMOVE) ShowCursorOver(shown, DialogPoint(shown, message));
     const DialogAction action = interaction.Take(shown, message);
-    if (action.kind == DialogAction::Kind::Cancel) break;
+    if (action.kind != DialogAction::Kind::None && react(action, answer)) break;
+    shown = layout();
+    draw(false);
+  }
+  if (controlCursor_ != 0) ShowCursorOver(shown, platform::Point{-1, -1});
+  if (typedInto != platform::kNoWindow && !typing && backend.IsWindow(typedInto)) {
+    backend.SetTextInputEnabled(typedInto, false);
+  }
+  layer.Hide();
+  return answer;
+}
+
+DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
+  DialogInteraction interaction;
+  auto react = [&](const DialogAction& action, DialogAnswer& answer) {
+    if (action.kind == DialogAction::Kind::Cancel) {
+      answer.button = shown.cancelButton;
+      return true;
+    }
     if (action.kind == DialogAction::Kind::Toggle) {
       DialogControl* box = shown.Find(action.id);
       if (box != nullptr) box->checked = !box->checked;
@@ -122,18 +150,55 @@ DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
       // shows the dialog again.
       if (box != nullptr && box->answers) {
         answer.button = action.id;
-        break;
+        return true;
       }
     } else if (action.kind == DialogAction::Kind::Press) {
       answer.button = action.id;
-      break;
+      return true;
     }
-    draw(false);
-  }
+    return false;
+  };
+  DialogAnswer answer = Loop([&] { return shown; }, react, interaction, platform::kNoWindow);
   answer.checked = CheckState(shown);
   answer.setsCheck = true;
-  if (controlCursor_ != 0) ShowCursorOver(shown, platform::Point{-1, -1});
-  layer.Hide();
+  return answer;
+}
+
+DialogAnswer DrawnDialogs::Run(DrawnDialogController& controller) {
+  DialogAnswer answer;
+  DialogRequest first = controller.Layout();
+  answer.button = first.cancelButton;
+  if (!interactive_) return answer;
+  platform::Backend& backend = platform::CurrentBackend();
+  // Without a shown owner (at start, before the game's window) the dialog
+  // is drawn in a window of its own, the whole picture its client area.
+  platform::WindowId own = platform::kNoWindow;
+  const bool ownerShown = first.owner != platform::kNoWindow && first.owner != platform::kDesktopWindow &&
+                          backend.IsWindow(first.owner) && backend.IsVisible(first.owner);
+  if (!ownerShown) {
+    constexpr const char* kClassName = "OrrivelDrawnDialog";
+    if (!backend.IsClassRegistered(kClassName)) backend.RegisterClass(platform::WindowClass{kClassName});
+    const platform::Point origin = DialogPainter::ClientOrigin();
+    const platform::Size size = DialogPainter::FrameSize(platform::Size{first.rect.Width(), first.rect.Height()});
+    platform::WindowCreateParams params;
+    params.className = kClassName;
+    params.text = first.caption;
+    params.style = platform::WS_POPUP;
+    params.x = first.rect.left - origin.x;
+    params.y = first.rect.top - origin.y;
+    params.width = size.width;
+    params.height = size.height;
+    own = backend.CreateWindow(params);
+    if (own == platform::kNoWindow) return answer;
+    backend.ShowWindow(own, platform::SW_SHOW);
+    backend.SetForegroundWindow(own);
+  }
+  DialogInteraction interaction;
+  interaction.SetFocus(controller.InitialFocus());
+  answer = Loop([&] { return controller.Layout(); },
+                [&](const DialogAction& action, DialogAnswer& out) { return controller.React(action, out); },
+                interaction, own);
+  if (own != platform::kNoWindow) backend.DestroyWindow(own);
   return answer;
 }
 

@@ -348,6 +348,8 @@ DialogRequest GameDialogs::VersionLayout(bool systemInfo, const std::string& inf
   edit.font = Cp932(kInfoFont);
   edit.fontPixels = kInfoFontPixels;
   edit.readOnly = true;
+  // The whole report is there to read, scroll, select and copy.
+  edit.multiLine = true;
   request.controls.push_back(edit);
   // The box fills or empties the information at once: its click answers.
   DialogControl check =

@@ -23,9 +23,11 @@
 #include "game/GameApplication.h"
 #include "game/ConfirmBox.h"
 #include "game/DrawnDialogs.h"
+#include "game/DrawnFileDialog.h"
 #include "natives/ProcessObjects.h"
 #include "platform/Backend.h"
 #include "platform/DialogService.h"
+#include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/ScriptedRun.h"
 #include "platform/StopSignals.h"
@@ -57,6 +59,10 @@ int main(int argc, char** argv) {
   std::optional<DrawnDialogs> drawnDialogs;
   std::optional<platform::ScopedDialogs> useDrawnDialogs;
   if (!backend->IsHeadless()) useDrawnDialogs.emplace(drawnDialogs.emplace(true));
+  // The open, save and folder dialogs: the desktop's own tool when there
+  // is one, else drawn by the engine as its other dialogs are.
+  GameFileDialogs fileDialogs;
+  platform::ScopedFileDialogs useFileDialogs(fileDialogs);
 
   // The command line as one string, without the program name and without
   // the options that are ours alone.

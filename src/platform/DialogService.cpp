@@ -1,6 +1,7 @@
 #include "platform/DialogService.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/Backend.h"
 #include "platform/TextCodec.h"
@@ -16,14 +17,21 @@ bool HasButton(const DialogRequest& request, uint16_t id) {
 }
 
 // The texts a box shows in the dialog's place: every text and edit
-// control, in order, a blank line between them.
+// control and every list's items (one a line), in order, a blank line
+// between them.
 std::string BoxText(const DialogRequest& request) {
   std::string text;
   for (const DialogControl& control : request.controls) {
-    if (control.kind != DialogControlKind::Text && control.kind != DialogControlKind::Edit) continue;
-    if (control.text.empty()) continue;
+    std::string shown = control.text;
+    if (control.kind == DialogControlKind::List) {
+      shown.clear();
+      for (const std::string& item : control.items) shown += (shown.empty() ? "" : "\n") + item;
+    } else if (control.kind != DialogControlKind::Text && control.kind != DialogControlKind::Edit) {
+      continue;
+    }
+    if (shown.empty()) continue;
     if (!text.empty()) text += "\n\n";
-    text += control.text;
+    text += shown;
   }
   return text;
 }
@@ -114,9 +122,12 @@ DialogAnswer MessageBoxDialogs::Show(const DialogRequest& request) {
 }
 
 void EchoDialogAnswer(const DialogRequest& request, const DialogAnswer& answer) {
-  std::fprintf(stderr, "[dialog %u] %s: %s -> %u%s\n", unsigned(request.templateId),
+  std::string typed;
+  if (answer.choice != 0) typed += " choice " + std::to_string(answer.choice);
+  if (answer.text) typed += " text " + Cp932ToUtf8Lossy(*answer.text);
+  std::fprintf(stderr, "[dialog %u] %s: %s -> %u%s%s\n", unsigned(request.templateId),
                Cp932ToUtf8Lossy(request.caption).c_str(), Cp932ToUtf8Lossy(BoxText(request)).c_str(),
-               unsigned(answer.button), answer.checked ? " (checked)" : "");
+               unsigned(answer.button), answer.checked ? " (checked)" : "", typed.c_str());
 }
 
 DialogService& CurrentDialogs() {

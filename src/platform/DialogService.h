@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,11 @@ namespace orrivel::platform {
 // 0-`maximum`. Combo: a list showing its choice as `text`; `items` are its
 // choices (`value` the one chosen), shown below it while `dropped`. Tab: a
 // page's tab (checked for the page shown). Edit: `checked` while it has the
-// focus.
-enum class DialogControlKind : uint8_t { Frame, Text, Button, CheckBox, Edit, Link, Radio, Slider, Combo, Tab };
+// focus; a multi-line edit shows its lines from `scroll` on, with a scroll
+// bar when they do not all fit. List: `items` one a line from `scroll` on,
+// `value` the one chosen (-1: none), with a scroll bar when they do not
+// all fit.
+enum class DialogControlKind : uint8_t { Frame, Text, Button, CheckBox, Edit, Link, Radio, Slider, Combo, Tab, List };
 
 struct DialogControl {
   uint16_t id = 0;
@@ -70,6 +74,13 @@ struct DialogControl {
   // The program cursor (a resource number) shown while the pointer is over
   // the control; 0: the game's own.
   uint32_t cursor = 0;
+  // Edits: the text breaks into lines at its line feeds.
+  bool multiLine = false;
+  // Multi-line edits and lists: the first line shown.
+  int32_t scroll = 0;
+  // Multi-line edits: the selected bytes of the text (none when equal).
+  int32_t selectionStart = 0;
+  int32_t selectionEnd = 0;
 
   friend bool operator==(const DialogControl&, const DialogControl&) = default;
 };
@@ -97,6 +108,10 @@ struct DialogAnswer {
   // The answer came from a script: the check state is its own (else the
   // dialog's state stays).
   bool setsCheck = false;
+  // From a script: the text typed into the dialog's field before the
+  // press, and the choice (from 1) made in its list of kinds; 0: none.
+  std::optional<std::string> text{};
+  uint32_t choice = 0;
 };
 
 class DialogService {

@@ -127,6 +127,8 @@ std::string DesktopFileDialogs::CommandLine(const std::string& tool, const FileD
   return command + " 2>/dev/null";
 }
 
+std::string DesktopFileDialogs::Tool() { return FindDialogTool(); }
+
 FileDialogAnswer DesktopFileDialogs::Show(const FileDialogRequest& request) {
   FileDialogAnswer cancelled;
   const std::string tool = FindDialogTool();

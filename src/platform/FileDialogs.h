@@ -1,8 +1,9 @@
 #pragma once
 // Open, save and folder dialogs at the platform edge. Texts and paths come
 // and go as CP932 internal paths. A real display shows the desktop's own
-// dialog tool when one is installed and answers "cancelled" otherwise; a
-// headless run answers from a script that tests fill.
+// dialog tool when one is installed and answers "cancelled" otherwise (the
+// game puts its own drawn dialog in that place); a headless run answers
+// from a script that tests fill.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -65,6 +66,9 @@ class DesktopFileDialogs : public FileDialogService {
   FileDialogAnswer Show(const FileDialogRequest& request) override;
   // The command line that would be run (UTF-8), empty without a tool.
   static std::string CommandLine(const std::string& tool, const FileDialogRequest& request);
+  // The tool Show would run ("zenity" or "kdialog"), empty when neither is
+  // on the program search path.
+  static std::string Tool();
 };
 
 // The service in use: the installed one, else the scripted one of a

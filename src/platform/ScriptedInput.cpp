@@ -69,7 +69,10 @@ constexpr CommandName kCommands[] = {
     {"compose", ScriptedEvent::Kind::Compose}, {"commit", ScriptedEvent::Kind::Commit},
 };
 
-// "ok" and "yes" press control 1, "no" control 2, a number its control.
+// "ok" and "yes" press control 1, "no" control 2, a number its control;
+// then the check box's state, a choice from 1 ("choice N") and the text
+// typed into the dialog's field ("text" and the rest of the line), each
+// when given, in that order.
 bool ParseAnswer(std::string_view& rest, ScriptedEvent& event) {
   const std::string_view button = NextWord(rest);
   if (SameName(button, "ok") || SameName(button, "yes")) {
@@ -81,10 +84,28 @@ bool ParseAnswer(std::string_view& rest, ScriptedEvent& event) {
     if (!ParseNumber(button, id) || id <= 0 || id > 0xFFFF) return false;
     event.button = uint16_t(id);
   }
-  const std::string_view check = NextWord(rest);
-  if (SameName(check, "checked")) event.check = 1;
-  else if (SameName(check, "unchecked")) event.check = 0;
-  else if (!check.empty()) return false;
+  // Each word is looked at before it is taken. The button's own word must
+  // be one of these; a word after them stays for the caller, which
+  // refuses it.
+  auto peek = [&rest] {
+    std::string_view copy = rest;
+    return NextWord(copy);
+  };
+  if (SameName(peek(), "checked") || SameName(peek(), "unchecked")) {
+    event.check = SameName(NextWord(rest), "checked") ? 1 : 0;
+  } else if (!peek().empty() && !SameName(peek(), "choice") && !SameName(peek(), "text")) {
+    return false;
+  }
+  if (SameName(peek(), "choice")) {
+    NextWord(rest);
+    if (!ParseNumber(NextWord(rest), event.choice) || event.choice == 0) return false;
+  }
+  if (SameName(peek(), "text")) {
+    NextWord(rest);
+    event.typesText = true;
+    event.text = std::string(Trim(rest));
+    rest = {};
+  }
   return true;
 }
 

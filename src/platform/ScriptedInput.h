@@ -16,10 +16,12 @@
 //   <frame> commit             the composition ends and its text is typed
 //   <frame> snapshot NAME      writes the frame on screen as NAME (".png" added)
 //   <frame> close              asks the window to close, as its close box does
-//   <frame> answer BUTTON [checked|unchecked]
+//   <frame> answer BUTTON [checked|unchecked] [choice N] [text WORDS...]
 //                              the answer of the next dialog the game shows:
-//                              ok, yes, no or a control number, and the state
-//                              of its check box (else left as it is);
+//                              ok, yes, no or a control number, the state
+//                              of its check box (else left as it is), the
+//                              choice of its list of kinds and the text
+//                              typed into its field (a file dialog's name);
 //                              answers of frame 1 also answer a dialog
 //                              shown while the game starts
 //   <frame> quit               ends the run
@@ -52,6 +54,9 @@ struct ScriptedEvent {
   // state (-1 left as it is, 0 off, 1 on).
   uint16_t button = 0;
   int8_t check = -1;
+  // Answer: the choice (from 1; 0 none) and whether `text` was typed.
+  uint32_t choice = 0;
+  bool typesText = false;
 };
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";

@@ -11,6 +11,7 @@
 #include "platform/Backend.h"
 #include "platform/DialogService.h"
 #include "platform/KeyTable.h"
+#include "platform/TextCodec.h"
 
 namespace orrivel::platform {
 namespace {
@@ -258,6 +259,9 @@ void ScriptedRun::QueueAnswer(const ScriptedEvent& event) {
   answer.button = event.button;
   answer.setsCheck = event.check >= 0;
   answer.checked = event.check == 1;
+  answer.choice = event.choice;
+  // Names on disk and in the file come as UTF-8; the engine's texts are CP932.
+  if (event.typesText) answer.text = Utf8ToCp932Lossy(event.text);
   CurrentDialogs().QueueAnswer(answer);
 }
 

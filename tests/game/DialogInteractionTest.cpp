@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/DialogPainter.h"
+#include "platform/Clipboard.h"
 #include "platform/Messages.h"
 #include "platform/TextCodec.h"
 
@@ -340,6 +341,141 @@ TEST(DialogInteraction, ThePointerDropsListsAndDragsSliders) {
   DialogControl low = combo;
   low.rect = {10, 180, 150, 198};
   EXPECT_EQ(DialogPainter::DropListRect(sample, low).bottom, 180);
+}
+
+}  // namespace
+}  // namespace orrivel
+
+namespace orrivel {
+namespace {
+
+// A read-only box of 40 lines, 6 of which it shows, beside a list of 10
+// items showing 3; the box has the focus.
+struct ScrollModel {
+  DialogRequest request;
+  DialogInteraction interaction;
+  int32_t chosen = -1;
+  std::string pressed;
+
+  ScrollModel() {
+    request.rect = {0, 0, 400, 200};
+    DialogControl box;
+    box.id = 60;
+    box.kind = DialogControlKind::Edit;
+    box.rect = {10, 10, 210, 110};
+    box.readOnly = true;
+    box.multiLine = true;
+    for (int i = 0; i < 40; ++i) box.text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+    request.controls.push_back(box);
+    DialogControl list;
+    list.id = 70;
+    list.kind = DialogControlKind::List;
+    list.rect = {220, 10, 390, 56};
+    list.value = -1;
+    for (int i = 0; i < 10; ++i) list.items.push_back("item " + std::to_string(i));
+    request.controls.push_back(list);
+    interaction.SetFocus(60);
+  }
+  void Apply(const DialogAction& action) {
+    if (action.kind == Kind::Select && action.id == 70) {
+      chosen = action.value;
+      request.Find(70)->value = action.value;
+    }
+    if (action.kind == Kind::Press) pressed += std::to_string(action.id) + ":" + std::to_string(action.value) + " ";
+  }
+  int32_t Scroll(uint16_t id) const {
+    DialogRequest shown = request;
+    interaction.Decorate(shown);
+    return shown.Find(id)->scroll;
+  }
+};
+
+// The box scrolls by its keys, the wheel and its scroll bar, never past its
+// first or last line; the list by the keys that choose its items (the item
+// chosen stays in view) and the wheel over it; a click chooses an item and
+// a second click on it opens it.
+TEST(DialogInteraction, MultiLineBoxesAndListsScrollByKeysWheelAndBar) {
+  ScrollModel m;
+  const DialogControl& box = *m.request.Find(60);
+  ASSERT_EQ(DialogPainter::VisibleLines(box), 6);
+  ASSERT_EQ(DialogPainter::MaxScroll(box), 34);
+  const platform::Rect bar = DialogPainter::ScrollBarRect(box);
+  const Point overBox{100, 60};
+  const struct {
+    const char* what;
+    std::function<void(ScrollModel&)> act;
+    int32_t scroll;
+  } steps[] = {
+      {"Ctrl+End", [](ScrollModel& s) { s.Apply(s.interaction.KeyDown(s.request, platform::VK_END, kCtrl)); }, 34},
+      {"Down at the end", [](ScrollModel& s) { s.Apply(s.interaction.KeyDown(s.request, platform::VK_DOWN, {})); }, 34},
+      {"Page Up", [](ScrollModel& s) { s.Apply(s.interaction.KeyDown(s.request, platform::VK_PRIOR, {})); }, 29},
+      {"Up", [](ScrollModel& s) { s.Apply(s.interaction.KeyDown(s.request, platform::VK_UP, {})); }, 28},
+      {"Ctrl+Home", [](ScrollModel& s) { s.Apply(s.interaction.KeyDown(s.request, platform::VK_HOME, kCtrl)); }, 0},
+      {"wheel away at the top", [&](ScrollModel& s) { s.Apply(s.interaction.Wheel(s.request, overBox, 2)); }, 0},
+      {"wheel two notches down", [&](ScrollModel& s) { s.Apply(s.interaction.Wheel(s.request, overBox, -2)); }, 6},
+      {"the bar's down arrow", [&](ScrollModel& s) { s.Apply(s.interaction.PointerDown(s.request, {bar.left + 8, bar.bottom - 4})); s.Apply(s.interaction.PointerUp(s.request, {bar.left + 8, bar.bottom - 4})); }, 7},
+      {"the track below the thumb", [&](ScrollModel& s) { s.Apply(s.interaction.PointerDown(s.request, {bar.left + 8, bar.bottom - 20})); s.Apply(s.interaction.PointerUp(s.request, {bar.left + 8, bar.bottom - 20})); }, 12},
+      {"the thumb dragged to the end", [&](ScrollModel& s) {
+         DialogControl shown = *s.request.Find(60);
+         shown.scroll = s.Scroll(60);
+         const platform::Rect thumb = DialogPainter::ScrollThumbRect(shown);
+         s.Apply(s.interaction.PointerDown(s.request, {thumb.left + 4, thumb.top + 2}));
+         s.Apply(s.interaction.PointerMove(s.request, {thumb.left + 4, bar.bottom + 50}));
+         s.Apply(s.interaction.PointerUp(s.request, {thumb.left + 4, bar.bottom + 50}));
+       }, 34},
+      {"the bar's up arrow", [&](ScrollModel& s) { s.Apply(s.interaction.PointerDown(s.request, {bar.left + 8, bar.top + 4})); s.Apply(s.interaction.PointerUp(s.request, {bar.left + 8, bar.top + 4})); }, 33},
+  };
+  for (const auto& step : steps) {
+    step.act(m);
+    EXPECT_EQ(m.Scroll(60), step.scroll) << step.what;
+  }
+  EXPECT_EQ(m.Scroll(70), 0);
+  // The list: the keys choose and keep the choice in view, the wheel over
+  // it scrolls it, a click chooses, a second click on the same item opens.
+  m.Apply(m.interaction.PointerDown(m.request, {300, 20}));
+  m.Apply(m.interaction.PointerUp(m.request, {300, 20}));
+  EXPECT_EQ(m.chosen, 0);
+  m.Apply(m.interaction.KeyDown(m.request, platform::VK_END, {}));
+  EXPECT_EQ(m.chosen, 9);
+  EXPECT_EQ(m.Scroll(70), 7);
+  m.Apply(m.interaction.KeyDown(m.request, platform::VK_PRIOR, {}));
+  EXPECT_EQ(m.chosen, 7);
+  m.Apply(m.interaction.Wheel(m.request, {300, 30}, 1));
+  EXPECT_EQ(m.Scroll(70), 4);
+  EXPECT_EQ(m.Scroll(60), 33) << "the wheel over the list moved the box";
+  const Point item5{300, 12 + 14 + 7};  // the second line shown: item 5
+  m.Apply(m.interaction.PointerDown(m.request, item5));
+  m.Apply(m.interaction.PointerUp(m.request, item5));
+  m.Apply(m.interaction.PointerDown(m.request, item5));
+  m.Apply(m.interaction.PointerUp(m.request, item5));
+  EXPECT_EQ(m.chosen, 5);
+  EXPECT_EQ(m.pressed, "70:5 ");
+}
+
+// Dragging over the box selects its text, which Ctrl+C puts on the
+// clipboard as it stands; Ctrl+A selects all of it; typing changes
+// nothing in a read-only box.
+TEST(DialogInteraction, TheBoxsSelectionIsCopiedToTheClipboard) {
+  ScrollModel m;
+  // Lines 14 pixels apart from the box's top edge + 2; characters (without
+  // a font to measure with) 6 pixels wide from its left edge + 4.
+  const Point lineStart{14, 13};
+  const Point fourIntoLine1{14 + 4 * 6, 13 + 14};
+  m.Apply(m.interaction.PointerDown(m.request, lineStart));
+  m.Apply(m.interaction.PointerMove(m.request, fourIntoLine1));
+  m.Apply(m.interaction.PointerUp(m.request, fourIntoLine1));
+  DialogRequest shown = m.request;
+  m.interaction.Decorate(shown);
+  EXPECT_EQ(shown.Find(60)->selectionStart, 0);
+  EXPECT_EQ(shown.Find(60)->selectionEnd, 12);
+  platform::CurrentClipboard().SetText("before");
+  m.Apply(m.interaction.KeyDown(m.request, 'C', kCtrl));
+  EXPECT_EQ(platform::CurrentClipboard().GetText().value_or(""), "line 0\r\nline");
+  const DialogAction typed = m.interaction.Character(m.request, 'x');
+  EXPECT_EQ(typed.kind, Kind::None);
+  m.Apply(m.interaction.KeyDown(m.request, 'A', kCtrl));
+  m.Apply(m.interaction.KeyDown(m.request, 'C', kCtrl));
+  EXPECT_EQ(platform::CurrentClipboard().GetText().value_or(""), m.request.Find(60)->text);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ImeService.h"
 #include "platform/ScriptedRun.h"
 #include "platform/SoftSurface.h"
+#include "platform/TextCodec.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessInput.h"
 
@@ -74,6 +75,9 @@ TEST(ScriptedInputTest, ReadsEveryCommandAndRefusesBadLines) {
       {"1 answer maybe", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
       {"1 answer yes ticked", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
       {"1 answer no checked x", "line 1: answer: unexpected words at the end"},
+      {"1 answer ok choice 0", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
+      {"1 answer ok choice two", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
+      {"1 answer ok choice 2 x", "line 1: answer: unexpected words at the end"},
   };
   for (const Bad& row : bad) {
     EXPECT_FALSE(ParseScriptedInput(row.text, events, &error)) << row.text;
@@ -248,6 +252,26 @@ TEST_F(ScriptedRunTest, AnswersGoToTheDialogsAndCloseAsksTheWindow) {
     EXPECT_EQ(answer.button, expected.button);
     EXPECT_EQ(answer.checked, expected.checked);
   }
+}
+
+// A file dialog's answer: the kind chosen and the name typed (UTF-8 in the
+// file, blanks and all) reach the dialog as the engine's text.
+TEST_F(ScriptedRunTest, AnAnswersChoiceAndTypedNameReachTheDialog) {
+  std::vector<ScriptedEvent> events;
+  ASSERT_TRUE(ParseScriptedInput("1 answer ok choice 2 text メモ 1.txt\n1 answer no text\n", events, nullptr));
+  ScriptedDialogs dialogs;
+  ScopedDialogs useDialogs(dialogs);
+  ScriptedRun run(std::move(events), false);
+  ASSERT_TRUE(Frame(run, 1));
+  const DialogRequest request;
+  const DialogAnswer named = dialogs.Show(request);
+  EXPECT_EQ(named.button, 1);
+  EXPECT_EQ(named.choice, 2u);
+  EXPECT_EQ(named.text, Utf8ToCp932Lossy("メモ 1.txt"));
+  const DialogAnswer emptied = dialogs.Show(request);
+  EXPECT_EQ(emptied.button, 2);
+  EXPECT_EQ(emptied.choice, 0u);
+  EXPECT_EQ(emptied.text, std::string());
 }
 
 TEST_F(ScriptedRunTest, TypedTextArrivesAsCharacters) {
