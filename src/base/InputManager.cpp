@@ -138,9 +138,9 @@ bool InputManager::OnKeyDown(uintptr_t virtualKey, intptr_t lParam) {
   return keyboard && keyboard->OnKeyDown(uint32_t(virtualKey), lParam);
 }
 
-bool InputManager::OnKeyUp(uintptr_t virtualKey, intptr_t) {
+bool InputManager::OnKeyUp(uintptr_t virtualKey, intptr_t lParam) {
   auto* keyboard = dynamic_cast<MessageKeyboard*>(keyboard_.get());
-  return keyboard && keyboard->OnKeyUp(uint32_t(virtualKey));
+  return keyboard && keyboard->OnKeyUp(uint32_t(virtualKey), lParam);
 }
 
 bool InputManager::OnMouseWheel(uintptr_t wParam) {

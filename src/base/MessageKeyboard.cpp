@@ -1,5 +1,6 @@
 #include "base/MessageKeyboard.h"
 
+#include "platform/KeyMessage.h"
 #include "platform/KeyTable.h"
 #include "platform/Messages.h"
 
@@ -11,8 +12,18 @@ MessageKeyboard::MessageKeyboard() {
   for (const platform::KeyTableRow& row : platform::KeyTable()) keyCodes_[row.virtualKey] = row.code;
 }
 
+uint8_t MessageKeyboard::KeyCodeOfMessage(uint32_t virtualKey, intptr_t lParam) const {
+  // The keys that share a virtual key (the two Enter keys, the left and
+  // right Shift, Ctrl and Alt) are told apart by the key the message names.
+  const uint8_t named = platform::KeyCodeOfKeyMessage(lParam);
+  if (const platform::KeyTableRow* row = platform::FindKeyRow(named); row && row->virtualKey == virtualKey) {
+    return named;
+  }
+  return KeyCodeOf(virtualKey);
+}
+
 bool MessageKeyboard::OnKeyDown(uint32_t virtualKey, intptr_t lParam) {
-  uint8_t code = KeyCodeOf(virtualKey);
+  uint8_t code = KeyCodeOfMessage(virtualKey, lParam);
   if (code == 0) return false;
   tables_[1][code] = 0x80;
   uint32_t shift = phase_ ? 0 : 4;
@@ -29,8 +40,8 @@ bool MessageKeyboard::OnKeyDown(uint32_t virtualKey, intptr_t lParam) {
   return true;
 }
 
-bool MessageKeyboard::OnKeyUp(uint32_t virtualKey) {
-  uint8_t code = KeyCodeOf(virtualKey);
+bool MessageKeyboard::OnKeyUp(uint32_t virtualKey, intptr_t lParam) {
+  uint8_t code = KeyCodeOfMessage(virtualKey, lParam);
   if (code == 0) return false;
   tables_[1][code] = 0;
   return true;

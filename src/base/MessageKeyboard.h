@@ -23,12 +23,16 @@ class MessageKeyboard : public KeyboardDevice {
   int32_t GetKind() const override { return kInputWindowMessages; }
   int32_t Poll() override;
 
-  // A key message by virtual key; false when the engine has no key for it.
+  // A key message by virtual key and lParam; false when the engine has no
+  // key for it.
   bool OnKeyDown(uint32_t virtualKey, intptr_t lParam);
-  bool OnKeyUp(uint32_t virtualKey);
+  bool OnKeyUp(uint32_t virtualKey, intptr_t lParam = 0);
 
   // The key code a virtual key is taken for (0: none).
   uint8_t KeyCodeOf(uint32_t virtualKey) const { return virtualKey < 256 ? keyCodes_[virtualKey] : 0; }
+  // The key code of a key message: the key its lParam names when that key
+  // has the virtual key, else the one the virtual key is taken for.
+  uint8_t KeyCodeOfMessage(uint32_t virtualKey, intptr_t lParam) const;
 
  private:
   // Phase 0 reads the low nibble and gathers into the high one; phase 1 the

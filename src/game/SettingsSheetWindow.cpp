@@ -3,6 +3,7 @@
 #include "base/FullApiKeyboard.h"
 #include "base/InputManager.h"
 #include "platform/Backend.h"
+#include "platform/KeyMessage.h"
 #include "platform/Messages.h"
 #include "platform/TextCodec.h"
 
@@ -157,7 +158,7 @@ bool SettingsSheetWindow::TakeInput(const platform::Message& message) {
 }
 
 void SettingsSheetWindow::TakeKeyMessage(const platform::Message& message) {
-  const uint8_t code = uint8_t((uint32_t(message.lParam) >> 16) & 0xFF);
+  const uint8_t code = platform::KeyCodeOfKeyMessage(message.lParam);
   const bool repeat = (uint32_t(message.lParam) & platform::KF_REPEAT_BIT) != 0;
   if (code == 0 || repeat) return;
   if (code == polledKey_) {

@@ -9,6 +9,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/ImeService.h"
+#include "platform/KeyMessage.h"
 #include "platform/KeyTable.h"
 #include "platform/Messages.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -153,8 +154,9 @@ void Backend::PostInputMessages(WindowId window, const SyntheticInput& input, ui
       const bool alt = HeldModifiers().alt;
       // Alt chords and F10 are system keys, as the window expects.
       const bool system = alt || row->virtualKey == VK_F10 || row->virtualKey == VK_MENU;
-      uint32_t lParam = 1u | (uint32_t(input.key) << 16);
+      uint32_t lParam = 1u | KeyMessageBits(input.key);
       if (alt) lParam |= KF_ALTDOWN_BIT;
+      if (HeldModifiers().control) lParam |= KF_CONTROL_HELD_BIT;
       if (!down) lParam |= KF_REPEAT_BIT | KF_UP_BIT;
       const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
       PostMessage(window, message, row->virtualKey, intptr_t(lParam));

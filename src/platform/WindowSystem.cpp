@@ -4,10 +4,51 @@
 #include <chrono>
 
 #include "platform/Clock.h"
+#include "platform/KeyMessage.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadId.h"
 
 namespace orrivel::platform {
+namespace {
+
+constexpr uint32_t kVirtualKeyLeftBracket = 0xDB;
+constexpr uint32_t kVirtualKeyRightBracket = 0xDD;
+
+// The character a key types that the text input never reports, as the
+// desktop's keyboard layouts make it; -1 for none. With Ctrl held, Enter
+// gives a line feed, Backspace the delete character 127, a letter its
+// control character (Ctrl+A 1 to Ctrl+Z 26: Ctrl+J is a line feed too,
+// Ctrl+H a backspace, Ctrl+M a carriage return), and the brackets 27 and
+// 29. The text controls refuse the control characters they have no use for.
+int32_t ControlCharacterOfKey(uint32_t key, bool control) {
+  if (!control) {
+    switch (key) {
+      case VK_BACK:
+      case VK_TAB:
+      case VK_RETURN:
+      case VK_ESCAPE:
+        return int32_t(key);
+      default:
+        return -1;
+    }
+  }
+  if (key >= 'A' && key <= 'Z') return int32_t(key - 'A' + 1);
+  switch (key) {
+    case VK_RETURN:
+      return 10;
+    case VK_BACK:
+      return 0x7F;
+    case VK_ESCAPE:
+    case kVirtualKeyLeftBracket:
+      return 27;
+    case kVirtualKeyRightBracket:
+      return 29;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
 
 WindowSystem::WindowSystem() = default;
 
@@ -676,18 +717,14 @@ void WindowSystem::NoteMenuKey(const Message& message) {
 }
 
 bool WindowSystem::TranslateMessage(const Message& message) {
-  // Printable text comes from the back end's text input; the editing keys
-  // never do, so their characters are made here, after the key message.
+  // Printable text comes from the back end's text input; the keys whose
+  // characters are control characters never do, so theirs are made here,
+  // after the key message, with the modifiers held when it was posted.
   if (message.message != WM_KEYDOWN) return false;
-  switch (message.wParam) {
-    case VK_BACK:
-    case VK_TAB:
-    case VK_RETURN:
-    case VK_ESCAPE:
-      return PostMessage(message.window, WM_CHAR, message.wParam, message.lParam);
-    default:
-      return false;
-  }
+  const bool control = (uint32_t(message.lParam) & KF_CONTROL_HELD_BIT) != 0;
+  const int32_t character = ControlCharacterOfKey(uint32_t(message.wParam), control);
+  if (character < 0) return false;
+  return PostMessage(message.window, WM_CHAR, uintptr_t(character), message.lParam);
 }
 
 void WindowSystem::SetModifierState(bool shift, bool control, bool alt) {

@@ -141,8 +141,11 @@ class WindowSystem {
   bool WaitMessage(uint32_t timeoutMs);
   intptr_t DispatchMessage(const Message& message);
   // Printable characters arrive as WM_CHAR from the back end's text input;
-  // this makes the characters of the editing keys (Backspace 8, Tab 9,
-  // Enter 13, Escape 27) from their WM_KEYDOWN. True when one was posted.
+  // this makes the control characters from their WM_KEYDOWN: Backspace 8,
+  // Tab 9, Enter 13, Escape 27, and, when the key message says Ctrl was
+  // held (KeyMessage.h), Ctrl+Enter's line feed 10, Ctrl+Backspace's 127,
+  // Ctrl+A to Ctrl+Z's 1 to 26 and Ctrl+[ and Ctrl+]'s 27 and 29. True when
+  // one was posted.
   bool TranslateMessage(const Message& message);
   // Sends WM_COMMAND for a key that the table holds; true when translated.
   bool TranslateAccelerator(WindowId window, const AcceleratorTable& table, const Message& message);

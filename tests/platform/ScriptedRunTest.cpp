@@ -200,10 +200,13 @@ TEST_F(ScriptedRunTest, ClicksAndKeysAreHeldForOneFrameAndSeenByMessagesAndPolli
 
   // The button comes up on the next frame, before the keys of that frame.
   ASSERT_TRUE(Frame(run, 3));
-  EXPECT_EQ(Seen(), (std::vector<uint32_t>{WM_LBUTTONUP, WM_KEYDOWN, WM_KEYDOWN}));
+  // Ctrl+S types its control character (19) after its key, as the
+  // desktop's keyboard makes it.
+  EXPECT_EQ(Seen(), (std::vector<uint32_t>{WM_LBUTTONUP, WM_KEYDOWN, WM_KEYDOWN, WM_CHAR}));
   EXPECT_EQ(devices.MouseButtons(), 0u);
   EXPECT_EQ(sink.seen[1].wParam, VK_CONTROL);
   EXPECT_EQ(sink.seen[2].wParam, uintptr_t('S'));
+  EXPECT_EQ(sink.seen[3].wParam, uintptr_t(19));
   std::array<uint8_t, 256> keys{};
   devices.ReadKeyboard(keys);
   EXPECT_EQ(keys[DIK_LCONTROL], 0x80);

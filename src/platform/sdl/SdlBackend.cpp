@@ -8,6 +8,7 @@
 
 #include "platform/DriveProbe.h"
 #include "platform/ImeService.h"
+#include "platform/KeyMessage.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -673,11 +674,12 @@ void SdlBackend::TranslateEvent(const void* raw) {
       bool alt = (mod & KMOD_ALT) != 0;
       // Alt chords and F10 are system keys, as the window expects.
       bool system = alt || key == VK_F10 || key == VK_MENU;
-      // Bits 16-23: the key's code in the keyboard's own numbering, as
-      // the keys of an input file carry it (a key field takes it from
-      // there when the press was too short for a reading of the keyboard).
-      uint32_t lParam = 1u | (uint32_t(KeyCodeFromSdlScancode(event.key.keysym.scancode)) << 16);
+      // The key's code in the keyboard's own numbering, as the keys of an
+      // input file carry it (a key field takes it from there when the press
+      // was too short for a reading of the keyboard).
+      uint32_t lParam = 1u | KeyMessageBits(KeyCodeFromSdlScancode(event.key.keysym.scancode));
       if (alt) lParam |= KF_ALTDOWN_BIT;
+      if (mod & KMOD_CTRL) lParam |= KF_CONTROL_HELD_BIT;
       if (!down) lParam |= KF_REPEAT_BIT | KF_UP_BIT;
       else if (event.key.repeat) lParam |= KF_REPEAT_BIT;
       uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);

@@ -1,0 +1,501 @@
+// The keys whose meaning lies in more than their virtual key, as a player
+// meets them in the running program: Ctrl+Enter and Ctrl+J type a line
+// feed into a multi-line text entry (and nothing into a single-line one),
+// and the keys that share a virtual key with another (Numpad Enter and
+// Enter, the right and left Ctrl, Alt and Shift) reach the actions bound
+// to each on its own, beside keys whose twins differ in their virtual key
+// (the arrows and the number pad, the two slashes). Each walk is played
+// headless from an input file and in a window on a virtual X display with
+// the real X keyboard (through xdotool), and must give the same record.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "SobAssembler.h"
+#include "WindowOnDisplay.h"
+#include "game/AppSettings.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Child;
+using test::kSlowMachine;
+using test::WaitFor;
+
+// MAIN makes a screen canvas of 640 x 480, a font, a single-line text entry
+// at (40, 40) and a multi-line one of three lines at (40, 100), both 200
+// long, puts both in the control host and gives the multi-line one the
+// focus; then the controls take their input every frame, and each entry's
+// text goes to a state file of its own (MULTI.DAT, SINGLE.DAT) with the
+// frame count.
+constexpr const char* kTwoEntries = R"(
+vars
+  int font = 0
+  int canvas = 0
+  int single = 0
+  int multi = 0
+  int result = 0
+  int typed = 0
+  int frames = 0
+  str multiText size 256
+  str singleText size 256
+  int multiAt = &multiText
+  int singleAt = &singleText
+scene MAIN
+  native !NativeCreateOutlineFont @fontArgs $font
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  mov $font @singleArgs+8
+  native !NativeCreateTextEntry @singleArgs $single
+  mov $font @multiArgs+8
+  native !NativeCreateTextEntryAlt @multiArgs $multi
+  mov $single @attachArgs
+  native !NativeAttachControl @attachArgs $result
+  mov $multi @attachArgs
+  native !NativeAttachControl @attachArgs $result
+  native !NativeSetControlFocus $multi $result
+  native !NativeSetTextInputHook @one $result
+loop:
+  native !NativeUpdateControls @none $result
+  native !NativeGetControlValue $multi $typed
+  mov $multiAt @multiCopy
+  mov $typed @multiCopy+4
+  native !StrCopy @multiCopy $result
+  native !NativeGetControlValue $single $typed
+  mov $singleAt @singleCopy
+  mov $typed @singleCopy+4
+  native !StrCopy @singleCopy $result
+  inc $frames
+  native !WriteStateFile @multiState $result
+  native !WriteStateFile @singleState $result
+  yield
+  jmp @loop
+data
+fontArgs:    word @face 16
+face:        string ""
+canvasArgs:  word 640 480 32 1
+singleArgs:  word 40 40 0 200 65535
+multiArgs:   word 40 100 0 3 200 65535
+attachArgs:  word 0 -1
+multiCopy:   word 0 0
+singleCopy:  word 0 0
+one:         word 1
+none:        word 0
+multiState:  word @multiName 2 $frames $multiText
+multiName:   string "MULTI.DAT"
+singleState: word @singleName 2 $frames $singleText
+singleName:  string "SINGLE.DAT"
+)";
+
+// MAIN takes Enter (0x1C) off action 4, which keeps Numpad Enter (0x9C)
+// and gets Space instead, binds Enter alone to action 6 and one key each
+// to actions 7 to 16 (the table of KeySteps; what the player's settings
+// bound to them goes first), and then, every frame, appends each
+// of the actions 4 to 16 newly pressed (native 548) to $record as its
+// number and a space; the record goes to KEYS.DAT with the frame count.
+constexpr const char* kActionsProbe = R"(
+vars
+  int result = 0
+  int action = 0
+  int pressed = 0
+  int flag = 0
+  int value = 0
+  int digit = 0
+  int frames = 0
+  str record size 512
+  int at = &record
+library
+appendNumber:
+  mov $value @big.1
+big:
+  ge 0 10 $flag
+  mov $flag @hasTens.1
+hasTens:
+  bz 0 @units
+  mov $value @tens.1
+tens:
+  div 0 10 $digit
+  call @appendDigit
+units:
+  mov $value @ones.1
+ones:
+  rem 0 10 $digit
+  call @appendDigit
+  ret
+appendDigit:
+  mov $digit @toChar.1
+toChar:
+  add 0 48 $digit
+  mov $digit @put.1
+put:
+  setind 0 $at
+  inc $at
+  ret
+scene MAIN
+  native !ChangeActionBinding @enterOff $result
+  native !ClearAction @bind6 $result
+  native !SetActionBinding @bind6 $result
+  native !ClearAction @bind7 $result
+  native !SetActionBinding @bind7 $result
+  native !ClearAction @bind8 $result
+  native !SetActionBinding @bind8 $result
+  native !ClearAction @bind9 $result
+  native !SetActionBinding @bind9 $result
+  native !ClearAction @bind10 $result
+  native !SetActionBinding @bind10 $result
+  native !ClearAction @bind11 $result
+  native !SetActionBinding @bind11 $result
+  native !ClearAction @bind12 $result
+  native !SetActionBinding @bind12 $result
+  native !ClearAction @bind13 $result
+  native !SetActionBinding @bind13 $result
+  native !ClearAction @bind14 $result
+  native !SetActionBinding @bind14 $result
+  native !ClearAction @bind15 $result
+  native !SetActionBinding @bind15 $result
+  native !ClearAction @bind16 $result
+  native !SetActionBinding @bind16 $result
+loop:
+  set 4 $action
+each:
+  native !IsActionPressed $action $pressed
+  mov $pressed @any.1
+any:
+  bz 0 @next
+  mov $action $value
+  call lib:appendNumber
+  set 32 $digit
+  mov $digit @space.1
+space:
+  setind 0 $at
+  inc $at
+next:
+  inc $action
+  mov $action @more.1
+more:
+  lt 0 17 $flag
+  mov $flag @again.1
+again:
+  bz 0 @write
+  jmp @each
+write:
+  inc $frames
+  native !WriteStateFile @stateArgs $result
+  yield
+  jmp @loop
+data
+enterOff:  word 4 0 0x1C 0x39
+bind6:     word 6 0 0x1C
+bind7:     word 7 0 0x9D
+bind8:     word 8 0 0x1D
+bind9:     word 9 0 0xB8
+bind10:    word 10 0 0x38
+bind11:    word 11 0 0x36
+bind12:    word 12 0 0x2A
+bind13:    word 13 0 0xC8
+bind14:    word 14 0 0x48
+bind15:    word 15 0 0xB5
+bind16:    word 16 0 0x35
+stateArgs: word @stateName 2 $frames $record
+stateName: string "KEYS.DAT"
+)";
+
+// One thing the player does: the xdotool words of the real keyboard or
+// pointer (a pointer move as MOVE(x y) at the game's client coordinates)
+// and the input file's line (without its frame).
+struct PlayerAct {
+  std::string xdotool;
+  std::string input;
+};
+
+PlayerAct Key(const std::string& xName, const std::string& inputName) { return {"key " + xName, "key " + inputName}; }
+PlayerAct Type(const std::string& text) { return {"type " + text, "text " + text}; }
+PlayerAct MoveTo(int32_t x, int32_t y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return {"MOVE(" + at + ")", "move " + at};
+}
+
+// A step of a walk: what the player does, and what the probe holds after it.
+struct Step {
+  const char* name;
+  std::vector<PlayerAct> acts;
+  std::vector<std::pair<std::string, std::string>> files;  // state file, its text
+};
+
+// The typing: the multi-line entry has the focus; the pointer then moves
+// onto the single-line one, which takes it.
+std::vector<Step> TypingSteps() {
+  return {
+      {"a line, Ctrl+Enter, a line",
+       {Type("a"), Key("ctrl+Return", "Ctrl+Enter"), Type("b")},
+       {{"MULTI.DAT", "a\nb"}, {"SINGLE.DAT", ""}}},
+      {"Ctrl+J, a third line", {Key("ctrl+j", "Ctrl+J"), Type("c")}, {{"MULTI.DAT", "a\nb\nc"}, {"SINGLE.DAT", ""}}},
+      // Three lines are all the box has.
+      {"Ctrl+J and Ctrl+Enter on the last line",
+       {Key("ctrl+j", "Ctrl+J"), Key("ctrl+Return", "Ctrl+Enter"), Type("d")},
+       {{"MULTI.DAT", "a\nb\ncd"}, {"SINGLE.DAT", ""}}},
+      {"onto the single-line entry, Ctrl+J and Ctrl+Enter between two letters",
+       {MoveTo(100, 50), Type("x"), Key("ctrl+j", "Ctrl+J"), Key("ctrl+Return", "Ctrl+Enter"), Type("y")},
+       {{"MULTI.DAT", "a\nb\ncd"}, {"SINGLE.DAT", "xy"}}},
+  };
+}
+
+// The keys one at a time; the probe's record grows by the actions each
+// fires. xdotool holds a right modifier key's left twin with it (it takes
+// the modifier the key is for as one to hold), so the input file holds
+// the left key over the right one in the same way: both fire, the right
+// one's own action among them.
+std::vector<Step> KeySteps() {
+  struct Row {
+    const char* name;
+    const char* xName;
+    const char* inputName;
+    const char* adds;
+  };
+  const Row rows[] = {
+      {"Numpad Enter", "KP_Enter", "NumpadEnter", "4 "},
+      {"Enter", "Return", "Enter", "6 "},
+      {"Space", "space", "Space", "4 "},
+      {"right Ctrl", "Control_R", "Ctrl+RightCtrl", "7 8 "},
+      {"left Ctrl", "Control_L", "LeftCtrl", "8 "},
+      {"right Alt", "Alt_R", "Alt+RightAlt", "9 10 "},
+      {"left Alt", "Alt_L", "LeftAlt", "10 "},
+      {"right Shift", "Shift_R", "Shift+RightShift", "11 12 "},
+      {"left Shift", "Shift_L", "LeftShift", "12 "},
+      {"Up", "Up", "Up", "13 "},
+      {"Numpad 8", "KP_8", "Numpad8", "14 "},
+      {"Numpad /", "KP_Divide", "NumpadDivide", "15 "},
+      {"/ beside the letters", "slash", "Slash", "16 "},
+  };
+  std::vector<Step> steps;
+  std::string record;
+  for (const Row& row : rows) {
+    record += row.adds;
+    steps.push_back({row.name, {Key(row.xName, row.inputName)}, {{"KEYS.DAT", record}}});
+  }
+  return steps;
+}
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+  return value;
+}
+
+// What a probe wrote last in a state file: its frame count and its text.
+struct ProbeState {
+  uint32_t frames = 0;
+  std::string text;
+};
+
+std::optional<ProbeState> ReadProbeState(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (it->path().filename() != name) continue;
+    const std::string bytes = test::ReadText(it->path());
+    if (bytes.size() < 20 || U32At(bytes, 8) != 4) return std::nullopt;
+    const uint32_t length = U32At(bytes, 16);
+    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
+    return ProbeState{U32At(bytes, 12), bytes.substr(20, length - 1)};
+  }
+  return std::nullopt;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The input file of a walk: the pointer at the screen's centre first, then
+// a step every 40 frames, its acts 5 frames apart.
+constexpr int32_t kFirstStepFrame = 30, kStepFrames = 40, kActFrames = 5;
+
+std::string InputOf(const std::vector<Step>& steps) {
+  std::string text = "1 move 320 240\n";
+  for (size_t i = 0; i < steps.size(); ++i) {
+    int32_t frame = kFirstStepFrame + kStepFrames * int32_t(i);
+    for (const PlayerAct& act : steps[i].acts) {
+      text += std::to_string(frame) + " " + act.input + "\n";
+      frame += kActFrames;
+    }
+  }
+  text += std::to_string(kFirstStepFrame + kStepFrames * int32_t(steps.size())) + " quit\n";
+  return text;
+}
+
+class KeyMessagesProgramTest : public ::testing::Test {
+ protected:
+  KeyMessagesProgramTest() {
+    root_ = fs::temp_directory_path() / ("orrivel-keys-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    game_ = root_ / "game";
+    fs::create_directories(root_);
+  }
+  ~KeyMessagesProgramTest() override {
+    run_ = Child();
+    xServer_.Stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // The probe's game: a 640 x 480 screen in a window named PROGRAM.
+  void WriteGame(const char* scripts) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+  }
+
+  std::optional<ProbeState> Probe(const std::string& name) const { return ReadProbeState(root_ / "data", name); }
+
+  // The walk from an input file, headless, to its end: what each state
+  // file holds then.
+  void ExpectHeadlessWalk(const std::vector<Step>& steps) {
+    const fs::path input = root_ / "walk.input";
+    std::ofstream(input) << InputOf(steps);
+    run_ = test::StartProgramInWindow("", root_, {"--headless", "--input", input.string(), "/L" + game_.string()});
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run_.Err();
+    for (const auto& [file, text] : steps.back().files) {
+      SCOPED_TRACE(file);
+      const std::optional<ProbeState> state = Probe(file);
+      ASSERT_TRUE(state) << run_.Err();
+      EXPECT_EQ(state->text, text);
+    }
+  }
+
+  // --- the same walk in a window ---
+  bool StartDisplay() {
+    if (!test::OnPath("Xvfb") || !test::OnPath("xdotool")) return false;
+    if (!xServer_.Start("1024x768x24")) return false;
+    display_ = xServer_.Name();
+    return true;
+  }
+  bool Xdotool(const std::string& words) {
+    const std::string command =
+        test::XdotoolOn(display_, 60) + words + " > " + (root_ / "xdotool.txt").string() + " 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  std::string XdotoolOutput() const { return test::ReadText(root_ / "xdotool.txt"); }
+  // The game's window, focused, and where its client area lies.
+  bool Locate() {
+    const std::optional<test::WindowPlace> window = test::LocateWindow(display_, "--sync --name '^PROGRAM$'");
+    if (!window) return false;
+    left_ = window->left;
+    top_ = window->top;
+    return window->width == 640 && window->height == 480 && Xdotool("windowfocus --sync " + window->id);
+  }
+  // Waits until the probe has lived `frames` frames more than now.
+  bool FramesPass(const std::string& file, uint32_t frames) {
+    const std::optional<ProbeState> now = Probe(file);
+    const uint32_t from = now ? now->frames : 0;
+    return WaitFor(
+        [&] {
+          const std::optional<ProbeState> later = Probe(file);
+          return later && later->frames >= from + frames;
+        },
+        kSlowMachine);
+  }
+  std::string Words(const PlayerAct& act) const {
+    const size_t at = act.xdotool.find("MOVE(");
+    if (at == std::string::npos) return act.xdotool;
+    int32_t x = 0, y = 0;
+    std::sscanf(act.xdotool.c_str() + at + 5, "%d %d", &x, &y);
+    return "mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y);
+  }
+
+  // The walk by the real X keyboard and pointer, each step's record
+  // checked once it has stood a few frames.
+  void ExpectWindowWalk(const std::vector<Step>& steps) {
+    const std::string clock = steps.front().files.front().first;
+    run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()});
+    ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return Probe(clock).has_value(); }, kSlowMachine)) << "no probe\n" << run_.Err();
+    ASSERT_TRUE(Xdotool(Words(MoveTo(320, 240)))) << XdotoolOutput();
+    ASSERT_TRUE(FramesPass(clock, kActFrames));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      for (const PlayerAct& act : step.acts) {
+        ASSERT_TRUE(Xdotool(Words(act))) << XdotoolOutput();
+        ASSERT_TRUE(FramesPass(clock, kActFrames)) << run_.Err();
+      }
+      for (const auto& [file, text] : step.files) {
+        SCOPED_TRACE(file);
+        // Waiting longer changes nothing once the text is what the step
+        // gives, or no longer on its way there.
+        WaitFor(
+            [&] {
+              const std::optional<ProbeState> state = Probe(file);
+              const std::string now = state ? state->text : std::string();
+              return now == text || text.compare(0, now.size(), now) != 0;
+            },
+            kSlowMachine);
+        ASSERT_TRUE(FramesPass(clock, kActFrames)) << run_.Err();
+        const std::optional<ProbeState> state = Probe(file);
+        ASSERT_TRUE(state);
+        ASSERT_EQ(state->text, text) << run_.Err();
+      }
+    }
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run_.Err();
+  }
+
+  fs::path root_, game_;
+  std::string display_;
+  int32_t left_ = 0, top_ = 0;
+  test::VirtualDisplay xServer_;
+  Child run_;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+TEST_F(KeyMessagesProgramTest, CtrlEnterAndCtrlJBreakTheLineOfAMultiLineEntryFromAnInputFile) {
+  WriteGame(kTwoEntries);
+  ExpectHeadlessWalk(TypingSteps());
+}
+
+TEST_F(KeyMessagesProgramTest, CtrlEnterAndCtrlJBreakTheLineOfAMultiLineEntryFromTheXKeyboard) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
+  WriteGame(kTwoEntries);
+  ExpectWindowWalk(TypingSteps());
+}
+
+TEST_F(KeyMessagesProgramTest, KeysSharingAVirtualKeyFireTheirOwnActionsFromAnInputFile) {
+  WriteGame(kActionsProbe);
+  ExpectHeadlessWalk(KeySteps());
+}
+
+TEST_F(KeyMessagesProgramTest, KeysSharingAVirtualKeyFireTheirOwnActionsFromTheXKeyboard) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
+  WriteGame(kActionsProbe);
+  ExpectWindowWalk(KeySteps());
+}
+
+}  // namespace
+}  // namespace orrivel
