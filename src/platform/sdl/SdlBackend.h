@@ -8,6 +8,7 @@
 #include "platform/Backend.h"
 #include "platform/sdl/SdlDisplayModeSwitch.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
 
@@ -74,6 +75,9 @@ class SdlBackend : public Backend {
   // SDL's X connection, once a window was made on X; it lasts as long as
   // SDL's video system, which ends with this object.
   std::atomic<_XDisplay*> xDisplay_{nullptr};
+  // The X server's pointer place, asked again only after SDL reported
+  // something that may have moved it.
+  sdl::X11PointerWatch pointerWatch_;
   SdlPresenter presenter_{*this};
   SdlDisplayModeSwitch modeSwitch_{*this};
 };
