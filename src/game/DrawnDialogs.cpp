@@ -6,6 +6,7 @@
 #include "platform/Backend.h"
 #include "platform/InputSource.h"
 #include "platform/Messages.h"
+#include "platform/StopSignals.h"
 
 namespace orrivel {
 
@@ -86,6 +87,14 @@ DialogAnswer DrawnDialogs::Show(const DialogRequest& request) {
 // painted its screen again gets the dialog drawn over it once more.
 DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
   platform::Backend& backend = platform::CurrentBackend();
+  DialogAnswer answer;
+  answer.button = shown.cancelButton;
+  // The run is ending on a stop signal (its quit may have been taken
+  // already): nobody is to be kept waiting, the dialog counts as cancelled.
+  if (platform::StopSignalled()) {
+    answer.checked = CheckState(shown);
+    return answer;
+  }
   DialogLayer layer;
   DialogInteraction interaction;
   auto draw = [&](bool again) {
@@ -95,8 +104,6 @@ DialogAnswer DrawnDialogs::AskPlayer(DialogRequest shown) {
     else layer.Show(decorated);
   };
   draw(false);
-  DialogAnswer answer;
-  answer.button = shown.cancelButton;
   platform::Message message;
   for (;;) {
     const int got = backend.GetMessage(message);

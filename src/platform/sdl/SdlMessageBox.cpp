@@ -44,6 +44,8 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   if (!sdl::Load()) return -1;
   const std::unique_ptr<MessageBoxPainter> painter = MessageBoxPainter::Create(request);
   if (!painter) return -1;
+  // The run is ending on a stop signal: nobody is to be kept waiting.
+  if (StopSignalled()) return painter->EscapeAnswer();
   uint32_t flags = SDL_WINDOW_SHOWN;
   if (request.systemModal) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   if (owner) flags |= SDL_WINDOW_UTILITY;
@@ -62,7 +64,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   std::vector<SDL_Event> others;
   Present(window, *painter, focus);
   while (!answered) {
-    if (StopRequestPending()) break;
+    if (StopSignalled()) break;
     SDL_Event event;
     if (!sdl::Api().WaitEventTimeout(&event, 50)) continue;
     if (event.type == SDL_QUIT) {
