@@ -5,6 +5,7 @@
 #include "platform/Backend.h"
 #include "platform/InputSource.h"
 #include "platform/Messages.h"
+#include "platform/StopSignals.h"
 
 namespace orrivel {
 
@@ -98,14 +99,20 @@ DialogAnswer DrawnDialogs::Loop(const std::function<DialogRequest()>& layout,
     if (again) layer.Redraw(decorated, own);
     else layer.Show(decorated, own);
   };
+  DialogAnswer answer;
+  answer.button = shown.cancelButton;
+  // The run is ending on a stop signal (its quit may have been taken
+  // already): nobody is to be kept waiting, the dialog counts as cancelled.
+  if (platform::StopSignalled()) {
+    answer.checked = CheckState(shown);
+    return answer;
+  }
   draw(false);
   // Typed text reaches a window only while its text input is on: the
   // dialog's fields need it.
   const platform::WindowId typedInto = layer.Target();
   const bool typing = typedInto != platform::kNoWindow && backend.IsTextInputEnabled(typedInto);
   if (typedInto != platform::kNoWindow && !typing) backend.SetTextInputEnabled(typedInto, true);
-  DialogAnswer answer;
-  answer.button = shown.cancelButton;
   platform::Message message;
   for (;;) {
     const int got = backend.GetMessage(message);

@@ -33,7 +33,9 @@
 #include "platform/Backend.h"
 #include "platform/FileSystem.h"
 #include "platform/InputSource.h"
+#include "platform/KeyTable.h"
 #include "platform/PathResolver.h"
+#include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
 #include "raster/BlendTables.h"
 #include "raster/DrawSettingByte.h"
@@ -340,10 +342,12 @@ int GameApplication::CreateWindowResources() {
   // The settings commands of the menu open the settings sheet.
   windowCommands.showSettingsSheet = [this] { ShowSettingsSheet(); };
   // Ctrl held while the game starts: a window, whatever the settings say,
-  // and the monitor adjustment keeps it.
+  // and the monitor adjustment keeps it. The program has no window yet,
+  // so the keys are the desktop's, wherever the player typed the start.
   std::array<uint8_t, 256> keys{};
-  platform::CurrentInputSource().ReadKeyboard(keys);
-  if (keys[VK_CONTROL] & 0x80) screenMode = 2;
+  platform::CurrentInputSource().ReadDesktopKeyboard(keys);
+  if (scriptedRun != nullptr) scriptedRun->AddKeysHeldAtStart(keys);
+  if ((keys[DIK_LCONTROL] | keys[DIK_RCONTROL]) & 0x80) screenMode = 2;
   FitStartScreenModeToMonitor();
   // The screen-size presets: the window shows the game smaller, kept in
   // its proportions. They are the player's window size, so they hold also
@@ -846,7 +850,15 @@ void GameApplication::TakeCatchUpFromBootBlock() {
   if (nativePort) nativePort->catchUpLive = settings.blocks.boot[kBootCatchUp] != 0 ? 1 : 0;
 }
 
+bool GameApplication::StartCutShort() const {
+  // A stop signal that came while the start waited for the player (a box
+  // of the start took its quit) ends the run here: the scripts' boot could
+  // only lead into more boxes, and the end is the orderly one.
+  return platform::StopSignalled();
+}
+
 void GameApplication::MainLoop() {
+  if (StartCutShort()) return;
   bootResult = BootScripts();
   if (bootResult != 0) {
     scripts.reset();

@@ -151,6 +151,8 @@ class GameApplication : public Application {
   // The program is going away: a quit, an end request, an error or the
   // main window gone. Whichever wait saw it, nothing new starts then.
   bool ProgramClosing() const;
+  // A stop signal came during the start: the scripts are not booted.
+  bool StartCutShort() const;
   // Restarts MAIN for the pending interrupt and clears it; false (after
   // its message) when MAIN cannot be loaded.
   bool StartPendingInterrupt();

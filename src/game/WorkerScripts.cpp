@@ -6,6 +6,8 @@
 namespace orrivel {
 
 int GameApplication::JobBegin() {
+  // Not booted, and not a failure either: the run ends in order.
+  if (StartCutShort()) return -1;
   bootResult = BootScripts();
   if (bootResult != 0) {
     scripts.reset();

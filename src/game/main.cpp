@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
     // A dialog of the start (before the first frame) is answered from the
     // file's first frame, as a player answers it on the spot.
     scriptedRun->QueueStartUpAnswers();
+    // Keys the file holds from before the start are down when it begins.
+    scriptedRun->HoldStartKeys();
   } else if (backend->IsHeadless()) {
     scriptedRun = std::make_unique<platform::ScriptedRun>(std::vector<platform::ScriptedEvent>(), true);
   }

@@ -33,6 +33,11 @@ class InputSource {
 
   // Fills 256 bytes indexed by key code: 0x80 for a key held now, else 0.
   virtual void ReadKeyboard(std::array<uint8_t, 256>& state) = 0;
+  // The same for the keyboard as the whole desktop has it, whichever
+  // window has the focus, none of the program's included: what the start
+  // reads before the program shows a window. ReadKeyboard may know only
+  // the keys that reached the program's own windows.
+  virtual void ReadDesktopKeyboard(std::array<uint8_t, 256>& state) { ReadKeyboard(state); }
   // Whether Caps Lock, Num Lock or Scroll Lock (by virtual key) is toggled on.
   virtual bool IsLockOn(uint32_t virtualKey) = 0;
   // Mouse buttons held now: bit 0 left, bit 1 right, bit 2 middle.

@@ -181,7 +181,7 @@ bool ScriptedInputParser::AddLine(std::string_view line) {
   if (line.empty() || line.front() == '#') return true;
 
   ScriptedEvent event;
-  if (!ParseNumber(NextWord(line), event.frame) || event.frame == 0) return Fail("expected a frame number from 1");
+  if (!ParseNumber(NextWord(line), event.frame)) return Fail("expected a frame number");
   if (event.frame < lastFrame_) return Fail("frame " + std::to_string(event.frame) + " goes backwards");
   lastFrame_ = event.frame;
   const std::string_view command = NextWord(line);
@@ -193,6 +193,11 @@ bool ScriptedInputParser::AddLine(std::string_view line) {
     }
   }
   if (!known) return Fail("unknown command \"" + std::string(command) + "\"");
+  // Frame 0 is before the start: a key can be held down then, nothing
+  // else happens.
+  if (event.frame == 0 && event.kind != ScriptedEvent::Kind::KeyDown) {
+    return Fail("frame 0 takes only keydown (a key held when the game starts)");
+  }
   const std::string why = ParseArguments(line, event);
   if (!why.empty()) return Fail(std::string(command) + ": " + why);
   events_.push_back(std::move(event));

@@ -27,7 +27,9 @@
 //   <frame> quit               ends the run
 //
 // Blank lines and lines starting with '#' are ignored. Frames count from 1
-// (the first frame the game shows) and must not go backwards. A UTF-8 byte
+// (the first frame the game shows) and must not go backwards. Frame 0 is
+// before the start and takes only keydown: a key held when the game
+// starts. A UTF-8 byte
 // order mark in front of the first line is skipped.
 #include <cstdint>
 #include <string>
@@ -77,7 +79,7 @@ class ScriptedInputParser {
 
   std::vector<ScriptedEvent>& events_;
   uint32_t lineNumber_ = 0;
-  uint32_t lastFrame_ = 1;
+  uint32_t lastFrame_ = 0;
   std::string error_;
 };
 

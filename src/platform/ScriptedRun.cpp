@@ -10,8 +10,10 @@
 
 #include "platform/Backend.h"
 #include "platform/DialogService.h"
+#include "platform/InputSource.h"
 #include "platform/KeyTable.h"
 #include "platform/TextCodec.h"
+#include "platform/headless/HeadlessInput.h"
 
 namespace orrivel::platform {
 namespace {
@@ -113,6 +115,11 @@ ScriptedRun::ScriptedRun(std::vector<ScriptedEvent> events, bool virtualClock, s
     clock_ = std::make_unique<ManualClock>();
     previousClock_ = SetClock(clock_.get());
   }
+  // Frame 0 holds keys from before the start; they are not played as
+  // presses (none reaches a window), only held.
+  for (; next_ < events_.size() && events_[next_].frame == 0; ++next_) {
+    for (const uint8_t key : ChordKeys(events_[next_])) heldAtStart_.push_back(key);
+  }
 }
 
 ScriptedRun::~ScriptedRun() {
@@ -151,6 +158,16 @@ void ScriptedRun::QueueStartUpAnswers() {
   for (size_t i = next_; i < events_.size() && events_[i].frame == 1; ++i) {
     if (events_[i].kind == ScriptedEvent::Kind::Answer) QueueAnswer(events_[i]);
   }
+}
+
+void ScriptedRun::HoldStartKeys() {
+  auto* devices = dynamic_cast<HeadlessInput*>(&CurrentInputSource());
+  if (devices == nullptr) return;
+  for (const uint8_t key : heldAtStart_) devices->SetKey(key, true);
+}
+
+void ScriptedRun::AddKeysHeldAtStart(std::array<uint8_t, 256>& state) const {
+  for (const uint8_t key : heldAtStart_) state[key] = 0x80;
 }
 
 bool ScriptedRun::Sleep(uint32_t ms) {

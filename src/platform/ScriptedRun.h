@@ -4,6 +4,7 @@
 // With a virtual clock, time moves only when the run says: one frame period
 // per frame shown, and whatever the game sleeps, so the same text gives the
 // same frames on every run.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,15 @@ class ScriptedRun {
   // starts, before its first frame, takes them as it would a player's
   // click. Frame 1 then plays its other events only.
   void QueueStartUpAnswers();
+  // The keys the file holds down from before the start (its frame 0):
+  // held in the headless input devices at once, as a player's keys held
+  // while the program starts are held for it. A window's keyboard is the
+  // window system's, which these do not reach.
+  void HoldStartKeys();
+  // Marks the keys held from before the start as held (0x80) in a table
+  // of key codes: what the start's reading of the keyboard sees besides
+  // the machine's own keys, headless or in a window.
+  void AddKeysHeldAtStart(std::array<uint8_t, 256>& state) const;
   // Waits of the game: the virtual clock moves on instead. False without a
   // virtual clock (the caller waits for real).
   bool Sleep(uint32_t ms);
@@ -70,6 +80,8 @@ class ScriptedRun {
 
   std::vector<ScriptedEvent> events_;
   size_t next_ = 0;
+  // The key codes of frame 0's key presses, modifiers included.
+  std::vector<uint8_t> heldAtStart_;
   // Actions held down by the last frame's clicks and key presses.
   std::vector<SyntheticInput> releases_;
   std::unique_ptr<ManualClock> clock_;

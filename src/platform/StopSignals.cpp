@@ -58,4 +58,6 @@ bool TakeStopRequest() { return g_stopRequested.load() != 0 && g_stopRequested.e
 
 bool StopRequestPending() { return g_stopRequested.load() != 0; }
 
+bool StopSignalled() { return g_stopSignals.load() != 0; }
+
 }  // namespace orrivel::platform

@@ -18,5 +18,10 @@ void SetStopSignalLastAction(void (*action)());
 bool TakeStopRequest();
 // True when a stop signal came and was not taken yet.
 bool StopRequestPending();
+// True once a stop signal came, taken or not: the run is ending. What
+// would wait for a player from then on (a box, a dialog, the next step of
+// the start) does not begin, so the run ends on the first signal wherever
+// it was.
+bool StopSignalled();
 
 }  // namespace orrivel::platform

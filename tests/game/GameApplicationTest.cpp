@@ -38,6 +38,7 @@
 #include "sound/SoundManager.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/InputSource.h"
+#include "platform/KeyTable.h"
 #include "raster/ColorBox.h"
 #include "scene/CanvasDrawImage.h"
 #include "scene/CanvasDrawObject.h"
@@ -1372,7 +1373,7 @@ TEST_F(GameApplicationTest, CtrlHeldAtStartGivesAWindow) {
     SCOPED_TRACE(held);
     WriteSettingsFiles([](AppSettings& settings) { settings.window[0] = 1; });
     platform::HeadlessInput keyboard;
-    keyboard.SetKey(uint8_t(platform::VK_CONTROL), held);
+    keyboard.SetKey(platform::DIK_LCONTROL, held);
     platform::ScopedInputSource useKeyboard(keyboard);
     TitledGame app(held ? "Held" : "Free");
     uint8_t mode = 0;

@@ -24,6 +24,7 @@
 #include "natives/WindowCommandRecords.h"
 #include "platform/Backend.h"
 #include "platform/DisplayMachine.h"
+#include "platform/KeyTable.h"
 #include "platform/InputSource.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/RenderDevice.h"
@@ -439,7 +440,7 @@ TEST_F(GameStartDisplayTest, TheStartFitsTheScreenModeToTheMonitor) {
       backend().SetMonitors(monitors);
     }
     platform::HeadlessInput keyboard;
-    keyboard.SetKey(uint8_t(platform::VK_CONTROL), row.ctrl);
+    keyboard.SetKey(platform::DIK_RCONTROL, row.ctrl);
     platform::ScopedInputSource useKeyboard(keyboard);
     std::unique_ptr<GameApplication> app =
         row.checkRefuses ? std::make_unique<NoFullScreenMonitorGame>() : std::make_unique<GameApplication>();

@@ -213,6 +213,122 @@ TEST_F(StartUpDisplayProgramTest, TheFirstFramesAnswerTakesTheSoundWarningOfTheS
   EXPECT_EQ(PlayerSettings().boot[6], 0);
 }
 
+// Ctrl held on the keyboard while the program starts (the player's hand on
+// it before the program has a window of its own) starts a game that the
+// player's settings put in full screen in a window instead, either Ctrl;
+// without it the game starts full screen. The player's settings keep the
+// mode the game ran in.
+TEST_F(StartUpDisplayProgramTest, CtrlHeldWhileTheProgramStartsGivesAWindow) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  struct Row {
+    const char* name;
+    const char* held;  // an X key name, or none
+    uint8_t mode;      // 1 full screen, 2 window
+  };
+  const Row rows[] = {
+      {"no key held", nullptr, 1},
+      {"left Ctrl held", "Control_L", 2},
+      {"right Ctrl held", "Control_R", 2},
+      {"another key held", "Shift_L", 1},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteGame(kYields, [](AppSettings& settings) { settings.window[0] = 1; });
+    const std::string xdotool = test::XdotoolOn(display_, 60);
+    if (row.held) ASSERT_EQ(std::system((xdotool + "keydown " + row.held).c_str()), 0);
+    const std::string played = "played" + std::to_string(n++);
+    Child run = Start({"--input", Input("30 snapshot " + played + "\n4294967295 move 1 1\n").string()});
+    const bool shown = WaitFor([&] { return fs::exists(root_ / (played + ".png")); }, kSlowMachine);
+    if (row.held) std::system((xdotool + "keyup " + row.held).c_str());
+    ASSERT_TRUE(shown) << run.Err();
+    run.Signal(SIGTERM);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_EQ(PlayerSettings().window[0], row.mode);
+  }
+}
+
+// Headless, an input file holds a key from before the start on its frame
+// 0: Ctrl there starts the full-screen game in a window, as a player's
+// Ctrl does; a frame 0 that does anything but hold a key is refused
+// before the start.
+TEST_F(StartUpDisplayProgramTest, AnInputFilesKeyHeldBeforeTheStartIsSeenByTheStart) {
+  struct Row {
+    const char* name;
+    const char* input;
+    const char* end;
+    uint8_t mode;  // 0: the run is refused
+  };
+  const Row rows[] = {
+      {"nothing held", "", "exit 0", 1},
+      {"Ctrl held", "0 keydown Ctrl\n", "exit 0", 2},
+      {"right Ctrl held, let go later", "0 keydown RightCtrl\n5 keyup RightCtrl\n", "exit 0", 2},
+      {"Ctrl held with another key", "0 keydown Ctrl+A\n", "exit 0", 2},
+      {"Shift held", "0 keydown Shift\n", "exit 0", 1},
+      {"a press before the start", "0 key Ctrl\n", "exit 64", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteGame(kYields, [](AppSettings& settings) { settings.window[0] = 1; });
+    Child run = Start({"--headless", "--input", Input(std::string(row.input) + "20 quit\n").string()});
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(Describe(*status), row.end) << run.Err();
+    if (row.mode == 0) {
+      EXPECT_NE(run.Err().find("line 1: frame 0 takes only keydown"), std::string::npos) << run.Err();
+      continue;
+    }
+    EXPECT_EQ(PlayerSettings().window[0], row.mode);
+  }
+}
+
+// A stop signal while a box of the start waits for the player (the
+// warning that the game has no sound) ends the run at once the orderly
+// way, whichever of the three it is: the program ends with 0, writes the
+// player's settings as at any end, and shows no other box on its way out,
+// not even for scripts that could not have booted.
+TEST_F(StartUpDisplayProgramTest, AStopSignalDuringAStartUpBoxEndsTheRunInOrder) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  struct Row {
+    const char* name;
+    int signal;
+    const char* scripts;
+  };
+  // Scripts without their main scene: booted, they end in a box.
+  constexpr const char* kNoMain = "scene OTHER\n  yield\n";
+  const Row rows[] = {
+      {"SIGTERM", SIGTERM, kYields}, {"SIGINT", SIGINT, kYields}, {"SIGHUP", SIGHUP, kYields},
+      {"SIGTERM, no main scene", SIGTERM, kNoMain}, {"SIGINT, no main scene", SIGINT, kNoMain},
+      {"SIGHUP, no main scene", SIGHUP, kNoMain},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteGame(row.scripts, [](AppSettings& settings) { settings.boot[6] = 1; });
+    Child run = Start({}, {{"SDL_AUDIODRIVER", "no-such-sound-system"}});
+    // The warning comes right after the program finds no sound output.
+    ASSERT_TRUE(WaitFor([&] { return run.Err().find("no sound output") != std::string::npos; }, kSlowMachine))
+        << run.Err();
+    std::this_thread::sleep_for(500ms);
+    // The settings read at the start are written again at the end.
+    fs::remove(PlayerFolder() / "USER.CFG");
+    fs::remove(PlayerFolder() / "APP_CFG.DAT");
+    const size_t before = run.Err().size();
+    run.Signal(row.signal);
+    const std::optional<int> status = run.Wait(std::chrono::seconds(60));
+    if (!status) run.Signal(SIGKILL);
+    ASSERT_TRUE(status) << "still running after the signal: " << run.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_EQ(run.Err().find("[message box]", before), std::string::npos) << run.Err();
+    EXPECT_TRUE(fs::exists(PlayerFolder() / "APP_CFG.DAT"));
+    ASSERT_TRUE(fs::exists(PlayerFolder() / "USER.CFG"));
+    // Not answered: the warning stays on for the next start.
+    EXPECT_EQ(PlayerSettings().boot[6], 1);
+  }
+}
+
 // A 1280 x 720 screen canvas with a scroll bar of the default colours at
 // (100, 100): a 16 x 200 column of light pixels on black.
 constexpr const char* kBarOnCanvas = R"(

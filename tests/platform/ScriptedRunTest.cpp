@@ -56,9 +56,11 @@ TEST(ScriptedInputTest, ReadsEveryCommandAndRefusesBadLines) {
     const char* error;
   };
   const Bad bad[] = {
-      {"0 quit", "line 1: expected a frame number from 1"},
-      {"x quit", "line 1: expected a frame number from 1"},
+      {"0 quit", "line 1: frame 0 takes only keydown (a key held when the game starts)"},
+      {"0 key Ctrl", "line 1: frame 0 takes only keydown (a key held when the game starts)"},
+      {"x quit", "line 1: expected a frame number"},
       {"5 quit\n4 quit", "line 2: frame 4 goes backwards"},
+      {"1 quit\n0 keydown Ctrl", "line 2: frame 0 goes backwards"},
       {"1 jump", "line 1: unknown command \"jump\""},
       {"1 click 5", "line 1: click: expected X Y"},
       {"1 click 5 6 7", "line 1: click: unexpected words at the end"},

@@ -131,11 +131,14 @@ bool SdlBackend::GetCursorPos(Point& out) {
 
 Point SdlBackend::PointerOnDesktop() {
   int x = 0, y = 0;
-  if (!sdl::QueryX11Pointer(xDisplay_.load(), x, y)) sdl::Api().GetGlobalMouseState(&x, &y);
+  if (!pointerWatch_.Place(xDisplay_.load(), x, y)) sdl::Api().GetGlobalMouseState(&x, &y);
   return Point{x, y};
 }
 
-bool SdlBackend::SetCursorPos(Point to) { return sdl::Api().WarpMouseGlobal(to.x, to.y) == 0; }
+bool SdlBackend::SetCursorPos(Point to) {
+  pointerWatch_.NoteMayHaveMoved();
+  return sdl::Api().WarpMouseGlobal(to.x, to.y) == 0;
+}
 
 DriveKind SdlBackend::GetDriveKind(const std::string& path) { return FolderDriveKind(path); }
 
@@ -490,7 +493,15 @@ void SdlBackend::PumpNativeEvents() {
   // windows change on the window thread only.
   ApplyMaximizeBoxes();
   SDL_Event event;
-  while (sdl::Api().PollEvent(&event)) TranslateEvent(&event);
+  while (sdl::Api().PollEvent(&event)) {
+    // The pointer moves with an event to the window it is over or leaves
+    // (a warp too); a window's own change can put it over another place.
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+        event.type == SDL_MOUSEWHEEL || event.type == SDL_WINDOWEVENT) {
+      pointerWatch_.NoteMayHaveMoved();
+    }
+    TranslateEvent(&event);
+  }
 }
 
 void SdlBackend::WaitForActivity(uint32_t ms) {

@@ -9,6 +9,7 @@
 #include "platform/Backend.h"
 #include "platform/sdl/SdlDisplayModeSwitch.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
 
@@ -93,6 +94,9 @@ class SdlBackend : public Backend {
   // (window thread only). Styles change on any thread (a script's
   // native); each pump brings the windows' frames after them.
   std::map<WindowId, bool> maximizeOffered_;
+  // The X server's pointer place, asked again only after SDL reported
+  // something that may have moved it.
+  sdl::X11PointerWatch pointerWatch_;
   SdlPresenter presenter_{*this};
   SdlDisplayModeSwitch modeSwitch_{*this};
 };

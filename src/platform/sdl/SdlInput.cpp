@@ -9,6 +9,7 @@
 #include "platform/ProgramCursors.h"
 #include "platform/TextCodec.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/X11Keyboard.h"
 
 namespace orrivel::platform {
 namespace {
@@ -45,6 +46,10 @@ void SdlInput::ReadKeyboard(std::array<uint8_t, 256>& state) {
     if (!keys[scancode]) continue;
     if (uint8_t code = KeyCodeFromSdlScancode(scancode)) state[code] = 0x80;
   }
+}
+
+void SdlInput::ReadDesktopKeyboard(std::array<uint8_t, 256>& state) {
+  if (!sdl::ReadX11Keyboard(state)) ReadKeyboard(state);
 }
 
 bool SdlInput::IsLockOn(uint32_t virtualKey) {

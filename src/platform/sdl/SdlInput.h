@@ -15,6 +15,8 @@ class SdlInput : public InputSource {
   SdlInput& operator=(const SdlInput&) = delete;
 
   void ReadKeyboard(std::array<uint8_t, 256>& state) override;
+  // The X server's keyboard, off X SDL's own key state.
+  void ReadDesktopKeyboard(std::array<uint8_t, 256>& state) override;
   bool IsLockOn(uint32_t virtualKey) override;
   uint32_t MouseButtons() override;
   int32_t ShowCursor(bool show) override;

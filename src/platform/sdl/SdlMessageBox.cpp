@@ -45,6 +45,8 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   if (!sdl::Load()) return -1;
   const std::unique_ptr<MessageBoxPainter> painter = MessageBoxPainter::Create(request);
   if (!painter) return -1;
+  // The run is ending on a stop signal: nobody is to be kept waiting.
+  if (StopSignalled()) return painter->EscapeAnswer();
   // Made hidden: the window manager reads what the box is (a dialog of
   // its owner) when it first shows it.
   uint32_t flags = SDL_WINDOW_HIDDEN;
@@ -76,7 +78,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   std::vector<SDL_Event> others;
   Present(window, *painter, focus);
   while (!answered) {
-    if (StopRequestPending()) break;
+    if (StopSignalled()) break;
     SDL_Event event;
     if (!sdl::Api().WaitEventTimeout(&event, 50)) continue;
     if (event.type == SDL_QUIT) {

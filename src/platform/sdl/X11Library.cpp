@@ -8,6 +8,27 @@
 #include <dlfcn.h>
 
 namespace orrivel::platform::sdl {
+namespace {
+
+// The X library SDL loaded, opened by this program once and then kept.
+void* X11LibraryHandle() {
+  static std::atomic<void*> held{nullptr};
+  if (void* library = held.load(std::memory_order_acquire)) return library;
+  // Found only when it is loaded already: the program never brings the X
+  // library in itself.
+  void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (library == nullptr) return nullptr;
+  void* expected = nullptr;
+  if (!held.compare_exchange_strong(expected, library, std::memory_order_acq_rel)) {
+    // Another thread kept its handle first; this one only counted a
+    // reference.
+    ::dlclose(library);
+    return expected;
+  }
+  return library;
+}
+
+}  // namespace
 
 bool X11WindowOf(SDL_Window* window, X11Window& out) {
   if (window == nullptr) return false;
@@ -20,12 +41,8 @@ bool X11WindowOf(SDL_Window* window, X11Window& out) {
 }
 
 void* FindX11Function(const char* name) {
-  void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (library == nullptr) return nullptr;
-  void* function = ::dlsym(library, name);
-  // The library stays loaded by SDL; this handle only counts a reference.
-  ::dlclose(library);
-  return function;
+  void* library = X11LibraryHandle();
+  return library != nullptr ? ::dlsym(library, name) : nullptr;
 }
 
 }  // namespace orrivel::platform::sdl

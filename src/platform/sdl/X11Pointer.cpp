@@ -5,18 +5,54 @@
 #include "platform/sdl/X11Library.h"
 
 namespace orrivel::platform::sdl {
+namespace {
+
+struct PointerFunctions {
+  decltype(&::XDefaultRootWindow) rootOf = nullptr;
+  decltype(&::XQueryPointer) query = nullptr;
+};
+
+bool FindPointerFunctions(PointerFunctions& x) {
+  return FindX11Function("XDefaultRootWindow", x.rootOf) && FindX11Function("XQueryPointer", x.query);
+}
+
+}  // namespace
 
 bool QueryX11Pointer(_XDisplay* display, int& x, int& y) {
   if (display == nullptr) return false;
-  decltype(&::XDefaultRootWindow) rootOf = nullptr;
-  decltype(&::XQueryPointer) query = nullptr;
-  if (!FindX11Function("XDefaultRootWindow", rootOf) || !FindX11Function("XQueryPointer", query)) return false;
+  const PointerFunctions* functions = ResolveX11FunctionsOnce(&FindPointerFunctions);
+  if (functions == nullptr) return false;
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
   unsigned int buttons = 0;
-  if (!query(display, rootOf(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons)) return false;
+  if (!functions->query(display, functions->rootOf(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                        &buttons)) {
+    return false;
+  }
   x = rootX;
   y = rootY;
+  return true;
+}
+
+void X11PointerWatch::NoteMayHaveMoved() {
+  std::lock_guard lock(mutex_);
+  stale_ = true;
+}
+
+bool X11PointerWatch::Place(_XDisplay* display, int& x, int& y) {
+  std::lock_guard lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (stale_ || display != askedOf_ || now - askedAt_ >= kLongestTrust) {
+    askedOf_ = display;
+    askedAt_ = now;
+    stale_ = false;
+    // A failed answer (the pointer on another screen) holds as long as a
+    // place does.
+    known_ = QueryX11Pointer(display, x_, y_);
+  }
+  if (!known_) return false;
+  x = x_;
+  y = y_;
   return true;
 }
 

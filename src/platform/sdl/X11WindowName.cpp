@@ -29,8 +29,9 @@ bool FindXNameFunctions(XNameFunctions& x) {
 void WriteX11WindowName(SDL_Window* window) {
   X11Window x11;
   if (!X11WindowOf(window, x11)) return;
-  XNameFunctions x;
-  if (!FindXNameFunctions(x)) return;
+  const XNameFunctions* functions = ResolveX11FunctionsOnce(&FindXNameFunctions);
+  if (functions == nullptr) return;
+  const XNameFunctions& x = *functions;
   const char* title = Api().GetWindowTitle(window);
   char* list[] = {const_cast<char*>(title != nullptr ? title : "")};
   XTextProperty name{};
