@@ -71,6 +71,10 @@ TEST_F(FrameLoadAtOnceTest, ActionsAppliedAtOnceComeBackFromALoad) {
     std::string page;
   } cases[] = {
       {"bg_zoom", background + "[bg_zoom 0 320 360 \"2.0\" _ 0]"},
+      // The back set zoomed and brought forward; no frame is drawn here, so
+      // the cross is ended at once rather than waited for.
+      {"bg_zoom on the back set, brought forward",
+       background + "[prepare_back][bg_zoom 1 960 200 \"3.0\" _ 0][cross 0][stop_transition]"},
       {"bg_rot", background + "[bg_rot 0 64 \"1.5\" 640 360 _ 0]"},
       {"bg_panime on the layer", background + "[bg_panime 0 \"p-100,-50\" 0 65535 0]"},
       {"bg_panime in an effect slot", background + "[bg_panime 0 \"p-100,-50\" 0 65535 0 1]"},
