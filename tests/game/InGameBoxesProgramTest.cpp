@@ -37,6 +37,7 @@
 #include "natives/GameControlHost.h"
 #include "platform/ScriptedInput.h"
 #include "platform/TextCodec.h"
+#include "platform/Menu.h"
 #include "platform/ScriptedRun.h"
 
 namespace orrivel {
@@ -268,7 +269,8 @@ class InGameBoxesProgramTest : public ::testing::Test {
 
   bool StartDisplay() {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return false;
-    if (!xServer_.Start("1280x720x24")) return false;
+    // Tall enough for the sample's 1280 x 720 window with its menu bar.
+    if (!xServer_.Start("1280x800x24")) return false;
     display_ = xServer_.Name();
     return true;
   }
@@ -297,10 +299,13 @@ class InGameBoxesProgramTest : public ::testing::Test {
   bool Locate(const std::string& search = "--name '^PROGRAM$'") {
     const std::optional<test::WindowPlace> window = test::LocateWindow(display_, "--sync " + search);
     if (!window) return false;
+    // The game's 1280 x 720 picture lies under the window's menu bar.
+    const int32_t bar = window->height - 720;
     left_ = window->left;
-    top_ = window->top;
+    top_ = window->top + bar;
     window_ = window->id;
-    return window->width == 1280 && window->height == 720 && Xdotool("windowfocus --sync " + window_);
+    return window->width == 1280 && bar >= 0 && bar <= platform::kMenuBarHeight &&
+           Xdotool("windowfocus --sync " + window_);
   }
   // The pointer's place on the screen, or nothing.
   std::optional<Point> Pointer() {

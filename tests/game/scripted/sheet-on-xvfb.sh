@@ -17,7 +17,12 @@ rm -rf "$work"
 first=$(( 2000 + $(od -An -N2 -tu2 /dev/urandom) % 50000 ))
 unset WAYLAND_DISPLAY
 mkdir -p "$work/headless/data" "$work/xvfb/data" "$work/screen/data" || exit 1
-# The sheet on the game's 1280 x 720 window, its client area and frame.
+# The sheet in the game's 1280 x 720 picture, its client area and frame.
+# It is centred over the whole window: headless, the window is 20 pixels
+# taller than the picture by its menu bar, so the sheet sits 10 pixels
+# higher there; on the 1280 x 720 virtual screen the window with its bar
+# does not fit and the game starts in full screen, with no bar.
+sheetHeadless=420x400+430+150
 sheet=420x400+430+160
 same() {
   differing=$(compare -metric AE "$1" "$2" null: 2>&1)
@@ -37,7 +42,7 @@ for name in sheet-keyboard sheet-input sheet-other sheet-window sheet-list-open;
   for run in headless xvfb; do
     [ -s "$work/$run/$name.png" ] || { echo "the $run run wrote no $name.png"; cat "$work/$run.log"; exit 1; }
   done
-  convert "$work/headless/$name.png" -crop $sheet +repage "$work/headless-$name.png"
+  convert "$work/headless/$name.png" -crop $sheetHeadless +repage "$work/headless-$name.png"
   convert "$work/xvfb/$name.png" -crop $sheet +repage "$work/xvfb-$name.png"
   same "$work/headless-$name.png" "$work/xvfb-$name.png"
 done
@@ -59,6 +64,9 @@ CAPTURE
   xvfb-run -n "$first" -a -s "-screen 0 1280x720x24" sh "$work/screen/capture.sh" "$program" "$openInput" "$game" "$work") \
   >"$work/capture.log" 2>&1
 [ -s "$work/screen/root.png" ] || { echo "no capture of the screen:"; cat "$work/capture.log" "$work/screen.log"; exit 1; }
-convert "$work/screen/root.png" -crop $sheet +repage "$work/screen-sheet-other.png"
+# On the screen the sheet's own window lies 10 pixels lower than in the
+# game's picture: it is centred over the game's window as the window system
+# keeps it, 20 pixels taller by its menu bar also in full screen.
+convert "$work/screen/root.png" -crop 420x400+430+170 +repage "$work/screen-sheet-other.png"
 same "$work/headless-sheet-other.png" "$work/screen-sheet-other.png"
 exit 0
