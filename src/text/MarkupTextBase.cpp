@@ -155,8 +155,10 @@ int MarkupTextBase::NextToken() {
   cursor_ = lastToken_.end;
   if (kind == kTokenBlock) blockStart_ = lastToken_.start;
   if (kind >= kTokenStop && kind <= kTokenEnd && !pageRead_) {
-    MarkPageRead(readMarkByte_, readMarkNumber_);
-    pageRead_ = 1;
+    if (HasReadMark()) {
+      MarkPageRead(readMarkByte_, readMarkNumber_);
+      pageRead_ = 1;
+    }
   }
   return kind;
 }
@@ -240,7 +242,7 @@ void MarkupTextBase::SetPage(std::string name, std::string body, uint8_t textMod
   cursor_ = 0;
   lastToken_ = MarkupToken{};
   ++pageSerial_;
-  pageRead_ = IsPageRead(readMarkByte_, readMarkNumber_) ? 1 : 0;
+  pageRead_ = HasReadMark() && IsPageRead(readMarkByte_, readMarkNumber_) ? 1 : 0;
 }
 
 void MarkupTextBase::Clear() {

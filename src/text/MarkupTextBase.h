@@ -125,6 +125,11 @@ class MarkupTextBase {
   // Changes with every page that becomes current (set, recalled or cleared).
   uint64_t PageSerial() const { return pageSerial_; }
   bool PageRead() const { return pageRead_ != 0; }
+  // A page the scripts hand over names no entry of the game's read-text
+  // flags: it is never read before, and reading it marks no flag (a flag
+  // the scripts use for something else stays as they left it).
+  static constexpr uint16_t kNoReadMark = 0xFFFF;
+  bool HasReadMark() const { return readMarkNumber_ != kNoReadMark; }
   bool textEnabled = true;
 
   // The n-th (from 1) backslash-separated part of the body, or with n 0 the
@@ -191,7 +196,7 @@ class MarkupTextBase {
     uint16_t itemFlagBase = 0;
     uint8_t itemLimit = 0;
     uint8_t readMarkByte = 0;
-    uint16_t readMarkNumber = 0;
+    uint16_t readMarkNumber = kNoReadMark;
     bool inUse = false;  // the items are stored; item changes are refused
   };
   // An item: an owned copy, or a record of the packed list (at offset).
@@ -225,7 +230,7 @@ class MarkupTextBase {
   uint8_t textMode_ = 0;
   uint8_t pageRead_ = 0;
   uint8_t readMarkByte_ = 0;
-  uint16_t readMarkNumber_ = 0;
+  uint16_t readMarkNumber_ = kNoReadMark;
   uint64_t pageSerial_ = 0;
 
   int32_t itemCapacity_ = kDefaultItemCapacity;

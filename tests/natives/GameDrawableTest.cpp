@@ -35,6 +35,7 @@
 #include "scene/HotSpotControl.h"
 #include "scene/TextListControl.h"
 #include "scene/SpriteCanvas.h"
+#include "script/SobCursor.h"
 #include "text/MarkupTextBase.h"
 
 namespace orrivel::testing {
@@ -71,6 +72,19 @@ class PageText : public MarkupTextBase {
   bool IsPageRead(uint8_t, uint16_t) override { return read; }
   int Set(const std::string& record) {
     return SetText(reinterpret_cast<const uint8_t*>(record.c_str()), record.size() + 1);
+  }
+  // A page that names its read-text flag, as one recalled from a save's
+  // history does (a script's new page names none).
+  int SetMarked(const std::string& body) {
+    std::vector<uint8_t> state = {1, 0, 0, 0, '#', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint32_t size = uint32_t(body.size());
+    for (int shift = 0; shift < 32; shift += 8) state.push_back(uint8_t(size >> shift));
+    state.insert(state.end(), body.begin(), body.end());
+    state.insert(state.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+    SetHistoryCapacity(4);
+    SobCursor cursor(state.data(), state.size());
+    if (LoadState(cursor) != 0) return -1;
+    return RecallHistory(0);
   }
 };
 
@@ -291,7 +305,7 @@ TEST_F(GameDrawableTest, ReadPageRulesAndSkipInputs) {
   for (const Row& row : rows) {
     PageText text;
     text.read = row.read;
-    ASSERT_EQ(text.Set("#$AB$&CD"), 0);
+    ASSERT_EQ(text.SetMarked("AB$&CD"), 0);
     GameDrawable* d = Make(&text);
     ASSERT_NE(d, nullptr);
     for (size_t byte : row.settings) AppPort().appConfig[byte] = 1;
@@ -326,7 +340,7 @@ TEST_F(GameDrawableTest, ReadPageRulesAndSkipInputs) {
   for (bool read : {false, true}) {
     PageText text;
     text.read = read;
-    ASSERT_EQ(text.Set("#$ABCD"), 0);
+    ASSERT_EQ(text.SetMarked("ABCD"), 0);
     GameDrawable* d = Make(&text);
     ASSERT_EQ(d->StartText(true), 0);
     EXPECT_EQ(d->Task()->NoWait(), read);

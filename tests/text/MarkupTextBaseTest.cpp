@@ -111,18 +111,19 @@ int Set(MarkupTextBase& text, const std::string& record) {
   return text.SetText(reinterpret_cast<const uint8_t*>(record.data()), record.size());
 }
 
-TEST(MarkupTokenizerTest, StopsMarkThePageReadOnce) {
+// A page the scripts hand over names no read-text flag: its stops and end
+// mark nothing, and it never counts as read before.
+TEST(MarkupTokenizerTest, AScriptsPageMarksNoReadFlag) {
   CountingText text;
+  text.keepMarks = true;
   EXPECT_EQ(text.NextToken(), kTokenBad);  // no text yet
   ASSERT_EQ(Set(text, "a$&b"), 0);
+  EXPECT_FALSE(text.HasReadMark());
   EXPECT_EQ(text.NextToken(), kTokenCharacter);
-  EXPECT_EQ(text.marked, 0);
   EXPECT_EQ(text.NextNonCharacterToken(), kTokenStop);
-  EXPECT_EQ(text.marked, 1);
-  EXPECT_EQ(text.lastByte, 0);
-  EXPECT_EQ(text.lastNumber, 0);
   EXPECT_EQ(text.NextNonCharacterToken(), kTokenEnd);
-  EXPECT_EQ(text.marked, 1);
+  EXPECT_EQ(text.marked, 0);
+  EXPECT_FALSE(text.PageRead());
   EXPECT_EQ(text.NextToken(), kTokenEnd);  // the end does not move
   EXPECT_EQ(text.NextTokenFrom(1), kTokenStop);
   EXPECT_EQ(text.ReadCursor(), 3u);

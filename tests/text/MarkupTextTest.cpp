@@ -236,13 +236,15 @@ TEST(MarkupTextFlagsTest, ReadMarksAndItemFlagsLiveInSceneFlags) {
   testing::HostWithDisk f(kScenes);
   ASSERT_EQ(f.host.LoadScriptFile("MAIN", nullptr), 0);
   MarkupText text(&f.host);
+  // A script's page names no read-text flag: reading it sets none, and the
+  // next page is not taken for one read before.
   ASSERT_EQ(Set(text, "a$&"), 0);
   EXPECT_FALSE(text.PageRead());
   EXPECT_EQ(text.NextNonCharacterToken(), kTokenStop);
-  EXPECT_TRUE(f.host.TestSceneFlagA(0, false));
+  EXPECT_FALSE(f.host.TestSceneFlagA(0, false));
   EXPECT_FALSE(f.host.TestSceneFlagA(0, true));
   ASSERT_EQ(Set(text, "again"), 0);
-  EXPECT_TRUE(text.PageRead());  // the same mark, already set
+  EXPECT_FALSE(text.PageRead());
 
   // Items: mode 0 the current scene, mode 1 the shared entry.
   EXPECT_EQ(text.GetFlagMode(), MarkupText::kNoFlagMode);
