@@ -1,6 +1,7 @@
 // What a script's pictures show in the running game: a sprite shows what
 // its picture holds at the next frame after the script draws into it; a
 // running canvas transition lends its work surface to the image natives;
+// a running canvas transition leaves out an overlay list the script hid;
 // the state sets the script makes take the blend and stage values it gives.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,72 @@ TEST_F(GameScriptPicturesTest, ARunningCanvasTransitionLendsItsWorkSurface) {
   EXPECT_EQ(Read(app, kWidth), 640u) << "the work surface answers as an image";
   EXPECT_EQ(Read(app, kPixel) & 0x00FFFFFF, 0x00123456u) << "and is drawn into";
   EXPECT_EQ(Read(app, kAfter), 0u) << "no transition runs";
+}
+
+// MAIN presents a canvas image with an overlay list holding a red box,
+// links a second one and starts a long cross to it; on its tenth frame it
+// hides the first canvas's overlay list (native 427).
+constexpr const char* kHidesTheOverlayDuringACross = R"(
+vars
+  int first = 0
+  int second = 0
+  int box = 0
+  int result = 0
+  int started = -7
+  int frames = 0
+scene MAIN
+  native !NativeLoadCanvasImage @canvasArgs $first
+  native !NativeLoadCanvasImage @canvasArgs $second
+  native !NativeSetScreenImage $first $result
+  mov $first @firstBack
+  native !NativeSetCanvasBackgroundColor @firstBack $result
+  mov $second @secondBack
+  native !NativeSetCanvasBackgroundColor @secondBack $result
+  native !NativeCreateColorBoxSprite @boxArgs $box
+  mov $first @addArgs
+  mov $box @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $first @linkArgs
+  mov $second @linkArgs+4
+  native !NativeLinkCanvasImages @linkArgs $result
+  mov $first @startArgs
+  native !NativeStartCanvasTransition @startArgs $started
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @hide.1
+hide:
+  bz 0 @wait
+  mov $first @hideArgs
+  native !NativeSetCanvasListsHidden @hideArgs $result
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 2
+firstBack:  word 0 0xFF000000 1
+secondBack: word 0 0xFF0000FF 1
+boxArgs:    word 64 64 0xFFFF0000 100 100
+addArgs:    word 0 0 1 0 1
+linkArgs:   word 0 0
+startArgs:  word 0 @cross 1 0 100000
+cross:      string "cross"
+hideArgs:   word 0 0 1
+)";
+
+// While the cross runs, the box of the overlay list stands over the
+// picture; once the script hides that list, the running cross leaves it
+// out as a render of the canvas does.
+TEST_F(GameScriptPicturesTest, ARunningCanvasTransitionLeavesOutAnOverlayListTheScriptHid) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kHidesTheOverlayDuringACross, "6 snapshot shown\n16 snapshot hidden\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  ASSERT_EQ(Read(app, 4), 0u) << "the cross started";
+  EXPECT_EQ(Shown("shown", 130, 130), 0xFF0000u) << "the overlay's box over the cross";
+  EXPECT_EQ(Shown("hidden", 130, 130) >> 16, 0u) << "no red once the overlay list is hidden";
+  EXPECT_EQ(Shown("hidden", 20, 20) >> 16, 0u);
 }
 
 // MAIN makes a render-state and a stage-state set and gives them blend
