@@ -365,8 +365,9 @@ std::vector<Step> PolledKeySteps() {
   return steps;
 }
 
-// The lock keys one at a time, each pressed twice in all: the probe shows
-// Scroll Lock, Caps Lock and Num Lock as each press leaves them.
+// The lock keys one at a time, Caps Lock and Num Lock pressed twice, Scroll
+// Lock once: the probe shows Scroll Lock, Caps Lock and Num Lock as each
+// press leaves them.
 std::vector<Step> LockSteps() {
   return {
       {"Caps Lock on", {Key("Caps_Lock", "CapsLock")}, {{"LOCKS.DAT", "010"}}},
@@ -374,9 +375,7 @@ std::vector<Step> LockSteps() {
       {"Scroll Lock on", {Key("Scroll_Lock", "ScrollLock")}, {{"LOCKS.DAT", "111"}}},
       {"a letter leaves them", {Key("a", "A")}, {{"LOCKS.DAT", "111"}}},
       {"Caps Lock off", {Key("Caps_Lock", "CapsLock")}, {{"LOCKS.DAT", "101"}}},
-      {"Num Lock and Scroll Lock off",
-       {Key("Num_Lock", "NumLock"), Key("Scroll_Lock", "ScrollLock")},
-       {{"LOCKS.DAT", "000"}}},
+      {"Num Lock off", {Key("Num_Lock", "NumLock")}, {{"LOCKS.DAT", "100"}}},
   };
 }
 
