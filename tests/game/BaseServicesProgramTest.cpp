@@ -237,8 +237,11 @@ class BaseServicesProgramTest : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  void WriteGame(const std::string& scripts) {
+  // Thread mode (USER.CFG byte 0) runs the scripts as a job on the worker
+  // thread while the window thread waits on its messages.
+  void WriteGame(const std::string& scripts, bool threadMode = false) {
     AppSettings settings;
+    settings.user[0] = threadMode ? 1 : 0;
     settings.SetSaveFolderMode(3);
     settings.info[0] = "PROGRAM";
     settings.info[4] = "Saves";
@@ -286,19 +289,25 @@ TEST_F(BaseServicesProgramTest, StopwatchesFreezeThawAndTheFramesComeAtTheRateTh
 // The cosine table holds cos(2 pi k / 512) x 65536 cut toward zero; the
 // twister seeded with 5 (the state filled from the x * 69069 + 1 sequence)
 // gives the MT19937 numbers 2059592609, 602527522 and 1182705337 first,
-// and the same again after the same seed.
+// and the same again after the same seed; alike when the scripts run as a
+// job on the worker thread.
 TEST_F(BaseServicesProgramTest, TheFixedPointTablesAndTheTwisterAnswerTheScripts) {
-  WriteGame(MathProbe());
-  const fs::path input = root_ / "run.input";
-  std::ofstream(input) << "20 quit\n";
-  test::Child run =
-      test::StartProgramInWindow("", root_, {"--headless", "--input", input.string(), "/L" + game_.string()});
-  const std::optional<int> status = run.Wait(test::kSlowMachine);
-  ASSERT_TRUE(status) << "the run did not end";
-  EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
-  const std::optional<std::string> text = ProbeText(root_ / "data", "MATH.DAT");
-  ASSERT_TRUE(text) << run.Err();
-  EXPECT_EQ(*text, "65536 32999 00000 56621 00001 92609 27522 05337 92609 ");
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    std::error_code ignored;
+    fs::remove_all(root_ / "data", ignored);
+    WriteGame(MathProbe(), threadMode);
+    const fs::path input = root_ / "run.input";
+    std::ofstream(input) << "20 quit\n";
+    test::Child run =
+        test::StartProgramInWindow("", root_, {"--headless", "--input", input.string(), "/L" + game_.string()});
+    const std::optional<int> status = run.Wait(test::kSlowMachine);
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
+    const std::optional<std::string> text = ProbeText(root_ / "data", "MATH.DAT");
+    ASSERT_TRUE(text) << run.Err();
+    EXPECT_EQ(*text, "65536 32999 00000 56621 00001 92609 27522 05337 92609 ");
+  }
 }
 
 }  // namespace
