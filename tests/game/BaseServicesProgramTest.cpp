@@ -132,7 +132,16 @@ std::string TimersProbe() {
   native !TimerElapsed @one $value
   call lib:appendNumber
 )";
-  // Two seconds and more of frames: the count of the last whole second.
+  // Two seconds and more of frames: the count of the last whole second;
+  // then the same at the rate the scripts ask for (native 18).
+  text += Yields(150);
+  text += R"(
+  native !GetAppState @rate $value
+  call lib:appendNumber
+  native !GetAppState @measured $value
+  call lib:appendNumber
+  native !NativeApplyFramePacing @thirty $result
+)";
   text += Yields(150);
   text += R"(
   native !GetAppState @rate $value
@@ -152,6 +161,7 @@ none:      word 0
 set0:      word 0 1234
 rate:      word 15
 measured:  word 18
+thirty:    word 30
 stateArgs: word @stateName 2 $value $record
 stateName: string "TIMERS.DAT"
 )";
@@ -261,7 +271,7 @@ class BaseServicesProgramTest : public ::testing::Test {
 TEST_F(BaseServicesProgramTest, StopwatchesFreezeThawAndTheFramesComeAtTheRateTheGameReports) {
   WriteGame(TimersProbe());
   const fs::path input = root_ / "run.input";
-  std::ofstream(input) << "300 quit\n";
+  std::ofstream(input) << "600 quit\n";
   test::Child run =
       test::StartProgramInWindow("", root_, {"--headless", "--input", input.string(), "/L" + game_.string()});
   const std::optional<int> status = run.Wait(test::kSlowMachine);
@@ -272,7 +282,7 @@ TEST_F(BaseServicesProgramTest, StopwatchesFreezeThawAndTheFramesComeAtTheRateTh
   std::istringstream words(*text);
   std::vector<uint32_t> read;
   for (uint32_t value = 0; words >> value;) read.push_back(value);
-  ASSERT_EQ(read.size(), 11u) << *text;
+  ASSERT_EQ(read.size(), 13u) << *text;
   EXPECT_EQ(read[0], 0u) << "two stopwatches made";
   EXPECT_EQ(read[1], 1234u) << "paused twice and set";
   EXPECT_EQ(read[2], 1234u) << "still frozen after one resume";
@@ -284,6 +294,9 @@ TEST_F(BaseServicesProgramTest, StopwatchesFreezeThawAndTheFramesComeAtTheRateTh
   EXPECT_EQ(read[9], 60u) << "the frame rate the game paces at";
   EXPECT_GE(read[10], 59u) << "frames counted in the last whole second";
   EXPECT_LE(read[10], 63u) << "frames counted in the last whole second";
+  EXPECT_EQ(read[11], 30u) << "the rate the scripts asked for";
+  EXPECT_GE(read[12], 29u) << "frames counted in a second at that rate";
+  EXPECT_LE(read[12], 31u) << "frames counted in a second at that rate";
 }
 
 // The cosine table holds cos(2 pi k / 512) x 65536 cut toward zero; the
