@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include "base/SoundDeviceList.h"
 #include "base/SystemTextFormat.h"
@@ -27,6 +28,11 @@ bool SystemReport::Open(const std::string& internalPath, SystemInfoProvider* pro
   provider_ = provider;
   path_ = internalPath;
   tempPath_ = internalPath + ".tmp";
+  // The report takes the place of the file of its name when it closes; a
+  // folder of that name would make it vanish then, so it cannot be made.
+  if (const std::optional<platform::FileInfo> there = platform::StatPath(internalPath); there && there->isFolder) {
+    return false;
+  }
   file_ = platform::File::Open(tempPath_, platform::File::Access::Write, platform::File::Disposition::CreateAlways);
   return file_.IsOpen();
 }

@@ -88,6 +88,12 @@ bool AcceptsDroppedFiles(WindowId window) {
   return t.accepting.count(window) != 0;
 }
 
+bool AnyWindowAcceptsDroppedFiles() {
+  DropTable& t = Table();
+  std::lock_guard lock(t.mutex);
+  return !t.accepting.empty();
+}
+
 bool PostDroppedFiles(WindowSystem& system, WindowId window, std::vector<std::string> names) {
   if (names.empty() || !AcceptsDroppedFiles(window)) return false;
   DropHandle drop = CreateDrop(std::move(names));

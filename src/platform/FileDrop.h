@@ -33,6 +33,9 @@ size_t PendingDropCount();
 
 void DragAcceptFiles(WindowId window, bool accept);
 bool AcceptsDroppedFiles(WindowId window);
+// Whether any window takes drops now: the desktop's drag and drop offers
+// files to the program's windows only while one does.
+bool AnyWindowAcceptsDroppedFiles();
 
 // Posts WM_DROPFILES with a new drop to the window when it accepts drops;
 // false (nothing posted) otherwise or when there are no names.

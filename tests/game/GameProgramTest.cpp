@@ -857,6 +857,67 @@ TEST_F(GameProgramTest, TheStartUpReportTellsHowTheScreenIsPresented) {
   }
 }
 
+// A game that keeps its files beside itself (save-folder mode 1) writes
+// the start-up report there too, under its bare name; when no report can
+// be made there, the start is refused with code 6 and its message.
+TEST_F(GameProgramTest, TheStartUpReportOfAGameThatKeepsItsFilesBesideItself) {
+  const auto besideTheGame = [](AppSettings& settings) {
+    settings.SetSaveFolderMode(1);
+    settings.user[14] = 1;
+  };
+  WriteGame(kYields, besideTheGame);
+  {
+    SCOPED_TRACE("written beside the game");
+    Child run = StartOnGame({"--input", Input("10 quit\n").string()});
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    const Bytes bytes = ReadBytes(game_ / "SYS_LOG.TXT");
+    const std::string report(bytes.begin(), bytes.end());
+    EXPECT_EQ(report.rfind("< Initialize Start...  ", 0), 0u) << report;
+    EXPECT_NE(report.find("< Initialize Done...  "), std::string::npos) << report;
+    EXPECT_FALSE(fs::exists(PlayerFolder() / "SYS_LOG.TXT"));
+  }
+  {
+    SCOPED_TRACE("no report can be made");
+    fs::remove(game_ / "SYS_LOG.TXT");
+    fs::create_directories(game_ / "SYS_LOG.TXT");
+    Child run = StartOnGame({"--input", Input("10 quit\n").string()});
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe(*status), "exit 6") << run.Err();
+    EXPECT_NE(run.Err().find("ログファイルの作成に失敗"), std::string::npos) << run.Err();
+  }
+}
+
+// A game that runs only in a window and whose window no monitor can hold
+// is refused at start-up with code 5 and the message that asks for a
+// larger screen; the same game that may also run in full screen starts.
+TEST_F(GameProgramTest, AWindowOnlyGameLargerThanEveryMonitorIsRefused) {
+  struct Case {
+    uint8_t screenModes;
+    const char* status;
+  };
+  for (const Case c : {Case{0, "exit 5"}, Case{2, "exit 0"}}) {
+    SCOPED_TRACE(int(c.screenModes));
+    fs::remove_all(root_ / "data");
+    WriteGame(kYields, [&](AppSettings& settings) {
+      settings.system[0] = uint8_t(4000 & 0xFF);
+      settings.system[1] = uint8_t(4000 >> 8);
+      settings.system[2] = uint8_t(3000 & 0xFF);
+      settings.system[3] = uint8_t(3000 >> 8);
+      settings.system[19] = c.screenModes;
+    });
+    Child run = StartOnGame({"--input", Input("10 quit\n").string()});
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe(*status), c.status) << run.Err();
+    EXPECT_EQ(run.Err().find("画面解像度を現在の設定より大きくして起動して下さい") != std::string::npos,
+              c.screenModes == 0)
+        << run.Err();
+  }
+}
+
 // --- the sample story's waits and the player's actions -------------------------------------------
 
 // A part of a picture.

@@ -213,6 +213,46 @@ stateArgs: word @stateName 2 $frames $record
 stateName: string "KEYS.DAT"
 )";
 
+// Every frame MAIN writes the three lock keys as the keyboard holds them
+// (natives 571 to 573: Scroll Lock, Caps Lock, Num Lock) to LOCKS.DAT as
+// three digits, with the frame count.
+constexpr const char* kLocksProbe = R"(
+vars
+  int result = 0
+  int flag = 0
+  int frames = 0
+  str record size 16
+  int start = &record
+  int at = 0
+library
+appendFlag:
+  mov $flag @toChar.1
+toChar:
+  add 0 48 $flag
+  mov $flag @put.1
+put:
+  setind 0 $at
+  inc $at
+  ret
+scene MAIN
+loop:
+  mov $start $at
+  native !GetKeyboardByteA @none $flag
+  call lib:appendFlag
+  native !GetKeyboardByteB @none $flag
+  call lib:appendFlag
+  native !GetKeyboardByteC @none $flag
+  call lib:appendFlag
+  inc $frames
+  native !WriteStateFile @stateArgs $result
+  yield
+  jmp @loop
+data
+none:      word 0
+stateArgs: word @stateName 2 $frames $record
+stateName: string "LOCKS.DAT"
+)";
+
 // One thing the player does: the xdotool words of the real keyboard or
 // pointer (a pointer move as MOVE(x y) at the game's client coordinates)
 // and the input file's line (without its frame).
@@ -289,6 +329,56 @@ std::vector<Step> KeySteps() {
   return steps;
 }
 
+// The same keys read by polling the keyboard each frame (the player's
+// input method 1): a key is held for a few frames, since a poll sees only
+// what is down when it looks, and the keys that share a virtual key are
+// one key to it, so each fires the actions of both.
+std::vector<Step> PolledKeySteps() {
+  struct Row {
+    const char* name;
+    const char* xName;
+    const char* inputName;
+    const char* adds;
+  };
+  const Row rows[] = {
+      {"Numpad Enter", "KP_Enter", "NumpadEnter", "4 6 "},
+      {"Enter", "Return", "Enter", "4 6 "},
+      {"Space", "space", "Space", "4 "},
+      {"right Ctrl", "Control_R", "RightCtrl", "7 8 "},
+      {"left Ctrl", "Control_L", "LeftCtrl", "7 8 "},
+      {"right Shift", "Shift_R", "RightShift", "11 12 "},
+      {"left Shift", "Shift_L", "LeftShift", "11 12 "},
+      {"Up", "Up", "Up", "13 "},
+      {"Numpad 8", "KP_8", "Numpad8", "14 "},
+      {"Numpad /", "KP_Divide", "NumpadDivide", "15 "},
+      {"/ beside the letters", "slash", "Slash", "16 "},
+  };
+  std::vector<Step> steps;
+  std::string record;
+  for (const Row& row : rows) {
+    record += row.adds;
+    steps.push_back({row.name,
+                     {{std::string("keydown ") + row.xName, std::string("keydown ") + row.inputName},
+                      {std::string("keyup ") + row.xName, std::string("keyup ") + row.inputName}},
+                     {{"KEYS.DAT", record}}});
+  }
+  return steps;
+}
+
+// The lock keys one at a time, Caps Lock and Num Lock pressed twice, Scroll
+// Lock once: the probe shows Scroll Lock, Caps Lock and Num Lock as each
+// press leaves them.
+std::vector<Step> LockSteps() {
+  return {
+      {"Caps Lock on", {Key("Caps_Lock", "CapsLock")}, {{"LOCKS.DAT", "010"}}},
+      {"Num Lock on", {Key("Num_Lock", "NumLock")}, {{"LOCKS.DAT", "011"}}},
+      {"Scroll Lock on", {Key("Scroll_Lock", "ScrollLock")}, {{"LOCKS.DAT", "111"}}},
+      {"a letter leaves them", {Key("a", "A")}, {{"LOCKS.DAT", "111"}}},
+      {"Caps Lock off", {Key("Caps_Lock", "CapsLock")}, {{"LOCKS.DAT", "101"}}},
+      {"Num Lock off", {Key("Num_Lock", "NumLock")}, {{"LOCKS.DAT", "100"}}},
+  };
+}
+
 uint32_t U32At(const std::string& bytes, size_t at) {
   uint32_t value = 0;
   for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
@@ -353,8 +443,11 @@ class KeyMessagesProgramTest : public ::testing::Test {
   }
 
   // The probe's game: a 640 x 480 screen in a window named PROGRAM.
-  void WriteGame(const char* scripts) {
+  // The input method is the player's (USER.CFG byte 16): 2 the window's
+  // key messages, 1 the keyboard polled each frame.
+  void WriteGame(const char* scripts, uint8_t inputMethod = 2) {
     AppSettings settings;
+    settings.user[16] = inputMethod;
     settings.SetSaveFolderMode(3);
     settings.info[0] = "PROGRAM";
     settings.info[4] = "Saves";
@@ -495,6 +588,34 @@ TEST_F(KeyMessagesProgramTest, KeysSharingAVirtualKeyFireTheirOwnActionsFromTheX
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
   WriteGame(kActionsProbe);
   ExpectWindowWalk(KeySteps());
+}
+
+TEST_F(KeyMessagesProgramTest, TheLockKeysShowAsTheyArePressedFromAnInputFile) {
+  WriteGame(kLocksProbe);
+  ExpectHeadlessWalk(LockSteps());
+}
+
+TEST_F(KeyMessagesProgramTest, TheLockKeysShowAsTheyArePressedFromTheXKeyboard) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
+  WriteGame(kLocksProbe);
+  ExpectWindowWalk(LockSteps());
+}
+
+TEST_F(KeyMessagesProgramTest, PolledKeysFireTheActionsOfTheirVirtualKeyFromAnInputFile) {
+  WriteGame(kActionsProbe, 1);
+  ExpectHeadlessWalk(PolledKeySteps());
+}
+
+TEST_F(KeyMessagesProgramTest, PolledKeysFireTheActionsOfTheirVirtualKeyFromTheXKeyboard) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
+  WriteGame(kActionsProbe, 1);
+  ExpectWindowWalk(PolledKeySteps());
+}
+
+TEST_F(KeyMessagesProgramTest, TheLockKeysShowAsTheyArePressedOnAPolledKeyboard) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or xdotool";
+  WriteGame(kLocksProbe, 1);
+  ExpectWindowWalk(LockSteps());
 }
 
 }  // namespace

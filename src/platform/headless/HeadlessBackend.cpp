@@ -83,7 +83,9 @@ void HeadlessBackend::InjectInput(WindowId window, const SyntheticInput& input) 
     const uint32_t bit = input.button == 0 ? 1u : 2u;
     if (input.kind == Kind::ButtonDown) devices->SetMouseButtons(devices->MouseButtons() | bit);
     if (input.kind == Kind::ButtonUp) devices->SetMouseButtons(devices->MouseButtons() & ~bit);
-    if (input.kind == Kind::KeyDown || input.kind == Kind::KeyUp) devices->SetKey(input.key, input.kind == Kind::KeyDown);
+    if (input.kind == Kind::KeyDown || input.kind == Kind::KeyUp) {
+      devices->PressKey(input.key, input.kind == Kind::KeyDown);
+    }
   }
   uintptr_t keyState = 0;
   if (devices != nullptr) {

@@ -24,6 +24,16 @@ void HeadlessInput::SetLock(uint32_t virtualKey, bool on) {
   }
 }
 
+void HeadlessInput::PressKey(uint8_t code, bool down) {
+  const bool wasDown = keys_[code] != 0;
+  SetKey(code, down);
+  if (!down || wasDown) return;
+  const KeyTableRow* row = FindKeyRow(code);
+  if (row == nullptr) return;
+  const uint32_t lock = row->virtualKey;
+  if (lock == VK_CAPITAL || lock == VK_NUMLOCK || lock == VK_SCROLL) SetLock(lock, !IsLockOn(lock));
+}
+
 uint32_t HeadlessInput::SystemCursor(int32_t shape) {
   if (shape < 0 || shape > 12) return 0;
   return 0x100 + uint32_t(shape);

@@ -24,6 +24,9 @@ class HeadlessInput : public InputSource {
   void SetKey(uint8_t code, bool down) { keys_[code] = down ? 0x80 : 0; }
   void ReleaseAllKeys() { keys_.fill(0); }
   void SetLock(uint32_t virtualKey, bool on);
+  // A key the player presses or lets go: a lock key going down turns its
+  // lock over, as a keyboard does.
+  void PressKey(uint8_t code, bool down);
   void SetMouseButtons(uint32_t buttons) { buttons_ = buttons; }
 
   // Cursor: the display count, the cursor shown now (handles of system

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/DriveProbe.h"
+#include "platform/FileDrop.h"
 #include "platform/ImeService.h"
 #include "platform/KeyMessage.h"
 #include "platform/StopSignals.h"
@@ -486,12 +487,27 @@ WindowId SdlBackend::WindowFromSdl(uint32_t sdlWindowId) {
   return WindowId(reinterpret_cast<uintptr_t>(sdl::Api().GetWindowData(window, "orrivel")));
 }
 
+// A window that does not take files tells the file manager so while the
+// player drags over it (no XdndAware on it), as one without
+// DragAcceptFiles shows the refusing cursor. SDL takes drops for all its
+// windows or none: they are taken while any window asked for them, and
+// PostDroppedFiles passes the others over.
+void SdlBackend::ApplyDropAcceptance() {
+  const bool take = AnyWindowAcceptsDroppedFiles();
+  if (dropsTaken_ == int(take)) return;
+  dropsTaken_ = int(take);
+  const int state = take ? SDL_ENABLE : SDL_DISABLE;
+  sdl::Api().EventState(SDL_DROPFILE, state);
+  sdl::Api().EventState(SDL_DROPTEXT, state);
+}
+
 void SdlBackend::PumpNativeEvents() {
   // A stop signal ends the message loop as an outside quit event does.
   if (TakeStopRequest()) PostQuitMessage(0);
   // Scripts change the style from whichever thread runs them; SDL's
   // windows change on the window thread only.
   ApplyMaximizeBoxes();
+  ApplyDropAcceptance();
   SDL_Event event;
   while (sdl::Api().PollEvent(&event)) {
     // The pointer moves with an event to the window it is over or leaves

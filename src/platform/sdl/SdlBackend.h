@@ -69,6 +69,7 @@ class SdlBackend : public Backend {
   // the maximise box, while it is not in full screen. Window thread only.
   void ApplyMaximizeBox(WindowId window);
   void ApplyMaximizeBoxes();
+  void ApplyDropAcceptance();
   // The window manager's own actions on a window, turned into the system
   // commands its buttons send.
   void OnManagerMaximized(WindowId window, uint32_t sdlWindowId);
@@ -78,6 +79,8 @@ class SdlBackend : public Backend {
   // back to the size the window has.
   void KeepWindowSize(WindowId window, int32_t width, int32_t height);
 
+  // Whether SDL takes drops now (-1 before the first pump).
+  int dropsTaken_ = -1;
   bool screenSaverOn_ = true;
   bool lowPowerOn_ = true;
   bool powerOffOn_ = true;
