@@ -503,5 +503,132 @@ TEST_F(WidgetNativesProgramTest, ChoicesAppearingUnderARestingPointerWaitForItTo
   EXPECT_GE(reports.front().first, 38u) << "chosen only after the pointer moved away from where it rested";
 }
 
+// MAIN shows the blue picture through a sprite at the screen's top-left,
+// gives the message text the page "abc" (465), sets it to draw into the
+// picture from (8, 8) with an outline font (467), and reveals the page a
+// piece at a time (470), one call a frame from the fifth frame, reading
+// the typewriter's cursor (474) after each call.
+constexpr const char* kRevealsAPage = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int font = 0
+  int setup = -7
+  int frames = 0
+  int early = 0
+  int calls = 0
+  int reached = -7
+  int x = -7
+  int y = -7
+  str record size 64
+  int at = &record
+library
+appendDigit:
+  mov $reached @toChar.1
+toChar:
+  add 0 48 $reached
+  mov $reached @put.1
+put:
+  setind 0 $at
+  inc $at
+  ret
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @blue
+  native !NativeFillRectRgb @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  native !NativeCreateOutlineFont @fontArgs $font
+  native !NativeSetMessageText @pageArgs $result
+  mov $picture @setupArgs
+  mov $font @setupArgs+16
+  native !NativeSetupTextDrawing @setupArgs $setup
+wait:
+  inc $frames
+  mov $frames @isEarly.1
+isEarly:
+  lt 0 5 $early
+  mov $early @stay.1
+stay:
+  bz 0 @reveal
+  yield
+  jmp @wait
+reveal:
+  native !NativeAdvanceText @zero $reached
+  native !NativeGetTextCursor @cursorArgs $result
+  call lib:appendDigit
+  inc $calls
+  mov $calls @more.1
+more:
+  lt 0 4 $early
+  mov $early @again.1
+again:
+  bz 0 @done
+  yield
+  jmp @reveal
+done:
+  yield
+  jmp @done
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 64 64 32 2
+blue:        word 0 0 0 64 64 0 0 255
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+fontArgs:    word @noFace 16
+noFace:      string ""
+pageArgs:    word @page
+page:        string "abc"
+setupArgs:   word 0 0 8 8 0 1 0 0
+zero:        word 0
+cursorArgs:  word $x $y
+)";
+
+// Each call draws the next character and answers 0; the fourth reaches
+// the page's end (5) and puts the cursor back at the start. The screen
+// shows the characters drawn.
+TEST_F(WidgetNativesProgramTest, TheMessageTextRevealsAPageACharacterAtATime) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  std::vector<int32_t> cursorX;  // after each call, as the frames see it
+  Play(app, kRevealsAPage, "4 snapshot empty\n12 snapshot page\n14 quit\n", [&] {
+    const std::vector<int32_t> v = Variables(app);
+    if (v.size() == 14 && v[8] > int32_t(cursorX.size())) cursorX.push_back(v[10]);
+  });
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 14u);
+  EXPECT_EQ(v[5], 0) << "native 467 set the drawing up";
+  EXPECT_EQ(Text(app, 12), "0005");
+  ASSERT_EQ(cursorX.size(), 4u);
+  EXPECT_GT(cursorX[0], 8);
+  EXPECT_GT(cursorX[1], cursorX[0]);
+  EXPECT_GT(cursorX[2], cursorX[1]);
+  EXPECT_EQ(cursorX[3], 8) << "the end puts the cursor back";
+  EXPECT_EQ(v[11], 8);
+  // The white text over the blue in the first line, nothing before.
+  auto whiteIn = [&](const std::string& shot) {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
+    int white = 0;
+    for (uint32_t y = 8; y < 26 && y < picture.height; ++y)
+      for (uint32_t x = 8; x < 40 && x < picture.width; ++x) {
+        const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+        // Lighter than the blue: the white text's coverage.
+        white += p[2] > 0x40 && p[1] > 0x40 ? 1 : 0;
+      }
+    return white;
+  };
+  EXPECT_EQ(whiteIn("empty"), 0);
+  EXPECT_GT(whiteIn("page"), 5);
+}
+
 }  // namespace
 }  // namespace orrivel
