@@ -630,5 +630,69 @@ TEST_F(WidgetNativesProgramTest, TheMessageTextRevealsAPageACharacterAtATime) {
   EXPECT_GT(whiteIn("page"), 5);
 }
 
+// MAIN shows a 64 x 32 blue picture through a sprite at (100, 100) and
+// starts a rotate action (447) to a quarter turn (128 of 512) at scale 1.0
+// over a second with the defaults; each frame it reads the sprite's bounds.
+constexpr const char* kTurnsASprite = R"sas(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int action = 0
+  int left = -7
+  int top = -7
+  int right = -7
+  int bottom = -7
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @blue
+  native !NativeFillRectRgb @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $sprite @moveArgs
+  native !NativeMoveDrawable @moveArgs $result
+  mov $sprite @turnArgs
+  native !NativeStartSpriteRotate @turnArgs $action
+loop:
+  mov $sprite @boundsArgs
+  native !NativeGetDrawableBounds @boundsArgs $result
+  yield
+  jmp @loop
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 64 32 32 2
+blue:        word 0 0 0 64 32 0 0 255
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+moveArgs:    word 0 100 100
+turnArgs:    word 0 1000 @keys 0 0 65535
+keys:        string "(128,1.0,255)"
+boundsArgs:  word 0 $left $top $right $bottom
+)sas";
+
+// The picture ends standing on its end about its centre (132, 116).
+TEST_F(WidgetNativesProgramTest, ARotateActionTurnsASpriteAboutItsCentreOnTheScreen) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kTurnsASprite, "3 snapshot before\n90 snapshot after\n92 quit\n");
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_NE(v[4], 0) << "the action started";
+  EXPECT_NEAR(v[7] - v[5], 32, 1) << "as wide as the picture was high";
+  EXPECT_NEAR(v[8] - v[6], 64, 1);
+  EXPECT_NEAR((v[5] + v[7]) / 2, 132, 1) << "about the centre";
+  EXPECT_NEAR((v[6] + v[8]) / 2, 116, 1);
+  EXPECT_EQ(Shown("before", 132, 90), 0u);
+  EXPECT_EQ(Shown("before", 104, 116), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 132, 90), 0x0000FFu) << "the turned picture reaches above where it was";
+  EXPECT_EQ(Shown("after", 104, 116), 0u) << "and no longer reaches its old left end";
+}
+
 }  // namespace
 }  // namespace orrivel
