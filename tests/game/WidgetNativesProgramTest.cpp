@@ -694,5 +694,81 @@ TEST_F(WidgetNativesProgramTest, ARotateActionTurnsASpriteAboutItsCentreOnTheScr
   EXPECT_EQ(Shown("after", 104, 116), 0u) << "and no longer reaches its old left end";
 }
 
+// MAIN puts a text button (tag 1) at (20, 20) in the control host; on its
+// 20th frame it puts the host's controls aside (718), on its 40th it brings
+// them back (719) and asks once more with nothing left aside. Every frame
+// the controls take their input and what they report (704) is kept.
+constexpr const char* kPutsControlsAside = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int button = 0
+  int event = -1
+  int frames = 0
+  int flag = 0
+  int pushed = -7
+  int popped = -7
+  int poppedAgain = -7
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  native !NativeCreateTextButton @buttonArgs $button
+  mov $button @tag
+  native !NativeSetControlTag @tag $result
+  mov $button @attach
+  native !NativeAttachControl @attach $result
+loop:
+  inc $frames
+  mov $frames @isPush.1
+isPush:
+  eq 0 20 $flag
+  mov $flag @push.1
+push:
+  bz 0 @checkPop
+  native !NativePushControls @none $pushed
+checkPop:
+  mov $frames @isPop.1
+isPop:
+  eq 0 40 $flag
+  mov $flag @pop.1
+pop:
+  bz 0 @update
+  native !NativePopControls @none $popped
+  native !NativePopControls @none $poppedAgain
+update:
+  native !NativeUpdateControls @none $result
+  native !NativeTakeControlEvent @none $event
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 1
+buttonArgs: word 20 20 80 30 65535
+tag:        word 0 1
+attach:     word 0 -1
+none:       word 0
+)";
+
+// A click on the button reports it; while its list is put aside the same
+// click reaches nothing; once the list is back it reports it again.
+TEST_F(WidgetNativesProgramTest, ControlsPutAsideTakeNoClicksUntilTheyComeBack) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  std::vector<uint32_t> reportFrames;
+  Play(app, kPutsControlsAside,
+       "8 move 60 35\n10 click 60 35\n28 move 62 36\n30 click 62 36\n48 move 60 35\n50 click 60 35\n60 quit\n", [&] {
+         const std::vector<int32_t> v = Variables(app);
+         if (v.size() == 9 && v[3] == 1) reportFrames.push_back(app.framesRun);
+       });
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(v[6], 0) << "718 put the list aside";
+  EXPECT_EQ(v[7], 0) << "719 brought it back";
+  EXPECT_EQ(v[8], 1) << "nothing left aside";
+  ASSERT_EQ(reportFrames.size(), 2u);
+  EXPECT_LT(reportFrames[0], 20u);
+  EXPECT_GT(reportFrames[1], 50u);
+}
+
 }  // namespace
 }  // namespace orrivel
