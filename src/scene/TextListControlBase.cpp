@@ -72,10 +72,20 @@ int32_t TextListControlBase::AppendRecord(const TextListLineArgs& args) {
 void TextListControlBase::AppendMadeRecord(std::unique_ptr<TextListLine> record) {
   lines_.push_back(std::move(record));
   // A pointer resting where the new lines appear must move before it
-  // chooses one.
+  // chooses one. Scripts often give the lines before they list the list
+  // in the host; the host's first frame then tells where the pointer is.
+  idleOriginPending_ = Host() == nullptr;
   if (Host() != nullptr) Host()->GetPointerPos(&idleOriginX_, &idleOriginY_);
   pointerIdle_ = true;
   locked_ = false;
+}
+
+int32_t TextListControlBase::Tick(uint32_t) {
+  if (idleOriginPending_ && Host() != nullptr) {
+    Host()->GetPointerPos(&idleOriginX_, &idleOriginY_);
+    idleOriginPending_ = false;
+  }
+  return 0;
 }
 
 void TextListControlBase::ClearRecords() {

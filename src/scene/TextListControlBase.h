@@ -77,6 +77,9 @@ class TextListControlBase : public Control {
   void OnFocusGained(Control* previous, int32_t direction) override;
   void OnFocusLost(Control* next) override;
   bool Update(ActionMap* actions) override;
+  // Lines given before the list joined a host take the resting pointer's
+  // place on the host's first frame.
+  int32_t Tick(uint32_t now) override;
 
   // --- the list's operations ---------------------------------------------------------
   void ClearRecords();
@@ -197,6 +200,9 @@ class TextListControlBase : public Control {
   int32_t hovered_ = -1;
   uint8_t pressState_ = kIdle;
   int32_t idleOriginX_ = 0, idleOriginY_ = 0;
+  // Lines came while the list was in no host: the pointer's place was not
+  // to be had yet.
+  bool idleOriginPending_ = false;
   uint32_t pressDeadline_ = 0;
   // Activate, hover, leave.
   ControlSound sounds_[3];
