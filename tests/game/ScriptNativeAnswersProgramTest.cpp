@@ -13,6 +13,9 @@
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 #include "platform/TextCodec.h"
+#include "sound/BgmTrack.h"
+#include "sound/OggFixture.h"
+#include "sound/SoundManager.h"
 
 namespace orrivel {
 namespace {
@@ -458,6 +461,86 @@ text:    space 64
   EXPECT_EQ(values[0], 0);
   EXPECT_EQ(values[1], 0);
   EXPECT_EQ(values[2], int32_t(platform::Utf8ToCp932Lossy("ＡＢＣ").size()));
+}
+
+// Music by number from a script (native 55, command 0): number 7 without a
+// file of its own plays its "A" part once before its "B" part, which
+// loops; the same number again changes nothing; number 3 with a file of
+// its own plays that alone; command 1 answers the number playing.
+TEST_F(ScriptNativeAnswersProgramTest, MusicByNumberPlaysItsPartsOrItsOwnFile) {
+  WriteScripts(R"(
+vars
+  int started = -7
+  int playing = -7
+  int again = -7
+  int other = -7
+  int step = 0
+scene MAIN
+  native !NativeSystemCommand @seven $started
+  native !NativeSystemCommand @which $playing
+  set 1 $step
+  yield
+  yield
+  native !NativeSystemCommand @seven $again
+  set 2 $step
+  yield
+  yield
+  native !NativeSystemCommand @three $other
+  set 3 $step
+  yield
+  yield
+  ret
+data
+seven: word 0 7 0 1
+three: word 0 3 0 1
+which: word 1
+)");
+  std::filesystem::create_directories(folder_ / "BGM");
+  constexpr uint32_t kRate = 22050;
+  Write("BGM/BGM07A.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate, 220, 8000)));
+  Write("BGM/BGM07B.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate, 330, 8000)));
+  Write("BGM/BGM03.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate, 440, 8000)));
+  // The number of the music playing outlives a run; each run starts with
+  // none, as a start of the program does.
+  SetCurrentBgmNumber(0);
+  GameApplication app;
+  struct Seen {
+    std::optional<std::string> intro, file;
+    int32_t stream = -1;
+    bool active = false;
+  };
+  std::vector<Seen> seen(4);
+  app.framePump = [&] {
+    const std::vector<int32_t> values = Variables(app);
+    SoundManager* sounds = GetSoundManager();
+    if (values.size() == 5 && sounds != nullptr) {
+      Seen& now = seen[size_t(values[4]) % seen.size()];
+      now.intro = sounds->ActiveMusic().intro;
+      now.file = sounds->ActiveMusic().file;
+      now.stream = sounds->ActiveMusicIndex();
+      now.active = sounds->IsMusicActive();
+    }
+    return 1;
+  };
+  RunToEnd(app);
+  SetCurrentBgmNumber(0);
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 5u);
+  // 0: started (1 would be the music stream's refusal).
+  EXPECT_EQ(values[0], 0);
+  EXPECT_EQ(values[1], 7);
+  EXPECT_EQ(values[2], 0);
+  EXPECT_EQ(values[3], 0);
+  EXPECT_TRUE(seen[1].active);
+  EXPECT_EQ(seen[1].intro, std::optional<std::string>("BGM\\BGM07A.OGG"));
+  EXPECT_EQ(seen[1].file, std::optional<std::string>("BGM\\BGM07B.OGG"));
+  // The same number again: the same stream plays on.
+  EXPECT_TRUE(seen[2].active);
+  EXPECT_EQ(seen[2].stream, seen[1].stream);
+  EXPECT_EQ(seen[2].file, seen[1].file);
+  EXPECT_TRUE(seen[3].active);
+  EXPECT_EQ(seen[3].file, std::optional<std::string>("BGM\\BGM03.OGG"));
+  EXPECT_FALSE(seen[3].intro.has_value());
 }
 
 }  // namespace
