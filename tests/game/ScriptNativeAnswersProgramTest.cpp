@@ -543,5 +543,42 @@ which: word 1
   EXPECT_FALSE(seen[3].intro.has_value());
 }
 
+// The pointer glide a script starts (native 55, command 4) with no time
+// puts the pointer on the point at its first step; asked again for the
+// point where the pointer already rests, without force, it starts nothing.
+TEST_F(ScriptNativeAnswersProgramTest, APointerGlideOfNoTimeEndsOnItsPointAtOnce) {
+  WriteScripts(R"(
+vars
+  int glide = -7
+  int again = -7
+scene MAIN
+  native !NativeSystemCommand @glide $glide
+  yield
+  yield
+  native !NativeSystemCommand @unforced $again
+  ret
+data
+glide:    word 4 100 80 0 1 2
+unforced: word 4 100 80 0 0 2
+)");
+  GameApplication app;
+  platform::Point pointer{-1, -1}, target{-2, -2};
+  app.framePump = [&] {
+    const std::vector<int32_t> values = Variables(app);
+    if (values.size() == 2 && values[0] != -7 && values[1] == -7) {
+      platform::CurrentBackend().GetCursorPos(pointer);
+      target = platform::CurrentBackend().ClientToScreen(app.mainWindow.GetHandle(), platform::Point{100, 80});
+    }
+    return 1;
+  };
+  RunToEnd(app);
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_NE(values[0], 0);
+  EXPECT_EQ(values[1], 0);
+  EXPECT_EQ(pointer.x, target.x);
+  EXPECT_EQ(pointer.y, target.y);
+}
+
 }  // namespace
 }  // namespace orrivel
