@@ -18,6 +18,8 @@
 #include "game/GameApplication.h"
 #include "natives/NativeCatalog.h"
 #include "script/NativeArgs.h"
+#include "sound/BgmTrack.h"
+#include "text/FontSettings.h"
 
 namespace orrivel {
 namespace {
@@ -34,6 +36,14 @@ constexpr size_t kCells = 40;
 
 class NativeSweepProgramTest : public RunningGameTest {
  protected:
+  // What the calls leave in the process beyond the game's run (the music
+  // number, the glyph cache's size) goes back as it was for the next test.
+  NativeSweepProgramTest() : glyphCache_(GlyphCacheCapacityWord()) {}
+  ~NativeSweepProgramTest() override {
+    SetCurrentBgmNumber(0);
+    SetGlyphCacheCapacityWord(glyphCache_);
+  }
+  uint32_t glyphCache_;
   // The program's process-wide objects (pools, control factory, the
   // in-game box), as the program's entry makes them.
   testing::ProgramObjects program_;
