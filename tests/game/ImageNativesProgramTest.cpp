@@ -1,0 +1,203 @@
+// What a script's picture operations leave on the screen of the running
+// game: the script draws into a picture that a sprite shows, and each
+// operation's pixels reach the window at the next frame. Rotated drawing
+// goes through the pixel-operation library the program loaded, or, for a
+// keyed source, through the engine's own quadrilateral mapper; both record
+// what they changed, so the screen shows it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RunningGame.h"
+#include "elg/PngFile.h"
+#include "natives/GameScriptHost.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
+#include "script/ScriptAddressSpace.h"
+
+namespace orrivel {
+namespace {
+
+using testing::RunningGameTest;
+
+class ImageNativesProgramTest : public RunningGameTest {
+ protected:
+  void Play(GameApplication& app, const char* script, const std::string& input) {
+    WriteScripts(script);
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    RunInput(app, run, [] {});
+  }
+  static int32_t Read(GameApplication& app, size_t variable) {
+    uint32_t value = 0;
+    app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
+    return int32_t(value);
+  }
+  // The window's pixel as 0xRRGGBB.
+  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
+    if (picture.width == 0) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
+    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
+  }
+};
+
+// MAIN shows a 256 x 64 picture, opaque black, through a sprite at the
+// top-left of the screen canvas. Its source is 16 x 16, red on the left
+// half and blue on the right; a second source is magenta with a green
+// middle, keyed on its magenta. On the tenth frame MAIN draws into the shown
+// picture, each operation's answer kept in a variable:
+//   rotated  (373) the source unturned at full size at (8, 8);
+//   keyed    (373) the keyed source a quarter turn about its centre at (40, 8);
+//   blended  (374) the source unturned at full opacity at (72, 8);
+//   half     (373) the source at half size at (104, 40);
+//   mapped   (371) the source onto the square (104, 8) .. (120, 24);
+//   ramp     (380) a black-to-white ramp across (136, 8) .. (152, 24);
+//   negated  (377) the colour of a red square at (168, 8) .. (184, 24);
+//   added    (350) (64, 128, 255) onto black at (200, 8) .. (216, 24).
+constexpr const char* kDrawsIntoAShownPicture = R"(
+vars
+  int rotated = -9
+  int keyed = -9
+  int blended = -9
+  int half = -9
+  int mapped = -9
+  int ramp = -9
+  int negated = -9
+  int added = -9
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int source = 0
+  int keyedSource = 0
+  int sprite = 0
+  int frames = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  native !NativeCreateSurface @sourceArgs $source
+  native !NativeCreateSurface @sourceArgs $keyedSource
+  mov $picture @black
+  native !NativeFillRect @black $result
+  mov $source @red
+  native !NativeFillRect @red $result
+  mov $source @blue
+  native !NativeFillRect @blue $result
+  mov $keyedSource @white
+  native !NativeFillRect @white $result
+  mov $keyedSource @green
+  native !NativeFillRect @green $result
+  mov $keyedSource @keyAt
+  native !NativeSetColorKeyAt @keyAt $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @draw.1
+draw:
+  bz 0 @wait
+  mov $picture @rotateArgs
+  mov $source @rotateArgs+4
+  native !NativeDrawRotated @rotateArgs $rotated
+  mov $picture @keyedArgs
+  mov $keyedSource @keyedArgs+4
+  native !NativeDrawRotated @keyedArgs $keyed
+  mov $picture @blendArgs
+  mov $source @blendArgs+4
+  native !NativeDrawRotatedAlt @blendArgs $blended
+  mov $picture @halfArgs
+  mov $source @halfArgs+4
+  native !NativeDrawRotated @halfArgs $half
+  mov $picture @mapArgs
+  mov $source @mapArgs+4
+  native !NativeMapQuad @mapArgs $mapped
+  mov $picture @rampArgs
+  native !NativeScaleSmooth @rampArgs $ramp
+  mov $picture @negRed
+  native !NativeFillRect @negRed $result
+  mov $picture @negateArgs
+  native !NativeNegate @negateArgs $negated
+  mov $picture @addColorArgs
+  native !NativeAddColor @addColorArgs $added
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs:   word 640 480 32 1
+pictureArgs:  word 256 64 32 2
+sourceArgs:   word 16 16 32 0
+black:        word 0 0xFF000000 65535 0 0 0
+red:          word 0 0xFFFF0000 0 0 8 16
+blue:         word 0 0xFF0000FF 8 0 16 16
+white:        word 0 0xFFFF00FF 0 0 16 16
+green:        word 0 0xFF00FF00 4 4 12 12
+keyAt:        word 0 0 0
+spriteArgs:   word 0 65535 0 0 0 0 0
+addArgs:      word 0 0 100 0 0
+rotateArgs:   word 0 0 0 8 8 0 65536 65535 0 0 0 65535 0 0 0
+keyedArgs:    word 0 0 4 40 8 128 65536 65535 0 0 0 65535 0 0 0
+blendArgs:    word 0 0 0 72 8 0 65536 255 65535 0 0 0 65535 0 0 0
+halfArgs:     word 0 0 0 104 40 0 32768 65535 0 0 0 65535 0 0 0
+mapArgs:      word 0 0 104 8 120 8 104 24 120 24 65535 0 0 0 65535 0 0 0
+rampArgs:     word 0 0 0 0 0 255 255 255 136 8 152 24
+negRed:       word 0 0xFFFF0000 168 8 184 24
+negateArgs:   word 0 0 168 8 184 24
+addColorArgs: word 0 64 128 255 200 8 216 24
+)";
+
+TEST_F(ImageNativesProgramTest, APicturesDrawingOperationsReachTheScreen) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kDrawsIntoAShownPicture, "6 snapshot before\n16 snapshot after\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  for (size_t v = 0; v < 8; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
+
+  EXPECT_EQ(Shown("before", 12, 12), 0x000000u);
+  // Unturned at full size: exactly the source's 16 columns and rows.
+  EXPECT_EQ(Shown("after", 8, 8), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 15, 23), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 16, 8), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 23, 23), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 7, 8), 0x000000u);
+  EXPECT_EQ(Shown("after", 24, 8), 0x000000u);
+  EXPECT_EQ(Shown("after", 8, 24), 0x000000u);
+  EXPECT_EQ(Shown("after", 8, 7), 0x000000u);
+  // The keyed source leaves holes where its key is, turned or not.
+  EXPECT_EQ(Shown("after", 48, 16), 0x00FF00u);
+  EXPECT_EQ(Shown("after", 41, 9), 0x000000u);
+  EXPECT_EQ(Shown("after", 54, 22), 0x000000u);
+  // At full opacity the blend gives the opaque source's colour.
+  EXPECT_EQ(Shown("after", 72, 8), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 87, 23), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 88, 8), 0x000000u);
+  // Half size: 8 x 8, red then blue.
+  EXPECT_EQ(Shown("after", 104, 40), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 111, 47), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 112, 40), 0x000000u);
+  EXPECT_EQ(Shown("after", 104, 48), 0x000000u);
+  // The mapped square: the first and last columns take the source's first
+  // and last.
+  EXPECT_EQ(Shown("after", 104, 8), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 119, 23), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 120, 8), 0x000000u);
+  // The ramp: 16 entries from black to white.
+  EXPECT_EQ(Shown("after", 136, 12), 0x000000u);
+  EXPECT_EQ(Shown("after", 144, 12), 0x808080u);
+  EXPECT_EQ(Shown("after", 151, 12), 0xF0F0F0u);
+  EXPECT_EQ(Shown("after", 168, 8), 0x00FFFFu);
+  EXPECT_EQ(Shown("after", 200, 8), 0x4080FFu);
+}
+
+}  // namespace
+}  // namespace orrivel
