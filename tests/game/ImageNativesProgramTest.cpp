@@ -23,14 +23,24 @@ using testing::RunningGameTest;
 
 class ImageNativesProgramTest : public RunningGameTest {
  protected:
+  // Runs the scripts on the input, keeping the changed part of each
+  // present that changed something.
   void Play(GameApplication& app, const char* script, const std::string& input) {
     WriteScripts(script);
     std::vector<platform::ScriptedEvent> events;
     std::string error;
     ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
     platform::ScriptedRun run(std::move(events), true, folder_.string());
-    RunInput(app, run, [] {});
+    uint32_t seen = 0;
+    RunInput(app, run, [&] {
+      if (!app.mainWindow.IsValid()) return;
+      const auto* shown = backend().Frames().LastFrame(app.mainWindow.GetHandle());
+      if (shown == nullptr || shown->count == seen) return;
+      seen = shown->count;
+      if (!shown->lastDirty.IsEmpty()) changedParts_.push_back(shown->lastDirty);
+    });
   }
+  std::vector<Rect> changedParts_;
   static int32_t Read(GameApplication& app, size_t variable) {
     uint32_t value = 0;
     app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
@@ -162,6 +172,16 @@ TEST_F(ImageNativesProgramTest, APicturesDrawingOperationsReachTheScreen) {
   Play(app, kDrawsIntoAShownPicture, "6 snapshot before\n16 snapshot after\n18 quit\n");
   ASSERT_TRUE(app.scripts);
   for (size_t v = 0; v < 8; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
+
+  // The frame after the drawing carries only what changed: the drawn parts
+  // of the shown picture.
+  ASSERT_FALSE(changedParts_.empty());
+  const Rect drawn{8, 8, 216, 48};
+  const Rect last = changedParts_.back();
+  EXPECT_TRUE(last.left <= drawn.left && last.top <= drawn.top && last.right >= drawn.right && last.bottom >= drawn.bottom)
+      << last.left << "," << last.top << "," << last.right << "," << last.bottom;
+  EXPECT_TRUE(last.left >= 0 && last.top >= 0 && last.right <= 256 && last.bottom <= 64)
+      << last.left << "," << last.top << "," << last.right << "," << last.bottom;
 
   EXPECT_EQ(Shown("before", 12, 12), 0x000000u);
   // Unturned at full size: exactly the source's 16 columns and rows.
