@@ -219,5 +219,106 @@ TEST_F(ImageNativesProgramTest, APicturesDrawingOperationsReachTheScreen) {
   EXPECT_EQ(Shown("after", 200, 8), 0x4080FFu);
 }
 
+// MAIN shows a 256 x 64 picture, mid grey, at order 30 and lays colour
+// boxes of 20 x 20 over it at order 20 (the lower order lies on top; native 401, colour 0x80808080: the colour 0x808080 at opacity
+// 128): one adding at (10, 10), one subtracting at (40, 10), one of mode 1
+// at (70, 10), and an opaque red one of the blending mode 0 at (100, 10).
+// Mode 4 is refused. On the tenth frame the adding box's colour becomes
+// black (native 460), which adds nothing.
+constexpr const char* kLaysColourBoxes = R"(
+vars
+  int refused = -9
+  int recoloured = -9
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int adding = 0
+  int subtracting = 0
+  int stored = 0
+  int red = 0
+  int frames = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @grey
+  native !NativeFillRect @grey $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  native !NativeCreateColorBoxSprite @addingArgs $adding
+  mov $adding @modeArgs
+  set 2 @modeArgs+4
+  native !NativeSetDrawableMode @modeArgs $result
+  set 4 @modeArgs+4
+  native !NativeSetDrawableMode @modeArgs $refused
+  mov $adding @boxAdd+4
+  mov $canvas @boxAdd
+  native !NativeAddToCanvas @boxAdd $result
+  native !NativeCreateColorBoxSprite @subtractingArgs $subtracting
+  mov $subtracting @modeArgs
+  set 3 @modeArgs+4
+  native !NativeSetDrawableMode @modeArgs $result
+  mov $subtracting @boxAdd+4
+  native !NativeAddToCanvas @boxAdd $result
+  native !NativeCreateColorBoxSprite @storedArgs $stored
+  mov $stored @modeArgs
+  set 1 @modeArgs+4
+  native !NativeSetDrawableMode @modeArgs $result
+  mov $stored @boxAdd+4
+  native !NativeAddToCanvas @boxAdd $result
+  native !NativeCreateColorBoxSprite @redArgs $red
+  mov $red @boxAdd+4
+  native !NativeAddToCanvas @boxAdd $result
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @recolour.1
+recolour:
+  bz 0 @wait
+  mov $adding @blackArgs
+  native !NativeSetColorBoxColor @blackArgs $recoloured
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs:      word 640 480 32 1
+pictureArgs:     word 256 64 32 2
+grey:            word 0 0xFF808080 65535 0 0 0
+spriteArgs:      word 0 65535 0 0 0 0 0
+addArgs:         word 0 0 30 0 0
+boxAdd:          word 0 0 20 0 0
+modeArgs:        word 0 0
+addingArgs:      word 20 20 0x80808080 10 10
+subtractingArgs: word 20 20 0x80808080 40 10
+storedArgs:      word 20 20 0x80808080 70 10
+redArgs:         word 20 20 0xFFFF0000 100 10
+blackArgs:       word 0 0
+)";
+
+TEST_F(ImageNativesProgramTest, ColourBoxesAddSubtractAndBlendOverThePicture) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kLaysColourBoxes, "6 snapshot before\n16 snapshot after\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(Read(app, 0), 1) << "mode 4 is refused";
+  EXPECT_EQ(Read(app, 1), 1) << "the colour changed";
+  // (128 * 128 + 127) / 255 = 64 added or taken per channel.
+  EXPECT_EQ(Shown("before", 10, 10), 0xC0C0C0u);
+  EXPECT_EQ(Shown("before", 29, 29), 0xC0C0C0u);
+  EXPECT_EQ(Shown("before", 30, 10), 0x808080u);
+  EXPECT_EQ(Shown("before", 40, 10), 0x404040u);
+  EXPECT_EQ(Shown("before", 75, 15), 0x808080u) << "mode 1 draws nothing";
+  EXPECT_EQ(Shown("before", 100, 10), 0xFF0000u);
+  EXPECT_EQ(Shown("before", 119, 29), 0xFF0000u);
+  EXPECT_EQ(Shown("before", 120, 29), 0x808080u);
+  EXPECT_EQ(Shown("after", 15, 15), 0x808080u) << "the recoloured box is drawn again";
+  EXPECT_EQ(Shown("after", 40, 10), 0x404040u);
+}
+
 }  // namespace
 }  // namespace orrivel
