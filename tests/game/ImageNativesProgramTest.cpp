@@ -69,7 +69,10 @@ class ImageNativesProgramTest : public RunningGameTest {
 //   mapped   (371) the source onto the square (104, 8) .. (120, 24);
 //   ramp     (380) a black-to-white ramp across (136, 8) .. (152, 24);
 //   negated  (377) the colour of a red square at (168, 8) .. (184, 24);
-//   added    (350) (64, 128, 255) onto black at (200, 8) .. (216, 24).
+//   added    (350) (64, 128, 255) onto black at (200, 8) .. (216, 24);
+//   whole    (373) the source a whole turn (512) round at (136, 40);
+//   turned   (373) the source a half turn back (-256) about its centre at
+//            (168, 40).
 constexpr const char* kDrawsIntoAShownPicture = R"(
 vars
   int rotated = -9
@@ -80,6 +83,8 @@ vars
   int ramp = -9
   int negated = -9
   int added = -9
+  int whole = -9
+  int turned = -9
   int canvas = 0
   int result = 0
   int picture = 0
@@ -140,6 +145,12 @@ draw:
   native !NativeNegate @negateArgs $negated
   mov $picture @addColorArgs
   native !NativeAddColor @addColorArgs $added
+  mov $picture @wholeArgs
+  mov $source @wholeArgs+4
+  native !NativeDrawRotated @wholeArgs $whole
+  mov $picture @turnedArgs
+  mov $source @turnedArgs+4
+  native !NativeDrawRotated @turnedArgs $turned
 wait:
   yield
   jmp @loop
@@ -164,6 +175,8 @@ rampArgs:     word 0 0 0 0 0 255 255 255 136 8 152 24
 negRed:       word 0 0xFFFF0000 168 8 184 24
 negateArgs:   word 0 0 168 8 184 24
 addColorArgs: word 0 64 128 255 200 8 216 24
+wholeArgs:    word 0 0 0 136 40 512 65536 65535 0 0 0 65535 0 0 0
+turnedArgs:   word 0 0 4 168 40 -256 65536 65535 0 0 0 65535 0 0 0
 )";
 
 TEST_F(ImageNativesProgramTest, APicturesDrawingOperationsReachTheScreen) {
@@ -171,12 +184,12 @@ TEST_F(ImageNativesProgramTest, APicturesDrawingOperationsReachTheScreen) {
   GameApplication app;
   Play(app, kDrawsIntoAShownPicture, "6 snapshot before\n16 snapshot after\n18 quit\n");
   ASSERT_TRUE(app.scripts);
-  for (size_t v = 0; v < 8; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
+  for (size_t v = 0; v < 10; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
 
   // The frame after the drawing carries only what changed: the drawn parts
   // of the shown picture.
   ASSERT_FALSE(changedParts_.empty());
-  const Rect drawn{8, 8, 216, 48};
+  const Rect drawn{8, 8, 216, 56};
   const Rect last = changedParts_.back();
   EXPECT_TRUE(last.left <= drawn.left && last.top <= drawn.top && last.right >= drawn.right && last.bottom >= drawn.bottom)
       << last.left << "," << last.top << "," << last.right << "," << last.bottom;
@@ -217,6 +230,19 @@ TEST_F(ImageNativesProgramTest, APicturesDrawingOperationsReachTheScreen) {
   EXPECT_EQ(Shown("after", 151, 12), 0xF0F0F0u);
   EXPECT_EQ(Shown("after", 168, 8), 0x00FFFFu);
   EXPECT_EQ(Shown("after", 200, 8), 0x4080FFu);
+  // A whole turn is no turn.
+  EXPECT_EQ(Shown("after", 136, 40), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 143, 55), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 144, 40), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 151, 55), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 152, 40), 0x000000u);
+  // Half a turn about the centre: in the same square, blue now on the left.
+  EXPECT_EQ(Shown("after", 168, 40), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 175, 55), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 176, 40), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 183, 55), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 184, 40), 0x000000u);
+  EXPECT_EQ(Shown("after", 167, 40), 0x000000u);
 }
 
 // MAIN shows a 256 x 64 picture, mid grey, at order 30 and lays colour
