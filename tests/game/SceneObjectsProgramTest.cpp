@@ -71,8 +71,9 @@ class SceneObjectsProgramTest : public RunningGameTest {
 // is not cleared between frames, and higher priorities draw first), an
 // opaque red box of 40 x 30 at (100, 50) at priority 20 and an image object
 // of a 32 x 32 green surface image at (120, 60) at priority 10, so the image
-// lies over the box's lower right; on the tenth frame it moves the box 200
-// pixels right.
+// lies over the box's lower right, and a transition object of mode 0 from
+// no destination to that image at its whole progress (256), at (300, 200)
+// and priority 5; on the tenth frame it moves the box 200 pixels right.
 constexpr const char* kRegistersSceneObjects = R"(
 vars
   int box = 0
@@ -81,6 +82,8 @@ vars
   int filled = -9
   int quad = 0
   int quadIn = -9
+  int shift = 0
+  int shiftIn = -9
   int result = 0
   int frames = 0
 scene MAIN
@@ -100,6 +103,10 @@ scene MAIN
   native !NativeSetSceneObjectPosition @placeArgs $result
   mov $quad @quadReg
   native !NativeRegisterSceneObject @quadReg $quadIn
+  mov $image @shiftArgs+4
+  native !NativeCreateTransitionObject @shiftArgs $shift
+  mov $shift @shiftReg
+  native !NativeRegisterSceneObject @shiftReg $shiftIn
 loop:
   inc $frames
   mov $frames @tenth.1
@@ -124,6 +131,8 @@ quadArgs:  word 0 65535 0 0 0 0 0
 placeArgs: word 0 120 60
 quadReg:   word 0 10 0
 moveArgs:  word 0 200 0
+shiftArgs: word 0 0 0 300 200 256
+shiftReg:  word 0 5 0
 )";
 
 TEST_F(SceneObjectsProgramTest, RegisteredSceneObjectsAreDrawnWhereTheScriptPutsThem) {
@@ -138,6 +147,8 @@ TEST_F(SceneObjectsProgramTest, RegisteredSceneObjectsAreDrawnWhereTheScriptPuts
   EXPECT_EQ(Read(app, 3), 0) << "and filled";
   EXPECT_NE(Read(app, 4), 0) << "the image object is made";
   EXPECT_EQ(Read(app, 5), 0) << "and registered";
+  EXPECT_NE(Read(app, 6), 0) << "the transition object is made";
+  EXPECT_EQ(Read(app, 7), 0) << "and registered";
 
   EXPECT_EQ(Shown("before", 100, 50), 0xFF0000u);
   EXPECT_EQ(Shown("before", 139, 59), 0xFF0000u);
@@ -147,6 +158,13 @@ TEST_F(SceneObjectsProgramTest, RegisteredSceneObjectsAreDrawnWhereTheScriptPuts
   EXPECT_EQ(Shown("before", 130, 70), 0x00FF00u);
   EXPECT_EQ(Shown("before", 151, 91), 0x00FF00u);
   EXPECT_EQ(Shown("before", 152, 91), 0x000000u);
+
+  // The transition object at its whole progress shows its source where the
+  // script placed it.
+  EXPECT_EQ(Shown("before", 300, 200), 0x00FF00u);
+  EXPECT_EQ(Shown("before", 331, 231), 0x00FF00u);
+  EXPECT_EQ(Shown("before", 332, 231), 0x000000u);
+  EXPECT_EQ(Shown("before", 299, 200), 0x000000u);
 
   EXPECT_EQ(Shown("after", 300, 50), 0xFF0000u);
   EXPECT_EQ(Shown("after", 339, 79), 0xFF0000u);
