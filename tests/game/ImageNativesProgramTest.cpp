@@ -346,5 +346,150 @@ TEST_F(ImageNativesProgramTest, ColourBoxesAddSubtractAndBlendOverThePicture) {
   EXPECT_EQ(Shown("after", 40, 10), 0x404040u);
 }
 
+// MAIN shows a 256 x 64 picture at the top-left of the screen canvas and, on
+// the tenth frame, works on squares of 16 x 16 in it, each answer kept:
+//   grey       (375) a red square at (8, 8) turned grey;
+//   toned      (376) 0x102030 at (40, 8) with red scaled by 2, green moved
+//              up by 16 and blue scaled to nothing;
+//   taken      (351) (16, 32, 64) taken from 0x808080 at (72, 8);
+//   added      (360) the red-and-blue source added at full opacity onto
+//              0x404040 at (104, 8);
+//   subtracted (361) the same source taken at full opacity from 0xC0C0C0
+//              at (136, 8);
+//   across     (392) the source copied (330) to (168, 8) and mirrored left
+//              to right;
+//   mosaic     (379) blocks of 8 from the top-left corner over the source
+//              copied to (200, 8) with a single white pixel at (200, 8).
+constexpr const char* kWorksOnSquares = R"(
+vars
+  int grey = -9
+  int toned = -9
+  int taken = -9
+  int added = -9
+  int subtracted = -9
+  int copied = -9
+  int across = -9
+  int mosaic = -9
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int source = 0
+  int sprite = 0
+  int frames = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  native !NativeCreateSurface @sourceArgs $source
+  mov $picture @black
+  native !NativeFillRect @black $result
+  mov $source @red
+  native !NativeFillRect @red $result
+  mov $source @blue
+  native !NativeFillRect @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @work.1
+work:
+  bz 0 @wait
+  mov $picture @greyFill
+  native !NativeFillRect @greyFill $result
+  mov $picture @greyArgs
+  native !NativeGrayScale @greyArgs $grey
+  mov $picture @toneFill
+  native !NativeFillRect @toneFill $result
+  mov $picture @toneArgs
+  native !NativeTone @toneArgs $toned
+  mov $picture @takeFill
+  native !NativeFillRect @takeFill $result
+  mov $picture @takeArgs
+  native !NativeSubColor @takeArgs $taken
+  mov $picture @addFill
+  native !NativeFillRect @addFill $result
+  mov $picture @addImage
+  mov $source @addImage+4
+  native !NativeDrawAdd @addImage $added
+  mov $picture @subFill
+  native !NativeFillRect @subFill $result
+  mov $picture @subImage
+  mov $source @subImage+4
+  native !NativeDrawSubtract @subImage $subtracted
+  mov $picture @copyArgs
+  mov $source @copyArgs+4
+  native !NativeCopy @copyArgs $copied
+  mov $picture @mirrorArgs
+  native !NativeMirrorImageA @mirrorArgs $across
+  mov $picture @mosaicCopy
+  mov $source @mosaicCopy+4
+  native !NativeCopy @mosaicCopy $result
+  mov $picture @whitePixel
+  native !NativeSetPixel @whitePixel $result
+  mov $picture @mosaicArgs
+  native !NativeMosaic @mosaicArgs $mosaic
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 256 64 32 2
+sourceArgs:  word 16 16 32 0
+black:       word 0 0xFF000000 65535 0 0 0
+red:         word 0 0xFFFF0000 0 0 8 16
+blue:        word 0 0xFF0000FF 8 0 16 16
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+greyFill:    word 0 0xFFFF0000 8 8 24 24
+greyArgs:    word 0 8 8 24 24
+toneFill:    word 0 0xFF102030 40 8 56 24
+toneArgs:    word 0 256 128 0 0 16 0 40 8 56 24
+takeFill:    word 0 0xFF808080 72 8 88 24
+takeArgs:    word 0 16 32 64 72 8 88 24
+addFill:     word 0 0xFF404040 104 8 120 24
+addImage:    word 0 0 255 104 8 65535 0 0 0
+subFill:     word 0 0xFFC0C0C0 136 8 152 24
+subImage:    word 0 0 255 136 8 65535 0 0 0
+copyArgs:    word 0 0 168 8 65535 0 0 0
+mirrorArgs:  word 0 168 8 184 24
+mosaicCopy:  word 0 0 200 8 65535 0 0 0
+whitePixel:  word 0 200 8 0xFFFFFFFF
+mosaicArgs:  word 0 8 1 200 8 216 24
+)";
+
+TEST_F(ImageNativesProgramTest, FiltersImageSumsMirrorsAndMosaicsReachTheScreen) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kWorksOnSquares, "16 snapshot after\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  for (size_t v = 0; v < 8; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
+  // (77 * 255) >> 8 = 76 in every channel.
+  EXPECT_EQ(Shown("after", 8, 8), 0x4C4C4Cu);
+  EXPECT_EQ(Shown("after", 23, 23), 0x4C4C4Cu);
+  EXPECT_EQ(Shown("after", 24, 23), 0x000000u);
+  EXPECT_EQ(Shown("after", 40, 8), 0x203000u);
+  EXPECT_EQ(Shown("after", 72, 8), 0x706040u);
+  EXPECT_EQ(Shown("after", 104, 8), 0xFF4040u);
+  EXPECT_EQ(Shown("after", 119, 23), 0x4040FFu);
+  EXPECT_EQ(Shown("after", 136, 8), 0x00C0C0u);
+  EXPECT_EQ(Shown("after", 151, 23), 0xC0C000u);
+  // Mirrored: blue now on the left.
+  EXPECT_EQ(Shown("after", 168, 8), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 175, 23), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 176, 8), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 183, 23), 0xFF0000u);
+  // Each block of 8 takes its top-left pixel: the white pixel fills the
+  // first block, red and blue the rest.
+  EXPECT_EQ(Shown("after", 207, 15), 0xFFFFFFu);
+  EXPECT_EQ(Shown("after", 207, 16), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 208, 8), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 215, 23), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace orrivel
