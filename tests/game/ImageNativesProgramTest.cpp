@@ -359,7 +359,10 @@ TEST_F(ImageNativesProgramTest, ColourBoxesAddSubtractAndBlendOverThePicture) {
 //   across     (392) the source copied (330) to (168, 8) and mirrored left
 //              to right;
 //   mosaic     (379) blocks of 8 from the top-left corner over the source
-//              copied to (200, 8) with a single white pixel at (200, 8).
+//              copied to (200, 8) with a single white pixel at (200, 8);
+//   mirrored   (332) the source copied mirrored left to right to (8, 40);
+//   seeThrough (336) a half-transparent twin of the source blended by its
+//              alpha, mirrored, onto black at (40, 40).
 constexpr const char* kWorksOnSquares = R"(
 vars
   int grey = -9
@@ -370,10 +373,13 @@ vars
   int copied = -9
   int across = -9
   int mosaic = -9
+  int mirrored = -9
+  int seeThrough = -9
   int canvas = 0
   int result = 0
   int picture = 0
   int source = 0
+  int halfSource = 0
   int sprite = 0
   int frames = 0
 scene MAIN
@@ -387,6 +393,11 @@ scene MAIN
   native !NativeFillRect @red $result
   mov $source @blue
   native !NativeFillRect @blue $result
+  native !NativeCreateSurface @sourceArgs $halfSource
+  mov $halfSource @halfRed
+  native !NativeFillRect @halfRed $result
+  mov $halfSource @halfBlue
+  native !NativeFillRect @halfBlue $result
   mov $picture @spriteArgs
   native !NativeCreateImageSprite @spriteArgs $sprite
   mov $canvas @addArgs
@@ -433,6 +444,12 @@ work:
   native !NativeSetPixel @whitePixel $result
   mov $picture @mosaicArgs
   native !NativeMosaic @mosaicArgs $mosaic
+  mov $picture @mirrorCopy
+  mov $source @mirrorCopy+4
+  native !NativeCopyMirrored @mirrorCopy $mirrored
+  mov $picture @mirrorBlend
+  mov $halfSource @mirrorBlend+4
+  native !NativeAlphaBlendMirrored @mirrorBlend $seeThrough
 wait:
   yield
   jmp @loop
@@ -460,6 +477,10 @@ mirrorArgs:  word 0 168 8 184 24
 mosaicCopy:  word 0 0 200 8 65535 0 0 0
 whitePixel:  word 0 200 8 0xFFFFFFFF
 mosaicArgs:  word 0 8 1 200 8 216 24
+halfRed:     word 0 0x80FF0000 0 0 8 16
+halfBlue:    word 0 0x800000FF 8 0 16 16
+mirrorCopy:  word 0 0 0 8 40 65535 0 0 0
+mirrorBlend: word 0 0 0 40 40 65535 0 0 0
 )";
 
 TEST_F(ImageNativesProgramTest, FiltersImageSumsMirrorsAndMosaicsReachTheScreen) {
@@ -467,7 +488,7 @@ TEST_F(ImageNativesProgramTest, FiltersImageSumsMirrorsAndMosaicsReachTheScreen)
   GameApplication app;
   Play(app, kWorksOnSquares, "16 snapshot after\n18 quit\n");
   ASSERT_TRUE(app.scripts);
-  for (size_t v = 0; v < 8; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
+  for (size_t v = 0; v < 10; ++v) EXPECT_EQ(Read(app, v), 0) << "operation " << v << " answers done";
   // (77 * 255) >> 8 = 76 in every channel.
   EXPECT_EQ(Shown("after", 8, 8), 0x4C4C4Cu);
   EXPECT_EQ(Shown("after", 23, 23), 0x4C4C4Cu);
@@ -489,6 +510,14 @@ TEST_F(ImageNativesProgramTest, FiltersImageSumsMirrorsAndMosaicsReachTheScreen)
   EXPECT_EQ(Shown("after", 207, 16), 0xFF0000u);
   EXPECT_EQ(Shown("after", 208, 8), 0x0000FFu);
   EXPECT_EQ(Shown("after", 215, 23), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 8, 40), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 15, 55), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 16, 40), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 23, 55), 0xFF0000u);
+  // Alpha 128 over black: (255 * 128) >> 8 = 127, mirrored.
+  EXPECT_EQ(Shown("after", 40, 40), 0x00007Fu);
+  EXPECT_EQ(Shown("after", 55, 55), 0x7F0000u);
+  EXPECT_EQ(Shown("after", 56, 55), 0x000000u);
 }
 
 }  // namespace
