@@ -520,5 +520,98 @@ TEST_F(ImageNativesProgramTest, FiltersImageSumsMirrorsAndMosaicsReachTheScreen)
   EXPECT_EQ(Shown("after", 56, 55), 0x000000u);
 }
 
+// MAIN makes a 16 x 16 picture of 8 bits, which has no palette yet: giving
+// entry 200 a green is refused and no entry holds that green. It fills the
+// picture with index 200 (native 320, the value as the index), and on the tenth frame copies it onto the shown
+// 32-bit picture at (8, 8), which gives the picture the grey ramp; then
+// entry 200 can be made red, and a second copy at (40, 8) shows it.
+constexpr const char* kCopiesAnIndexedPicture = R"(
+vars
+  int entry = -9
+  int found = -9
+  int first = -9
+  int second = -9
+  int later = -9
+  int pixel = -9
+  int filled = -9
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int indexed = 0
+  int sprite = 0
+  int frames = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  native !NativeCreateSurface @indexedArgs $indexed
+  mov $picture @black
+  native !NativeFillRect @black $result
+  mov $indexed @greenEntry
+  native !NativeSetPaletteEntry @greenEntry $entry
+  mov $indexed @fillOne
+  native !NativeFillRect @fillOne $filled
+  mov $indexed @findGreen
+  native !NativeFindPaletteIndex @findGreen $found
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @copy.1
+copy:
+  bz 0 @wait
+  mov $picture @firstCopy
+  mov $indexed @firstCopy+4
+  native !NativeCopy @firstCopy $first
+  mov $indexed @redEntry
+  native !NativeSetPaletteEntry @redEntry $later
+  mov $picture @secondCopy
+  mov $indexed @secondCopy+4
+  native !NativeCopy @secondCopy $second
+  mov $indexed @pixelAt
+  native !NativeGetPixel @pixelAt $pixel
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 256 64 32 2
+indexedArgs: word 16 16 8 0
+black:       word 0 0xFF000000 65535 0 0 0
+greenEntry:  word 0 200 0 200 0 0
+redEntry:    word 0 200 255 0 0 0
+fillOne:     word 0 200 65535 0 0 0
+findGreen:   word 0 0 200 0
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+firstCopy:   word 0 0 8 8 65535 0 0 0
+secondCopy:  word 0 0 40 8 65535 0 0 0
+pixelAt:     word 0 8 8
+)";
+
+TEST_F(ImageNativesProgramTest, AnIndexedPictureIsCopiedThroughItsPalette) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kCopiesAnIndexedPicture, "16 snapshot after\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(Read(app, 6), 1) << "the fill of an 8-bit picture takes the value as its index";
+  EXPECT_EQ(Read(app, 0), 0) << "no palette to set an entry in";
+  EXPECT_EQ(Read(app, 1), -1) << "no palette to find the green in";
+  EXPECT_EQ(Read(app, 2), 0);
+  EXPECT_EQ(Read(app, 3), 0);
+  EXPECT_EQ(Read(app, 4), 1) << "the copy left the picture its grey palette";
+  EXPECT_EQ(Read(app, 5), 200) << "the picture holds the index it was filled with";
+  EXPECT_EQ(Shown("after", 8, 8), 0xC8C8C8u);
+  EXPECT_EQ(Shown("after", 23, 23), 0xC8C8C8u);
+  EXPECT_EQ(Shown("after", 24, 23), 0x000000u);
+  EXPECT_EQ(Shown("after", 40, 8), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 55, 23), 0xFF0000u);
+}
+
 }  // namespace
 }  // namespace orrivel
