@@ -12,6 +12,7 @@
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "natives/GameScriptHost.h"
+#include "platform/headless/HeadlessPresenter.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 #include "script/ScriptAddressSpace.h"
@@ -212,6 +213,77 @@ TEST_F(SceneObjectsProgramTest, TheFramePumpFillsTheBackgroundEachFrameWithTheSc
   EXPECT_EQ(Shown("before", 630, 470), 0x0000A0u);
   EXPECT_EQ(Shown("after", 20, 20), 0x00C800u);
   EXPECT_EQ(Shown("after", 630, 470), 0x00C800u);
+}
+
+// The screen canvas shows a still picture, a blue square on black, through
+// the display's back surface (blits). When the window's renderer is reset
+// (its textures are gone, as when the display changes under the program),
+// the display takes its primary surface as lost, and the next frame puts
+// the whole picture up again although nothing in it changed. (Presented
+// straight to the window, the presenter itself uploads the whole picture
+// into the texture it makes again.)
+constexpr const char* kShowsAStillPicture = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @blue
+  native !NativeFillRect @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+wait:
+  yield
+  jmp @wait
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 64 64 32 2
+blue:        word 0 0xFF0000FF 65535 0 0 0
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+)";
+
+TEST_F(SceneObjectsProgramTest, AfterARendererResetTheNextFrameShowsTheWholePicture) {
+  WriteSceneSettings(0);
+  testing::ProgramObjects program;
+  GameApplication app;
+  WriteScripts(kShowsAStillPicture);
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("20 snapshot after\n22 quit\n", events, &error)) << error;
+  platform::ScriptedRun run(std::move(events), true, folder_.string());
+  int frames = 0;
+  uint32_t presentsBefore = 0;
+  std::vector<Rect> afterReset;
+  uint32_t seen = 0;
+  RunInput(app, run, [&] {
+    ++frames;
+    if (!app.mainWindow.IsValid()) return;
+    platform::HeadlessPresenter& presenter = backend().Frames();
+    const auto* shown = presenter.LastFrame(app.mainWindow.GetHandle());
+    if (frames == 12) {
+      presentsBefore = shown != nullptr ? shown->count : 0;
+      seen = presentsBefore;
+      presenter.RaiseDeviceReset();
+      return;
+    }
+    if (frames > 12 && shown != nullptr && shown->count != seen) {
+      seen = shown->count;
+      afterReset.push_back(shown->lastDirty);
+    }
+  });
+  ASSERT_TRUE(app.scripts);
+  ASSERT_FALSE(afterReset.empty()) << "a frame is presented after the reset";
+  EXPECT_EQ(afterReset.front(), (Rect{0, 0, 640, 480})) << "the whole picture goes up";
+  EXPECT_EQ(Shown("after", 32, 32), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 100, 100), 0x000000u);
 }
 
 }  // namespace
