@@ -1,0 +1,290 @@
+// What a script's scene objects show in the running game when the display
+// has a Direct3D scene (the player's Direct3D setting with blits): a
+// coloured box and a textured quad that the script creates and registers
+// are drawn at the next frame, in priority order, where the script put them,
+// and a box the script moves leaves its old place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RunningGame.h"
+#include "elg/PngFile.h"
+#include "game/AppSettings.h"
+#include "natives/GameScriptHost.h"
+#include "platform/headless/HeadlessPresenter.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
+#include "script/ScriptAddressSpace.h"
+
+namespace orrivel {
+namespace {
+
+using testing::RunningGameTest;
+
+class SceneObjectsProgramTest : public RunningGameTest {
+ protected:
+  // The player's Direct3D byte with blits also when not enlarged: the
+  // display draws a scene.
+  void WriteSceneSettings(uint8_t direct3D) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(5);
+    settings.system[14] = 1;
+    settings.system[16] = 1;
+    settings.system[19] = 2;
+    settings.info[0] = "COMMANDS";
+    settings.window[0] = 2;
+    settings.user[10] = direct3D;
+    settings.appConfig[160] = 2;
+    settings.appConfig[161] = 1;
+    Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
+    Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    Write("USER.CFG", EncodeUserConfig(settings));
+    Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+  }
+  void Play(GameApplication& app, const char* script, const std::string& input) {
+    WriteScripts(script);
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    RunInput(app, run, [] {});
+  }
+  static int32_t Read(GameApplication& app, size_t variable) {
+    uint32_t value = 0;
+    app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
+    return int32_t(value);
+  }
+  // The window's pixel as 0xRRGGBB.
+  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
+    if (picture.width == 0) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
+    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
+  }
+};
+
+// The script takes the screen canvas away (native 239 with 0), so the
+// display shows the back surface the scene draws into. MAIN registers a
+// black box over the whole screen as its ground at priority 30 (the scene
+// is not cleared between frames, and higher priorities draw first), an
+// opaque red box of 40 x 30 at (100, 50) at priority 20 and an image object
+// of a 32 x 32 green surface image at (120, 60) at priority 10, so the image
+// lies over the box's lower right, and a transition object of mode 0 from
+// no destination to that image at its whole progress (256), at (300, 200)
+// and priority 5; on the tenth frame it moves the box 200 pixels right.
+constexpr const char* kRegistersSceneObjects = R"(
+vars
+  int box = 0
+  int boxIn = -9
+  int image = 0
+  int filled = -9
+  int quad = 0
+  int quadIn = -9
+  int shift = 0
+  int shiftIn = -9
+  int result = 0
+  int frames = 0
+scene MAIN
+  native !NativeSetScreenImage @none $result
+  native !NativeCreateD3DColorBox @groundArgs $result
+  mov $result @groundReg
+  native !NativeRegisterSceneObject @groundReg $result
+  native !NativeCreateD3DColorBox @boxArgs $box
+  mov $box @boxReg
+  native !NativeRegisterSceneObject @boxReg $boxIn
+  native !NativeCreateBlankSurfaceImage @imageArgs $image
+  mov $image @fillArgs
+  native !NativeFillImage @fillArgs $filled
+  mov $image @quadArgs
+  native !NativeCreateD3DImage @quadArgs $quad
+  mov $quad @placeArgs
+  native !NativeSetSceneObjectPosition @placeArgs $result
+  mov $quad @quadReg
+  native !NativeRegisterSceneObject @quadReg $quadIn
+  mov $image @shiftArgs+4
+  native !NativeCreateTransitionObject @shiftArgs $shift
+  mov $shift @shiftReg
+  native !NativeRegisterSceneObject @shiftReg $shiftIn
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @move.1
+move:
+  bz 0 @wait
+  mov $box @moveArgs
+  native !NativeMoveSceneObject @moveArgs $result
+wait:
+  yield
+  jmp @loop
+data
+none:      word 0
+groundArgs: word 640 480 0xFF000000 0 0
+groundReg: word 0 30 0
+boxArgs:   word 40 30 0xFFFF0000 100 50
+boxReg:    word 0 20 0
+imageArgs: word 32 32
+fillArgs:  word 0 0 255 0
+quadArgs:  word 0 65535 0 0 0 0 0
+placeArgs: word 0 120 60
+quadReg:   word 0 10 0
+moveArgs:  word 0 200 0
+shiftArgs: word 0 0 0 300 200 256
+shiftReg:  word 0 5 0
+)";
+
+TEST_F(SceneObjectsProgramTest, RegisteredSceneObjectsAreDrawnWhereTheScriptPutsThem) {
+  WriteSceneSettings(1);
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kRegistersSceneObjects, "6 snapshot before\n16 snapshot after\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  EXPECT_NE(Read(app, 0), 0) << "the box is made";
+  EXPECT_EQ(Read(app, 1), 0) << "and registered";
+  EXPECT_NE(Read(app, 2), 0) << "the surface image is made";
+  EXPECT_EQ(Read(app, 3), 0) << "and filled";
+  EXPECT_NE(Read(app, 4), 0) << "the image object is made";
+  EXPECT_EQ(Read(app, 5), 0) << "and registered";
+  EXPECT_NE(Read(app, 6), 0) << "the transition object is made";
+  EXPECT_EQ(Read(app, 7), 0) << "and registered";
+
+  EXPECT_EQ(Shown("before", 100, 50), 0xFF0000u);
+  EXPECT_EQ(Shown("before", 139, 59), 0xFF0000u);
+  EXPECT_EQ(Shown("before", 99, 50), 0x000000u);
+  EXPECT_EQ(Shown("before", 140, 50), 0x000000u);
+  // The image, of a lower priority, is drawn after the box and over it.
+  EXPECT_EQ(Shown("before", 130, 70), 0x00FF00u);
+  EXPECT_EQ(Shown("before", 151, 91), 0x00FF00u);
+  EXPECT_EQ(Shown("before", 152, 91), 0x000000u);
+
+  // The transition object at its whole progress shows its source where the
+  // script placed it.
+  EXPECT_EQ(Shown("before", 300, 200), 0x00FF00u);
+  EXPECT_EQ(Shown("before", 331, 231), 0x00FF00u);
+  EXPECT_EQ(Shown("before", 332, 231), 0x000000u);
+  EXPECT_EQ(Shown("before", 299, 200), 0x000000u);
+
+  EXPECT_EQ(Shown("after", 300, 50), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 339, 79), 0xFF0000u);
+  EXPECT_EQ(Shown("after", 110, 55), 0x000000u) << "the box's old place is drawn again";
+  EXPECT_EQ(Shown("after", 130, 70), 0x00FF00u);
+}
+
+// Without Direct3D but with blits the display keeps a back surface that the
+// frame pump fills with the script's background colour (native 195) before
+// each frame when the script asks for it (native 196). MAIN sets dark blue,
+// then green on the tenth frame.
+constexpr const char* kClearsEachFrame = R"(
+vars
+  int result = 0
+  int frames = 0
+scene MAIN
+  native !NativeSetScreenImage @none $result
+  native !NativeSetBackgroundColor @blue $result
+  native !NativeSetClearEachFrame @on $result
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @green.1
+green:
+  bz 0 @wait
+  native !NativeSetBackgroundColor @greenArgs $result
+wait:
+  yield
+  jmp @loop
+data
+none:      word 0
+blue:      word 0 0 160
+greenArgs: word 0 200 0
+on:        word 1
+)";
+
+TEST_F(SceneObjectsProgramTest, TheFramePumpFillsTheBackgroundEachFrameWithTheScriptsColour) {
+  WriteSceneSettings(0);
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kClearsEachFrame, "6 snapshot before\n16 snapshot after\n18 quit\n");
+  ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(Shown("before", 20, 20), 0x0000A0u);
+  EXPECT_EQ(Shown("before", 630, 470), 0x0000A0u);
+  EXPECT_EQ(Shown("after", 20, 20), 0x00C800u);
+  EXPECT_EQ(Shown("after", 630, 470), 0x00C800u);
+}
+
+// The screen canvas shows a still picture, a blue square on black, through
+// the display's back surface (blits). When the window's renderer is reset
+// (its textures are gone, as when the display changes under the program),
+// the display takes its primary surface as lost, and the next frame puts
+// the whole picture up again although nothing in it changed. (Presented
+// straight to the window, the presenter itself uploads the whole picture
+// into the texture it makes again.)
+constexpr const char* kShowsAStillPicture = R"(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @blue
+  native !NativeFillRect @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+wait:
+  yield
+  jmp @wait
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 64 64 32 2
+blue:        word 0 0xFF0000FF 65535 0 0 0
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+)";
+
+TEST_F(SceneObjectsProgramTest, AfterARendererResetTheNextFrameShowsTheWholePicture) {
+  WriteSceneSettings(0);
+  testing::ProgramObjects program;
+  GameApplication app;
+  WriteScripts(kShowsAStillPicture);
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("20 snapshot after\n22 quit\n", events, &error)) << error;
+  platform::ScriptedRun run(std::move(events), true, folder_.string());
+  int frames = 0;
+  uint32_t presentsBefore = 0;
+  std::vector<Rect> afterReset;
+  uint32_t seen = 0;
+  RunInput(app, run, [&] {
+    ++frames;
+    if (!app.mainWindow.IsValid()) return;
+    platform::HeadlessPresenter& presenter = backend().Frames();
+    const auto* shown = presenter.LastFrame(app.mainWindow.GetHandle());
+    if (frames == 12) {
+      presentsBefore = shown != nullptr ? shown->count : 0;
+      seen = presentsBefore;
+      presenter.RaiseDeviceReset();
+      return;
+    }
+    if (frames > 12 && shown != nullptr && shown->count != seen) {
+      seen = shown->count;
+      afterReset.push_back(shown->lastDirty);
+    }
+  });
+  ASSERT_TRUE(app.scripts);
+  ASSERT_FALSE(afterReset.empty()) << "a frame is presented after the reset";
+  EXPECT_EQ(afterReset.front(), (Rect{0, 0, 640, 480})) << "the whole picture goes up";
+  EXPECT_EQ(Shown("after", 32, 32), 0x0000FFu);
+  EXPECT_EQ(Shown("after", 100, 100), 0x000000u);
+}
+
+}  // namespace
+}  // namespace orrivel
