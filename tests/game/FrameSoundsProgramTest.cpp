@@ -24,14 +24,15 @@ class FrameSoundsProgramTest : public testing::SavedStoryGameTest {
   void SetUp() override { SetCurrentBgmNumber(0); }
   void TearDown() override { SetCurrentBgmNumber(0); }
 
-  // The story and its sounds: a second of each effect, four of music.
+  // The story and its sounds: three seconds of each effect (longer than any
+  // stall of a busy machine between two checks), four of music.
   void WriteGame(const std::string& story) {
     WriteStory(story);
     constexpr uint32_t kRate = 22050;
     std::filesystem::create_directories(folder_ / "BGM");
     Write("BGM/BGM01.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate * 4, 220, 8000)));
     for (const char* name : {"LOOP.OGG", "FADE.OGG", "ONCE.OGG", "QUIET.OGG"})
-      Write(name, testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate, 440, 8000)));
+      Write(name, testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate * 3, 440, 8000)));
   }
 
   // The game's scripts give the manager the frame's twelve channels (native
