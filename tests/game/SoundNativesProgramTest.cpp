@@ -247,5 +247,67 @@ TEST_F(SoundNativesProgramTest, LooseSoundsPlayPauseFadeAndAreWrittenOut) {
   EXPECT_EQ(std::string(riff, 4), "RIFF");
 }
 
+// The switches a game's sound settings screen turns while sounds play
+// (native 649): sound effects off stops a looping channel and on starts it
+// again; music off stops the music and on starts it again.
+constexpr const char* kSwitchesProbe = R"(
+vars
+  int loopPlaying = -7
+  int effectsOff = -7
+  int effectsOn = -7
+  int musicPlaying = -7
+  int musicOff = -7
+  int musicOn = -7
+  int n = 0
+scene MAIN
+  native !NativeSetChannelCount @four $n
+  native !NativeLoadChannel @loopArgs $n
+  native !NativePlayChannel @loopPlay $n
+  native !NativePlayMusic @musicArgs $n
+  yield
+  native !NativeIsChannelPlaying @channel0 $loopPlaying
+  native !NativeIsMusicActive @none $musicPlaying
+  native !NativeSetSoundOption @effectsOffArgs $n
+  yield
+  native !NativeIsChannelPlaying @channel0 $effectsOff
+  native !NativeSetSoundOption @effectsOnArgs $n
+  yield
+  native !NativeIsChannelPlaying @channel0 $effectsOn
+  native !NativeSetSoundOption @musicOffArgs $n
+  yield
+  native !NativeIsMusicActive @none $musicOff
+  native !NativeSetSoundOption @musicOnArgs $n
+  yield
+  native !NativeIsMusicActive @none $musicOn
+  ret
+data
+four:           word 4
+loopArgs:       word 0 @loopName
+loopPlay:       word 0 1
+musicArgs:      word @musicName 65535 0
+channel0:       word 0
+none:           word 0
+effectsOffArgs: word 1 0 1 0 0
+effectsOnArgs:  word 1 1 1 0 0
+musicOffArgs:   word 0 0
+musicOnArgs:    word 0 1
+loopName:       string "LOOP.OGG"
+musicName:      string "MUSIC.OGG"
+)";
+
+TEST_F(SoundNativesProgramTest, TheSoundSwitchesStopAndRestartWhatLoops) {
+  constexpr uint32_t kRate = 22050;
+  Write("LOOP.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate / 2, 440, 8000)));
+  Write("MUSIC.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate * 4, 220, 8000)));
+  WriteScripts(kSwitchesProbe);
+  testing::ProgramObjects program;
+  GameApplication app;
+  platform::ScriptedRun frames({}, true);
+  RunInput(app, frames, [] {}, 100);
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 7u);
+  EXPECT_EQ(std::vector<int32_t>(v.begin(), v.end() - 1), (std::vector<int32_t>{1, 0, 1, 1, 0, 1}));
+}
+
 }  // namespace
 }  // namespace orrivel
