@@ -12,7 +12,14 @@
 #include "RunningGame.h"
 #include "game/GameApplication.h"
 #include "platform/ScriptedRun.h"
+#include "game/DialogPainter.h"
+#include "game/SettingsSheet.h"
+#include "game/SettingsSheetLayout.h"
+#include "natives/ScriptMovies.h"
+#include "platform/Backend.h"
+#include "platform/Messages.h"
 #include "platform/media/TestMovieWriter.h"
+#include "sound/SpriteMovie.h"
 
 namespace orrivel {
 namespace {
@@ -152,6 +159,101 @@ TEST_F(MovieNativesProgramTest, AScriptsMovieAnswersAndNoMovieAnswers) {
     EXPECT_GT(v[19], 1000);
     EXPECT_LT(v[19], 2000);
     EXPECT_EQ(v[20], 0) << "the movie played once has stopped";
+  }
+}
+
+// The movie volume on the settings sheet while the script's movie plays:
+// moving the slider sets the playing movie's volume at once; OK keeps it
+// in the player's settings, Cancel gives the movie the stored volume back.
+constexpr const char* kSheetOverAMovie = R"(
+vars
+  int canvas = 0
+  int n = 0
+scene MAIN
+  native !NativeLoadCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $n
+  native !PlayMovie @movieArgs $n
+  native !StartMovie @none $n
+  yield
+  yield
+  native !RunMenuCommand @sheet $n
+loop:
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 1
+movieArgs:  word @movieName 0 5
+sheet:      word 0 0
+none:       word 0
+movieName:  string "OP.MPG"
+)";
+
+TEST_F(MovieNativesProgramTest, TheSheetsVolumeSliderReachesThePlayingMovie) {
+  using Page = SettingsSheet::Page;
+  using platform::DialogControlKind;
+  media::TestMovieRecipe recipe;
+  recipe.framesPerSecond = 25;
+  recipe.frames = 250;
+  std::string error;
+  ASSERT_TRUE(media::WriteTestMovie((folder_ / "OP.MPG").string(), recipe, &error)) << error;
+  WriteSettings(5, 2, [](AppSettings& settings) {
+    settings.boot[7] = 1;  // movies, shown as sprites
+    settings.user[5] = 1;
+  });
+  WriteScripts(kSheetOverAMovie);
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    testing::ProgramObjects program;
+    GameApplication app;
+    int32_t afterwards = -1;
+    app.settingsSheetOpened = [&](platform::WindowId sheetWindow) {
+      platform::Backend& backend = platform::CurrentBackend();
+      const platform::WindowId game = app.mainWindow.GetHandle();
+      // Where a control of a page sits: the layout does not move with values.
+      auto rectOf = [&](Page page, uint16_t id, DialogControlKind kind) {
+        AppSettings::AppConfigBlock block = app.settings.blocks.appConfig;
+        SettingsSheet::Memory memory;
+        memory.lastPage = page;
+        SettingsSheet scratch(block, memory, {});
+        scratch.Open();
+        for (const platform::DialogControl& control : LayOutSettingsSheet(scratch, false).controls)
+          if (control.id == id && control.kind == kind) return control.rect;
+        ADD_FAILURE() << "no control " << id;
+        return platform::Rect{};
+      };
+      const platform::Rect outer = backend.GetWindowRect(sheetWindow);
+      const platform::Point origin = DialogPainter::ClientOrigin();
+      auto click = [&](Page page, uint16_t id, DialogControlKind kind, int32_t along = 3) {
+        const platform::Rect r = rectOf(page, id, kind);
+        const platform::Point client = backend.ScreenToClient(
+            game, platform::Point{outer.left + origin.x + r.left + along, outer.top + origin.y + r.top + r.Height() / 2});
+        const intptr_t where = intptr_t((uint32_t(client.y) << 16) | uint32_t(client.x & 0xFFFF));
+        backend.PostMessage(game, platform::WM_LBUTTONDOWN, 0, where);
+        backend.PostMessage(game, platform::WM_LBUTTONUP, 0, where);
+      };
+      click(Page::kKeyboardPage, SettingsSheetLayout::kFirstTabId + 2, DialogControlKind::Tab);
+      const platform::Rect volume = rectOf(Page::kOtherPage, 1051, DialogControlKind::Slider);
+      click(Page::kOtherPage, 1051, DialogControlKind::Slider, 5 + (volume.Width() - 11) / 2);
+      click(Page::kOtherPage, ok ? 1 : 2, DialogControlKind::Button);
+    };
+    platform::ScriptedEvent quit;
+    quit.frame = 60;
+    quit.kind = platform::ScriptedEvent::Kind::Quit;
+    platform::ScriptedRun frames({quit}, true);
+    bool sheetSeen = false;
+    RunInput(app, frames, [&] {
+      SpriteMovie* movie = app.movies.Sprite();
+      if (movie == nullptr) return;
+      if (!sheetSeen && app.settingsSheet.lastPage == Page::kOtherPage) sheetSeen = true;
+      afterwards = movie->VolumeLevel();
+    });
+    EXPECT_TRUE(sheetSeen) << "the sheet was opened";
+    if (ok) {
+      EXPECT_NEAR(double(afterwards), 128.0, 1.5) << "the movie plays at the slider's volume";
+      EXPECT_NEAR(double(BlockU32(app.settings.blocks.appConfig, 168)), 128.0, 1.5);
+    } else {
+      EXPECT_EQ(afterwards, 256) << "the stored volume is given back";
+    }
   }
 }
 
