@@ -86,6 +86,7 @@ void GameFramePorts::DrawSceneObjects() {
   if (display == nullptr) return;
   display->Registry().DrawAll(0, 0, display);
   display->PresentFrame();
+  app_.movies.PollSpriteEnd();
 }
 
 // The scene's presentation: its registered objects between the scene's

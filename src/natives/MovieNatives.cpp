@@ -67,6 +67,10 @@ bool ScriptMovies::SetPlayingVolume(int32_t level) {
   return false;
 }
 
+void ScriptMovies::PollSpriteEnd() {
+  if (SpriteMovie* sprite = Sprite()) sprite->PollEnd();
+}
+
 void ScriptMovies::Close() {
   CloseObject();
   ClosePrimary();

@@ -47,6 +47,11 @@ struct ScriptMovies {
   // player when it exists, else the primary-surface one, else the sprite
   // one. False when none plays.
   bool SetPlayingVolume(int32_t level);
+  // Once a frame: the sprite movie acts on its end (loops or stops) even
+  // when the screen did not draw it this frame (no screen picture under
+  // it yet, or placed off the screen), so a script waiting for its end is
+  // not kept waiting. A movie drawn this frame has acted on it already.
+  void PollSpriteEnd();
   // The object movie's event pump, under the lock: restarts a looping
   // movie at its end or stops it. Called by the game shell when the movie
   // object says it has events waiting.
