@@ -1893,5 +1893,99 @@ TEST_F(GameApplicationTest, ASilentMovieShowsTheSamePicturesOnEveryHeadlessRun) 
   EXPECT_EQ(numbers[0], numbers[1]);
 }
 
+
+// The same movie played from a member of a patch archive: the program hands
+// the library a stream over the member, which shows the same pictures at the
+// same frames as the loose file, whether the member's head and bytes are
+// scrambled or stored plain. A packed member cannot be streamed, so nothing
+// of it shows.
+TEST_F(GameApplicationTest, AMovieInAnArchiveShowsAsTheLooseFileDoes) {
+  media::TestMovieRecipe recipe;
+  recipe.framesPerSecond = 25;
+  recipe.frames = 75;
+  std::string error;
+  const std::filesystem::path movieFile = folder_ / "movie.bin";
+  ASSERT_TRUE(media::WriteTestMovie(movieFile.string(), recipe, &error)) << error;
+  std::vector<uint8_t> movie;
+  {
+    std::ifstream in(movieFile, std::ios::binary);
+    movie.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(movieFile);
+  WriteGameFile("SCRIPT.LPK", ScriptArchive(kPlaysAMovie));
+  WriteSettingsFiles([](AppSettings& settings) {
+    settings.boot[7] = 1;  // movies, shown as sprites
+    settings.user[5] = 1;
+  });
+  const struct {
+    const char* name;
+    bool inArchive;
+    bool scrambled;
+    bool packed;
+  } cases[] = {
+      {"Loose", false, false, false},
+      {"Stored", true, false, false},
+      {"Scrambled", true, true, false},
+      {"Packed", true, false, true},
+  };
+  const uint32_t shotFrames[] = {10, 40};
+  std::vector<int32_t> looseNumbers;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_ / "OP.MPG");
+    std::filesystem::remove(folder_ / "PATCH.LPK");
+    if (c.inArchive) {
+      tools::LpkWriterOptions options;
+      options.secondSize = true;
+      options.scrambledHeads = c.scrambled;
+      std::vector<uint8_t> archive;
+      ASSERT_TRUE(tools::BuildLpk("PATCH.LPK", options, {{"op.mpg", movie, c.packed, c.scrambled}}, &archive,
+                                  &error))
+          << error;
+      WriteGameFile("PATCH.LPK", archive);
+    } else {
+      WriteGameFile("OP.MPG", movie);
+    }
+    const std::filesystem::path shotFolder = folder_ / (std::string("shots-") + c.name);
+    std::filesystem::create_directories(shotFolder);
+    std::vector<platform::ScriptedEvent> events;
+    for (uint32_t frame : shotFrames) {
+      platform::ScriptedEvent shot;
+      shot.frame = frame;
+      shot.kind = platform::ScriptedEvent::Kind::Snapshot;
+      shot.text = "at" + std::to_string(frame);
+      events.push_back(shot);
+    }
+    platform::ScriptedEvent quit;
+    quit.frame = shotFrames[1] + 1;
+    events.push_back(quit);
+    platform::ScriptedRun frames(events, true, shotFolder.string());
+    {
+      platform::HeadlessBackend machine;
+      machine.SetRuntimeFolder(folder_.string());
+      platform::ScopedBackend useMachine(machine);
+      TitledGame app(std::string("Movie") + c.name);
+      app.scriptedRun = &frames;
+      Run(app);
+    }
+    std::vector<int32_t> numbers;
+    for (uint32_t frame : shotFrames) {
+      tools::PngPicture picture;
+      ASSERT_TRUE(tools::ReadPng((shotFolder / ("at" + std::to_string(frame) + ".png")).string(), &picture, &error))
+          << error;
+      numbers.push_back(media::ReadPictureNumber(picture.pixels.data(), 64, 48, int32_t(picture.width) * 4));
+    }
+    if (!c.inArchive) {
+      looseNumbers = numbers;
+      ASSERT_GE(numbers[0], 0);
+      EXPECT_GT(numbers[1], numbers[0]);
+    } else if (c.packed) {
+      EXPECT_EQ(numbers, (std::vector<int32_t>{-1, -1})) << "a packed member plays nothing";
+    } else {
+      EXPECT_EQ(numbers, looseNumbers);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orrivel

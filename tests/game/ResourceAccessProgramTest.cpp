@@ -1,0 +1,377 @@
+// What a game's files on disk and its scripts' natives reach of the resource
+// access in the running program: archives a script mounts with the keys it
+// passes to the archive decoder, damaged members, the image cache as the
+// scripts load pictures, and the variable file with its voice settings that
+// the script host keeps from one start of the game to the next.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../frame/FramePictures.h"
+#include "RunningGame.h"
+#include "game/GameApplication.h"
+#include "lpk/LpkWriter.h"
+#include "resource/LpkSettings.h"
+#include "TestBuildDirs.h"
+#include "VoiceInfoWriter.h"
+
+namespace orrivel {
+namespace {
+
+class ResourceAccessProgramTest : public testing::RunningGameTest {
+ protected:
+  ~ResourceAccessProgramTest() override {
+    // The decoder's settings belong to the process, as in the program: a
+    // test that changed them leaves them as a fresh start has them.
+    SetLpkKeyWords(0, 0);
+    SetLpkListing(false);
+  }
+
+  void WriteScripts(const char* text) {
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(text, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) Write("script/" + name, bytes);
+  }
+};
+
+constexpr uint32_t kKeyWord1 = 0x1234567;
+constexpr uint32_t kKeyWord2 = 0x5A6B7C8D;
+
+std::vector<uint8_t> Repeated(const std::string& piece, size_t size) {
+  std::vector<uint8_t> out;
+  while (out.size() < size) out.push_back(uint8_t(piece[out.size() % piece.size()]));
+  return out;
+}
+
+// "DATA.LPK", keyed with the two words: a short stored member whose bytes
+// and head are scrambled, a packed one, and a stored one at the end of the
+// file that the test cuts short.
+std::vector<uint8_t> KeyedArchive() {
+  tools::LpkWriterOptions options;
+  options.secondSize = true;
+  options.scrambledHeads = true;
+  options.keyWord1 = kKeyWord1;
+  options.keyWord2 = kKeyWord2;
+  const std::string note = "hello, archive\r\n";
+  std::vector<tools::LpkWriterMember> members = {
+      {"note.txt", std::vector<uint8_t>(note.begin(), note.end()), false, true},
+      {"big.txt", Repeated("packed text ", 3000), true, false},
+      {"tail.txt", Repeated("0123456789", 500), false, false},
+  };
+  std::vector<uint8_t> archive;
+  std::string error;
+  EXPECT_TRUE(tools::BuildLpk("DATA.LPK", options, members, &archive, &error)) << error;
+  return archive;
+}
+
+// A script mounts a keyed archive over a folder of its name: before it passes
+// the keys the archive is refused (its directory reads as nonsense), after it
+// its members open by name in either case; a packed member loads whole but
+// cannot be streamed, a member cut short by a damaged file is not found while
+// the others are, and after the folder it stands for is unmounted nothing of
+// it is found.
+TEST_F(ResourceAccessProgramTest, AScriptMountsAKeyedArchiveAndReadsItsMembers) {
+  std::vector<uint8_t> archive = KeyedArchive();
+  archive.resize(archive.size() - 7);
+  Write("DATA.LPK", archive);
+  WriteScripts(R"(
+vars
+  int unkeyed = -7
+  int keyed = -7
+  int mounted = -7
+  int mounts = -7
+  int members = -7
+  int noteOpened = -7
+  int noteSize = -7
+  int noteByte = -7
+  int bigOpened = -7
+  int bigSize = -7
+  int bigStreamed = -7
+  int noteStreamed = -7
+  int streamByte = -7
+  int tailOpened = -7
+  int tailLocated = -7
+  int afterUnmount = -7
+  int file = 0
+  int scratch = 0
+scene MAIN
+  native !MountArchive @mount $unkeyed
+  native !CallDecoderAssist @keys $keyed
+  native !MountArchive @mount $mounted
+  native !GetMountCount @none $mounts
+  native !GetArchiveMemberCount @id $members
+  native !FileCreate @none $file
+  mov $file @openNote
+  mov $file @openBig
+  mov $file @streamBig
+  mov $file @streamNote
+  mov $file @openTail
+  mov $file @openAgain
+  mov $file @handle
+  mov $file @read
+  native !FileOpen @openNote $noteOpened
+  native !FileGetSize @handle $noteSize
+  native !FileRead @read $scratch
+  mov @buffer $noteByte
+  native !FileOpen @openBig $bigOpened
+  native !FileGetSize @handle $bigSize
+  native !FileOpenStream @streamBig $bigStreamed
+  native !FileOpenStream @streamNote $noteStreamed
+  set 0 @buffer
+  native !FileRead @read $scratch
+  mov @buffer $streamByte
+  native !FileOpen @openTail $tailOpened
+  native !LocateFile @locate $tailLocated
+  native !UnmountArchive @unmount $scratch
+  native !FileOpen @openAgain $afterUnmount
+  ret
+data
+none:       word 0
+mount:      word @archive 7 1 1
+keys:       word 1 1 0x1234567 0x5A6B7C8D
+id:         word 7
+openNote:   word 0 @note
+openBig:    word 0 @big
+streamBig:  word 0 @big
+streamNote: word 0 @noteUpper
+openTail:   word 0 @tail
+openAgain:  word 0 @note
+handle:     word 0
+read:       word 0 @buffer 1
+locate:     word @tail 0
+unmount:    word @folder 0
+buffer:     word 0
+archive:    string "DATA.LPK"
+folder:     string "DATA"
+note:       string "data\\note.txt"
+noteUpper:  string "DATA\\NOTE.TXT"
+big:        string "Data\\Big.txt"
+tail:       string "data\\tail.txt"
+)");
+  testing::ProgramObjects program;
+  GameApplication app;
+  RunToEnd(app);
+  EXPECT_EQ(Variables(app), (std::vector<int32_t>{
+                                1,     // refused without the keys
+                                0,     // the keys taken
+                                0,     // mounted
+                                1,     // the one mount
+                                3,     // its members
+                                0, 16, 'h',
+                                0, 3000,
+                                3,     // packed: no stream
+                                0, 'h',
+                                3,     // cut short: not found
+                                -1,    // yet the archive names it
+                                3,     // unmounted
+                                Variables(app)[16], Variables(app)[17]}));
+}
+
+
+// The speakers of the voice table: the second one has a second name, so it
+// starts unheard.
+std::vector<uint8_t> VoiceTable(int speakers) {
+  voiceinf::File file;
+  file.extension = "ogg";
+  file.entries.push_back({"AKI", std::nullopt, {"a"}});
+  file.entries.push_back({"BEN", std::string("BEN2"), {"b"}});
+  if (speakers > 2) file.entries.push_back({"CAI", std::nullopt, {"c"}});
+  return voiceinf::Write(file);
+}
+
+// Each start reads the variable file the last one left, reports what it found
+// and changes the AutoSave, Save and plain variables and the second
+// speaker's voice settings for the next.
+constexpr const char* kKeepsItsVariables = R"(
+vars
+  int kept autosave = 1
+  int saved save = 2
+  int plain = 3
+  int loaded = -7
+  int keptAtStart = -7
+  int savedAtStart = -7
+  int plainAtStart = -7
+  int level = -7
+  int enabled = -7
+  int unheard = -7
+  int scratch = 0
+scene MAIN
+  native !SetVariableFileName @name $scratch
+  native !LoadVariableFile @none $loaded
+  mov $kept $keptAtStart
+  mov $saved $savedAtStart
+  mov $plain $plainAtStart
+  native !GetVoiceInfo @askLevel $level
+  native !GetVoiceInfo @askEnabled $enabled
+  native !GetVoiceInfo @askUnheard $unheard
+  set 42 $kept
+  set 43 $saved
+  set 44 $plain
+  native !SetVoiceInfo @setLevel $scratch
+  native !SetVoiceInfo @setEnabled $scratch
+  native !SetVoiceInfo @setUnheard $scratch
+  ret
+data
+none:       word 0
+name:       word @fileName
+askLevel:   word 1 0
+askEnabled: word 1 1
+askUnheard: word 1 2
+setLevel:   word 1 0 100
+setEnabled: word 1 1 0
+setUnheard: word 1 2 0
+fileName:   string "GAMEVARS.DAT"
+)";
+
+// The variable file the script host writes as the game ends holds the
+// AutoSave variables and the voice settings: the next start reads them back
+// and nothing else (the Save and plain variables start afresh). A voice table
+// of another length keeps its own settings and the variables still come back.
+TEST_F(ResourceAccessProgramTest, TheVariableFileCarriesAutoSaveVariablesAndVoiceSettingsToTheNextStart) {
+  Write("script/VOICEINF.DAT", VoiceTable(2));
+  WriteScripts(kKeepsItsVariables);
+  {
+    GameApplication first;
+    RunToEnd(first);
+    const std::vector<int32_t> values = Variables(first);
+    EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
+              (std::vector<int32_t>{1, 1, 2, 3, 256, 1, 1}));
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "GAMEVARS.DAT"));
+  {
+    GameApplication second;
+    RunToEnd(second);
+    const std::vector<int32_t> values = Variables(second);
+    EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
+              (std::vector<int32_t>{0, 42, 2, 3, 100, 0, 0}));
+  }
+  Write("script/VOICEINF.DAT", VoiceTable(3));
+  {
+    GameApplication third;
+    RunToEnd(third);
+    const std::vector<int32_t> values = Variables(third);
+    EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
+              (std::vector<int32_t>{0, 42, 2, 3, 256, 1, 1}));
+  }
+}
+
+
+// The scripts load "P.ELG" into a surface, ask the cache to keep it (native
+// 201) and, after the test has put a picture of another colour in its
+// place, load it again; then they turn the cache off (native 200) and load
+// it a third time.
+constexpr const char* kLoadsAPictureThrice = R"(
+vars
+  int first = -7
+  int kept = -7
+  int missing = -7
+  int second = -7
+  int third = -7
+  int keptWhenOff = -7
+  int surface = 0
+  int scratch = 0
+scene MAIN
+  native !NativeLoadSurface @load $surface
+  mov $surface @pixel
+  native !NativeGetPixel @pixel $first
+  native !NativeReleaseCachedImage @name $kept
+  native !NativeReleaseCachedImage @noName $missing
+  yield
+  yield
+  native !NativeLoadSurface @load $surface
+  mov $surface @pixel
+  native !NativeGetPixel @pixel $second
+  native !NativeSetImageCacheLimit @zero $scratch
+  native !NativeLoadSurface @load $surface
+  mov $surface @pixel
+  native !NativeGetPixel @pixel $third
+  native !NativeReleaseCachedImage @name $keptWhenOff
+  ret
+data
+load:   word @picture 0
+pixel:  word 0 2 2
+name:   word @picture
+noName: word @nothing
+zero:   word 0
+picture: string "P.ELG"
+nothing: string "NONE.ELG"
+)";
+
+// Pictures the scripts had the image cache keep are loaded from it, so a
+// changed file on disk shows only once the cache is off; with the player's
+// setting that turns it off, every load reads the file.
+TEST_F(ResourceAccessProgramTest, PicturesTheScriptsKeepInTheImageCacheComeFromIt) {
+  constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+  const struct {
+    const char* name;
+    uint8_t cacheSetting;  // boot byte 10: 0 automatic, 1 off
+    std::vector<int32_t> answers;
+  } cases[] = {
+      {"Automatic", 0, {int32_t(kRed), 0, 2, int32_t(kRed), int32_t(kBlue), 1}},
+      {"Off", 1, {int32_t(kRed), 1, 1, int32_t(kBlue), int32_t(kBlue), 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(5, 2, [&](AppSettings& settings) { settings.boot[10] = c.cacheSetting; });
+    Write("P.ELG", test::PlacedPicture(8, 8, 0, 0, kRed));
+    WriteScripts(kLoadsAPictureThrice);
+    GameApplication app;
+    int frames = 0;
+    app.framePump = [&] {
+      if (++frames == 2) Write("P.ELG", test::PlacedPicture(8, 8, 0, 0, kBlue));
+      return 1;
+    };
+    RunToEnd(app);
+    const std::vector<int32_t> values = Variables(app);
+    ASSERT_EQ(values.size(), 8u);
+    EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 6), c.answers);
+  }
+}
+
+
+// An archive decoder from the game's "plugin" folder serves the scripts: an
+// archive of its kind mounts beside the game's files, and its members load
+// whole and as the plug-in's own streams.
+TEST_F(ResourceAccessProgramTest, AnArchiveOfAPlugInsKindMountsAndServesItsMembers) {
+  std::filesystem::create_directories(folder_ / "plugin");
+  std::filesystem::copy_file(std::string(ORRIVEL_TEST_PLUGIN_DIR) + "TEST.ADL", folder_ / "plugin" / "TEST.ADL");
+  const std::string text = "TXA1\nnote.txt=from the plug-in\n";
+  Write("EXTRA.TXA", std::vector<uint8_t>(text.begin(), text.end()));
+  WriteScripts(R"(
+vars
+  int mounted = -7
+  int opened = -7
+  int size = -7
+  int streamed = -7
+  int streamSize = -7
+  int file = 0
+scene MAIN
+  native !MountArchive @mount $mounted
+  native !FileCreate @none $file
+  mov $file @open
+  mov $file @handle
+  native !FileOpen @open $opened
+  native !FileGetSize @handle $size
+  native !FileOpenStream @open $streamed
+  native !FileGetSize @handle $streamSize
+  ret
+data
+none:   word 0
+mount:  word @archive 3 0 1
+open:   word 0 @member
+handle: word 0
+archive: string "EXTRA.TXA"
+member:  string "NOTE.TXT"
+)");
+  testing::ProgramObjects program;
+  GameApplication app;
+  RunToEnd(app);
+  EXPECT_EQ(Variables(app), (std::vector<int32_t>{0, 0, 16, 0, 16, Variables(app)[5]}));
+}
+
+}  // namespace
+}  // namespace orrivel
