@@ -1694,6 +1694,43 @@ TEST_F(GameApplicationTest, StartUpTakesTheFolderOptionAndMountsThePatchesInOrde
   EXPECT_EQ(BaseFolder().find(*platform::ToInternalPath(folder_.string())), std::string::npos);
 }
 
+// An archive decoder from the game's "plugin" folder, of either plug-in
+// interface, is there before the start mounts the patches: a "PATCH.LPK" in
+// the plug-in's own format, which the built-in LPK decoder refuses, is mounted
+// and serves its members.
+TEST_F(GameApplicationTest, PatchesInAPlugInsFormatMountAtStart) {
+  const struct {
+    const char* name;
+    const char* plugin;
+    const char* archive;
+  } cases[] = {
+      {"ArchiveDecoder", "TEST.ADL", "TXA1\nwhich.txt=PLUGIN\n"},
+      {"SusieArchive", "ARCHIVE.SPI", "SAR1\nwhich.txt=PLUGIN\n"},
+  };
+  WriteGameFile("SCRIPT.LPK", ScriptArchive(kGame));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_ / "plugin");
+    std::filesystem::create_directories(folder_ / "plugin");
+    std::filesystem::copy_file(std::string(ORRIVEL_TEST_PLUGIN_DIR) + c.plugin, folder_ / "plugin" / c.plugin);
+    const std::string text = c.archive;
+    WriteGameFile("PATCH.LPK", std::vector<uint8_t>(text.begin(), text.end()));
+    TitledGame app(c.name);
+    app.frameLimit = 600;
+    std::optional<size_t> mounts;
+    std::optional<std::string> which;
+    app.framePump = [&] {
+      mounts = app.archives->GetMountCount();
+      which = ReadGameText("WHICH.TXT");
+      return 0;
+    };
+    const std::string commandLine = "/L" + folder_.string();
+    ASSERT_EQ(app.Run(nullptr, nullptr, commandLine.c_str(), platform::SW_SHOWNORMAL), 0);
+    EXPECT_EQ(mounts, std::optional<size_t>(2)) << "the patch and the scripts";
+    EXPECT_EQ(which, std::optional<std::string>("PLUGIN"));
+  }
+}
+
 // Notes whether the script host still lived when a task of the object
 // list was stopped.
 struct HostWatch {
