@@ -198,10 +198,13 @@ vars
   int level = -7
   int enabled = -7
   int unheard = -7
+  int flagsLoaded = -7
   int scratch = 0
 scene MAIN
   native !SetVariableFileName @name $scratch
   native !LoadVariableFile @none $loaded
+  native !NativeSetSceneFlagFileName @flagName $scratch
+  native !NativeLoadSceneFlags @none $flagsLoaded
   mov $kept $keptAtStart
   mov $saved $savedAtStart
   mov $plain $plainAtStart
@@ -224,13 +227,17 @@ askUnheard: word 1 2
 setLevel:   word 1 0 100
 setEnabled: word 1 1 0
 setUnheard: word 1 2 0
+flagName:   word @flagFile
 fileName:   string "GAMEVARS.DAT"
+flagFile:   string "GAMEFLAGS.DAT"
 )";
 
 // The variable file the script host writes as the game ends holds the
 // AutoSave variables and the voice settings: the next start reads them back
 // and nothing else (the Save and plain variables start afresh). A voice table
 // of another length keeps its own settings and the variables still come back.
+// The scene-flag file named by the scripts is written at the end as well and
+// read back at the next start.
 TEST_F(ResourceAccessProgramTest, TheVariableFileCarriesAutoSaveVariablesAndVoiceSettingsToTheNextStart) {
   Write("script/VOICEINF.DAT", VoiceTable(2));
   WriteScripts(kKeepsItsVariables);
@@ -239,15 +246,21 @@ TEST_F(ResourceAccessProgramTest, TheVariableFileCarriesAutoSaveVariablesAndVoic
     RunToEnd(first);
     const std::vector<int32_t> values = Variables(first);
     EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
-              (std::vector<int32_t>{1, 1, 2, 3, 256, 1, 1}));
+              (std::vector<int32_t>{1, 1, 2, 3, 256, 1, 1, 1}));
   }
   ASSERT_TRUE(std::filesystem::exists(folder_ / "GAMEVARS.DAT"));
+  {
+    std::ifstream flags(folder_ / "GAMEFLAGS.DAT", std::ios::binary);
+    char magic[4] = {};
+    flags.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "TLOG") << "the scene flags are written at the end too";
+  }
   {
     GameApplication second;
     RunToEnd(second);
     const std::vector<int32_t> values = Variables(second);
     EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
-              (std::vector<int32_t>{0, 42, 2, 3, 100, 0, 0}));
+              (std::vector<int32_t>{0, 42, 2, 3, 100, 0, 0, 0}));
   }
   Write("script/VOICEINF.DAT", VoiceTable(3));
   {
@@ -255,7 +268,7 @@ TEST_F(ResourceAccessProgramTest, TheVariableFileCarriesAutoSaveVariablesAndVoic
     RunToEnd(third);
     const std::vector<int32_t> values = Variables(third);
     EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
-              (std::vector<int32_t>{0, 42, 2, 3, 256, 1, 1}));
+              (std::vector<int32_t>{0, 42, 2, 3, 256, 1, 1, 0}));
   }
 }
 
