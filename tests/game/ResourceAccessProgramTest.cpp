@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "../frame/FramePictures.h"
+#include "layout/LayoutWriter.h"
 #include "RunningGame.h"
+#include "elg/PngFile.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
 #include "game/GameApplication.h"
 #include "lpk/LpkWriter.h"
 #include "resource/LpkSettings.h"
@@ -384,6 +388,99 @@ member:  string "NOTE.TXT"
   GameApplication app;
   RunToEnd(app);
   EXPECT_EQ(Variables(app), (std::vector<int32_t>{0, 0, 16, 0, 16, Variables(app)[5]}));
+}
+
+
+// MAIN shows a canvas and lays the screen "LAYOUT\MENU.LGM" out on it (native
+// 519); three frames later it lays out "LAYOUT\BAD.LGM", whose second part's
+// picture is missing.
+constexpr const char* kLaysOutTwoScreens = R"(
+vars
+  int loaded = -7
+  int parts = -7
+  int badLoaded = -7
+  int partsAfter = -7
+  int canvas = 0
+  int scratch = 0
+scene MAIN
+  native !NativeLoadCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $scratch
+  mov $canvas @good
+  native !NativeLoadLayout @good $loaded
+  native !NativeGetLayoutPartCount @none $parts
+  set 3 $scratch
+pause:
+  yield
+  dec $scratch
+  mov $scratch @check.1
+check:
+  bz 1 @bad
+  jmp @pause
+bad:
+  mov $canvas @damaged
+  native !NativeLoadLayout @damaged $badLoaded
+  native !NativeGetLayoutPartCount @none $partsAfter
+wait:
+  yield
+  jmp @wait
+data
+none:       word 0
+canvasArgs: word 640 480 32 1
+good:       word 0 @goodName 0 0 0
+damaged:    word 0 @badName 0 0 0
+goodName:   string "LAYOUT\\MENU.LGM"
+badName:    string "LAYOUT\\BAD.LGM"
+)";
+
+// A layout file a script loads puts its base picture behind the canvas and
+// each part's picture where it says, a part with a stored size showing only
+// that much of its picture; the pictures are found beside the layout. A
+// layout whose part picture is missing answers 5 and leaves nothing of
+// itself: its base picture and the parts it had made are gone again (the
+// earlier layout's parts stay, its base went with the background).
+TEST_F(ResourceAccessProgramTest, AScriptsLayoutShowsItsPicturesAndADamagedOneLeavesNothing) {
+  std::filesystem::create_directories(folder_ / "layout");
+  Write("layout/BASE.ELG", test::PlacedPicture(640, 480, 0, 0, 0xFFC00000));
+  Write("layout/BASE2.ELG", test::PlacedPicture(640, 480, 0, 0, 0xFFC0C000));
+  Write("layout/P1.ELG", test::PlacedPicture(16, 16, 0, 0, 0xFF0000C0));
+  Write("layout/P2.ELG", test::PlacedPicture(32, 32, 0, 0, 0xFF00C000));
+  tools::LgmDocument good;
+  good.baseName = "BASE.ELG";
+  good.parts.push_back({"P1.ELG", 0, 100, 100});
+  good.parts.push_back({"P2.ELG", 1, 200, 100, 255, 1, 8, 8, 0});
+  Write("layout/MENU.LGM", tools::WriteLgm(good, tools::LgmForm::kSprite));
+  tools::LgmDocument bad;
+  bad.baseName = "BASE2.ELG";
+  bad.parts.push_back({"P1.ELG", 0, 300, 300});
+  bad.parts.push_back({"MISSING.ELG", 0, 400, 300});
+  Write("layout/BAD.LGM", tools::WriteLgm(bad, tools::LgmForm::kSprite));
+  WriteScripts(kLaysOutTwoScreens);
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("3 snapshot good\n30 snapshot bad\n32 quit\n", events, &error)) << error;
+  platform::ScriptedRun run(std::move(events), true, folder_.string());
+  testing::ProgramObjects program;
+  GameApplication app;
+  RunInput(app, run, [] {});
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 4), (std::vector<int32_t>{0, 2, 5, 0}));
+  const auto shown = [&](const std::string& shot, int32_t x, int32_t y) {
+    tools::PngPicture picture;
+    std::string readError;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &readError)) << readError;
+    if (picture.width == 0) return 0xFFFFFFFFu;
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
+    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
+  };
+  EXPECT_EQ(shown("good", 50, 50), 0xC00000u) << "the base picture";
+  EXPECT_EQ(shown("good", 108, 108), 0x0000C0u) << "the first part";
+  EXPECT_EQ(shown("good", 204, 104), 0x00C000u) << "the second part";
+  EXPECT_EQ(shown("good", 220, 120), 0xC00000u) << "cut to its stored size";
+  EXPECT_EQ(shown("bad", 108, 108), 0x0000C0u) << "the earlier layout's part stays";
+  EXPECT_NE(shown("bad", 50, 50), 0xC0C000u) << "the damaged layout's base is gone";
+  EXPECT_NE(shown("bad", 50, 50), 0xC00000u) << "and took the background with it";
+  EXPECT_NE(shown("bad", 308, 308), 0x0000C0u) << "its first part is gone";
 }
 
 }  // namespace
