@@ -5,6 +5,7 @@
 // the script host keeps from one start of the game to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -481,6 +482,77 @@ TEST_F(ResourceAccessProgramTest, AScriptsLayoutShowsItsPicturesAndADamagedOneLe
   EXPECT_NE(shown("bad", 50, 50), 0xC0C000u) << "the damaged layout's base is gone";
   EXPECT_NE(shown("bad", 50, 50), 0xC00000u) << "and took the background with it";
   EXPECT_NE(shown("bad", 308, 308), 0x0000C0u) << "its first part is gone";
+}
+
+
+// The preloader loads a range of the game's files on its thread while the
+// scripts go on (natives 140 to 145): after the wait each slot holds its
+// file, a missing file leaves its slot empty, and a slot closed is empty.
+// The folder listing (natives 146 to 151) lists a folder of the game with the
+// files' sizes, a folder marked as one.
+TEST_F(ResourceAccessProgramTest, ThePreloaderAndTheFolderListingServeTheScripts) {
+  std::filesystem::create_directories(folder_ / "data" / "inner");
+  Write("data/A.BIN", std::vector<uint8_t>(100, 1));
+  Write("data/B.BIN", std::vector<uint8_t>(2000, 2));
+  WriteScripts(R"(
+vars
+  int allocated = -7
+  int started = -7
+  int waited = -7
+  int sizeA = -7
+  int sizeB = -7
+  int sizeMissing = -7
+  int stillPending = -7
+  int sizeAfterClose = -7
+  int listed = -7
+  int firstSize = -7
+  int secondSize = -7
+  int folderKind = -7
+  int scratch = 0
+scene MAIN
+  native !PreloadAllocate @three $allocated
+  native !PreloadStart @range $started
+  native !PreloadWait @none $waited
+  native !PreloadGetSize @slot0 $sizeA
+  native !PreloadGetSize @slot1 $sizeB
+  native !PreloadGetSize @slot2 $sizeMissing
+  native !PreloadClose @closeFirst $stillPending
+  native !PreloadGetSize @slot0 $sizeAfterClose
+  native !ListFolder @list $listed
+  native !GetListingField @slot1 $firstSize
+  native !GetListingField @slot2 $secondSize
+  native !GetListingKind @slot0 $folderKind
+  ret
+data
+none:       word 0
+three:      word 3
+range:      word 0 3 @nameA @nameB @nameC
+slot0:      word 0
+slot1:      word 1
+slot2:      word 2
+closeFirst: word 0 1
+list:       word @folder 0 1 0
+nameA:      string "DATA\\A.BIN"
+nameB:      string "data\\b.bin"
+nameC:      string "DATA\\NONE.BIN"
+folder:     string "DATA"
+)");
+  testing::ProgramObjects program;
+  GameApplication app;
+  RunToEnd(app);
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 13u);
+  // The wait answers 1 only when the load was still running: the thread may
+  // be done before the scripts ask.
+  EXPECT_TRUE(values[2] == 0 || values[2] == 1) << values[2];
+  EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 2), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.begin() + 8),
+            (std::vector<int32_t>{100, 2000, 0, 0, 0}));
+  EXPECT_EQ(values[8], 3) << "two files and a folder";
+  // The folder comes first, then the files in the order the folder lists them.
+  EXPECT_EQ(std::min(values[9], values[10]), 100);
+  EXPECT_EQ(std::max(values[9], values[10]), 2000);
+  EXPECT_EQ(values[11] & 0x10, 0x10);
 }
 
 }  // namespace
