@@ -555,5 +555,57 @@ folder:     string "DATA"
   EXPECT_EQ(values[11] & 0x10, 0x10);
 }
 
+
+// MAIN names the scene-flag file, reads it, sets the message text's two
+// items (flag mode 0: the scene's second flag array, base 4), reports
+// whether the second item's flag was set at the start and sets it.
+std::string MarksAnItem(int bitsB) {
+  return R"(
+vars
+  int loaded = -7
+  int atStart = -7
+  int result = 0
+scene MAIN flags 16 )" + std::to_string(bitsB) + R"(
+  native !NativeSetSceneFlagFileName @flagName $result
+  native !NativeLoadSceneFlags @none $loaded
+  native !NativeSetTextItems @itemsArgs $result
+  native !NativeGetTextItemFlag @one $atStart
+  native !NativeSetTextItemFlag @one $result
+  ret
+data
+none:      word 0
+one:       word 1
+flagName:  word @flagFile
+itemsArgs: word @items
+flagFile:  string "READMARK.DAT"
+items:     string "\x00\x04\x00\x04\x02\x06\x00Yes\x00\x05\x00No"
+)";
+}
+
+// A choice's flag set in one start is in the scene-flag file the game writes
+// at its end, and the next start that reads the file finds it set; scripts
+// whose scene now has another number of those flags keep their own (clear).
+TEST_F(ResourceAccessProgramTest, SceneFlagsSetInOneStartAreSetInTheNext) {
+  const struct {
+    const char* name;
+    int bitsB;
+    std::vector<int32_t> answers;  // loaded, set at the start
+  } runs[] = {
+      {"First", 16, {1, 0}},
+      {"Second", 16, {0, 1}},
+      {"OtherCount", 32, {0, 0}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    WriteScripts(MarksAnItem(run.bitsB).c_str());
+    testing::ProgramObjects program;
+    GameApplication app;
+    RunToEnd(app);
+    const std::vector<int32_t> values = Variables(app);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 2), run.answers);
+  }
+}
+
 }  // namespace
 }  // namespace orrivel
