@@ -242,7 +242,7 @@ flagFile:   string "GAMEFLAGS.DAT"
 // and nothing else (the Save and plain variables start afresh). A voice table
 // of another length keeps its own settings and the variables still come back.
 // The scene-flag file named by the scripts is written at the end as well and
-// read back at the next start.
+// read back at the next start. A damaged variable file changes nothing.
 TEST_F(ResourceAccessProgramTest, TheVariableFileCarriesAutoSaveVariablesAndVoiceSettingsToTheNextStart) {
   Write("script/VOICEINF.DAT", VoiceTable(2));
   WriteScripts(kKeepsItsVariables);
@@ -274,6 +274,16 @@ TEST_F(ResourceAccessProgramTest, TheVariableFileCarriesAutoSaveVariablesAndVoic
     const std::vector<int32_t> values = Variables(third);
     EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
               (std::vector<int32_t>{0, 42, 2, 3, 256, 1, 1, 0}));
+  }
+  // A variable file cut short is refused whole: the start keeps its initial
+  // values and voice settings.
+  std::filesystem::resize_file(folder_ / "GAMEVARS.DAT", 10);
+  {
+    GameApplication fourth;
+    RunToEnd(fourth);
+    const std::vector<int32_t> values = Variables(fourth);
+    EXPECT_EQ(std::vector<int32_t>(values.begin() + 3, values.end() - 1),
+              (std::vector<int32_t>{2, 1, 2, 3, 256, 1, 1, 0}));
   }
 }
 
