@@ -78,7 +78,8 @@ std::vector<uint8_t> KeyedArchive() {
 // its members open by name in either case; a packed member loads whole but
 // cannot be streamed, a member cut short by a damaged file is not found while
 // the others are, and after the folder it stands for is unmounted nothing of
-// it is found.
+// it is found. Mounted again in listing mode, its members are named and
+// described to the scripts.
 TEST_F(ResourceAccessProgramTest, AScriptMountsAKeyedArchiveAndReadsItsMembers) {
   std::vector<uint8_t> archive = KeyedArchive();
   archive.resize(archive.size() - 7);
@@ -101,6 +102,10 @@ vars
   int tailOpened = -7
   int tailLocated = -7
   int afterUnmount = -7
+  int listed = -7
+  int nameDiffers = -7
+  int infoFound = -7
+  int fullSize = -7
   int file = 0
   int scratch = 0
 scene MAIN
@@ -133,6 +138,12 @@ scene MAIN
   native !LocateFile @locate $tailLocated
   native !UnmountArchive @unmount $scratch
   native !FileOpen @openAgain $afterUnmount
+  native !CallDecoderAssist @listing $scratch
+  native !MountArchive @mountListed $listed
+  native !GetArchiveMemberName @secondMember $scratch
+  mov $scratch @compare
+  native !StrCmp @compare $nameDiffers
+  native !GetArchiveMemberInfo @info $infoFound
   ret
 data
 none:       word 0
@@ -150,6 +161,12 @@ read:       word 0 @buffer 1
 locate:     word @tail 0
 unmount:    word @folder 0
 buffer:     word 0
+listing:    word 1 0 1
+mountListed: word @archive 8 1 1
+secondMember: word 8 1
+compare:    word 0 @bigLower
+info:       word 8 @bigLower 0 $fullSize 0 0 0
+bigLower:   string "big.txt"
 archive:    string "DATA.LPK"
 folder:     string "DATA"
 note:       string "data\\note.txt"
@@ -173,7 +190,11 @@ tail:       string "data\\tail.txt"
                                 3,     // cut short: not found
                                 -1,    // yet the archive names it
                                 3,     // unmounted
-                                Variables(app)[16], Variables(app)[17]}));
+                                0,     // mounted again in listing mode
+                                0,     // its second member's name
+                                0,     // found by that name
+                                3000,  // its full size
+                                Variables(app)[20], Variables(app)[21]}));
 }
 
 
