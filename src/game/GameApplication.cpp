@@ -246,9 +246,12 @@ int GameApplication::Configure() {
   SetArchiveManager(archives.get());
   archives->RegisterLpkDecoder();
   archives->LoadPlugins("plugin");
+  // Every archive decoder is in place before the mounts, the Susie
+  // plug-ins' too: a patch in a plug-in's format mounts like an LPK one.
+  LoadPictureDecoders();
   scriptArchiveCode = MountGameArchives(*archives);
   RegisterStartupObjects();
-  LoadPictureDecodersAndPlugins();
+  LoadEffectPluginsAndCacheLimit();
   LoadSoundCodecs();
   const int loaded = settings.Load(*this);
   if (loaded == 0) {
@@ -316,12 +319,15 @@ void GameApplication::RegisterStartupObjects() {
   RegisterStartupEffects(dcpObjects);
 }
 
-void GameApplication::LoadPictureDecodersAndPlugins() {
+void GameApplication::LoadPictureDecoders() {
   // Built-in decoders first: a plug-in that claims the same extension
   // comes after them.
   images.RegisterBuiltInDecoders();
   images.LoadPlugins("plugin");
   ScanSpiPlugins("plugin", archives.get(), &images, true, true);
+}
+
+void GameApplication::LoadEffectPluginsAndCacheLimit() {
   images.SetCacheLimit(ImageCacheMegabytes(imageCacheSetting));
   dcpObjects.LoadPlugins("plugin");
   tcpObjects.LoadPlugins("plugin");

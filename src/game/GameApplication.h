@@ -380,8 +380,13 @@ class GameApplication : public Application {
   // Runs up to count steps; false when the run ends.
   bool RunScriptSteps(int count);
 
-  // The picture decoders, then the plug-ins of every kind in "plugin".
-  void LoadPictureDecodersAndPlugins();
+  // The picture decoders, then the picture plug-ins of "plugin" and its
+  // Susie plug-ins of both kinds (an archive one joins the archive
+  // decoders).
+  void LoadPictureDecoders();
+  // The image cache's limit, then the effect and transition plug-ins of
+  // "plugin", after the built-in entries.
+  void LoadEffectPluginsAndCacheLimit();
   // Publishes the low-priority hooks and registers the built-in layer
   // actions of the start-up group (before any plug-in).
   void RegisterStartupObjects();

@@ -1694,6 +1694,43 @@ TEST_F(GameApplicationTest, StartUpTakesTheFolderOptionAndMountsThePatchesInOrde
   EXPECT_EQ(BaseFolder().find(*platform::ToInternalPath(folder_.string())), std::string::npos);
 }
 
+// An archive decoder from the game's "plugin" folder, of either plug-in
+// interface, is there before the start mounts the patches: a "PATCH.LPK" in
+// the plug-in's own format, which the built-in LPK decoder refuses, is mounted
+// and serves its members.
+TEST_F(GameApplicationTest, PatchesInAPlugInsFormatMountAtStart) {
+  const struct {
+    const char* name;
+    const char* plugin;
+    const char* archive;
+  } cases[] = {
+      {"ArchiveDecoder", "TEST.ADL", "TXA1\nwhich.txt=PLUGIN\n"},
+      {"SusieArchive", "ARCHIVE.SPI", "SAR1\nwhich.txt=PLUGIN\n"},
+  };
+  WriteGameFile("SCRIPT.LPK", ScriptArchive(kGame));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_ / "plugin");
+    std::filesystem::create_directories(folder_ / "plugin");
+    std::filesystem::copy_file(std::string(ORRIVEL_TEST_PLUGIN_DIR) + c.plugin, folder_ / "plugin" / c.plugin);
+    const std::string text = c.archive;
+    WriteGameFile("PATCH.LPK", std::vector<uint8_t>(text.begin(), text.end()));
+    TitledGame app(c.name);
+    app.frameLimit = 600;
+    std::optional<size_t> mounts;
+    std::optional<std::string> which;
+    app.framePump = [&] {
+      mounts = app.archives->GetMountCount();
+      which = ReadGameText("WHICH.TXT");
+      return 0;
+    };
+    const std::string commandLine = "/L" + folder_.string();
+    ASSERT_EQ(app.Run(nullptr, nullptr, commandLine.c_str(), platform::SW_SHOWNORMAL), 0);
+    EXPECT_EQ(mounts, std::optional<size_t>(2)) << "the patch and the scripts";
+    EXPECT_EQ(which, std::optional<std::string>("PLUGIN"));
+  }
+}
+
 // Notes whether the script host still lived when a task of the object
 // list was stopped.
 struct HostWatch {
@@ -1891,6 +1928,100 @@ TEST_F(GameApplicationTest, ASilentMovieShowsTheSamePicturesOnEveryHeadlessRun) 
   EXPECT_GE(numbers[0][0], 0);
   EXPECT_GT(numbers[0][1], numbers[0][0]) << "the movie moves on with the frames";
   EXPECT_EQ(numbers[0], numbers[1]);
+}
+
+
+// The same movie played from a member of a patch archive: the program hands
+// the library a stream over the member, which shows the same pictures at the
+// same frames as the loose file, whether the member's head and bytes are
+// scrambled or stored plain. A packed member cannot be streamed, so nothing
+// of it shows.
+TEST_F(GameApplicationTest, AMovieInAnArchiveShowsAsTheLooseFileDoes) {
+  media::TestMovieRecipe recipe;
+  recipe.framesPerSecond = 25;
+  recipe.frames = 75;
+  std::string error;
+  const std::filesystem::path movieFile = folder_ / "movie.bin";
+  ASSERT_TRUE(media::WriteTestMovie(movieFile.string(), recipe, &error)) << error;
+  std::vector<uint8_t> movie;
+  {
+    std::ifstream in(movieFile, std::ios::binary);
+    movie.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(movieFile);
+  WriteGameFile("SCRIPT.LPK", ScriptArchive(kPlaysAMovie));
+  WriteSettingsFiles([](AppSettings& settings) {
+    settings.boot[7] = 1;  // movies, shown as sprites
+    settings.user[5] = 1;
+  });
+  const struct {
+    const char* name;
+    bool inArchive;
+    bool scrambled;
+    bool packed;
+  } cases[] = {
+      {"Loose", false, false, false},
+      {"Stored", true, false, false},
+      {"Scrambled", true, true, false},
+      {"Packed", true, false, true},
+  };
+  const uint32_t shotFrames[] = {10, 40};
+  std::vector<int32_t> looseNumbers;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_ / "OP.MPG");
+    std::filesystem::remove(folder_ / "PATCH.LPK");
+    if (c.inArchive) {
+      tools::LpkWriterOptions options;
+      options.secondSize = true;
+      options.scrambledHeads = c.scrambled;
+      std::vector<uint8_t> archive;
+      ASSERT_TRUE(tools::BuildLpk("PATCH.LPK", options, {{"op.mpg", movie, c.packed, c.scrambled}}, &archive,
+                                  &error))
+          << error;
+      WriteGameFile("PATCH.LPK", archive);
+    } else {
+      WriteGameFile("OP.MPG", movie);
+    }
+    const std::filesystem::path shotFolder = folder_ / (std::string("shots-") + c.name);
+    std::filesystem::create_directories(shotFolder);
+    std::vector<platform::ScriptedEvent> events;
+    for (uint32_t frame : shotFrames) {
+      platform::ScriptedEvent shot;
+      shot.frame = frame;
+      shot.kind = platform::ScriptedEvent::Kind::Snapshot;
+      shot.text = "at" + std::to_string(frame);
+      events.push_back(shot);
+    }
+    platform::ScriptedEvent quit;
+    quit.frame = shotFrames[1] + 1;
+    events.push_back(quit);
+    platform::ScriptedRun frames(events, true, shotFolder.string());
+    {
+      platform::HeadlessBackend machine;
+      machine.SetRuntimeFolder(folder_.string());
+      platform::ScopedBackend useMachine(machine);
+      TitledGame app(std::string("Movie") + c.name);
+      app.scriptedRun = &frames;
+      Run(app);
+    }
+    std::vector<int32_t> numbers;
+    for (uint32_t frame : shotFrames) {
+      tools::PngPicture picture;
+      ASSERT_TRUE(tools::ReadPng((shotFolder / ("at" + std::to_string(frame) + ".png")).string(), &picture, &error))
+          << error;
+      numbers.push_back(media::ReadPictureNumber(picture.pixels.data(), 64, 48, int32_t(picture.width) * 4));
+    }
+    if (!c.inArchive) {
+      looseNumbers = numbers;
+      ASSERT_GE(numbers[0], 0);
+      EXPECT_GT(numbers[1], numbers[0]);
+    } else if (c.packed) {
+      EXPECT_EQ(numbers, (std::vector<int32_t>{-1, -1})) << "a packed member plays nothing";
+    } else {
+      EXPECT_EQ(numbers, looseNumbers);
+    }
+  }
 }
 
 }  // namespace

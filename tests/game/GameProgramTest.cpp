@@ -201,6 +201,42 @@ TEST_F(GameProgramTest, StopSignalsEndARunWithTheExitTimeWrites) {
   }
 }
 
+// The files the script host writes at the end (the variable file and the
+// scene-flag file the scripts named) are written when a stop signal ends the
+// program: they are in the player's save folder afterwards.
+TEST_F(GameProgramTest, AStopSignalLeavesTheScriptHostsFilesWritten) {
+  WriteGame(R"(
+vars
+  int kept autosave = 1
+  int scratch = 0
+scene MAIN
+  native !SetVariableFileName @variables $scratch
+  native !NativeSetSceneFlagFileName @flags $scratch
+  set 42 $kept
+loop:
+  yield
+  jmp @loop
+data
+variables: word @variableFile
+flags:     word @flagFile
+variableFile: string "ENDVARS.DAT"
+flagFile:     string "ENDFLAGS.DAT"
+)");
+  const fs::path input = Input(kFarInput);
+  Child run = StartOnGame({"--input", input.string()}, true);
+  ASSERT_TRUE(WaitForStart()) << run.Err();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(PlayerFolder() / "ENDVARS.DAT"));
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EXPECT_TRUE(fs::exists(PlayerFolder() / "ENDVARS.DAT"));
+  const Bytes flags = ReadBytes(PlayerFolder() / "ENDFLAGS.DAT");
+  ASSERT_GE(flags.size(), 4u);
+  EXPECT_EQ(std::string(flags.begin(), flags.begin() + 4), "TLOG");
+}
+
 // The second signal ends a run at once, headless and in a window: a
 // headless run whose scripts never come back to the main loop cannot take
 // the orderly road the first one asked for; in a window (where the first
