@@ -1,16 +1,22 @@
-// A wave started on a background layer and then moved into one of the
-// frame's effect slots (so that a save keeps it) comes back from a load as
-// the wave it was: the same kind, the same words, the same picture.
+// What the frame's layers show comes back from a save and a load as it
+// was: a wave started on a background layer and then moved into one of the
+// effect slots (so that a save keeps it) is the same wave, with the same
+// kind, words and picture; a background animation that a script paused, or
+// waited for to its end, shows the frame it stood at, and a paused one goes
+// on from there when the script resumes it.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../frame/FramePictures.h"
 #include "SavedStoryGame.h"
+#include "effect/BgAnimeAction.h"
 #include "frame/TgsLayerSets.h"
+#include "layout/LayoutWriter.h"
 #include "raster/Surface.h"
 
 namespace orrivel {
@@ -77,6 +83,97 @@ TEST_F(FrameMovedEffectsTest, AWaveMovedIntoAnEffectSlotComesBackFromALoadAsItRa
       EXPECT_TRUE(SameScreen(*before, *Rendered(frame)));
     });
   }
+}
+
+// The colours of the background animation's three 100 ms frames.
+constexpr uint32_t kFrames[] = {0xFF202020, 0xFF404040, 0xFF606060};
+
+class FrameHeldAnimationTest : public testing::SavedStoryGameTest {
+ protected:
+  // The story over a background, and "OPENING.LAD": one sequence of the
+  // three frames, full-screen pictures.
+  void WriteGame(const std::string& story) {
+    WriteStory(story);
+    Write("BG01A.ELG", test::PlacedPicture(1280, 720, 0, 0, 0xFF204060));
+    std::filesystem::create_directories(folder_ / "ANIME");
+    tools::LadDocument lad;
+    lad.header[0] = lad.header[2] = 8;
+    lad.SetSequenceCount(1);
+    for (int16_t i = 0; i < 3; ++i) {
+      const std::string name = "P" + std::to_string(i) + ".ELG";
+      Write("ANIME/" + name, test::PlacedPicture(1280, 720, 0, 0, kFrames[i]));
+      lad.frames.push_back({i, 100, 0, 0, 0});
+      lad.names.push_back({name, 0, 0});
+    }
+    lad.frames.push_back({-1, 0, 0, 0, 0});
+    Write("OPENING.LAD", tools::WriteLad(lad));
+  }
+  static uint32_t Shown(TgsFrame& frame) { return Pixel(*Rendered(frame), 4, 4); }
+  static const BgAnimeAction* Animation(TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    return dynamic_cast<const BgAnimeAction*>(sets.ActionOf(sets.GetLayer(TgsLayerSets::kFront).animation));
+  }
+  // Saves, clears the layer and loads the save back, the screen shown at
+  // once.
+  void SaveClearAndLoad(GameApplication& app, TgsFrame& frame) {
+    SavedStoryGameTest::SaveChangeAndLoad(app, frame, true,
+                                          [](TgsLayerSets& sets) { sets.ClearLayer(0, TgsLayerSets::kFront); });
+  }
+};
+
+// Paused on its second frame, the animation shows that frame after a load,
+// stays there, and plays on from it to its end when resumed.
+TEST_F(FrameHeldAnimationTest, APausedAnimationShowsItsFrameAfterALoadAndResumesFromIt) {
+  WriteGame("module T\n[bg \"BG01A.ELG\" 0][bg_anime \"OPENING.LAD\" 0 0 0][bg_anime_control 0 1 0 0]");
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    StepTo(app, 0);
+    StepTo(app, 150);
+    ASSERT_EQ(Shown(frame), kFrames[1]);
+    ASSERT_EQ(sets.ControlLayerAnimation(TgsLayerSets::kFront, 2, 0, 0), 0);  // pause
+    StepTo(app, 1000);
+    ASSERT_EQ(Shown(frame), kFrames[1]);
+
+    SaveClearAndLoad(app, frame);
+    ASSERT_NE(Animation(frame), nullptr);
+    EXPECT_EQ(Shown(frame), kFrames[1]);
+    EXPECT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kPaused);
+    EXPECT_EQ(sets.GetLayer(TgsLayerSets::kFront).record.animationState, 0u) << "as the pause left it";
+    StepTo(app, 0);
+    StepTo(app, 1000);
+    EXPECT_EQ(Shown(frame), kFrames[1]);
+
+    ASSERT_EQ(sets.ControlLayerAnimation(TgsLayerSets::kFront, 3, 0, 0), 0);  // resume
+    StepTo(app, 1010);
+    StepTo(app, 1150);
+    EXPECT_EQ(Shown(frame), kFrames[2]);
+    for (uint32_t ms = 1200; ms <= 2000; ms += 50) StepTo(app, ms);
+    EXPECT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kStopped);
+    EXPECT_EQ(Shown(frame), kFrames[2]);
+  });
+}
+
+// Waited for to its end, the animation shows its last frame after a load
+// and ends there.
+TEST_F(FrameHeldAnimationTest, AnAnimationWaitedForToItsEndShowsItsLastFrameAfterALoad) {
+  WriteGame("module T\n[bg \"BG01A.ELG\" 0][bg_anime \"OPENING.LAD\" 0 0 0][bg_anime_control 0 1 0 0]");
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    for (uint32_t ms = 0; ms <= 1000; ms += 50) StepTo(app, ms);
+    ASSERT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kStopped);
+    // The wait finds it ended and returns at once.
+    ASSERT_EQ(sets.WaitLayerAnimation(TgsLayerSets::kFront, true), 0);
+    ASSERT_EQ(Shown(frame), kFrames[2]);
+
+    SaveClearAndLoad(app, frame);
+    ASSERT_NE(Animation(frame), nullptr);
+    EXPECT_EQ(Shown(frame), kFrames[2]);
+    for (uint32_t ms = 0; ms <= 1000; ms += 50) StepTo(app, ms);
+    EXPECT_EQ(Shown(frame), kFrames[2]);
+    EXPECT_EQ(Animation(frame)->PlayState(), BgAnimeAction::kStopped);
+  });
 }
 
 }  // namespace
