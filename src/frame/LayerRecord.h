@@ -37,6 +37,9 @@ struct LayerRecord {
   float rotationScale = 0.0f;  // 0: no rotation
   int32_t rotationAngle = 0;
   uint32_t animationState = 0;     // 1 while the animation replaces the picture
+  // In a save only: the animation stands paused on the frame the sequence
+  // and frame word name (a load shows that frame and pauses there).
+  static constexpr uint32_t kAnimationPausedInSave = 2;
   int32_t animationSequence = 0;   // -1: the animation name is a movie
   int32_t animationFrame = 0;
 

@@ -32,6 +32,7 @@ constexpr uint32_t kReapplyFadeMs = 500;
 enum LayerSetting : size_t { kRuleMirror, kRuleFlip, kBgTints, kAutoColour, kSpriteOrder };
 constexpr int32_t kPivotAt = 5;  // a rotation centre given as (x, y)
 constexpr int32_t kRequestPlay = 1;
+constexpr int32_t kRequestPause = 2;
 
 using Kind = EffectSlotRecord::Kind;
 
@@ -115,8 +116,10 @@ bool RestoreLayer(TgsLayerSets& sets, int32_t set, const LayerRecord& saved, boo
     sets.LoadLayerImage(saved.imageName, set);
     sets.SetLayerColour(saved.colour, set);
   }
+  const bool paused = saved.animationState == LayerRecord::kAnimationPausedInSave;
   if (animated && saved.animationState != 0) {
     sets.ControlLayerAnimation(set, kRequestPlay, 0, 0);
+    if (paused) sets.ControlLayerAnimation(set, kRequestPause, 0, 0);
     keepsFadeAway = keepsFadeAway || set == TgsLayerSets::kFront;
   }
   if (saved.pixelOpStrength) sets.ApplyLayerPixelOp(saved.pixelOpStrength, set);
@@ -137,7 +140,7 @@ bool RestoreLayer(TgsLayerSets& sets, int32_t set, const LayerRecord& saved, boo
   // made, the animation's state words) comes back as it was.
   LayerRecord& live = sets.GetLayer(set).record;
   live.tintClass = saved.tintClass;
-  live.animationState = saved.animationState;
+  live.animationState = paused ? 0 : saved.animationState;
   live.animationSequence = saved.animationSequence;
   live.animationFrame = saved.animationFrame;
   return keepsFadeAway;
@@ -184,9 +187,11 @@ bool RestoreEffectSlot(TgsLayerSets& sets, int32_t slot, const EffectSlotRecord&
 }
 
 // A layer as a save keeps it. An animation that has played to its end by
-// itself still shows its last frame: it is saved as a play of that frame
-// alone, so that a load shows the frame and ends there instead of playing
-// the whole animation again.
+// itself still shows its last frame, whether or not a wait for it has
+// ended since: it is saved as a play of that frame alone, so that a load
+// shows the frame and ends there instead of playing the whole animation
+// again (or showing none of it). One that a script paused is saved as that
+// frame, paused, so that a later resume plays on from it.
 //
 // An effect on the layer that has ended by itself is not started again by a
 // load, so the save takes the place the picture stands at: a pan that ran
@@ -215,11 +220,15 @@ LayerRecord SavedLayerRecord(TgsLayerSets& sets, int32_t set) {
   if (!saved.HasZoom() && saved.rotationScale == 0.0f && !framesShown && canvas && EffectEndedOn(sets, set))
     canvas->GetBackground(nullptr, &saved.x, &saved.y, nullptr, nullptr, nullptr);
   const auto* animation = dynamic_cast<const BgAnimeAction*>(sets.ActionOf(layer.animation));
-  if (saved.animationState == 0 || !animation || animation->PlayState() != BgAnimeAction::kStopped) return saved;
-  const int32_t last = animation->ShownStep();
-  if (last < 0) return saved;
+  if (!animation) return saved;
+  const BgAnimeAction::State state = animation->PlayState();
+  // A stopped animation that shows no frame was stopped by the script and
+  // gave the layer its own picture back.
+  const int32_t shown = animation->ShownStep();
+  if ((state != BgAnimeAction::kStopped && state != BgAnimeAction::kPaused) || shown < 0) return saved;
   saved.animationSequence = animation->Sequence();
-  saved.animationFrame = last;
+  saved.animationFrame = shown;
+  saved.animationState = state == BgAnimeAction::kPaused ? LayerRecord::kAnimationPausedInSave : 1;
   return saved;
 }
 

@@ -385,8 +385,10 @@ int32_t TgsLayerSets::StartBgDistortion(int32_t set, int32_t mode, int32_t w1, i
       ReleaseActionSlot(slot.holder);
       slot.holder = layer.effect;
       layer.effect.Clear();
-      WriteEffectRecord(&slot, std::strcmp(running->GetName(), "bg_rast") == 0 ? Kind::kBgRast : Kind::kBgHaze10,
-                        {SetIndex(set), w1, w2, w3, w4, byte}, nullptr, w5);
+      // The slot records the wave as it was started (its kind, its words),
+      // not the words of this command, which only name the slot.
+      slot.record = layer.wave;
+      slot.record.p[0] = SetIndex(set);
       return 0;
     }
     for (size_t i = 0; i < kEffectSlots; ++i) {
@@ -421,6 +423,11 @@ int32_t TgsLayerSets::StartBgDistortion(int32_t set, int32_t mode, int32_t w1, i
     if (made != 0) return mode == 0 ? 2 : 3;
   }
   WriteEffectRecord(effect, kind, {SetIndex(set), w1, w2, w3, w4, byte}, nullptr, w5);
+  if (!effect) {
+    EffectSlot wave;
+    WriteEffectRecord(&wave, kind, {SetIndex(set), w1, w2, w3, w4, byte}, nullptr, w5);
+    GetLayer(set).wave = wave.record;
+  }
   return 0;
 }
 

@@ -137,6 +137,10 @@ class TgsLayerSets : private LayerHost {
     ActionHolder effect;
     ActionHolder quake;
     ActionHolder animation;
+    // The record a wave started on the layer's own holder would write into
+    // an effect slot: moving the wave into a slot records it, so that a
+    // load starts the same wave again.
+    EffectSlotRecord wave;
     // The LAD file a "bg_anime" plays; it outlives the action.
     std::unique_ptr<LadAnimation> lad;
   };
