@@ -185,6 +185,7 @@ TEST(MovieLibraryTest, PlayStateFollowsTheOperations) {
   EXPECT_EQ(movie.control->PauseDepth(), 1);
   EXPECT_EQ(movie.State(), 0);
   EXPECT_EQ(c.Resume(), 0);
+  movie.Settle();
   EXPECT_EQ(movie.State(), 1);
   EXPECT_EQ(c.Stop(), 0);
 
@@ -219,6 +220,7 @@ TEST(MovieLibraryTest, PlayStateFollowsTheOperations) {
   EXPECT_EQ(movie.State(), 2);
   EXPECT_EQ(movie.control->PauseDepth(), 0);
   EXPECT_EQ(c.Resume(), 0);
+  movie.Settle();
   EXPECT_EQ(movie.State(), 1);
   // A seek while running keeps running.
   EXPECT_EQ(c.Seek(kSecond / 5), 0);
