@@ -234,15 +234,6 @@ class AnimationPlayerProgramTest : public RunningGameTest {
     app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
     return value;
   }
-  // The window's pixel as 0xRRGGBB.
-  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
-    tools::PngPicture picture;
-    std::string error;
-    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
-    if (picture.width == 0) return 0xFFFFFFFF;
-    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
-    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
-  }
 };
 
 // Made on the sprite (native 529's cell 3), or made on the green picture

@@ -17,6 +17,7 @@
 #include "SobAssembler.h"
 #include "game/AppSettings.h"
 #include "game/ConfirmBox.h"
+#include "elg/PngFile.h"
 #include "game/GameApplication.h"
 #include "natives/ProcessObjects.h"
 #include "platform/DialogService.h"
@@ -169,6 +170,22 @@ class RunningGameTest : public ::testing::Test {
     app.frameLimit = 600;
     const std::string commandLine = "/L" + folder_.string();
     EXPECT_EQ(app.Run(nullptr, nullptr, commandLine.c_str(), platform::SW_SHOWNORMAL), 0);
+  }
+  // Script variable n (in declared order) after the run.
+  static int32_t Read(GameApplication& app, size_t variable) {
+    uint32_t value = 0;
+    app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
+    return int32_t(value);
+  }
+  // The pixel at (x, y) of the snapshot named shot, as 0xRRGGBB
+  // (0xFFFFFFFF when the snapshot cannot be read).
+  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) const {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
+    if (picture.width == 0) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
+    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
   }
   // The script's int variables after the run, in their declared order.
   static std::vector<int32_t> Variables(GameApplication& app) {

@@ -50,20 +50,6 @@ class SceneObjectsProgramTest : public RunningGameTest {
     platform::ScriptedRun run(std::move(events), true, folder_.string());
     RunInput(app, run, [] {});
   }
-  static int32_t Read(GameApplication& app, size_t variable) {
-    uint32_t value = 0;
-    app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
-    return int32_t(value);
-  }
-  // The window's pixel as 0xRRGGBB.
-  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
-    tools::PngPicture picture;
-    std::string error;
-    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
-    if (picture.width == 0) return 0xFFFFFFFF;
-    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
-    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
-  }
 };
 
 // The script takes the screen canvas away (native 239 with 0), so the

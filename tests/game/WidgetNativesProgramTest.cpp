@@ -49,15 +49,6 @@ class WidgetNativesProgramTest : public RunningGameTest {
       app.scripts->Space().ReadString(characters, text, records[index].size);
     return text;
   }
-  // The window's pixel as 0xRRGGBB.
-  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
-    tools::PngPicture picture;
-    std::string error;
-    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
-    if (picture.width == 0) return 0xFFFFFFFF;
-    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
-    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
-  }
 };
 
 // An 8-bit strip of `cells` cells of 16 x 16, cell i all palette index
