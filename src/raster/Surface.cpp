@@ -134,17 +134,13 @@ bool Surface::FillRgbBox(int32_t x, int32_t y, int32_t width, int32_t height, ui
 
 bool Surface::FillRect(uint32_t value, const Rect* rect) {
   const Rect clip = clipRect_;
+  const Rect* area = rect != nullptr ? rect : &clip;
   Rect filled;
-  if (GetBitsPerPixel() == 8) {
-    // Scripts fill an 8-bit picture (a mask, a rule) with a palette index
-    // in the value's low byte; the packed-colour fill knows 32 bits only.
-    if (!DibImage::FillRgb(uint8_t(value), 0, 0, rect != nullptr ? rect : &clip, &filled)) return false;
-    if (filled.IsEmpty()) return false;
-    MarkDirty(filled);
-    return true;
-  }
-  if (!DibImage::FillColor(value, rect != nullptr ? rect : &clip, &filled)) return false;
-  if (filled.IsEmpty()) return false;
+  // Scripts fill an 8-bit picture (a mask, a rule) with a palette index in
+  // the value's low byte; the packed-colour fill knows 32 bits only.
+  const bool done = GetBitsPerPixel() == 8 ? DibImage::FillRgb(uint8_t(value), 0, 0, area, &filled)
+                                           : DibImage::FillColor(value, area, &filled);
+  if (!done || filled.IsEmpty()) return false;
   MarkDirty(filled);
   return true;
 }

@@ -26,7 +26,7 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
 #define ORRIVEL_SDL_FUNCTIONS(X)                                                                           \
   X(CloseAudioDevice) X(CreateColorCursor) X(CreateRGBSurfaceWithFormatFrom) X(CreateRenderer)             \
   X(CreateSystemCursor) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture)              \
-  X(DestroyWindow) X(DisableScreenSaver) X(EnableScreenSaver) X(EventState) X(FillRect) X(FreeSurface)                   \
+  X(DestroyWindow) X(DisableScreenSaver) X(EnableScreenSaver) X(EventState) X(FillRect) X(FreeSurface)     \
   X(GameControllerGetAxis) X(GameControllerGetButton) X(GameControllerGetJoystick) X(GameControllerName)   \
   X(GameControllerOpen) X(GetAudioDeviceName) X(GetClipboardText) X(GetCurrentAudioDriver)                 \
   X(GetCurrentDisplayMode) X(GetDesktopDisplayMode) X(GetDisplayBounds) X(GetDisplayMode)                  \
