@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "SobAssembler.h"
 #include "game/AppSettings.h"
@@ -208,31 +209,11 @@ stateName: string "MATH.DAT"
 )";
 }
 
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-  return value;
-}
-
 // The text of the state file, wherever the player's folder put it.
 std::optional<std::string> ProbeText(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->path().filename() != name) continue;
-    const std::string bytes = test::ReadText(it->path());
-    if (bytes.size() < 20 || U32At(bytes, 8) != 4) return std::nullopt;
-    const uint32_t length = U32At(bytes, 16);
-    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
-    return bytes.substr(20, length - 1);
-  }
-  return std::nullopt;
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::optional<test::ProbeState> state = test::ReadProbeState(folder, name);
+  if (!state) return std::nullopt;
+  return state->text;
 }
 
 class BaseServicesProgramTest : public ::testing::Test {
@@ -250,19 +231,11 @@ class BaseServicesProgramTest : public ::testing::Test {
   // Thread mode (USER.CFG byte 0) runs the scripts as a job on the worker
   // thread while the window thread waits on its messages.
   void WriteGame(const std::string& scripts, bool threadMode = false) {
-    AppSettings settings;
+    AppSettings settings = test::ProbeGameSettings();
     settings.user[0] = threadMode ? 1 : 0;
-    settings.SetSaveFolderMode(3);
-    settings.info[0] = "PROGRAM";
-    settings.info[4] = "Saves";
-    settings.window[0] = 2;
-    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
-    sob::Project project;
+    test::WriteSettingsFiles(game_, settings);
     std::string error;
-    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    ASSERT_TRUE(test::WriteScripts(game_, scripts, error)) << error;
   }
 
   fs::path root_, game_;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "SobAssembler.h"
 #include "WindowOnDisplay.h"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 using test::Child;
 using test::DropOutcome;
 using test::kSlowMachine;
+using test::ProbeState;
+using test::ReadProbeState;
 using test::WaitFor;
 
 // MAIN shows a 640 x 480 screen canvas. Each press of action 4 (Enter)
@@ -109,38 +112,6 @@ secondState: word @secondName 2 $count $second
 secondName:  string "SECOND.DAT"
 )";
 
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-  return value;
-}
-
-// What the probe wrote last in a state file: its number and its text.
-struct ProbeState {
-  uint32_t number = 0;
-  std::string text;
-};
-
-std::optional<ProbeState> ReadProbeState(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->path().filename() != name) continue;
-    const std::string bytes = test::ReadText(it->path());
-    if (bytes.size() < 20 || U32At(bytes, 8) != 4) return std::nullopt;
-    const uint32_t length = U32At(bytes, 16);
-    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
-    return ProbeState{U32At(bytes, 12), bytes.substr(20, length - 1)};
-  }
-  return std::nullopt;
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A host path as the scripts are given it: on the root drive, with
 // backslashes.
 std::string ScriptPath(const fs::path& path) {
@@ -169,18 +140,9 @@ class FileDropProgramTest : public ::testing::Test {
   }
 
   void WriteGame() {
-    AppSettings settings;
-    settings.SetSaveFolderMode(3);
-    settings.info[0] = "PROGRAM";
-    settings.info[4] = "Saves";
-    settings.window[0] = 2;
-    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
-    sob::Project project;
+    test::WriteSettingsFiles(game_, test::ProbeGameSettings());
     std::string error;
-    ASSERT_TRUE(sob::Assemble(kDropProbe, project, error)) << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    ASSERT_TRUE(test::WriteScripts(game_, kDropProbe, error)) << error;
   }
 
   std::optional<ProbeState> Probe(const std::string& name) const { return ReadProbeState(root_ / "data", name); }

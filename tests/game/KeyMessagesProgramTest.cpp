@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "SobAssembler.h"
 #include "WindowOnDisplay.h"
@@ -32,6 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::Child;
 using test::kSlowMachine;
+using test::ProbeState;
+using test::ReadProbeState;
 using test::WaitFor;
 
 // MAIN makes a screen canvas of 640 x 480, a font, a single-line text entry
@@ -379,38 +382,6 @@ std::vector<Step> LockSteps() {
   };
 }
 
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-  return value;
-}
-
-// What a probe wrote last in a state file: its frame count and its text.
-struct ProbeState {
-  uint32_t frames = 0;
-  std::string text;
-};
-
-std::optional<ProbeState> ReadProbeState(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->path().filename() != name) continue;
-    const std::string bytes = test::ReadText(it->path());
-    if (bytes.size() < 20 || U32At(bytes, 8) != 4) return std::nullopt;
-    const uint32_t length = U32At(bytes, 16);
-    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
-    return ProbeState{U32At(bytes, 12), bytes.substr(20, length - 1)};
-  }
-  return std::nullopt;
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // The input file of a walk: the pointer at the screen's centre first, then
 // a step every 40 frames, its acts 5 frames apart.
 constexpr int32_t kFirstStepFrame = 30, kStepFrames = 40, kActFrames = 5;
@@ -446,19 +417,11 @@ class KeyMessagesProgramTest : public ::testing::Test {
   // The input method is the player's (USER.CFG byte 16): 2 the window's
   // key messages, 1 the keyboard polled each frame.
   void WriteGame(const char* scripts, uint8_t inputMethod = 2) {
-    AppSettings settings;
+    AppSettings settings = test::ProbeGameSettings();
     settings.user[16] = inputMethod;
-    settings.SetSaveFolderMode(3);
-    settings.info[0] = "PROGRAM";
-    settings.info[4] = "Saves";
-    settings.window[0] = 2;
-    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
-    sob::Project project;
+    test::WriteSettingsFiles(game_, settings);
     std::string error;
-    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    ASSERT_TRUE(test::WriteScripts(game_, scripts, error)) << error;
   }
 
   std::optional<ProbeState> Probe(const std::string& name) const { return ReadProbeState(root_ / "data", name); }
@@ -504,11 +467,11 @@ class KeyMessagesProgramTest : public ::testing::Test {
   // Waits until the probe has lived `frames` frames more than now.
   bool FramesPass(const std::string& file, uint32_t frames) {
     const std::optional<ProbeState> now = Probe(file);
-    const uint32_t from = now ? now->frames : 0;
+    const uint32_t from = now ? now->number : 0;
     return WaitFor(
         [&] {
           const std::optional<ProbeState> later = Probe(file);
-          return later && later->frames >= from + frames;
+          return later && later->number >= from + frames;
         },
         kSlowMachine);
   }

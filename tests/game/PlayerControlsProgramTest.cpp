@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "RunningGame.h"
 #include "SobAssembler.h"
@@ -476,44 +477,9 @@ TEST_F(PlayerControlsProgramTest, EachKindAnswersAnInputFilesClicksWheelAndKeys)
 namespace fs = std::filesystem;
 using test::Child;
 using test::kSlowMachine;
+using test::ProbeState;
 using test::WaitFor;
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// What the probe wrote last: its frame count and its record.
-struct ProbeState {
-  uint32_t frames = 0;
-  std::string record;
-};
-
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-  return value;
-}
-
-// CONTROLS.DAT's header (the state file's int and text), nothing until the
-// probe wrote it.
-std::optional<ProbeState> ReadProbeState(const fs::path& folder) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->path().filename() != "CONTROLS.DAT") continue;
-    const std::string bytes = test::ReadText(it->path());
-    if (bytes.size() < 20 || U32At(bytes, 8) != 4) return std::nullopt;
-    const uint32_t length = U32At(bytes, 16);
-    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
-    ProbeState state;
-    state.frames = U32At(bytes, 12);
-    state.record = bytes.substr(20, length - 1);
-    return state;
-  }
-  return std::nullopt;
-}
+using test::WriteBytes;
 
 class PlayerControlsWindowTest : public ::testing::Test {
  protected:
@@ -533,18 +499,9 @@ class PlayerControlsWindowTest : public ::testing::Test {
 
   // The probe's game: a 640 x 480 screen in a window named PROGRAM.
   void WriteGame() {
-    AppSettings settings;
-    settings.SetSaveFolderMode(3);
-    settings.info[0] = "PROGRAM";
-    settings.info[4] = "Saves";
-    settings.window[0] = 2;
-    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
-    sob::Project project;
+    test::WriteSettingsFiles(game_, test::ProbeGameSettings());
     std::string error;
-    ASSERT_TRUE(sob::Assemble(kControlsProbe, project, error)) << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    ASSERT_TRUE(test::WriteScripts(game_, kControlsProbe, error)) << error;
     for (const auto& [name, bytes] : ProbePictures()) WriteBytes(game_ / name, bytes);
   }
   bool StartDisplay() {
@@ -568,16 +525,18 @@ class PlayerControlsWindowTest : public ::testing::Test {
     top_ = window->top;
     return window->width == 640 && window->height == 480 && Xdotool("windowfocus --sync " + window->id);
   }
-  std::optional<ProbeState> Probe() const { return ReadProbeState(root_ / "data"); }
+  // CONTROLS.DAT's header (the state file's int and text), nothing until
+  // the probe wrote it.
+  std::optional<ProbeState> Probe() const { return test::ReadProbeState(root_ / "data", "CONTROLS.DAT"); }
   // Waits until the probe has lived `frames` frames more than now: what
   // the X server held for the game by then has reached the scripts.
   bool FramesPass(uint32_t frames) {
     const std::optional<ProbeState> now = Probe();
-    const uint32_t from = now ? now->frames : 0;
+    const uint32_t from = now ? now->number : 0;
     return WaitFor(
         [&] {
           const std::optional<ProbeState> later = Probe();
-          return later && later->frames >= from + frames;
+          return later && later->number >= from + frames;
         },
         kSlowMachine);
   }
@@ -632,14 +591,14 @@ TEST_F(PlayerControlsWindowTest, EachKindAnswersThePlayersClicksWheelAndKeysAsAn
     WaitFor(
         [&] {
           const std::optional<ProbeState> state = Probe();
-          const std::string record = state ? state->record : std::string();
+          const std::string record = state ? state->text : std::string();
           return record == expected[i] || expected[i].compare(0, record.size(), record) != 0;
         },
         kSlowMachine);
     ASSERT_TRUE(FramesPass(kActFrames)) << Err();
     const std::optional<ProbeState> state = Probe();
     ASSERT_TRUE(state);
-    ASSERT_EQ(state->record, expected[i]) << Err();
+    ASSERT_EQ(state->text, expected[i]) << Err();
   }
   EXPECT_EQ(Stop(), "exit 0") << Err();
 }
