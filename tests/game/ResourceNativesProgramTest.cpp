@@ -67,8 +67,8 @@ class ResourceNativesProgramTest : public testing::RunningGameTest {
 
 // The path natives split a script's path without taking the backslash that
 // ends a two-byte character for a separator; the disc search finds a file at
-// the root of a mounted disc and names that root; the listing gives a
-// file's last-write time in local time.
+// the root of a mounted disc and names that root; a listing of files that
+// goes down into sub-folders gives a file's last-write time in local time.
 constexpr const char* kPathsProbe = R"(
 vars
   int cut = -7
@@ -92,6 +92,7 @@ vars
   int lastAt = 0
   int cutAt = 0
   int rootAt = 0
+  int firstName = 0
   int n = 0
 scene MAIN
   set @ext $extAt
@@ -112,6 +113,7 @@ scene MAIN
   native !ListFolder @listArgs $listed
   native !GetListingInfo @infoArgs $info
   native !GetListingInfo @pastArgs $infoPast
+  native !GetListingName @firstEntry $firstName
   ret
 data
 extArgs:     word @path @ext
@@ -122,9 +124,10 @@ cutArgs:     word @cutPath
 cutNoneArgs: word @plain
 findArgs:    word @discFile @root
 missArgs:    word @noFile 0
-listArgs:    word @folder 0 1 0
-infoArgs:    word 0 $year $month $day $hour $minute $second $weekday
-pastArgs:    word 1 $year
+listArgs:    word @folder 0 0 1
+firstEntry:  word 0
+infoArgs:    word 1 $year $month $day $hour $minute $second $weekday
+pastArgs:    word 2 $year
 path:        string "A\\\x95\\B.TXT"
 lastPath:    string "SYS\\PIC\\A.ELG"
 cutPath:     string "A\\\x95\\B.TXT"
@@ -145,6 +148,8 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
   std::ofstream(disc / "DISC.ID") << "disc";
   std::filesystem::create_directories(folder_ / "TIMED");
   std::ofstream(folder_ / "TIMED" / "T.BIN") << "t";
+  std::filesystem::create_directories(folder_ / "TIMED" / "SUB");
+  std::ofstream(folder_ / "TIMED" / "SUB" / "S.BIN") << "s";
   // 2021-03-04 05:06:08 local time, a Thursday.
   std::tm local{};
   local.tm_year = 121;
@@ -175,7 +180,7 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
     GameApplication app;
     RunToEnd(app);
     const std::vector<int32_t> v = Variables(app);
-    ASSERT_EQ(v.size(), 22u);
+    ASSERT_EQ(v.size(), 23u);
     EXPECT_EQ(TextAt(app, v[14]), "TXT");
     EXPECT_EQ(TextAt(app, v[15]), "A\\\x95\\B");
     EXPECT_EQ(TextAt(app, v[16]), "\x95\\B.TXT");
@@ -187,7 +192,8 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
     EXPECT_EQ(v[2], 0) << "on the disc";
     EXPECT_EQ(TextAt(app, v[20]), discRoot);
     EXPECT_EQ(v[3], 2) << "a disc, but without the file";
-    EXPECT_EQ(v[4], 1) << "one file listed";
+    EXPECT_EQ(v[4], 2) << "files only, the sub-folder's too";
+    EXPECT_EQ(TextAt(app, v[21]), "SUB\\S.BIN") << "a sub-folder's files before the folder's own";
     EXPECT_EQ(v[5], 1);
     EXPECT_EQ(std::vector<int32_t>(v.begin() + 7, v.begin() + 14), (std::vector<int32_t>{2021, 3, 4, 5, 6, 8, 4}));
     EXPECT_EQ(v[6], 0) << "past the listing";
@@ -199,7 +205,7 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
     GameApplication app;
     RunToEnd(app);
     const std::vector<int32_t> v = Variables(app);
-    ASSERT_EQ(v.size(), 22u);
+    ASSERT_EQ(v.size(), 23u);
     EXPECT_EQ(v[2], 1);
     EXPECT_EQ(v[3], 1);
   }
