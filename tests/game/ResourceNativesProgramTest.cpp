@@ -819,7 +819,7 @@ std::string WaitFrames(const std::string& label, int frames) {
 // while a loose file of the same name plays, the library opening files
 // itself; the volume goes to the library as an attenuation; a seek of
 // 1500 ms is 15 000 000 units of 100 ns; the rate the script sets and then
-// adjusts is the speed the movie runs at.
+// adjusts is the speed the movie runs at, and a rate of 0 is refused.
 std::string MovieProbe() {
   return R"(
 vars
@@ -840,6 +840,7 @@ vars
   int adjustZero = -7
   int adjust = -7
   int p3 = -7
+  int zeroRate = -7
   int step = 0
   int n = 0
 scene MAIN
@@ -870,6 +871,7 @@ scene MAIN
          R"(  native !GetMoviePosition @none $p2
   native !AdjustMovieRate @none $adjustZero
   native !AdjustMovieRate @andOneHalf $adjust
+  native !SetMovieRate @none $zeroRate
 )" + WaitFrames("atTwo", 25) +
          R"(  native !GetMoviePosition @none $p3
   native !CloseMovie @none $n
@@ -930,14 +932,14 @@ TEST_F(ResourceNativesProgramTest, TheMovieLibraryRefusesWindowsMediaStreamsAndT
       [&] {
         const std::vector<int32_t> v = Variables(app);
         SpriteMovie* movie = app.movies.Sprite();
-        if (v.size() != 19 || movie == nullptr || movie->Control() == nullptr) return;
-        const int32_t step = v[17];
+        if (v.size() != 20 || movie == nullptr || movie->Control() == nullptr) return;
+        const int32_t step = v[18];
         if (step >= 1 && step <= 3 && !attenuation.count(step)) attenuation[step] = movie->Control()->GetVolume();
         if (step == 4 && afterSeek < 0) movie->Control()->GetPosition(&afterSeek);
       },
       900);
   const std::vector<int32_t> v = Variables(app);
-  ASSERT_EQ(v.size(), 19u);
+  ASSERT_EQ(v.size(), 20u);
   EXPECT_EQ(v[0], 6) << "a wmv member reaches the library, which refuses it";
   EXPECT_EQ(v[1], 6) << "as does an asf member";
   EXPECT_EQ(v[2], 3) << "a kind the program does not know";
@@ -953,6 +955,7 @@ TEST_F(ResourceNativesProgramTest, TheMovieLibraryRefusesWindowsMediaStreamsAndT
   EXPECT_EQ(v[12], 0);
   EXPECT_EQ(v[14], 0) << "no change";
   EXPECT_EQ(v[15], 0);
+  EXPECT_EQ(v[17], 2) << "a rate of 0 is refused and the movie keeps its rate";
   const double atOne = v[11] - v[10], atHalf = v[13] - v[11], atTwo = v[16] - v[13];
   EXPECT_GT(atOne, 200.0) << v[10] << " " << v[11];
   EXPECT_NEAR(atHalf / atOne, 0.5, 0.1) << v[11] << " " << v[13];
