@@ -344,7 +344,8 @@ TEST_F(ResourceNativesProgramTest, VariableNativesResetClearAndSnapshotByScopeAn
 
 // The voice table the game read at its start, as natives 7 and 8 give it to
 // the scripts: levels and switches written and read back, the name in use
-// following the second flag (an empty second name keeps the first), the
+// following the second flag as the record's own first or second name (an
+// empty second name keeps the first), the
 // voice id paired with a speaker, and the answers for a speaker or field
 // outside the table. The float natives compute in double precision and
 // round once to the float they return.
@@ -374,7 +375,6 @@ vars
   int quotient = -7
   int byZero = -7
   int roundedOnce = -7
-  int n = 0
 scene MAIN
   native !GetVoiceInfo @aLevel $level
   native !SetVoiceInfo @aLevelTo128 $setLevel
@@ -387,9 +387,6 @@ scene MAIN
   native !GetVoiceInfo @fieldSeven $badField
   native !GetVoiceInfo @aSecond $secondFlag
   native !GetVoiceInfo @aInUse $inUse
-  mov $inUse @keepInUse+4
-  native !StrCopy @keepInUse $n
-  set @firstInUse $inUse
   native !GetVoiceInfo @aFirstName $firstName
   native !GetVoiceInfo @aSecondName $secondName
   native !SetVoiceInfo @aSecondOff $flagCleared
@@ -427,8 +424,6 @@ mulArgs:     word 0x40400000 0xC0000000
 divArgs:     word 0x3F800000 0x40400000
 zeroArgs:    word 0xBF800000 0
 onceArgs:    word 0x3F800000 0x33C00000
-keepInUse:   word @firstInUse 0
-firstInUse:  space 16
 )";
 
 TEST_F(ResourceNativesProgramTest, TheVoiceTableAndTheFloatNativesAnswerTheScripts) {
@@ -440,13 +435,15 @@ TEST_F(ResourceNativesProgramTest, TheVoiceTableAndTheFloatNativesAnswerTheScrip
   GameApplication app;
   RunToEnd(app);
   const std::vector<int32_t> v = Variables(app);
-  ASSERT_EQ(v.size(), 25u);
+  ASSERT_EQ(v.size(), 24u);
   EXPECT_EQ(std::vector<int32_t>(v.begin(), v.begin() + 9), (std::vector<int32_t>{256, 0, 128, 0, 0, -1, -1, 3, 0}));
   EXPECT_EQ(v[9], 1) << "a stored second name starts in use";
-  EXPECT_EQ(TextAt(app, v[10]), "AkiB") << "the second name while the flag is set";
   EXPECT_EQ(TextAt(app, v[11]), "Aki");
   EXPECT_EQ(TextAt(app, v[12]), "AkiB");
+  EXPECT_EQ(v[10], v[12]) << "the name in use is the second name itself while the flag is set";
+  EXPECT_EQ(TextAt(app, v[10]), "AkiB") << "and stays so when the flag changes later";
   EXPECT_EQ(v[13], 0);
+  EXPECT_EQ(v[14], v[11]) << "then it is the first name";
   EXPECT_EQ(TextAt(app, v[14]), "Aki");
   EXPECT_EQ(TextAt(app, v[15]), "Ben") << "an empty second name keeps the first";
   EXPECT_EQ(TextAt(app, v[16]), "c_");
