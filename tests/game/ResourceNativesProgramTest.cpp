@@ -1,9 +1,13 @@
 // The resource and script-variable natives as a game's scripts call them in
 // the running program: path splitting, the disc search and the listing's
 // times, the variable stores' resets and snapshots with the state file's
-// header, the voice table and the float arithmetic. Each probe leaves its
-// answers in the script's variables (or in buffers whose addresses it keeps
-// there) and the test reads them after the game has ended.
+// header, the voice table and the float arithmetic, animation files and
+// layouts (damaged ones too), picture decoders from plug-ins, bitmaps of
+// every stored form, the movie library's refusals, volume, seek and rate,
+// music by number with its fades, the scene-flag file and the effect
+// plug-ins. Each probe leaves its answers in the script's variables (or in
+// buffers whose addresses it keeps there) and the test reads them, and what
+// the game did, as the game runs and after it has ended.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <sys/time.h>
@@ -26,23 +30,23 @@
 #include "VoiceInfoWriter.h"
 #include "elg/BmpWriter.h"
 #include "game/GameApplication.h"
+#include "layout/LayoutWriter.h"
 #include "lpk/LpkWriter.h"
-#include "natives/ScriptMovies.h"
-#include "platform/ScriptedRun.h"
-#include "resource/LzssCoder.h"
-#include "platform/media/TestMovieWriter.h"
 #include "moviedll/MovieControl.h"
+#include "natives/GameControlHost.h"
+#include "natives/ScriptMovies.h"
+#include "platform/DriveProbe.h"
+#include "platform/PathResolver.h"
+#include "platform/ScriptedRun.h"
+#include "platform/media/TestMovieWriter.h"
+#include "resource/LadAnimation.h"
+#include "resource/LagAnimation.h"
+#include "resource/LzssCoder.h"
+#include "scene/Control.h"
 #include "sound/BgmTrack.h"
 #include "sound/OggFixture.h"
 #include "sound/SoundManager.h"
 #include "sound/SpriteMovie.h"
-#include "layout/LayoutWriter.h"
-#include "natives/GameControlHost.h"
-#include "resource/LadAnimation.h"
-#include "resource/LagAnimation.h"
-#include "scene/Control.h"
-#include "platform/DriveProbe.h"
-#include "platform/PathResolver.h"
 
 namespace orrivel {
 namespace {
