@@ -97,6 +97,7 @@ vars
   int cutAt = 0
   int rootAt = 0
   int firstName = 0
+  int anyDisc = -7
   int n = 0
 scene MAIN
   set @ext $extAt
@@ -114,6 +115,7 @@ scene MAIN
   native !NativeCutToParentFolder @cutNoneArgs $cutNone
   native !NativeFindFileOnAllDrives @findArgs $found
   native !NativeFindFileOnAllDrives @missArgs $missing
+  native !NativeFindFileOnAllDrives @anyArgs $anyDisc
   native !ListFolder @listArgs $listed
   native !GetListingInfo @infoArgs $info
   native !GetListingInfo @pastArgs $infoPast
@@ -128,6 +130,8 @@ cutArgs:     word @cutPath
 cutNoneArgs: word @plain
 findArgs:    word @discFile @root
 missArgs:    word @noFile 0
+anyArgs:     word @noName 0
+noName:      string ""
 listArgs:    word @folder 0 0 1
 firstEntry:  word 0
 infoArgs:    word 1 $year $month $day $hour $minute $second $weekday
@@ -184,7 +188,7 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
     GameApplication app;
     RunToEnd(app);
     const std::vector<int32_t> v = Variables(app);
-    ASSERT_EQ(v.size(), 23u);
+    ASSERT_EQ(v.size(), 24u);
     EXPECT_EQ(TextAt(app, v[14]), "TXT");
     EXPECT_EQ(TextAt(app, v[15]), "A\\\x95\\B");
     EXPECT_EQ(TextAt(app, v[16]), "\x95\\B.TXT");
@@ -196,6 +200,7 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
     EXPECT_EQ(v[2], 0) << "on the disc";
     EXPECT_EQ(TextAt(app, v[20]), discRoot);
     EXPECT_EQ(v[3], 2) << "a disc, but without the file";
+    EXPECT_EQ(v[22], 0) << "no name: the first disc";
     EXPECT_EQ(v[4], 2) << "files only, the sub-folder's too";
     EXPECT_EQ(TextAt(app, v[21]), "SUB\\S.BIN") << "a sub-folder's files before the folder's own";
     EXPECT_EQ(v[5], 1);
@@ -209,9 +214,10 @@ TEST_F(ResourceNativesProgramTest, PathNativesSplitAndTheDiscSearchAndListingTim
     GameApplication app;
     RunToEnd(app);
     const std::vector<int32_t> v = Variables(app);
-    ASSERT_EQ(v.size(), 23u);
+    ASSERT_EQ(v.size(), 24u);
     EXPECT_EQ(v[2], 1);
     EXPECT_EQ(v[3], 1);
+    EXPECT_EQ(v[22], 1);
   }
 }
 
