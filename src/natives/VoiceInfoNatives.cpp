@@ -11,11 +11,10 @@ namespace {
 constexpr uint32_t kSetVoiceInfo = 7;
 constexpr uint32_t kGetVoiceInfo = 8;
 
-// The name a speaker's voices are looked up by: the second name while the
+// Whether a speaker's voices are looked up by the second name: while the
 // second flag is set, unless the speaker has none.
-const std::string& NameInUse(const VoiceEntry& entry) {
-  if (entry.unheard && entry.secondName && !entry.secondName->empty()) return *entry.secondName;
-  return entry.name;
+bool SecondNameInUse(const VoiceEntry& entry) {
+  return entry.unheard && entry.secondName && !entry.secondName->empty();
 }
 
 // The first cue prefix that picks this speaker; empty when none does.
@@ -43,7 +42,12 @@ uint32_t GetVoiceInfo(GameScriptHost& host, NativeArgs& args) {
     case 2: return entry.unheard;
     case 3: return NameString(host, speaker, "name", entry.name);
     case 4: return entry.secondName ? NameString(host, speaker, "second", *entry.secondName) : 0;
-    case 5: return NameString(host, speaker, "in use", NameInUse(entry));
+    // The name in use is the record's first or second name itself, the
+    // string fields 3 and 4 give: a script that kept it still reads that
+    // name after the flag changes, and can tell which one it is by address.
+    case 5:
+      return SecondNameInUse(entry) ? NameString(host, speaker, "second", *entry.secondName)
+                                    : NameString(host, speaker, "name", entry.name);
     case 6: {
       const std::string prefix = PrefixOf(host.Voices(), speaker);
       return prefix.empty() ? 0 : NameString(host, speaker, "prefix", prefix);
