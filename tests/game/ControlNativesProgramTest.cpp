@@ -19,6 +19,8 @@
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "layout/LayoutWriter.h"
+#include "natives/GameControlHost.h"
+#include "natives/ProcessObjects.h"
 #include "script/ScriptAddressSpace.h"
 #include "platform/Backend.h"
 #include "platform/ScriptedInput.h"
@@ -97,7 +99,9 @@ std::vector<uint8_t> Bitmap32(int32_t width, int32_t height, const std::function
 // FRAME.BMP (one cell of 120 x 40: an opaque red border of 8 pixels round
 // an opaque dark blue middle), with margins of 8 on every side, so the
 // border is the list's frame; the frame starts a drag from alpha 128
-// (native 783). It registers the list as the message window (786). Every
+// (native 783). It registers the list as the message window (786) and
+// links the list to the window's choice memory (787); then it registers a
+// text button instead, which unregisters the list, and links again. Every
 // frame the controls take their input.
 constexpr const char* kDraggableList = R"sas(
 vars
@@ -109,6 +113,10 @@ vars
   int margins = -7
   int draggable = -7
   int registered = -7
+  int linked = -7
+  int button = 0
+  int unregistered = -7
+  int linkedAfter = -7
 scene MAIN
   native !NativeCreateOutlineFont @fontArgs $font
   native !NativeCreateCanvasImage @canvasArgs $canvas
@@ -128,6 +136,12 @@ scene MAIN
   native !NativeAttachControl @attachArgs $result
   mov $list @registerArgs
   native !NativeRegisterMessageWindow @registerArgs $registered
+  mov $list @linkArgs
+  native !NativeLinkTextList @linkArgs $linked
+  native !NativeCreateTextButton @buttonArgs $button
+  mov $button @registerArgs
+  native !NativeRegisterMessageWindow @registerArgs $unregistered
+  native !NativeLinkTextList @linkArgs $linkedAfter
 loop:
   native !NativeUpdateControls @none $result
   yield
@@ -145,6 +159,8 @@ line:         word 0 @text 0 -1
 text:         string "line"
 attachArgs:   word 0 -1
 registerArgs: word 0
+linkArgs:     word 0
+buttonArgs:   word 400 400 80 30 65535
 none:         word 0
 )sas";
 
@@ -169,7 +185,8 @@ TEST_F(ControlNativesProgramTest, ThePlayerDragsATextListByItsFrame) {
   GameApplication app;
   // The list's top-left on the screen, as the first snapshot shows it; the
   // test presses on its left frame, 3 pixels in and halfway down, and
-  // drags by (60, 30) in three steps while holding the button.
+  // drags by (60, 30) in three steps while holding the button; then it
+  // presses on the line's middle and moves by (30, 20).
   Place at;
   auto findFrame = [&](const char* shot) {
     Place found;
@@ -187,11 +204,13 @@ TEST_F(ControlNativesProgramTest, ThePlayerDragsATextListByItsFrame) {
     return found;
   };
   using Kind = platform::SyntheticInput::Kind;
-  Play(app, kDraggableList, "6 snapshot before\n40 snapshot after\n42 quit\n", [&] {
+  int32_t cursorOnFrame = -1;
+  Play(app, kDraggableList, "6 snapshot before\n40 snapshot dropped\n60 snapshot after\n62 quit\n", [&] {
     const uint32_t frame = app.framesRun;
     if (frame == 8) at = findFrame("before");
     if (at.x < 0) return;
     const int32_t x = at.x + 3, y = at.y + 20;
+    if (frame == 13) cursorOnFrame = program.objects.ControlHost().GetCursorKind();
     if (frame == 10) Pointer(app, Kind::Move, x, y);
     if (frame == 14) Pointer(app, Kind::ButtonDown, x, y);
     if (frame == 18) Pointer(app, Kind::Move, x + 20, y + 10);
@@ -200,16 +219,28 @@ TEST_F(ControlNativesProgramTest, ThePlayerDragsATextListByItsFrame) {
     if (frame == 30) Pointer(app, Kind::ButtonUp, x + 60, y + 30);
     // Moves after the release leave the list where it was dropped.
     if (frame == 34) Pointer(app, Kind::Move, x + 90, y + 60);
+    // A press on the line itself, inside the margins, drags nothing.
+    if (frame == 42) Pointer(app, Kind::Move, x + 117, y + 30);
+    if (frame == 44) Pointer(app, Kind::ButtonDown, x + 117, y + 30);
+    if (frame == 48) Pointer(app, Kind::Move, x + 147, y + 50);
+    if (frame == 52) Pointer(app, Kind::ButtonUp, x + 147, y + 50);
   });
   const std::vector<int32_t> v = Variables(app);
-  ASSERT_EQ(v.size(), 8u);
+  ASSERT_EQ(v.size(), 12u);
   EXPECT_EQ(v[4], 0) << "the frame picture taken";
   EXPECT_EQ(v[5], 1);
   EXPECT_EQ(v[6], 1) << "native 783 took the drag alpha";
   EXPECT_EQ(v[7], 0) << "a text list is registered as the message window";
+  EXPECT_EQ(v[8], 0) << "linked to the window's choices";
+  EXPECT_EQ(v[10], 1) << "a button is refused";
+  EXPECT_EQ(v[11], 1) << "and the list it replaced is no longer the window";
   ASSERT_GE(at.x, 0) << "the list's frame was not on the screen";
+  EXPECT_EQ(cursorOnFrame, 3) << "the drag cursor over the frame";
+  const Place dropped = findFrame("dropped");
+  EXPECT_EQ(dropped.x, at.x + 60);
+  EXPECT_EQ(dropped.y, at.y + 30);
   const Place after = findFrame("after");
-  EXPECT_EQ(after.x, at.x + 60) << "the list followed the pointer while the button was held";
+  EXPECT_EQ(after.x, at.x + 60) << "the list followed the pointer while the button was held, and only then";
   EXPECT_EQ(after.y, at.y + 30);
   EXPECT_EQ(Shown("after", at.x + 2, at.y + 2), 0u) << "its old place is bare";
   EXPECT_TRUE(Reddish(Shown("after", after.x + 2, after.y + 20))) << std::hex << Shown("after", after.x + 2, after.y + 20);
