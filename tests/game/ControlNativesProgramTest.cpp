@@ -166,12 +166,12 @@ none:         word 0
 
 constexpr uint32_t kFrameRed = 0xFF0000u;
 
-// The frame as the screen shows it: red, darkened as the list draws its
-// lines.
+// The frame as the screen shows it: red at the list's background alpha
+// (128 unless the script sets another) over the black canvas.
 bool Reddish(uint32_t rgb) { return (rgb >> 16) >= 0x60 && ((rgb >> 8) & 0xFF) < 0x20 && (rgb & 0xFF) < 0x20; }
 
 // Where the list's frame shows on the screen: the top-left red pixel of
-// the snapshot (0xFFFFFFFF when none).
+// a snapshot ((-1, -1) when none).
 struct Place {
   int32_t x = -1, y = -1;
 };
