@@ -319,7 +319,8 @@ constexpr uint32_t kCellColours[4] = {0x202020, 0x404040, 0x606060, 0x00C000};
 
 // The player turns the second button on, then the third; a click on the
 // third, now on, is no click at all; a click on the leader turns it on and
-// the third off. One button of the group is on at a time, and the screen
+// the third off. Then Tab passes over the leader, the selected one, to the
+// second button, and Enter turns that on. One button of the group is on at a time, and the screen
 // shows the on cell (3) on that one and the off cell (0) on the others.
 TEST_F(ControlNativesProgramTest, ARadioGroupKeepsOneButtonOnAsThePlayerClicks) {
   Write("RADIO.BMP", Bitmap32(160, 30, [](int32_t x, int32_t) { return 0xFF000000u | kCellColours[x / 40]; }));
@@ -332,7 +333,7 @@ TEST_F(ControlNativesProgramTest, ARadioGroupKeepsOneButtonOnAsThePlayerClicks) 
       "30 move 240 35\n32 click 240 35\n40 move 300 200\n44 snapshot second\n"
       "50 move 241 36\n52 click 241 36\n60 move 300 200\n"
       "70 move 40 35\n72 click 40 35\n80 move 300 200\n84 snapshot leader\n"
-      "86 quit\n";
+      "90 key Tab\n96 key Enter\n110 snapshot keys\n112 quit\n";
   Play(app, kRadioGroup, input, [&] {
     const std::vector<int32_t> v = Variables(app);
     if (v.size() != 12 || v[5] == -7) return;
@@ -341,7 +342,7 @@ TEST_F(ControlNativesProgramTest, ARadioGroupKeepsOneButtonOnAsThePlayerClicks) 
   });
   const std::vector<int32_t> v = Variables(app);
   ASSERT_EQ(v.size(), 12u);
-  EXPECT_EQ(values, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}));
+  EXPECT_EQ(values, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}));
   EXPECT_EQ(v[8], 0) << "a check button has no scroll range";
   EXPECT_EQ(v[9], 0) << "and 746 writes 0 to both places";
   EXPECT_EQ(v[10], 0);
@@ -353,7 +354,8 @@ TEST_F(ControlNativesProgramTest, ARadioGroupKeepsOneButtonOnAsThePlayerClicks) 
   for (const Seen& seen : {Seen{"start", kCellColours[0], kCellColours[0], kCellColours[0]},
                            Seen{"first", kCellColours[0], kCellColours[3], kCellColours[0]},
                            Seen{"second", kCellColours[0], kCellColours[0], kCellColours[3]},
-                           Seen{"leader", kCellColours[3], kCellColours[0], kCellColours[0]}}) {
+                           Seen{"leader", kCellColours[3], kCellColours[0], kCellColours[0]},
+                           Seen{"keys", kCellColours[0], kCellColours[3], kCellColours[0]}}) {
     SCOPED_TRACE(seen.shot);
     EXPECT_EQ(Shown(seen.shot, 40, 35), seen.leader);
     EXPECT_EQ(Shown(seen.shot, 140, 35), seen.first);
