@@ -871,3 +871,106 @@ TEST_F(NamedTransitionsProgramTest, ARippleHalfWayBlendsThePictures) {
 
 }  // namespace
 }  // namespace orrivel
+
+namespace orrivel {
+namespace {
+
+class TimedEffectPatternsProgramTest : public testing::RunningGameTest {};
+
+// Each pattern a third of the way through: effects of several kinds, each
+// on a grey picture of its own, started together and looked at after 20
+// frames (a third of their second).
+TEST_F(TimedEffectPatternsProgramTest, EachPatternPartWayShowsItsShareInItsPlaces) {
+  struct Kind {
+    const char* what;
+    const char* cells;  // after kind and duration; target and source are filled in
+    // The share drawn at (x, y) when `n` units are done.
+    std::function<bool(int x, int y, int n)> drawn;
+    int units;
+    uint32_t drawnColour = 0;  // 0: the source pixel
+  };
+  const uint32_t kGrey = 0x808080;
+  const Kind kinds[] = {
+      {"rows closing from the edges", "5 1000 0 0 65535 0 0 0 0 0 0 0",
+       [](int, int y, int n) { return y < n || y >= kH - n; }, kH / 2},
+      {"columns closing from the edges", "6 1000 0 0 65535 0 0 0 0 0 0 0",
+       [](int x, int, int n) { return x < n || x >= kW - n; }, kW / 2},
+      {"blinds of columns", "14 1000 0 0 65535 0 0 0 0 0 0 0", [](int x, int, int n) { return x < n; }, 16},
+      {"blinds of rows", "16 1000 0 0 65535 0 0 0 0 0 0 0", [](int, int y, int n) { return y < n; }, 16},
+      // A colour added over columns opening from the centre line.
+      {"colour over columns opening", "9 1000 0 0 0 0 16 8 1 16 16 16",
+       [](int x, int, int n) { return x >= kW / 2 - n && x < kW / 2 + n; }, kW / 2, 0x909090},
+  };
+  std::string vars = "vars\n  int src = 0\n  int phase = 0\n  int n = 0\n";
+  std::string code = "scene MAIN\n  native !NativeLoadSurface @load $src\n";
+  std::string data = "data\nload: word @srcName 0\nsrcName: string \"SRC.ELG\"\nsize: word 16 8 32 0\n"
+                     "fade: word 0 1000 0 0 65535 0 0 0 0 0 0 0\n";
+  const size_t count = std::size(kinds) + 1;  // and a fade to black
+  for (size_t i = 0; i < count; ++i) {
+    const std::string s = std::to_string(i);
+    vars += "  int target" + s + " = 0\n  int effect" + s + " = 0\n";
+    code += "  native !NativeCreateSurface @size $target" + s + "\n  mov $target" + s + " @fill" + s +
+            "\n  native !NativeFillImage @fill" + s + " $n\n";
+    data += "fill" + s + ": word 0 128 128 128\n";
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const std::string s = std::to_string(i), e = i < std::size(kinds) ? "@effect" + s + "Cells" : "@fade";
+    code += "  mov $target" + s + " " + e + "+8\n  mov $src " + e + "+12\n";
+    code += "  native !NativeStartTransitionEffect " + e + " $effect" + s + "\n";
+    if (i < std::size(kinds)) data += "effect" + s + "Cells: word " + kinds[i].cells + "\n";
+  }
+  for (int i = 0; i < 20; ++i) code += "  yield\n";
+  code += "  set 1 $phase\nloop:\n  yield\n  jmp @loop\n";
+  Write("SRC.ELG", test::ElgPicture(kW, kH, 0, 0, [](int x, int y) { return 0xFF000000 | Source(x, y); }));
+  WriteScripts((vars + code + data).c_str());
+
+  platform::ScriptedEvent quit;
+  quit.frame = 40;
+  quit.kind = platform::ScriptedEvent::Kind::Quit;
+  platform::ScriptedRun input({quit}, true);
+  testing::ProgramObjects program;
+  GameApplication app;
+  std::vector<Picture> pictures;
+  RunInput(app, input, [&] {
+    if (!pictures.empty() || !app.scripts || Variables(app).size() < 3 + 2 * count || Variables(app)[1] != 1) return;
+    const std::vector<int32_t> v = Variables(app);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_NE(v[3 + 2 * i + 1], 0) << "effect " << i << " started";
+      Surface* target = GetObjectSurface(uint32_t(v[3 + 2 * i]));
+      pictures.push_back(target != nullptr ? ReadPicture(*target) : Picture{});
+    }
+  });
+  ASSERT_EQ(pictures.size(), count);
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const Kind& kind = kinds[i];
+    const Picture& p = pictures[i];
+    SCOPED_TRACE(kind.what);
+    ASSERT_EQ(p.pixels.size(), size_t(kW * kH));
+    // The units done: the largest share the picture matches.
+    int done = -1;
+    for (int n = 0; n <= kind.units; ++n) {
+      bool matches = true;
+      for (int y = 0; y < kH && matches; ++y)
+        for (int x = 0; x < kW && matches; ++x) {
+          const uint32_t want = kind.drawn(x, y, n) ? (kind.drawnColour ? kind.drawnColour : Source(x, y)) : kGrey;
+          matches = p.At(x, y) == want;
+        }
+      if (matches) done = n;
+    }
+    EXPECT_GT(done, 0) << "part of the pattern drawn, in its places";
+    // A third of the time: a third of the units, within a frame's rounding.
+    EXPECT_GE(done, kind.units / 3 - 1);
+    EXPECT_LE(done, kind.units / 3 + 1);
+  }
+  // The fade to black a third of the way: every channel a third down.
+  const Picture& fade = pictures.back();
+  ASSERT_EQ(fade.pixels.size(), size_t(kW * kH));
+  const int level = int(fade.At(0, 0) & 0xFF);
+  EXPECT_GE(level, 0x80 - 255 / 3 - 16);
+  EXPECT_LE(level, 0x80 - 255 / 3 + 16);
+  EXPECT_EQ(fade.At(0, 0), uint32_t(level) * 0x010101u);
+  for (uint32_t pixel : fade.pixels) EXPECT_EQ(pixel, fade.At(0, 0));
+}
+
+}  // namespace
+}  // namespace orrivel
