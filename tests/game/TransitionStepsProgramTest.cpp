@@ -16,6 +16,9 @@
 #include "../frame/FramePictures.h"
 #include "elg/ElgWriter.h"
 #include "RunningGame.h"
+#include "StoryGame.h"
+#include "frame/TgsFrame.h"
+#include "frame/TgsScreenTransitions.h"
 #include "display/DisplayScreenDevice.h"
 #include "display/DrawObjectManager.h"
 #include "game/AppSettings.h"
@@ -970,6 +973,70 @@ TEST_F(TimedEffectPatternsProgramTest, EachPatternPartWayShowsItsShareInItsPlace
   EXPECT_LE(level, 0x80 - 255 / 3 + 16);
   EXPECT_EQ(fade.At(0, 0), uint32_t(level) * 0x010101u);
   for (uint32_t pixel : fade.pixels) EXPECT_EQ(pixel, fade.At(0, 0));
+}
+
+}  // namespace
+}  // namespace orrivel
+
+namespace orrivel {
+namespace {
+
+// The story's filter transitions part way, on the screen: the mosaic
+// (filter 2) shows the old picture in blocks that grow towards half time.
+constexpr const char* kPlaysTheStory = R"(
+scene MAIN
+  native !NativeCreateTgsFrame @frameArgs @scratch
+  native !NativeRunTgsScript @storyArgs @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch:      word 0
+frameArgs:    word 0 0 0
+storyArgs:    word 0 @storyName
+storyName:    string "T"
+)";
+
+uint32_t OldPicture(int x, int y) { return uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x40; }
+
+class FrameFilterStepsProgramTest : public testing::StoryGameTest {};
+
+TEST_F(FrameFilterStepsProgramTest, AMosaicPartWayShowsTheOldPictureInBlocksFromTheCorner) {
+  WriteScripts(kPlaysTheStory);
+  WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1][filter_transition 2 2000 1 8 0][wait_transition 0]\n"
+             "End.\n[page]\n");
+  Write("BG01A.ELG", test::ElgPicture(1280, 720, 0, 0, [](int x, int y) { return 0xFF000000 | OldPicture(x, y); }));
+  Write("BG02A.ELG", test::SolidPicture(1280, 720, 0xFF806040));
+  platform::ScriptedEvent quit;
+  quit.frame = 240;
+  quit.kind = platform::ScriptedEvent::Kind::Quit;
+  platform::ScriptedRun input({quit}, true);
+  testing::ProgramObjects program;
+  GameApplication app;
+  int framesRunning = 0;
+  std::vector<uint32_t> shown;
+  int32_t width = 0;
+  RunInput(app, input, [&] {
+    if (!app.scripts || !shown.empty()) return;
+    TgsFrame* frame = app.scripts->TextFrameSlot().frame.get();
+    if (frame == nullptr || frame->Transitions() == nullptr || !frame->Transitions()->Running()) return;
+    // About 40% of the way: blocks of 5 to 7 pixels.
+    if (++framesRunning < 48) return;
+    const auto* last = backend().Frames().LastFrame(app.mainWindow.GetHandle());
+    if (last == nullptr) return;
+    width = last->width;
+    for (uint32_t pixel : last->pixels) shown.push_back(pixel & 0xFFFFFF);
+  });
+  ASSERT_EQ(width, 1280);
+  ASSERT_GE(shown.size(), size_t(1280 * 200));
+  auto at = [&](int x, int y) { return shown[size_t(y) * 1280 + size_t(x)]; };
+  int block = 1;
+  while (block < 64 && at(block, 0) == at(0, 0)) ++block;
+  EXPECT_GE(block, 3);
+  EXPECT_LE(block, 8);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(at(x, y), OldPicture(x - x % block, y - y % block)) << x << "," << y << " in blocks of " << block;
 }
 
 }  // namespace
