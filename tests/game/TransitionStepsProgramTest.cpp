@@ -1041,3 +1041,61 @@ TEST_F(FrameFilterStepsProgramTest, AMosaicPartWayShowsTheOldPictureInBlocksFrom
 
 }  // namespace
 }  // namespace orrivel
+
+namespace orrivel {
+namespace {
+
+// Half way, the story's ripple moves pixels about its centre: between two
+// copies of one picture each pixel shows a pixel near it, and the four
+// quadrants move theirs as mirror images of each other.
+TEST_F(FrameFilterStepsProgramTest, ARippleHalfWayMovesPixelsAsMirrorImagesAboutItsCentre) {
+  WriteScripts(kPlaysTheStory);
+  WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1][ripple 2000 \"6.0\" 640 360 32 24 \"1.0\"]"
+             "[wait_transition 0]\nEnd.\n[page]\n");
+  const auto picture = test::ElgPicture(1280, 720, 0, 0, [](int x, int y) { return 0xFF000000 | OldPicture(x, y); });
+  Write("BG01A.ELG", picture);
+  Write("BG02A.ELG", picture);
+  platform::ScriptedEvent quit;
+  quit.frame = 240;
+  quit.kind = platform::ScriptedEvent::Kind::Quit;
+  platform::ScriptedRun input({quit}, true);
+  testing::ProgramObjects program;
+  GameApplication app;
+  int framesRunning = 0;
+  std::vector<uint32_t> shown;
+  int32_t width = 0;
+  RunInput(app, input, [&] {
+    if (!app.scripts || !shown.empty()) return;
+    TgsFrame* frame = app.scripts->TextFrameSlot().frame.get();
+    if (frame == nullptr || frame->Transitions() == nullptr || !frame->Transitions()->Running()) return;
+    if (++framesRunning < 60) return;
+    const auto* last = backend().Frames().LastFrame(app.mainWindow.GetHandle());
+    if (last == nullptr) return;
+    width = last->width;
+    for (uint32_t pixel : last->pixels) shown.push_back(pixel & 0xFFFFFF);
+  });
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(shown.size(), size_t(1280 * 720));
+  // Where the pixel shown at (x, y) comes from, relative to (x, y).
+  auto across = [&](int x, int y) { return int(int8_t(uint8_t((shown[size_t(y) * 1280 + x] >> 16) - x))); };
+  auto down = [&](int x, int y) { return int(int8_t(uint8_t((shown[size_t(y) * 1280 + x] >> 8) - y))); };
+  constexpr int cx = 640, cy = 360;
+  int moved = 0, wrong = 0;
+  for (int b = 0; b < 300; b += 3)
+    for (int a = 0; a < 600; a += 3) {
+      const int right = cx + a, left = cx - 1 - a, lower = cy + b, upper = cy - 1 - b;
+      EXPECT_EQ(uint32_t(shown[size_t(lower) * 1280 + right]) & 0xFF, 0x40u);
+      const int dx = across(right, lower), dy = down(right, lower);
+      if (dx != 0 || dy != 0) ++moved;
+      EXPECT_LE(std::abs(dx), 64);
+      EXPECT_LE(std::abs(dy), 64);
+      const bool mirrored = across(left, lower) == -dx && down(left, lower) == dy && across(right, upper) == dx &&
+                            down(right, upper) == -dy && across(left, upper) == -dx && down(left, upper) == -dy;
+      if (!mirrored && ++wrong <= 4) ADD_FAILURE() << "not mirrored about the centre at +" << a << ",+" << b;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(moved, 1000) << "the ripple moves pixels";
+}
+
+}  // namespace
+}  // namespace orrivel
