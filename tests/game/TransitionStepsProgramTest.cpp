@@ -100,21 +100,20 @@ void CellsWhole(const Picture& p, int w, int h) {
     }
 }
 
-// The middle row (or column) of a stretch wave half way: the source's line
-// at twice its size about the middle, each source pixel shown twice.
-void Doubled(const Picture& p, bool row) {
-  const int size = row ? kW : kH;
-  std::vector<int> read;
-  for (int i = 0; i < size; ++i) {
-    const uint32_t got = row ? p.At(i, kH / 2) : p.At(kW / 2, i);
-    int from = -1;
-    for (int j = 0; j < size; ++j)
-      if (got == (row ? Source(j, kH / 2) : Source(kW / 2, j))) from = j;
-    EXPECT_GE(from, 0) << "a pixel of the source's line at " << i;
-    EXPECT_LE(std::abs(from - (i + size / 2) / 2), 1) << i;
-    read.push_back(from);
+// The source line a stretched copy twice its size shows at each pixel of
+// its (uncut) destination, as the stretched kernels step: an error from
+// -2n - 1 grows by n a pixel and moves the source on when it turns
+// non-negative.
+int StretchedTwice(int at, int n) {
+  int error = -2 * n - 1, line = 0;
+  for (int i = 0; i < at; ++i) {
+    error += n;
+    if (error >= 0) {
+      ++line;
+      error -= 2 * n;
+    }
   }
-  for (int i = 1; i + 1 < size; ++i) EXPECT_TRUE(read[i] == read[i - 1] || read[i] == read[i + 1]) << i;
+  return line;
 }
 
 std::vector<Step> Steps() {
@@ -124,13 +123,16 @@ std::vector<Step> Steps() {
       {"mirror left-right", 0, 100, [S](int x, int y) { return S(kW - 1 - x, y); }},
       {"mirror upside down", 1, 1, [S](int x, int y) { return S(x, kH - 1 - y); }},
       // Half way, the middle row is twice as wide and centred on the
-      // picture's middle; the top row keeps its width. Where the cut-off
-      // stretched row starts reading its source is the stretch's own
-      // stepping: one column either way.
-      {"row stretch wave", 2, 128, [S](int x, int y) { return y == 0 ? S(x, 0) : kAnything; },
-       [](const Picture& p) { Doubled(p, true); }},
-      {"column stretch wave", 3, 128, [S](int x, int y) { return x == 0 ? S(0, y) : kAnything; },
-       [](const Picture& p) { Doubled(p, false); }},
+      // picture's middle (its first W/2 pixels cut off at the left); the
+      // top row keeps its width.
+      {"row stretch wave", 2, 128,
+       [S](int x, int y) {
+         return y == 0 ? S(x, 0) : y == kH / 2 ? S(StretchedTwice(x + kW / 2, kW), y) : kAnything;
+       }},
+      {"column stretch wave", 3, 128,
+       [S](int x, int y) {
+         return x == 0 ? S(0, y) : x == kW / 2 ? S(x, StretchedTwice(y + kH / 2, kH)) : kAnything;
+       }},
       // Random cell modes.
       {"row jitter at its last step", 4, 255, Reveals([](int, int) { return true; })},
       {"cell scramble at its last step", 5, 255, Reveals([](int, int) { return true; })},
