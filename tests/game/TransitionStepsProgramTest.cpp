@@ -823,7 +823,7 @@ TEST_F(NamedTransitionsProgramTest, AToneHalfWayBlendsThePictureTowardsItsColour
   EXPECT_EQ(seen.runningAtEnd, 0);
 }
 
-// The rule picture darkens from left to right: half way the left of the
+// The rule picture lightens from left to right: half way the left of the
 // screen already shows the new picture and the right still the old one.
 TEST_F(NamedTransitionsProgramTest, ARuleHalfWayShowsTheNewPictureWhereItsRuleIsDark) {
   const Seen seen = Run("rule", "2000 0 32", 60, true);
@@ -831,6 +831,18 @@ TEST_F(NamedTransitionsProgramTest, ARuleHalfWayShowsTheNewPictureWhereItsRuleIs
 
   EXPECT_EQ(seen.At(seen.partWay, 10, 240), kBlue);
   EXPECT_EQ(seen.At(seen.partWay, 630, 240), kGreen);
+  // Between them the vague width softens the edge: a band of blends, each
+  // column greener than the one before.
+  int blends = 0, lastGreen = -1;
+  for (int x = 0; x < 640; ++x) {
+    const uint32_t c = seen.At(seen.partWay, x, 240);
+    if (Green(c) == 0 || Blue(c) == 0) continue;
+    ++blends;
+    EXPECT_GE(Green(c), lastGreen) << x;
+    lastGreen = Green(c);
+  }
+  EXPECT_GT(blends, 8);
+  EXPECT_LT(blends, 200);
   EXPECT_EQ(seen.runningAtEnd, 0);
 }
 
