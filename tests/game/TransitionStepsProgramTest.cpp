@@ -1,26 +1,33 @@
-// The numbered transitions part way through, in the running game: a script
-// loads a picture, fills a picture of the same size with one colour and
-// draws one step of a mode between them (native 249) at a progress between
-// the first and the last frame. What the step leaves is compared with what
-// the mode draws at that progress: which rows, columns, cells and boxes
-// already show the new picture, and where the moved pieces land.
+// The screen transitions part way through, in the running game:
+// - a script loads a picture, fills a picture of the same size with one
+//   colour and draws one step of a numbered mode between them (native 249)
+//   at a progress between the first and the last frame; what the step
+//   leaves is compared with what the mode draws at that progress: which
+//   rows, columns, cells and boxes already show the new picture, and where
+//   the moved pieces land;
+// - the timed effects (native 383) part way, completed, stopped and asked
+//   for (natives 384-386);
+// - steps from display-surface pictures onto the screen and through
+//   transition objects (natives 219, 220, 249, 266, 306);
+// - named transitions a script starts on a canvas image (native 253) and
+//   the story's filter transitions, as the screen shows them part way.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../frame/FramePictures.h"
-#include "elg/ElgWriter.h"
 #include "RunningGame.h"
 #include "StoryGame.h"
-#include "frame/TgsFrame.h"
-#include "frame/TgsScreenTransitions.h"
 #include "display/DisplayScreenDevice.h"
 #include "display/DrawObjectManager.h"
+#include "elg/ElgWriter.h"
+#include "frame/TgsFrame.h"
+#include "frame/TgsScreenTransitions.h"
 #include "game/AppSettings.h"
 #include "natives/DisplayObjectArguments.h"
 #include "platform/ScriptedRun.h"
