@@ -8,12 +8,15 @@
 // is read back through the pixel-reading native.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "RunningGame.h"
+#include "display/DisplayScreenDevice.h"
 #include "elg/ElgWriter.h"
+#include "platform/DisplayMachine.h"
 #include "natives/GameScriptHost.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -33,7 +36,7 @@ class PixelNativesProgramTest : public testing::RunningGameTest {
   // Runs MAIN (its answers declared first, each -9 until written) on the
   // input's frames.
   void Play(GameApplication& app, const std::vector<Answer>& answers, const std::string& script,
-            const std::string& input) {
+            const std::string& input, const std::function<void()>& eachFrame = [] {}) {
     std::string text = "vars\n";
     for (const Answer& answer : answers) text += std::string("  int ") + answer.name + " = -9\n";
     text += script;
@@ -42,7 +45,7 @@ class PixelNativesProgramTest : public testing::RunningGameTest {
     std::string error;
     ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
     platform::ScriptedRun run(std::move(events), true, folder_.string());
-    RunInput(app, run, [] {});
+    RunInput(app, run, eachFrame);
   }
   static void ExpectAnswers(GameApplication& app, const std::vector<Answer>& answers) {
     ASSERT_TRUE(app.scripts);
@@ -979,7 +982,14 @@ leftArgs:   word 70 0 0 128 -16 48 0
 smearArgs:  word 80 0 0 128 8 88 0
 )";
 
-TEST_F(PixelNativesProgramTest, TransitionsFromADisplaySurfaceDrawOntoTheBackSurface) {
+// On a desktop of 32 and of 16 bits: the display's surfaces take its depth,
+// and the locked pixels are inverted and made into blocks in their format.
+class TransitionsOntoTheBackSurface : public PixelNativesProgramTest, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(TransitionsOntoTheBackSurface, TransitionsFromADisplaySurfaceDrawOntoTheBackSurface) {
+  platform::DisplayMachine machine = platform::CurrentDisplayMachine();
+  for (platform::MachineDriver& driver : machine.drivers) driver.desktop.depth = GetParam();
+  platform::ScopedDisplayMachine scopedMachine(machine);
   testing::ProgramObjects program;
   GameApplication app;
   Write("QUARTERS.ELG", QuarteredPicture());
@@ -996,7 +1006,15 @@ TEST_F(PixelNativesProgramTest, TransitionsFromADisplaySurfaceDrawOntoTheBackSur
   const std::vector<Answer> answers = {
       {"negated", 0}, {"mosaic", 0}, {"boxed", 0}, {"pastRight", 0}, {"pastLeft", 0}, {"smeared", 0},
   };
-  Play(app, answers, kTransitionsOntoTheBackSurface, "6 snapshot before\n16 snapshot after\n18 quit\n");
+  uint32_t backBits = 0;
+  Play(app, answers, kTransitionsOntoTheBackSurface, "6 snapshot before\n16 snapshot after\n18 quit\n", [&] {
+    DisplayScreenDevice* display = app.Display();
+    platform::SurfacePixelFormat format;
+    if (display != nullptr && display->BackSurface() != nullptr &&
+        display->BackSurface()->GetPixelFormat(&format) == platform::kSurfaceOk)
+      backBits = format.bitCount;
+  });
+  EXPECT_EQ(backBits, GetParam());
   ExpectAnswers(app, answers);
   const std::vector<std::pair<std::pair<int32_t, int32_t>, uint32_t>> pixels = {
       // The negative of each quarter, locked and inverted in place.
@@ -1018,6 +1036,8 @@ TEST_F(PixelNativesProgramTest, TransitionsFromADisplaySurfaceDrawOntoTheBackSur
   EXPECT_EQ(Shown("before", 8, 8), 0x000000u);
   EXPECT_EQ(Shown("before", 88, 8), 0x000000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, TransitionsOntoTheBackSurface, ::testing::Values(uint8_t{32}, uint8_t{16}));
 
 // MAIN shows a 64 x 32 picture that records what is drawn into it, and
 // fills it black once it is shown. On the tenth frame it stops the recording (native 237 off) and
