@@ -1109,5 +1109,105 @@ TEST_F(PixelNativesProgramTest, APictureThatRecordsNoChangesIsNotRepainted) {
   EXPECT_EQ(Shown("recorded", 8, 8), 0x000000u);
 }
 
+// The display draws a Direct3D scene (the player's Direct3D setting with
+// blits) and the script takes the screen canvas away. MAIN registers a
+// black ground, a red box of 200 x 48 at (100, 50), and over it a textured
+// quad of a text image: "WWW" in a 32-pixel device font, in the 32-bit
+// format with alpha (native 226 with format 256), one bit a pixel (native
+// 172 with 0). The device font writes the text without alpha over the
+// opaque background, so the image's alpha is inverted on its locked surface
+// once the text is drawn: the quad shows the text and lets the box through
+// around it.
+constexpr const char* kTextOverABox = R"(
+  int result = 0
+  int font = 0
+  int text = 0
+  int quad = 0
+  int frames = 0
+scene MAIN
+  native !NativeSetScreenImage @none $result
+  native !NativeCreateD3DColorBox @groundArgs $result
+  mov $result @groundReg
+  native !NativeRegisterSceneObject @groundReg $result
+  native !NativeCreateD3DColorBox @boxArgs $result
+  mov $result @boxReg
+  native !NativeRegisterSceneObject @boxReg $result
+  native !NativeCreateGdiFont @fontArgs $font
+  mov $font @oneBit
+  native !NativeSetFontAntialias @oneBit $result
+  mov $font @textArgs
+  native !NativeCreateTextImage @textArgs $text
+  mov $text @widthArgs
+  native !NativeGetImageWidth @widthArgs $textWidth
+  native !NativeGetImageHeight @widthArgs $textHeight
+  mov $text @quadArgs
+  native !NativeCreateD3DQuad @quadArgs $quad
+  mov $quad @placeArgs
+  native !NativeSetSceneObjectPosition @placeArgs $result
+  mov $quad @quadReg
+  native !NativeRegisterSceneObject @quadReg $quadIn
+loop:
+  yield
+  jmp @loop
+data
+none:       word 0
+groundArgs: word 640 480 0xFF000000 0 0
+groundReg:  word 0 30 0
+boxArgs:    word 200 48 0xFFFF0000 100 50
+boxReg:     word 0 20 0
+fontArgs:   word @face 32
+oneBit:     word 0 0
+face:       string ""
+textArgs:   word 0 @www 256
+www:        string "WWW"
+widthArgs:  word 0
+quadArgs:   word 0 65535 0 0 0 0 0
+placeArgs:  word 0 100 50
+quadReg:    word 0 10 0
+)";
+
+TEST_F(PixelNativesProgramTest, ADeviceFontTextImageLetsTheSceneThroughAroundItsText) {
+  AppSettings settings;
+  settings.SetSaveFolderMode(5);
+  settings.system[14] = 1;
+  settings.system[16] = 1;
+  settings.system[19] = 2;
+  settings.info[0] = "COMMANDS";
+  settings.window[0] = 2;
+  settings.user[10] = 1;
+  settings.appConfig[160] = 2;
+  settings.appConfig[161] = 1;
+  Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
+  Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+  Write("USER.CFG", EncodeUserConfig(settings));
+  Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+  testing::ProgramObjects program;
+  GameApplication app;
+  const std::vector<Answer> answers = {{"textWidth", -9}, {"textHeight", -9}, {"quadIn", 0}};
+  Play(app, answers, kTextOverABox, "10 snapshot after\n12 quit\n");
+  ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(Read(app, 2), 0) << "the quad is registered";
+  const int32_t width = Read(app, 0), height = Read(app, 1);
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  ASSERT_LE(width, 200);
+  ASSERT_LE(height, 48);
+  // Over the quad's whole area: the white text, and the box wherever there
+  // is none; nothing of the font's green background.
+  int box = 0, ink = 0, other = 0;
+  for (int32_t y = 50; y < 50 + height; ++y) {
+    for (int32_t x = 100; x < 100 + width; ++x) {
+      const uint32_t colour = Shown("after", x, y);
+      if (colour == 0xFF0000u) ++box;
+      else if (colour == 0xFFFFFFu) ++ink;
+      else ++other;
+    }
+  }
+  EXPECT_EQ(other, 0);
+  EXPECT_GT(ink, 0);
+  EXPECT_GT(box, ink);
+  EXPECT_EQ(Shown("after", 100, 50), 0xFF0000u);
+}
+
 }  // namespace
 }  // namespace orrivel
