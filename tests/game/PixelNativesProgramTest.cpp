@@ -16,6 +16,7 @@
 #include "RunningGame.h"
 #include "display/DisplayScreenDevice.h"
 #include "elg/ElgWriter.h"
+#include "elg/PngFile.h"
 #include "natives/GameScriptHost.h"
 #include "platform/DisplayMachine.h"
 #include "platform/ScriptedInput.h"
@@ -46,6 +47,19 @@ class PixelNativesProgramTest : public testing::RunningGameTest {
     ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
     platform::ScriptedRun run(std::move(events), true, folder_.string());
     RunInput(app, run, eachFrame);
+  }
+  // The snapshot named shot, read once; its pixels are blue, green, red,
+  // alpha.
+  tools::PngPicture Snapshot(const std::string& shot) const {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
+    return picture;
+  }
+  static uint32_t At(const tools::PngPicture& picture, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || uint32_t(x) >= picture.width || uint32_t(y) >= picture.height) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
+    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
   }
   static void ExpectAnswers(GameApplication& app, const std::vector<Answer>& answers) {
     ASSERT_TRUE(app.scripts);
@@ -229,8 +243,9 @@ TEST_F(PixelNativesProgramTest, TheLibrarysOwnOperationsReachTheScreen) {
       // An 8-bit source draws nothing.
       {{104, 40}, 0x000000},
   };
+  const tools::PngPicture after = Snapshot("after");
   for (const auto& [at, colour] : pixels)
-    EXPECT_EQ(Shown("after", at.first, at.second), colour) << at.first << "," << at.second;
+    EXPECT_EQ(At(after, at.first, at.second), colour) << at.first << "," << at.second;
   EXPECT_EQ(Shown("before", 8, 8), 0x000000u);
 }
 
@@ -527,10 +542,11 @@ TEST_F(PixelNativesProgramTest, MaskedBlurredCompositedAndScaledDrawsReachTheScr
       {{256, 8}, 0x000000}, {{264, 8}, 0x808080}, {{271, 23}, 0xF0F0F0},
       {{280, 8}, 0xF0F0F0}, {{280, 23}, 0x000000},
   };
+  const tools::PngPicture after = Snapshot("after");
   for (const auto& [at, colour] : pixels)
-    EXPECT_EQ(Shown("after", at.first, at.second), colour) << at.first << "," << at.second;
+    EXPECT_EQ(At(after, at.first, at.second), colour) << at.first << "," << at.second;
   // The scaled copy blends across the seam between red and blue.
-  const uint32_t seam = Shown("after", 228, 8);
+  const uint32_t seam = At(after, 228, 8);
   EXPECT_TRUE((seam >> 16) != 0 && (seam & 0xFF) != 0) << std::hex << seam;
 }
 
@@ -1031,8 +1047,9 @@ TEST_P(TransitionsOntoTheBackSurface, TransitionsFromADisplaySurfaceDrawOntoTheB
       {{8, 88}, 0xFF0000}, {{23, 119}, 0x0000FF}, {{24, 88}, 0x00FF00}, {{639, 88}, 0x00FF00}, {{639, 119}, 0xFFFFFF},
       {{7, 88}, 0x000000},
   };
+  const tools::PngPicture after = Snapshot("after");
   for (const auto& [at, colour] : pixels)
-    EXPECT_EQ(Shown("after", at.first, at.second), colour) << at.first << "," << at.second;
+    EXPECT_EQ(At(after, at.first, at.second), colour) << at.first << "," << at.second;
   EXPECT_EQ(Shown("before", 8, 8), 0x000000u);
   EXPECT_EQ(Shown("before", 88, 8), 0x000000u);
 }
@@ -1194,10 +1211,11 @@ TEST_F(PixelNativesProgramTest, ADeviceFontTextImageLetsTheSceneThroughAroundIts
   ASSERT_LE(height, 48);
   // Over the quad's whole area: the white text, and the box wherever there
   // is none; nothing of the font's green background.
+  const tools::PngPicture after = Snapshot("after");
   int box = 0, ink = 0, other = 0;
   for (int32_t y = 50; y < 50 + height; ++y) {
     for (int32_t x = 100; x < 100 + width; ++x) {
-      const uint32_t colour = Shown("after", x, y);
+      const uint32_t colour = At(after, x, y);
       if (colour == 0xFF0000u) ++box;
       else if (colour == 0xFFFFFFu) ++ink;
       else ++other;
