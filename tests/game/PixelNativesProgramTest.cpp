@@ -959,10 +959,11 @@ std::vector<uint8_t> QuarteredPicture() {
 //            at (8, 88): the left half, then its next column stretched to
 //            the right edge of the screen.
 constexpr const char* kTransitionsOntoTheBackSurface = R"(
+  int result = 0
   int picture = 0
   int frames = 0
 scene MAIN
-  native !NativeSetScreenImage @none $frames
+  native !NativeSetScreenImage @none $result
   native !NativeLoadSurfaceImage @loadArgs $picture
 loop:
   inc $frames
