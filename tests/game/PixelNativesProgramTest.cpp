@@ -8,12 +8,19 @@
 // is read back through the pixel-reading native.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "RunningGame.h"
+#include "SobAssembler.h"
 #include "display/DisplayScreenDevice.h"
 #include "elg/ElgWriter.h"
 #include "elg/PngFile.h"
@@ -1226,6 +1233,209 @@ TEST_F(PixelNativesProgramTest, ADeviceFontTextImageLetsTheSceneThroughAroundIts
   EXPECT_GT(ink, 0);
   EXPECT_GT(box, ink);
   EXPECT_EQ(Shown("after", 100, 50), 0xFF0000u);
+}
+
+// The program run from a folder of its own, where no pixel-operation
+// library lies beside it: MAIN draws a 16 x 16 picture into another through
+// the library's operations and writes their answers to PIXELOPS.DAT. Each
+// answers 2 (no library), the mirrors 1, the true-or-false ones 0 (false),
+// and the level-0 form of 352 answers 0 before it asks for the library; the
+// picture read back is what was there before.
+constexpr const char* kWithoutTheLibrary = R"(
+vars
+  int result = 0
+  int value = 0
+  int digit = 0
+  str record size 256
+  int at = &record
+  int picture = 0
+  int source = 0
+library
+appendNumber:
+  mov $value @d1.1
+d1:
+  div 0 10000 $digit
+  call @digitOf
+  mov $value @d2.1
+d2:
+  div 0 1000 $digit
+  call @digitOf
+  mov $value @d3.1
+d3:
+  div 0 100 $digit
+  call @digitOf
+  mov $value @d4.1
+d4:
+  div 0 10 $digit
+  call @digitOf
+  mov $value $digit
+  call @digitOf
+  set 32 $digit
+  call @put
+  ret
+digitOf:
+  mov $digit @tenth.1
+tenth:
+  rem 0 10 $digit
+  mov $digit @toChar.1
+toChar:
+  add 0 48 $digit
+put:
+  mov $digit @store.1
+store:
+  setind 0 $at
+  inc $at
+  ret
+scene MAIN
+  native !NativeCreateSurface @sourceArgs $picture
+  native !NativeCreateSurface @sourceArgs $source
+  mov $picture @fillBlue
+  native !NativeFillRect @fillBlue $result
+  mov $source @fillRed
+  native !NativeFillRect @fillRed $result
+  mov $picture @drawArgs
+  mov $source @drawArgs+4
+  native !NativeDrawImageOp @drawArgs $value
+  call lib:appendNumber
+  mov $picture @stretchArgs
+  mov $source @stretchArgs+4
+  native !NativeStretchDrawImageOp @stretchArgs $value
+  call lib:appendNumber
+  mov $picture @fixedArgs
+  mov $source @fixedArgs+4
+  native !NativeTransformDrawImageOpFixed @fixedArgs $value
+  call lib:appendNumber
+  mov $picture @op13Args
+  native !NativeApplyPixelOp13 @op13Args $value
+  call lib:appendNumber
+  mov $picture @mirrorArgs
+  native !NativeMirrorImageA @mirrorArgs $value
+  call lib:appendNumber
+  mov $picture @mirrorArgs
+  native !NativeMirrorImageB @mirrorArgs $value
+  call lib:appendNumber
+  mov $picture @op21Args
+  native !NativeApplyPixelOp21 @op21Args $value
+  call lib:appendNumber
+  mov $picture @crossArgs
+  mov $source @crossArgs+4
+  mov $source @crossArgs+8
+  native !NativeApplyPixelOp25 @crossArgs $value
+  call lib:appendNumber
+  mov $picture @op7Args
+  native !NativeApplyPixelOp7 @op7Args $value
+  call lib:appendNumber
+  mov $picture @op5Args
+  native !NativeApplyPixelOp5 @op5Args $value
+  call lib:appendNumber
+  mov $picture @op5Zero
+  native !NativeApplyPixelOp5 @op5Zero $value
+  call lib:appendNumber
+  mov $picture @pixelAt
+  native !NativeGetPixel @pixelAt $value
+  mov $value @lowByte.1
+lowByte:
+  and 0 255 $value
+  call lib:appendNumber
+  native !WriteStateFile @stateArgs $result
+  yield
+  yield
+  ret
+data
+sourceArgs:  word 16 16 32 0
+fillBlue:    word 0 0xFF0000FF 65535 0 0 0
+fillRed:     word 0 0xFFFF0000 65535 0 0 0
+drawArgs:    word 0 0 0 255 0 0 0 65535 0 0 0
+stretchArgs: word 0 0 0 0 255 0 0 0 16 16 65535 0 0 0
+fixedArgs:   word 0 0 65536 0 0 65536 0 0 0 0 255 0 0 0 65535 0 0 0 65535 0 0 0
+op13Args:    word 0 1 1 0 65535 0 0 0
+mirrorArgs:  word 0 65535 0 0 0
+op21Args:    word 0 0
+crossArgs:   word 0 0 0 128 0 0 0 16 16 0 0 0 0
+op7Args:     word 0 128 65535 0 0 0
+op5Args:     word 0 0x808080 128 0 65535 0 0 0
+op5Zero:     word 0 0x808080 0 0 65535 0 0 0
+pixelAt:     word 0 3 3
+stateArgs:   word @stateName 2 $value $record
+stateName:   string "PIXELOPS.DAT"
+)";
+
+// The text of the state file the scripts wrote, wherever the player's
+// folder put it.
+std::optional<std::string> StateText(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->path().filename() != name) continue;
+    const std::string bytes = test::ReadText(it->path());
+    const auto u32 = [&bytes](size_t at) {
+      uint32_t value = 0;
+      for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+      return value;
+    };
+    if (bytes.size() < 20 || u32(8) != 4) return std::nullopt;
+    const uint32_t length = u32(16);
+    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
+    return bytes.substr(20, length - 1);
+  }
+  return std::nullopt;
+}
+
+class PixelOpsWithoutTheLibraryProgramTest : public ::testing::Test {
+ protected:
+  PixelOpsWithoutTheLibraryProgramTest() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  ~PixelOpsWithoutTheLibraryProgramTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::filesystem::path root_ =
+      std::filesystem::temp_directory_path() / ("orrivel-no-pixelops-" + std::to_string(::getpid()));
+};
+
+TEST_F(PixelOpsWithoutTheLibraryProgramTest, TheLibrarysOperationsAnswerThatThereIsNone) {
+  namespace fs = std::filesystem;
+  const fs::path& root = root_;
+  const fs::path game = root / "game", alone = root / "alone";
+  fs::create_directories(game / "script");
+  fs::create_directories(alone);
+  // A second name of the program itself, in a folder with nothing beside it.
+  std::error_code linked;
+  fs::create_hard_link(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+  if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+  ASSERT_FALSE(linked) << linked.message();
+  AppSettings settings;
+  settings.SetSaveFolderMode(3);
+  settings.info[0] = "PROGRAM";
+  settings.info[4] = "Saves";
+  settings.window[0] = 2;
+  const auto write = [](const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  write(game / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+  write(game / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+  write(game / "USER.CFG", EncodeUserConfig(settings));
+  sob::Project project;
+  std::string error;
+  ASSERT_TRUE(sob::Assemble(kWithoutTheLibrary, project, error)) << error;
+  for (auto& [name, bytes] : sob::ProjectFiles(project)) write(game / "script" / name, bytes);
+  const fs::path input = root / "run.input";
+  std::ofstream(input) << "20 quit\n";
+  test::ProgramOptions options;
+  options.program = alone / "orrivel";
+  test::Child run = test::StartProgramInWindow("", root, {"--headless", "--input", input.string(), "/L" + game.string()},
+                                               options);
+  const std::optional<int> status = run.Wait(test::kSlowMachine);
+  ASSERT_TRUE(status) << "the run did not end";
+  EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
+  const std::optional<std::string> text = StateText(root / "data", "PIXELOPS.DAT");
+  ASSERT_TRUE(text) << run.Err();
+  // 387, 388, 390, 391: 2; the mirrors 392, 393: 1; 394: false; 397, 322,
+  // 352: 2; 352 at level 0: 0; the picture's pixel still blue (255).
+  EXPECT_EQ(*text, "00002 00002 00002 00002 00001 00001 00000 00002 00002 00002 00000 00255 ");
 }
 
 }  // namespace
