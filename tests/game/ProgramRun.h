@@ -242,6 +242,9 @@ struct ProgramOptions {
   // Run in the child last, just before it becomes the program (limits,
   // pipes); the files above are its standard error and output by then.
   std::function<void()> inChild;
+  // Another name of the build's program (a link in a folder of its own);
+  // empty: the build's own.
+  std::filesystem::path program;
 };
 
 // Starts the program (the build's own) with the arguments given, in a
@@ -259,7 +262,7 @@ inline Child StartProgramInWindow(const std::string& display, const std::filesys
   std::error_code ignored;
   fs::create_directories(place / "runtime", ignored);
   fs::create_directories(place / "home", ignored);
-  args.insert(args.begin(), ORRIVEL_PROGRAM);
+  args.insert(args.begin(), options.program.empty() ? std::string(ORRIVEL_PROGRAM) : options.program.string());
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
