@@ -1,0 +1,632 @@
+// What the text-adventure frame's commands do to the pixels of its screen,
+// in the running game: a background or a figure recoloured, mirrored,
+// softened or frozen into the background shows that change by its rule and
+// shows it again after a save and a load; a quake, a scroll loop and a
+// motion blur move the background's pixels by their formulas while they
+// run and give the plain picture back when they end. A script's own
+// sprite effects (a wipe with a soft edge, a looping band) show on the
+// screen of the running game by their rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../frame/FramePictures.h"
+#include "SavedStoryGame.h"
+#include "base/TickSource.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
+#include "frame/TgsLayerSets.h"
+#include "scene/ImageSprite.h"
+#include "scene/SpriteCanvas.h"
+
+namespace orrivel {
+namespace {
+
+constexpr int32_t kWidth = 1280, kHeight = 720;
+
+int32_t Red(uint32_t c) { return int32_t(c >> 16 & 0xFF); }
+int32_t Green(uint32_t c) { return int32_t(c >> 8 & 0xFF); }
+int32_t Blue(uint32_t c) { return int32_t(c & 0xFF); }
+uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
+  auto clamp = [](int32_t v) { return uint32_t(std::clamp(v, 0, 255)); };
+  return 0xFF000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+// The grey of a colour: its luma.
+uint32_t Grey(uint32_t c) {
+  const int32_t l = (77 * Red(c) + 150 * Green(c) + 29 * Blue(c)) >> 8;
+  return Rgb(l, l, l);
+}
+uint32_t Negative(uint32_t c) { return 0xFF000000u | (~c & 0xFFFFFFu); }
+// Grey, then toned warm as an old photograph.
+uint32_t Toned(uint32_t c) {
+  const int32_t l = Red(Grey(c));
+  return Rgb(((l * 152) >> 7) + 24, (l * 128) >> 7, ((l * 107) >> 7) - 4);
+}
+bool Near(uint32_t a, uint32_t b, int32_t within) {
+  return std::abs(Red(a) - Red(b)) <= within && std::abs(Green(a) - Green(b)) <= within &&
+         std::abs(Blue(a) - Blue(b)) <= within;
+}
+
+// The background: red on the left, blue on the right, each in a checker of
+// 80-pixel squares of two shades, so that a mirror, a flip and a softening
+// of edges show.
+uint32_t BackgroundColour(int x, int y) {
+  const bool light = ((x / 80) + (y / 80)) % 2 == 0;
+  return x < 640 ? (light ? 0xFFE06040u : 0xFF901810u) : (light ? 0xFF40A0E0u : 0xFF101890u);
+}
+// The figure: an 80 x 80 square, green on its left half and yellow on its
+// right, with its own placement (100, 20).
+constexpr int32_t kFigureX = 100, kFigureY = 20, kFigureSide = 80;
+constexpr uint32_t kFigureLeft = 0xFF30D060, kFigureRight = 0xFFF0C020;
+uint32_t FigureColour(int x, int) { return x < kFigureSide / 2 ? kFigureLeft : kFigureRight; }
+
+class FrameEffectsTest : public testing::SavedStoryGameTest {
+ protected:
+  void WriteGame(const std::string& page) {
+    WriteStory("module T\n" + page);
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour));
+    Write("FIG01.ELG", test::ElgPicture(kFigureSide, kFigureSide, kFigureX, kFigureY, FigureColour));
+  }
+  // Saves, lets the screen go blank (no layer, no sprite) and loads the
+  // save back, shown at once.
+  void SaveClearAndLoad(GameApplication& app, TgsFrame& frame) {
+    SaveChangeAndLoad(app, frame, true, [](TgsLayerSets& sets) {
+      sets.ClearSpriteGroup(TgsLayerSets::kFront, -1);
+      sets.ClearLayer(0, TgsLayerSets::kFront);
+    });
+  }
+  static std::vector<uint8_t> Pixels(Surface& shown) {
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < kHeight; ++y)
+      pixels.insert(pixels.end(), shown.GetScanLine(y), shown.GetScanLine(y) + 4 * kWidth);
+    return pixels;
+  }
+  static const ImageSprite* Figure(TgsFrame& frame) {
+    return frame.Layers()->FindSprite(0, TgsLayerSets::kFront, 0)->sprite.get();
+  }
+};
+
+// Where the figure's halves show on screen (away from their seam).
+constexpr int32_t kOnFigureLeft = kFigureX + 10, kOnFigureRight = kFigureX + 70, kOnFigureY = kFigureY + 40;
+// Points of the background inside its squares and on both halves.
+const int32_t kSamples[][2] = {{300, 200}, {40, 600}, {700, 100}, {1200, 680}, {1000, 360}};
+
+// Each change of a picture shows by its rule, and after a save and a load
+// the screen shows it again, pixel for pixel.
+TEST_F(FrameEffectsTest, PictureChangesShowByTheirRuleAndComeBackFromALoad) {
+  const std::string background = "[bg \"BG01A.ELG\" 0]";
+  const std::string figure = background + "[sp 0 \"FIG01.ELG\" 0 0 0 0]";
+  using Check = std::function<void(Surface&, TgsFrame&)>;
+  const auto everySample = [](const std::function<uint32_t(int, int)>& expected, int32_t within = 0) {
+    return Check([expected, within](Surface& shown, TgsFrame&) {
+      for (const auto& at : kSamples) {
+        SCOPED_TRACE(::testing::Message() << at[0] << "," << at[1]);
+        EXPECT_TRUE(Near(Pixel(shown, at[0], at[1]), expected(at[0], at[1]), within))
+            << std::hex << Pixel(shown, at[0], at[1]) << " not " << expected(at[0], at[1]);
+      }
+    });
+  };
+  const struct {
+    const char* name;
+    std::string page;
+    Check check;
+  } cases[] = {
+      {"grey", background + "[bg_image_effects 1 0 0 0 0]",
+       everySample([](int x, int y) { return Grey(BackgroundColour(x, y)); })},
+      {"grey and toned", background + "[bg_image_effects 2 0 0 0 0]",
+       everySample([](int x, int y) { return Toned(BackgroundColour(x, y)); })},
+      {"negative", background + "[bg_image_effects 3 0 0 0 0]",
+       everySample([](int x, int y) { return Negative(BackgroundColour(x, y)); })},
+      {"mirror", background + "[bg_image_effects 0 1 0 0 0]",
+       everySample([](int x, int y) { return BackgroundColour(kWidth - 1 - x, y); })},
+      {"flip", background + "[bg_image_effects 0 0 1 0 0]",
+       everySample([](int x, int y) { return BackgroundColour(x, kHeight - 1 - y); })},
+      {"cinema bars", background + "[bg_image_effects 0 0 0 1 0]",
+       [](Surface& shown, TgsFrame&) {
+         for (const int32_t y : {0, 45, 89, 630, 700, 719}) EXPECT_EQ(Pixel(shown, 300, y), 0xFF000000u) << y;
+         for (const int32_t y : {90, 300, 629}) EXPECT_EQ(Pixel(shown, 300, y), BackgroundColour(300, y)) << y;
+       }},
+      // Pixel operation 13 softens each edge between squares and leaves
+      // the inside of a square as it was.
+      {"pixel operation", background + "[bg_pixel_op 3 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, 120, 120), BackgroundColour(120, 120));
+         const uint32_t edge = Pixel(shown, 80, 120);
+         EXPECT_GT(Red(edge), Red(BackgroundColour(79, 120)));
+         EXPECT_LT(Red(edge), Red(BackgroundColour(80, 120)));
+       }},
+      {"negative figure", figure + "[sp_image_effects 0 3 0 0 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), Negative(kFigureLeft));
+         EXPECT_EQ(Pixel(shown, kOnFigureRight, kOnFigureY), Negative(kFigureRight));
+       }},
+      {"grey mirrored figure", figure + "[sp_image_effects 0 1 1 0 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), Grey(kFigureRight));
+         EXPECT_EQ(Pixel(shown, kOnFigureRight, kOnFigureY), Grey(kFigureLeft));
+       }},
+      // Level 150: the figure's opacity scaled to 150 of 255, so the
+      // background shows through it.
+      {"figure at level 150", figure + "[sp_image_effects 0 4 0 0 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         const uint32_t under = BackgroundColour(kOnFigureLeft, kOnFigureY);
+         const auto mix = [](int32_t over, int32_t below) { return (over * 150 + below * 105 + 127) / 255; };
+         EXPECT_TRUE(Near(Pixel(shown, kOnFigureLeft, kOnFigureY),
+                          Rgb(mix(Red(kFigureLeft), Red(under)), mix(Green(kFigureLeft), Green(under)),
+                              mix(Blue(kFigureLeft), Blue(under))),
+                          2))
+             << std::hex << Pixel(shown, kOnFigureLeft, kOnFigureY);
+       }},
+      {"softened figure", figure + "[sp_state 0 3 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         const uint32_t seam = Pixel(shown, kFigureX + kFigureSide / 2, kOnFigureY);
+         EXPECT_NE(seam, kFigureLeft);
+         EXPECT_NE(seam, kFigureRight);
+         EXPECT_GT(Red(seam), Red(kFigureLeft));
+         EXPECT_LT(Red(seam), Red(kFigureRight));
+       }},
+      // The figure's group (bit 2 for the main group) frozen into the
+      // background: the figure shows as part of it, its sprite hidden.
+      {"figure captured", figure + "[bg_capture 2 0]",
+       [](Surface& shown, TgsFrame& frame) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         EXPECT_EQ(Pixel(shown, 300, 200), BackgroundColour(300, 200));
+         ASSERT_NE(Figure(frame), nullptr);
+         EXPECT_FALSE(Figure(frame)->IsVisible());
+       }},
+      // The background moved 160 to the right and 80 down (the screen
+      // shows picture point (x - 160, y - 80) at (x, y)), then frozen with
+      // the figure over it.
+      {"figure captured over a moved background", figure + "[bg_position -160 -80 0][bg_capture 2 0]",
+       [](Surface& shown, TgsFrame& frame) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         EXPECT_EQ(Pixel(shown, 300, 200), BackgroundColour(140, 120));
+         EXPECT_EQ(Pixel(shown, 100, 10), 0xFF000000u);
+         ASSERT_NE(Figure(frame), nullptr);
+         EXPECT_FALSE(Figure(frame)->IsVisible());
+       }},
+      // Zoomed twice about (320, 360), then frozen with the figure over it:
+      // the figure keeps its size and place.
+      {"figure captured over a zoomed background", figure + "[bg_zoom_to 320 360 \"2.0\" 0][bg_capture 2 0]",
+       [](Surface& shown, TgsFrame& frame) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         EXPECT_EQ(Pixel(shown, kOnFigureRight, kOnFigureY), kFigureRight);
+         EXPECT_EQ(Pixel(shown, kFigureX + kFigureSide + 4, kOnFigureY),
+                   BackgroundColour((kFigureX + kFigureSide + 4) / 2, 180 + kOnFigureY / 2));
+         ASSERT_NE(Figure(frame), nullptr);
+         EXPECT_FALSE(Figure(frame)->IsVisible());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(c.page);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      StepTo(app, 0);
+      const std::unique_ptr<Surface> before = Rendered(frame);
+      c.check(*before, frame);
+
+      SaveClearAndLoad(app, frame);
+      StepTo(app, 0);
+      const std::unique_ptr<Surface> after = Rendered(frame);
+      EXPECT_TRUE(Pixels(*after) == Pixels(*before));
+      c.check(*after, frame);
+    });
+  }
+}
+
+// A picture whose every pixel tells where in the picture it lies, so that
+// the screen shows which picture point each effect brought to each place.
+uint32_t Coded(int x, int y) { return Rgb(x & 0xFF, (x >> 8) * 40 + (y >> 8), y & 0xFF); }
+std::pair<int32_t, int32_t> PlaceOf(uint32_t c) {
+  return {Red(c) + 256 * (Green(c) / 40), Blue(c) + 256 * (Green(c) % 40)};
+}
+
+class FrameMotionTest : public testing::SavedStoryGameTest {
+ protected:
+  void WriteGame(const std::string& page) {
+    WriteStory("module T\n[bg \"BG01A.ELG\" 0]" + page);
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, Coded));
+  }
+  // The picture point the screen shows at (x, y).
+  static std::pair<int32_t, int32_t> ShownAt(TgsFrame& frame, int32_t x, int32_t y) {
+    return PlaceOf(Pixel(*Rendered(frame), x, y));
+  }
+  // How far the screen shows the picture moved: the picture point at the
+  // screen's centre less the centre.
+  static std::pair<int32_t, int32_t> Shift(TgsFrame& frame) {
+    const auto [x, y] = ShownAt(frame, 640, 360);
+    return {x - 640, y - 360};
+  }
+  static bool Running(TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    return sets.HolderRunning(sets.GetLayer(TgsLayerSets::kFront).effect) ||
+           sets.HolderRunning(sets.GetLayer(TgsLayerSets::kFront).quake);
+  }
+};
+
+// The sine of a phase of 512 steps a turn, in 16.16.
+int32_t Sine(int32_t phase) { return int32_t(std::lround(65536.0 * std::sin(phase * std::numbers::pi / 256.0))); }
+// What a swinging quake of amplitude 40 moves the picture by, elapsed ms
+// after its start: a sine over its period, or over its duration in `halves`
+// half swings with the amplitude shrinking to nothing.
+int32_t SwingShift(uint32_t elapsed, uint32_t period, uint32_t duration, int32_t halves) {
+  const int32_t amplitude = 40;
+  if (duration == 0) {
+    const int32_t phase = int32_t(double(elapsed) / period * 511.0);
+    return (amplitude * Sine(phase)) >> 16;
+  }
+  const double scale = 1.0 - double(elapsed) / duration;
+  const int32_t phase = int32_t(double(halves * 256) * elapsed / duration);
+  return int32_t(double((amplitude * Sine(phase)) >> 16) * scale);
+}
+
+// A swinging quake moves the background sideways by the sine of its phase,
+// scaled down over a timed quake's duration; whether it moves the
+// background's offset or redraws the background's copy, the screen shows
+// the same; the end puts the picture back.
+TEST_F(FrameMotionTest, ASwingingQuakeMovesThePictureByItsSine) {
+  const struct {
+    const char* name;
+    const char* command;  // swing, x, y, target, duration, copy, pages, set, low
+    uint32_t period, duration;
+    int32_t halves;
+    // The quake's shift is the background's offset, which shows the
+    // picture the other way, or a shift of the redrawn copy.
+    int32_t sign;
+  } cases[] = {
+      {"endless", "[quake 400 40 0 1 0 0 1 0 0 0]", 400, 0, 0, -1},
+      {"endless, redrawn", "[quake 400 40 0 1 0 1 1 0 0 0]", 400, 0, 0, 1},
+      {"timed", "[quake 3 40 0 1 1000 0 1 0 0 0]", 0, 1000, 3, -1},
+      {"timed, redrawn", "[quake 3 40 0 1 1000 1 1 0 0 0]", 0, 1000, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(c.command);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      for (const uint32_t ms : {0u, 50u, 100u, 170u, 250u, 330u, 399u}) {
+        SCOPED_TRACE(ms);
+        StepTo(app, ms);
+        const auto [dx, dy] = Shift(frame);
+        EXPECT_NEAR(dx, c.sign * SwingShift(ms, c.period, c.duration, c.halves), 1);
+        EXPECT_EQ(dy, 0);
+      }
+      StepTo(app, 1000);
+      if (c.duration != 0) {
+        EXPECT_FALSE(Running(frame));
+        EXPECT_EQ(Shift(frame), (std::pair{0, 0}));
+      }
+      ASSERT_EQ(frame.Layers()->StopQuake(TgsLayerSets::kFront), 0);
+      EXPECT_EQ(Shift(frame), (std::pair{0, 0}));
+      EXPECT_EQ(ShownAt(frame, 20, 20), (std::pair{20, 20}));
+    });
+  }
+}
+
+// Random jolts: the wider axis jumps to one side and back on alternate
+// updates, the narrower one jitters about its rest, neither beyond its
+// amplitude.
+TEST_F(FrameMotionTest, RandomQuakeJoltsAlternateOnTheWiderAxis) {
+  const struct {
+    const char* command;
+    bool wideX;
+  } cases[] = {
+      {"[quake 0 40 6 1 0 0 1 0 0 0]", true},
+      {"[quake 0 6 40 1 0 0 1 0 0 0]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteGame(c.command);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      int32_t furthest = 0;
+      for (uint32_t step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        StepTo(app, step * 30);
+        const auto [dx, dy] = Shift(frame);
+        const int32_t wide = c.wideX ? dx : dy, narrow = c.wideX ? dy : dx;
+        // The first jolt moves the background's offset to the near side
+        // (the picture the other way), the next to the far one.
+        if (step % 2 == 0)
+          EXPECT_GE(wide, 0);
+        else
+          EXPECT_LE(wide, 0);
+        EXPECT_LE(std::abs(wide), 40);
+        EXPECT_LE(std::abs(narrow), 3);
+        furthest = std::max(furthest, std::abs(wide));
+      }
+      EXPECT_GT(furthest, 0);
+    });
+  }
+}
+
+// A scroll loop on the layer runs its counted passes, the picture wrapping
+// without a seam, and ends with the plain picture.
+TEST_F(FrameMotionTest, ACountedScrollLoopRunsItsPassesAndEnds) {
+  const struct {
+    const char* command;  // layer, direction, period, passes
+    bool horizontal;
+    bool backwards;
+    uint32_t passes;
+  } cases[] = {
+      {"[bg_loop 0 0 400 2]", true, false, 2},
+      {"[bg_loop 0 1 400 1]", true, true, 1},
+      {"[bg_loop 0 2 400 2]", false, false, 2},
+      {"[bg_loop 0 3 400 1]", false, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteGame(c.command);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      const int32_t length = c.horizontal ? kWidth : kHeight;
+      // The picture point shown at the screen's origin, elapsed ms into a
+      // pass.
+      auto expected = [&](uint32_t elapsed) {
+        const int32_t o = int32_t(int64_t(length) * elapsed / 400) % length;
+        const int32_t start = c.backwards ? (length - o) % length : o;
+        return c.horizontal ? std::pair{start, 0} : std::pair{0, start};
+      };
+      auto shownFrom = [&](int32_t x, int32_t y) {
+        const auto [px, py] = ShownAt(frame, x, y);
+        return std::pair{(px - x + kWidth) % kWidth, (py - y + kHeight) % kHeight};
+      };
+      StepTo(app, 0);
+      for (uint32_t pass = 0; pass < c.passes; ++pass) {
+        for (const uint32_t ms : {100u, 250u, 390u}) {
+          SCOPED_TRACE(::testing::Message() << "pass " << pass << " at " << ms);
+          StepTo(app, pass * 400 + ms);
+          ASSERT_TRUE(Running(frame));
+          EXPECT_EQ(shownFrom(0, 0), expected(ms));
+          // Across the wrap the picture goes on from its start.
+          EXPECT_EQ(shownFrom(kWidth - 1, kHeight - 1), expected(ms));
+          EXPECT_EQ(shownFrom(640, 360), expected(ms));
+        }
+      }
+      StepTo(app, c.passes * 400 + 10);
+      EXPECT_FALSE(Running(frame));
+      EXPECT_EQ(ShownAt(frame, 300, 200), (std::pair{300, 200}));
+    });
+  }
+}
+
+// A motion blur zooms the picture about its fixed point by a scale running
+// from start to end over its time, or turns it about the point, and gives
+// the plain picture back at its end.
+TEST_F(FrameMotionTest, AMotionBlurZoomsOrTurnsThePictureAboutItsPoint) {
+  // Layer, point, time, start and end scale, end and start angle, opacity,
+  // curve, picture, two mirrors, direct, blend, delay, keep.
+  WriteGame("[bg_blur 0 640 360 1000 \"1.0\" \"2.0\" _ _ 255 _ _ 0 0 0 0 0 0]");
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    StepTo(app, 0);
+    EXPECT_EQ(ShownAt(frame, 340, 210), (std::pair{340, 210}));
+    StepTo(app, 500);
+    // Scale 1.5 about (640, 360).
+    for (const auto& at : {std::pair{640, 360}, std::pair{340, 210}, std::pair{1000, 600}, std::pair{10, 700}}) {
+      SCOPED_TRACE(::testing::Message() << at.first << "," << at.second);
+      const auto [px, py] = ShownAt(frame, at.first, at.second);
+      EXPECT_NEAR(px, (at.first + 320) / 1.5, 1.0);
+      EXPECT_NEAR(py, (at.second + 180) / 1.5, 1.0);
+    }
+    StepTo(app, 1000);
+    EXPECT_FALSE(Running(frame));
+    EXPECT_EQ(ShownAt(frame, 340, 210), (std::pair{340, 210}));
+  });
+
+  // A quarter turn (128 of 512) at scale 1.0: half way, a point 100 pixels
+  // right of the centre shows the picture point 100 pixels away an eighth
+  // of a turn round.
+  WriteGame("[bg_blur 0 640 360 1000 \"1.0\" \"1.0\" \"128\" \"0\" 255 _ _ 0 0 0 0 0 0]");
+  GameApplication turned;
+  PlayStory(turned, [&](TgsFrame& frame) {
+    StepTo(turned, 0);
+    StepTo(turned, 500);
+    const auto [cx, cy] = ShownAt(frame, 640, 360);
+    EXPECT_NEAR(cx, 640, 1);
+    EXPECT_NEAR(cy, 360, 1);
+    const auto [px, py] = ShownAt(frame, 740, 360);
+    const double dx = px - 640, dy = py - 360;
+    EXPECT_NEAR(std::hypot(dx, dy), 100.0, 2.0);
+    EXPECT_NEAR(std::abs(std::atan2(dy, dx)), std::numbers::pi / 4, 0.03);
+    StepTo(turned, 1000);
+    EXPECT_FALSE(Running(frame));
+    EXPECT_EQ(ShownAt(frame, 740, 360), (std::pair{740, 360}));
+  });
+}
+
+// MAIN shows, on a black 640 x 480 screen canvas, two 400 x 64 red
+// pictures (each loaded from "WIPE.ELG") through sprites at (100, 50) and (100, 150), and
+// starts a one-second wipe on each (native 215, "sp_gfade"): from the left
+// with a soft band of 40 pixels, and from the right with the same band. It
+// also runs a band (native 215, "sp_loop") of "BAND.ELG", 800 x 32, through
+// a window 640 long at (0, 300), one pass a second, two passes.
+constexpr const char* kSpriteEffects = R"(
+vars
+  int wipe = 0
+  int backWipe = 0
+  int looping = 0
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int second = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeLoadSurface @loadArgs $picture
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  native !NativeLoadSurface @loadArgs $picture
+  mov $picture @secondArgs
+  native !NativeCreateImageSprite @secondArgs $second
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $second @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $canvas @wipeArgs
+  mov $sprite @wipeArgs+8
+  native !NativeStartLayerAction @wipeArgs $wipe
+  mov $canvas @backWipeArgs
+  mov $second @backWipeArgs+8
+  native !NativeStartLayerAction @backWipeArgs $backWipe
+  mov $canvas @loopArgs
+  native !NativeStartLayerAction @loopArgs $looping
+again:
+  yield
+  jmp @again
+data
+canvasArgs:   word 640 480 32 1
+loadArgs:     word @wipePicture 0
+spriteArgs:   word 0 0 0 400 64 100 50
+secondArgs:   word 0 0 0 400 64 100 150
+addArgs:      word 0 0 100 0 0
+wipeArgs:     word 0 @gfade 0 1000 0 40 0
+backWipeArgs: word 0 @gfade 0 1000 1 40 0
+loopArgs:     word 0 @sploop @bandPicture 0 300 640 255 5 0 1000 2 0
+gfade:        string "sp_gfade"
+sploop:       string "sp_loop"
+wipePicture:  string "WIPE.ELG"
+bandPicture:  string "BAND.ELG"
+)";
+
+// The band's picture: each column tells its place.
+uint32_t BandColour(int x, int) { return Rgb(x & 0xFF, (x >> 8) * 40 + 1, 7); }
+int32_t BandColumn(uint32_t rgb) { return Red(rgb) + 256 * (Green(rgb) / 40); }
+
+class ScriptSpriteEffectsTest : public testing::RunningGameTest {
+ protected:
+  // Runs the scripts with a snapshot every `every` frames from `first` to
+  // `last`, keeping the clock of each frame.
+  void Play(GameApplication& app, uint32_t first, uint32_t every, uint32_t last) {
+    WriteScripts(kSpriteEffects);
+    Write("WIPE.ELG", test::PlacedPicture(400, 64, 0, 0, 0xFFFF0000));
+    Write("BAND.ELG", test::ElgPicture(800, 32, 0, 0, BandColour));
+    std::string input;
+    for (uint32_t frame = first; frame <= last; frame += every)
+      input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
+    input += std::to_string(last + 2) + " quit\n";
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    RunInput(app, run, [&] { clock_.push_back(CurrentTickMs()); });
+    ASSERT_GT(clock_.size(), size_t(last));
+  }
+  // The time between two frames' snapshots.
+  uint32_t Between(uint32_t from, uint32_t to) const { return clock_[to] - clock_[from]; }
+  std::string Shot(uint32_t frame) const { return "s" + std::to_string(frame); }
+
+  std::vector<uint32_t> clock_;
+};
+
+// The wipe from the left: the part of the picture shown grows from its left
+// edge, its last 40 columns fading from opaque to transparent; the edge
+// moves by the picture's length and band (440 pixels) over the second.
+// From the right the same, mirrored, the shown part standing at the
+// picture's right end. At the end both pictures show whole and opaque. The
+// band shows a window of its picture that runs through the picture once a
+// pass, wrapping without a seam, and goes when its passes have run.
+TEST_F(ScriptSpriteEffectsTest, AWipeAndALoopingBandShowByTheirRules) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  const uint32_t first = 12, every = 10, last = 172;
+  Play(app, first, every, last);
+  ASSERT_TRUE(app.scripts);
+  EXPECT_NE(Read(app, 0), 0) << "wipe started";
+  EXPECT_NE(Read(app, 1), 0) << "wipe from the right started";
+  EXPECT_NE(Read(app, 2), 0) << "band started";
+
+  // The wipes while they run: where the opaque part ends (from the left)
+  // or begins (from the right).
+  auto opaqueEnd = [&](const std::string& shot) {
+    int32_t x = 100;
+    while (x < 500 && Shown(shot, x, 80) == 0xFF0000u) ++x;
+    return x;
+  };
+  auto opaqueStart = [&](const std::string& shot) {
+    int32_t x = 499;
+    while (x >= 100 && Shown(shot, x, 180) == 0xFF0000u) --x;
+    return x + 1;
+  };
+  int32_t lastEnd = -1, lastStart = -1;
+  uint32_t lastFrame = 0;
+
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    const int32_t end = opaqueEnd(shot), start = opaqueStart(shot);
+    SCOPED_TRACE(::testing::Message() << "frame " << frame << " opaque to " << end << ", from " << start);
+    if (end >= 500) {
+      // Ended: both whole.
+      EXPECT_EQ(start, 100);
+      EXPECT_EQ(Shown(shot, 499, 80), 0xFF0000u);
+      EXPECT_EQ(Shown(shot, 100, 180), 0xFF0000u);
+      continue;
+    }
+    // The band's colour falls from opaque to nothing over 40 columns, and
+    // nothing of the picture shows past it.
+    if (end > 100 + 2) {
+      int32_t previous = 255;
+      for (int32_t x = end; x < end + 38 && x < 500; ++x) {
+        EXPECT_LE(Red(Shown(shot, x, 80)), previous) << x;
+        previous = Red(Shown(shot, x, 80));
+      }
+      EXPECT_NEAR(Red(Shown(shot, end + 19, 80)), 128, 24);
+      for (int32_t x = end + 41; x < 500; x += 7) EXPECT_EQ(Shown(shot, x, 80), 0u) << x;
+      // Mirrored from the right.
+      EXPECT_EQ(start, 600 - end);
+      EXPECT_NEAR(Red(Shown(shot, start - 20, 180)), 128, 24);
+      for (int32_t x = 100; x < start - 41; x += 7) EXPECT_EQ(Shown(shot, x, 180), 0u) << x;
+      if (lastEnd >= 0) {
+        const double moved = 440.0 * Between(lastFrame, frame) / 1000.0;
+        EXPECT_NEAR(end - lastEnd, moved, 1.5);
+        EXPECT_NEAR(lastStart - start, moved, 1.5);
+      }
+      lastEnd = end;
+      lastStart = start;
+      lastFrame = frame;
+    }
+  }
+  EXPECT_GE(lastEnd, 0) << "the wipe was seen under way";
+  EXPECT_EQ(opaqueEnd(Shot(last)), 500) << "the wipe has ended";
+
+  // The band: the column shown at each place follows from the one at the
+  // window's start.
+  int32_t lastOffset = -1;
+  lastFrame = 0;
+  bool ended = false;
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    SCOPED_TRACE(::testing::Message() << "band at frame " << frame);
+    if (Shown(shot, 320, 310) == 0u) {
+      ended = true;
+      continue;
+    }
+    EXPECT_FALSE(ended) << "the band came back";
+    const int32_t s = BandColumn(Shown(shot, 0, 310));
+    for (const int32_t x : {1, 160, 399, 400, 639})
+      EXPECT_EQ(BandColumn(Shown(shot, x, 310)), (s + x) % 800) << x;
+    if (lastOffset >= 0) {
+      const double moved = 800.0 * Between(lastFrame, frame) / 1000.0;
+      EXPECT_NEAR((s - lastOffset + 800) % 800, moved, 1.5);
+    }
+    lastOffset = s;
+    lastFrame = frame;
+  }
+  EXPECT_TRUE(ended) << "two passes of a second have run by the last frame";
+}
+
+}  // namespace
+}  // namespace orrivel
