@@ -4,8 +4,8 @@
 // shows it again after a save and a load; a quake, a scroll loop and a
 // motion blur move the background's pixels by their formulas while they
 // run and give the plain picture back when they end. A script's own
-// sprite effects (a wipe with a soft edge, a looping band) show on the
-// screen of the running game by their rules.
+// sprite effects (a wipe with a soft edge, a looping band) and the frame's
+// screen filters show on the screen of the running game by their rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,9 @@
 #include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "../frame/FramePictures.h"
 #include "SavedStoryGame.h"
 #include "base/TickSource.h"
+#include "elg/PngFile.h"
+#include "frame/TgsScreenTransitions.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 #include "frame/TgsLayerSets.h"
@@ -626,6 +630,166 @@ TEST_F(ScriptSpriteEffectsTest, AWipeAndALoopingBandShowByTheirRules) {
     lastFrame = frame;
   }
   EXPECT_TRUE(ended) << "two passes of a second have run by the last frame";
+}
+
+// The game's scripts: the frame, then the story "T" in it.
+constexpr const char* kPlaysTheStory = R"(
+scene MAIN
+  native !NativeCreateTgsFrame @frameArgs @scratch
+  native !NativeRunTgsScript @storyArgs @scratch
+again:
+  yield
+  jmp @again
+data
+scratch:      word 0
+frameArgs:    word 0 0 0
+storyArgs:    word 0 @storyName
+storyName:    string "T"
+)";
+
+// The picture on screen before the filter and the one it brings.
+constexpr uint32_t kFromColour = 0x204060, kToColour = 0x806040;
+
+class FrameFiltersProgramTest : public testing::RunningGameTest {
+ protected:
+  // Plays the story's filter from the first picture to the second, with a
+  // snapshot of the window every `every` frames while it runs; keeps the
+  // clock of each frame and the frames that saw the filter running.
+  void PlayFilter(const std::string& command, uint32_t every) {
+    WriteScripts(kPlaysTheStory);
+    WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command + "[wait_transition 0]\nEnd.\n[page]\n");
+    Write("BG01A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
+    Write("BG02A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
+    std::string input;
+    for (uint32_t frame = 2; frame < kLastShot; frame += every)
+      input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
+    input += std::to_string(kLastShot + 2) + " quit\n";
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    RunInput(app, run, [&] {
+      clock_.push_back(CurrentTickMs());
+      TgsFrame* frame = app.scripts ? app.scripts->TextFrameSlot().frame.get() : nullptr;
+      running_.push_back(frame && frame->Transitions() && frame->Transitions()->Running());
+    });
+    ASSERT_GT(clock_.size(), size_t(kLastShot));
+    for (uint32_t frame = 2; frame < kLastShot; frame += every) shots_.push_back(frame);
+  }
+  void WriteStory(const std::string& source) {
+    tob::Story story;
+    std::string error;
+    ASSERT_TRUE(tob::Compile(source, story, error)) << error;
+    for (auto& [name, bytes] : tob::StoryFiles(story))
+      if (name != "TGS_INIT.DAT") Write("script/" + name, bytes);
+    std::filesystem::create_directories(folder_ / "SYS");
+    struct GameFolder {
+      std::function<void(const std::string&, const std::vector<uint8_t>&)> write;
+      void Write(const std::string& name, const std::vector<uint8_t>& bytes) { write(name, bytes); }
+    } folder{[this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }};
+    test::WriteRunPictures(folder);
+  }
+  // The snapshot of a frame, read once.
+  const tools::PngPicture& Shot(uint32_t frame) {
+    tools::PngPicture& picture = pictures_[frame];
+    if (picture.width == 0) {
+      std::string error;
+      EXPECT_TRUE(tools::ReadPng((folder_ / ("s" + std::to_string(frame) + ".png")).string(), &picture, &error))
+          << error;
+    }
+    return picture;
+  }
+  uint32_t At(uint32_t frame, uint32_t x, uint32_t y) {
+    const tools::PngPicture& p = Shot(frame);
+    if (x >= p.width || y >= p.height) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * p.width + x) * 4;
+    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
+  }
+  // The snapshots taken while the filter ran (a snapshot shows the frame
+  // before its own).
+  std::vector<uint32_t> WhileRunning() const {
+    std::vector<uint32_t> frames;
+    for (uint32_t frame : shots_)
+      if (frame >= 2 && running_[frame - 1] && running_[frame - 2]) frames.push_back(frame);
+    return frames;
+  }
+  uint32_t Between(uint32_t from, uint32_t to) const { return clock_[to] - clock_[from]; }
+
+  // A second of filter runs in some 60 frames.
+  static constexpr uint32_t kLastShot = 84;
+  std::vector<uint32_t> clock_;
+  std::vector<bool> running_;
+  std::vector<uint32_t> shots_;
+  std::map<uint32_t, tools::PngPicture> pictures_;
+};
+
+uint32_t Saturated(uint32_t colour, int32_t v) {
+  return Rgb(Red(colour) + v, Green(colour) + v, Blue(colour) + v) & 0xFFFFFF;
+}
+
+// "addsub": the old picture brightened (mode 0) or darkened (mode 2) by a
+// level that rises by 255 over the filter's time, the same on every
+// channel; at its end the new picture.
+TEST_F(FrameFiltersProgramTest, AddSubBrightensOrDarkensTheOldPictureByItsLevel) {
+  for (const int32_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    clock_.clear();
+    running_.clear();
+    shots_.clear();
+    pictures_.clear();
+    PlayFilter("[filter_transition 5 1000 " + std::to_string(mode) + " 0 0]", 4);
+    const std::vector<uint32_t> frames = WhileRunning();
+    ASSERT_GE(frames.size(), 4u);
+    const int32_t sign = mode == 0 ? 1 : -1;
+    // The level from the channel that saturates last, which shows levels
+    // up to this one.
+    const int32_t readable = mode == 0 ? 255 - Red(kFromColour) : Blue(kFromColour);
+    int32_t lastLevel = -1, steps = 0;
+    uint32_t lastFrame = 0;
+    for (const uint32_t frame : frames) {
+      SCOPED_TRACE(frame);
+      const uint32_t shown = At(frame, 640, 360);
+      const int32_t level = sign * (mode == 0 ? Red(shown) - Red(kFromColour) : Blue(shown) - Blue(kFromColour));
+      ASSERT_GE(level, 0) << std::hex << shown;
+      EXPECT_EQ(shown, Saturated(kFromColour, sign * level)) << std::hex << shown;
+      // The whole screen alike.
+      EXPECT_EQ(At(frame, 3, 5), shown);
+      EXPECT_EQ(At(frame, 1270, 710), shown);
+      if (level >= readable) continue;
+      if (lastLevel >= 0) {
+        EXPECT_NEAR(level - lastLevel, 255.0 * Between(lastFrame, frame) / 1000.0, 3.0);
+        ++steps;
+      }
+      lastLevel = level;
+      lastFrame = frame;
+    }
+    EXPECT_GE(steps, 2);
+    EXPECT_EQ(At(shots_.back(), 640, 360), kToColour);
+  }
+}
+
+// "zoomflip" in mode 0: the new picture squeezes in from the left over the
+// screen's width, the old one squeezed into what is left on its right.
+TEST_F(FrameFiltersProgramTest, ZoomFlipSqueezesTheNewPictureInFromTheLeft) {
+  PlayFilter("[filter_transition 0 1000 0 0 0]", 8);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 4u);
+  int32_t lastEdge = -1;
+  uint32_t lastFrame = 0;
+  for (const uint32_t frame : frames) {
+    SCOPED_TRACE(frame);
+    int32_t edge = 0;
+    while (edge < 1280 && At(frame, uint32_t(edge), 360) == kToColour) ++edge;
+    for (int32_t x = edge; x < 1280; x += 37) EXPECT_EQ(At(frame, uint32_t(x), 360), kFromColour) << x;
+    for (int32_t x = 0; x < edge; x += 37) EXPECT_EQ(At(frame, uint32_t(x), 700), kToColour) << x;
+    if (lastEdge >= 0) EXPECT_NEAR(edge - lastEdge, 1280.0 * Between(lastFrame, frame) / 1000.0, 3.0);
+    lastEdge = edge;
+    lastFrame = frame;
+  }
+  EXPECT_EQ(At(shots_.back(), 10, 360), kToColour);
+  EXPECT_EQ(At(shots_.back(), 1270, 360), kToColour);
 }
 
 }  // namespace
