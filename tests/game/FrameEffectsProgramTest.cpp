@@ -514,8 +514,8 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
  protected:
   // Runs the scripts with a snapshot every `every` frames from `first` to
   // `last`, keeping the clock of each frame.
-  void Play(GameApplication& app, uint32_t first, uint32_t every, uint32_t last) {
-    WriteScripts(kSpriteEffects);
+  void Play(GameApplication& app, uint32_t first, uint32_t every, uint32_t last, const char* script = kSpriteEffects) {
+    WriteScripts(script);
     Write("WIPE.ELG", test::PlacedPicture(400, 64, 0, 0, 0xFFFF0000));
     Write("BAND.ELG", test::ElgPicture(800, 32, 0, 0, BandColour));
     std::string input;
@@ -532,8 +532,20 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
   // The time between two frames' snapshots.
   uint32_t Between(uint32_t from, uint32_t to) const { return clock_[to] - clock_[from]; }
   std::string Shot(uint32_t frame) const { return "s" + std::to_string(frame); }
+  // The pixel at (x, y) of a snapshot as 0xRRGGBB, each snapshot read once.
+  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
+    tools::PngPicture& p = shots_[shot];
+    if (p.width == 0) {
+      std::string error;
+      EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &p, &error)) << error;
+    }
+    if (x < 0 || y < 0 || uint32_t(x) >= p.width || uint32_t(y) >= p.height) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * p.width + size_t(x)) * 4;
+    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
+  }
 
   std::vector<uint32_t> clock_;
+  std::map<std::string, tools::PngPicture> shots_;
 };
 
 // The wipe from the left: the part of the picture shown grows from its left
@@ -630,6 +642,97 @@ TEST_F(ScriptSpriteEffectsTest, AWipeAndALoopingBandShowByTheirRules) {
     lastFrame = frame;
   }
   EXPECT_TRUE(ended) << "two passes of a second have run by the last frame";
+}
+
+// MAIN runs the credits of "STAFF.TXT" (native 215, "staff") on a black
+// 640 x 480 screen canvas and asks the roll its state every frame. The
+// layout: two picture lines of "LINE.ELG" (200 x 20), 300 and 100 pixels
+// down, the scroll 120 pixels long (the lines' 400 and 20 less 300) over a
+// second, then 300 ms held and 500 ms of fading, after which the roll
+// stays (state 2).
+constexpr const char* kStaffRoll = R"(
+vars
+  int roll = 0
+  int state = -1
+  int canvas = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  mov $canvas @rollArgs
+  native !NativeStartLayerAction @rollArgs $roll
+  mov $roll @queryArgs
+again:
+  native !NativeQueryLayerAction @queryArgs $state
+  yield
+  jmp @again
+data
+canvasArgs:   word 640 480 32 1
+rollArgs:     word 0 @staff @layout
+queryArgs:    word 0 0
+staff:        string "staff"
+layout:       string "STAFF.TXT"
+)";
+
+constexpr uint32_t kLineColour = 0x40C0FF;
+
+// The credits scroll their lines up by the layout's height over the scroll
+// time, hold them, fade them out over the fade time, and stay.
+TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
+  const std::string layout =
+      "init 1000\r\ngtext 0, 300, \"LINE.ELG\"\r\ngtext 0, 100, \"LINE.ELG\"\r\nend -300, 300, 500, 0\r\n";
+  Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
+  Write("LINE.ELG", test::PlacedPicture(200, 20, 0, 0, 0xFF000000u | kLineColour));
+  testing::ProgramObjects program;
+  GameApplication app;
+  const uint32_t first = 4, every = 6, last = 136;
+  Play(app, first, every, last, kStaffRoll);
+  ASSERT_TRUE(app.scripts);
+  ASSERT_NE(Read(app, 0), 0) << "the roll started";
+  EXPECT_EQ(Read(app, 1), 2) << "the roll stays on screen";
+
+  // The first line's top (its column found in the middle of the screen)
+  // and its colour.
+  auto lineTop = [&](const std::string& shot) {
+    for (int32_t y = 0; y < 480; ++y)
+      if (Shown(shot, 320, y) != 0u) return y;
+    return -1;
+  };
+  int32_t lastTop = -1, lastLevel = 256, scrolled = 0, faded = 0;
+  uint32_t lastFrame = 0;
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    const int32_t top = lineTop(shot);
+    SCOPED_TRACE(::testing::Message() << "frame " << frame << " top " << top);
+    if (top < 0) {
+      // Faded out: nothing shows any more.
+      lastLevel = 0;
+      continue;
+    }
+    ASSERT_GE(top, 180);
+    ASSERT_LE(top, 300);
+    // The second line 100 pixels below, in the same colour.
+    EXPECT_EQ(Shown(shot, 320, top + 100), Shown(shot, 320, top));
+    EXPECT_EQ(Shown(shot, 320, top + 20), 0u);
+    const int32_t level = Green(Shown(shot, 320, top)) * 255 / Green(kLineColour);
+    if (top > 180) {
+      EXPECT_EQ(Shown(shot, 320, top), kLineColour);
+      if (lastTop >= 0 && lastTop > 180) {
+        EXPECT_NEAR(lastTop - top, 120.0 * Between(lastFrame, frame) / 1000.0, 1.5);
+        ++scrolled;
+      }
+    } else if (level < 250 && lastLevel < 250 && lastLevel > 0) {
+      // Fading: the lines' opacity falls by 255 over the fade time.
+      EXPECT_NEAR(lastLevel - level, 255.0 * Between(lastFrame, frame) / 500.0, 6.0);
+      ++faded;
+    }
+    lastTop = top;
+    lastLevel = level;
+    lastFrame = frame;
+  }
+  EXPECT_GE(scrolled, 4);
+  EXPECT_GE(faded, 2);
+  EXPECT_EQ(lineTop(Shot(last)), -1) << "faded out at the end";
 }
 
 // The game's scripts: the frame, then the story "T" in it.
