@@ -31,6 +31,8 @@
 #include "frame/TgsLayerSets.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
+#include "sound/OggFixture.h"
+#include "sound/SoundManager.h"
 
 namespace orrivel {
 namespace {
@@ -526,7 +528,11 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
     std::string error;
     ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
     platform::ScriptedRun run(std::move(events), true, folder_.string());
-    RunInput(app, run, [&] { clock_.push_back(CurrentTickMs()); });
+    RunInput(app, run, [&] {
+      clock_.push_back(CurrentTickMs());
+      SoundManager* sounds = GetSoundManager();
+      music_.push_back(sounds != nullptr && sounds->IsMusicActive());
+    });
     ASSERT_GT(clock_.size(), size_t(last));
   }
   // The time between two frames' snapshots.
@@ -545,6 +551,7 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
   }
 
   std::vector<uint32_t> clock_;
+  std::vector<bool> music_;
   std::map<std::string, tools::PngPicture> shots_;
 };
 
@@ -646,10 +653,9 @@ TEST_F(ScriptSpriteEffectsTest, AWipeAndALoopingBandShowByTheirRules) {
 
 // MAIN runs the credits of "STAFF.TXT" (native 215, "staff") on a black
 // 640 x 480 screen canvas and asks the roll its state every frame. The
-// layout: two picture lines of "LINE.ELG" (200 x 20), 300 and 100 pixels
-// down, the scroll 120 pixels long (the lines' 400 and 20 less 300) over a
-// second, then 300 ms held and 500 ms of fading, after which the roll
-// stays (state 2).
+// layouts: two picture lines of "LINE.ELG" (200 x 20), 300 and 100 pixels
+// down, the scroll 120 pixels long (the lines' 400 and 20 less 300), then
+// 300 ms held and 500 ms of fading, after which the roll stays (state 2).
 constexpr const char* kStaffRoll = R"(
 vars
   int roll = 0
@@ -677,62 +683,84 @@ layout:       string "STAFF.TXT"
 constexpr uint32_t kLineColour = 0x40C0FF;
 
 // The credits scroll their lines up by the layout's height over the scroll
-// time, hold them, fade them out over the fade time, and stay.
+// time (a second given, or the two seconds of the music the layout names,
+// which plays while they run and stops when they have faded), hold them,
+// fade them out over the fade time, and stay.
 TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
-  const std::string layout =
-      "init 1000\r\ngtext 0, 300, \"LINE.ELG\"\r\ngtext 0, 100, \"LINE.ELG\"\r\nend -300, 300, 500, 0\r\n";
-  Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
-  Write("LINE.ELG", test::PlacedPicture(200, 20, 0, 0, 0xFF000000u | kLineColour));
-  testing::ProgramObjects program;
-  GameApplication app;
-  const uint32_t first = 4, every = 6, last = 136;
-  Play(app, first, every, last, kStaffRoll);
-  ASSERT_TRUE(app.scripts);
-  ASSERT_NE(Read(app, 0), 0) << "the roll started";
-  EXPECT_EQ(Read(app, 1), 2) << "the roll stays on screen";
-
-  // The first line's top (its column found in the middle of the screen)
-  // and its colour.
-  auto lineTop = [&](const std::string& shot) {
-    for (int32_t y = 0; y < 480; ++y)
-      if (Shown(shot, 320, y) != 0u) return y;
-    return -1;
+  const struct {
+    const char* init;
+    double scrollMs;
+    bool music;
+    uint32_t last;  // frame, after the fade
+  } cases[] = {
+      {"init 1000", 1000, false, 136},
+      {"init , \"SONG.OGG\"", 2000, true, 196},
   };
-  int32_t lastTop = -1, lastLevel = 256, scrolled = 0, faded = 0;
-  uint32_t lastFrame = 0;
-  for (uint32_t frame = first; frame <= last; frame += every) {
-    const std::string shot = Shot(frame);
-    const int32_t top = lineTop(shot);
-    SCOPED_TRACE(::testing::Message() << "frame " << frame << " top " << top);
-    if (top < 0) {
-      // Faded out: nothing shows any more.
-      lastLevel = 0;
-      continue;
-    }
-    ASSERT_GE(top, 180);
-    ASSERT_LE(top, 300);
-    // The second line 100 pixels below, in the same colour.
-    EXPECT_EQ(Shown(shot, 320, top + 100), Shown(shot, 320, top));
-    EXPECT_EQ(Shown(shot, 320, top + 20), 0u);
-    const int32_t level = Green(Shown(shot, 320, top)) * 255 / Green(kLineColour);
-    if (top > 180) {
-      EXPECT_EQ(Shown(shot, 320, top), kLineColour);
-      if (lastTop >= 0 && lastTop > 180) {
-        EXPECT_NEAR(lastTop - top, 120.0 * Between(lastFrame, frame) / 1000.0, 1.5);
-        ++scrolled;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.init);
+    clock_.clear();
+    music_.clear();
+    shots_.clear();
+    const std::string layout = std::string(c.init) + "\r\ngtext 0, 300, \"LINE.ELG\"\r\n" +
+                               "gtext 0, 100, \"LINE.ELG\"\r\nend -300, 300, 500, 0\r\n";
+    Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
+    Write("LINE.ELG", test::PlacedPicture(200, 20, 0, 0, 0xFF000000u | kLineColour));
+    constexpr uint32_t kRate = 22050;
+    Write("SONG.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate * 2, 220, 8000)));
+    testing::ProgramObjects program;
+    GameApplication app;
+    const uint32_t first = 4, every = 6, last = c.last;
+    Play(app, first, every, last, kStaffRoll);
+    ASSERT_TRUE(app.scripts);
+    ASSERT_NE(Read(app, 0), 0) << "the roll started";
+    EXPECT_EQ(Read(app, 1), 2) << "the roll stays on screen";
+
+    // The first line's top (its column found in the middle of the screen)
+    // and its colour.
+    auto lineTop = [&](const std::string& shot) {
+      for (int32_t y = 0; y < 480; ++y)
+        if (Shown(shot, 320, y) != 0u) return y;
+      return -1;
+    };
+    int32_t lastTop = -1, lastLevel = 256, scrolled = 0, faded = 0;
+    uint32_t lastFrame = 0;
+    for (uint32_t frame = first; frame <= last; frame += every) {
+      const std::string shot = Shot(frame);
+      const int32_t top = lineTop(shot);
+      SCOPED_TRACE(::testing::Message() << "frame " << frame << " top " << top);
+      if (top < 0) {
+        // Faded out: nothing shows any more.
+        lastLevel = 0;
+        continue;
       }
-    } else if (level < 250 && lastLevel < 250 && lastLevel > 0) {
-      // Fading: the lines' opacity falls by 255 over the fade time.
-      EXPECT_NEAR(lastLevel - level, 255.0 * Between(lastFrame, frame) / 500.0, 6.0);
-      ++faded;
+      ASSERT_GE(top, 180);
+      ASSERT_LE(top, 300);
+      // The second line 100 pixels below, in the same colour.
+      EXPECT_EQ(Shown(shot, 320, top + 100), Shown(shot, 320, top));
+      EXPECT_EQ(Shown(shot, 320, top + 20), 0u);
+      const int32_t level = Green(Shown(shot, 320, top)) * 255 / Green(kLineColour);
+      if (top > 180) {
+        EXPECT_EQ(Shown(shot, 320, top), kLineColour);
+        if (lastTop >= 0 && lastTop > 180) {
+          EXPECT_NEAR(lastTop - top, 120.0 * Between(lastFrame, frame) / c.scrollMs, 1.5);
+          ++scrolled;
+        }
+        // The music (as long as the scroll) plays while the lines scroll.
+        if (top > 190) EXPECT_EQ(music_[frame], c.music);
+      } else if (level < 250 && lastLevel < 250 && lastLevel > 0) {
+        // Fading: the lines' opacity falls by 255 over the fade time.
+        EXPECT_NEAR(lastLevel - level, 255.0 * Between(lastFrame, frame) / 500.0, 6.0);
+        ++faded;
+      }
+      lastTop = top;
+      lastLevel = level;
+      lastFrame = frame;
     }
-    lastTop = top;
-    lastLevel = level;
-    lastFrame = frame;
+    EXPECT_GE(scrolled, 4);
+    EXPECT_GE(faded, 2);
+    EXPECT_EQ(lineTop(Shot(last)), -1) << "faded out at the end";
+    EXPECT_FALSE(music_[last]) << "the music stopped with the credits";
   }
-  EXPECT_GE(scrolled, 4);
-  EXPECT_GE(faded, 2);
-  EXPECT_EQ(lineTop(Shot(last)), -1) << "faded out at the end";
 }
 
 // The game's scripts: the frame, then the story "T" in it.
