@@ -786,10 +786,15 @@ class FrameFiltersProgramTest : public testing::RunningGameTest {
   // Plays the story's filter from the first picture to the second, with a
   // snapshot of the window every `every` frames while it runs; keeps the
   // clock of each frame and the frames that saw the filter running.
-  void PlayFilter(const std::string& command, uint32_t every) {
+  // A filter that runs without end (coded) goes on under the story's page,
+  // which waits for the player, over a picture whose pixels tell their
+  // places.
+  void PlayFilter(const std::string& command, uint32_t every, bool coded = false) {
     WriteScripts(kPlaysTheStory);
-    WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command + "[wait_transition 0]\nEnd.\n[page]\n");
-    Write("BG01A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
+    WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command +
+               (coded ? "" : "[wait_transition 0]") + "\nEnd.\n[page]\n");
+    Write("BG01A.ELG", coded ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
+                             : test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
     Write("BG02A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
     std::string input;
     for (uint32_t frame = 2; frame < kLastShot; frame += every)
@@ -921,6 +926,39 @@ TEST_F(FrameFiltersProgramTest, ZoomFlipSqueezesTheNewPictureInFromTheLeft) {
   }
   EXPECT_EQ(At(shots_.back(), 10, 360), kToColour);
   EXPECT_EQ(At(shots_.back(), 1270, 360), kToColour);
+}
+
+// The screen quake filter over the whole screen, endless, swinging 40
+// pixels sideways over a period of 340 ms: the screen shows the picture
+// moved by the same amount whole periods later, as far as the amplitude to
+// both sides, never up or down.
+TEST_F(FrameFiltersProgramTest, AnEndlessSwingingScreenQuakeRepeatsEachPeriod) {
+  PlayFilter("[quake_filter 340 40 0 0 _ 0 1 0]", 3, true);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 20u);
+  std::map<uint32_t, int32_t> shift;
+  int32_t lowest = 0, highest = 0;
+  for (const uint32_t frame : frames) {
+    const uint32_t shown = At(frame, 640, 360);
+    const auto [x, y] = PlaceOf(Rgb(Red(shown), Green(shown), Blue(shown)));
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(y, 360) << std::hex << shown;
+    shift[frame] = x - 640;
+    lowest = std::min(lowest, x - 640);
+    highest = std::max(highest, x - 640);
+  }
+  EXPECT_GE(highest, 38);
+  EXPECT_LE(highest, 40);
+  EXPECT_LE(lowest, -38);
+  EXPECT_GE(lowest, -40);
+  int32_t compared = 0;
+  for (const auto& [frame, moved] : shift)
+    for (const auto& [later, movedLater] : shift)
+      if (later > frame && Between(frame, later) % 340 == 0) {
+        EXPECT_NEAR(movedLater, moved, 1) << frame << " and " << later;
+        ++compared;
+      }
+  EXPECT_GE(compared, 5);
 }
 
 }  // namespace
