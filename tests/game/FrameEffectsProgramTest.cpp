@@ -789,12 +789,15 @@ class FrameFiltersProgramTest : public testing::RunningGameTest {
   // A filter that runs without end (coded) goes on under the story's page,
   // which waits for the player, over a picture whose pixels tell their
   // places.
-  void PlayFilter(const std::string& command, uint32_t every, bool coded = false) {
+  // A striped first picture (striped) has upright stripes 40 pixels wide.
+  void PlayFilter(const std::string& command, uint32_t every, bool coded = false, bool striped = false) {
     WriteScripts(kPlaysTheStory);
     WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command +
                (coded ? "" : "[wait_transition 0]") + "\nEnd.\n[page]\n");
-    Write("BG01A.ELG", coded ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
-                             : test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
+    const auto stripes = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kToColour : kFromColour); };
+    Write("BG01A.ELG", coded     ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
+                       : striped ? test::ElgPicture(kWidth, kHeight, 0, 0, stripes)
+                                 : test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
     Write("BG02A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
     std::string input;
     for (uint32_t frame = 2; frame < kLastShot; frame += every)
@@ -926,6 +929,46 @@ TEST_F(FrameFiltersProgramTest, ZoomFlipSqueezesTheNewPictureInFromTheLeft) {
   }
   EXPECT_EQ(At(shots_.back(), 10, 360), kToColour);
   EXPECT_EQ(At(shots_.back(), 1270, 360), kToColour);
+}
+
+// "hblur" in mode 0 with radius 10: the old picture's stripes blur
+// sideways more and more (the edge spreads over 2p + 1 columns at progress
+// p of 21), then the new picture comes sharp again; the blur never spreads
+// past the radius.
+TEST_F(FrameFiltersProgramTest, HBlurSpreadsTheOldPicturesEdgesUpToItsRadius) {
+  PlayFilter("[filter_transition 6 1000 0 10 0]", 3, false, true);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 10u);
+  // How many columns about the edge at x = 640 (stripe 15 ends, 16 begins),
+  // out of reach of the edges 40 pixels away, show neither stripe's colour.
+  auto spread = [&](uint32_t frame) {
+    int32_t mixed = 0;
+    for (uint32_t x = 615; x < 665; ++x) {
+      const uint32_t c = At(frame, x, 360);
+      if (c != kFromColour && c != kToColour) ++mixed;
+    }
+    return mixed;
+  };
+  int32_t widest = 0, lastSpread = -1;
+  bool newPicture = false;
+  for (const uint32_t frame : frames) {
+    SCOPED_TRACE(frame);
+    const bool old = At(frame, 620, 360) != kToColour || At(frame, 660, 360) != kToColour;
+    if (!old) {
+      // The new picture, one colour: nothing to blur at the edge.
+      newPicture = true;
+      continue;
+    }
+    EXPECT_FALSE(newPicture) << "the old picture came back";
+    const int32_t mixed = spread(frame);
+    EXPECT_LE(mixed, 2 * 10);
+    if (lastSpread >= 0) EXPECT_GE(mixed, lastSpread) << "the blur grows while the old picture shows";
+    lastSpread = mixed;
+    widest = std::max(widest, mixed);
+  }
+  EXPECT_GE(widest, 2 * 8);
+  EXPECT_TRUE(newPicture);
+  EXPECT_EQ(At(shots_.back(), 640, 360), kToColour);
 }
 
 // The screen quake filter over the whole screen, endless, swinging 40
