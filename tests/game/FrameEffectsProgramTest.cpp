@@ -781,7 +781,7 @@ storyName:    string "T"
 // The picture on screen before the filter and the one it brings.
 constexpr uint32_t kFromColour = 0x204060, kToColour = 0x806040;
 
-class FrameFiltersProgramTest : public testing::RunningGameTest {
+class FrameFiltersProgramTest : public testing::StoryGameTest {
  protected:
   // Plays the story's filter from the first picture to the second, with a
   // snapshot of the window every `every` frames while it runs; keeps the
@@ -816,19 +816,6 @@ class FrameFiltersProgramTest : public testing::RunningGameTest {
     });
     ASSERT_GT(clock_.size(), size_t(kLastShot));
     for (uint32_t frame = 2; frame < kLastShot; frame += every) shots_.push_back(frame);
-  }
-  void WriteStory(const std::string& source) {
-    tob::Story story;
-    std::string error;
-    ASSERT_TRUE(tob::Compile(source, story, error)) << error;
-    for (auto& [name, bytes] : tob::StoryFiles(story))
-      if (name != "TGS_INIT.DAT") Write("script/" + name, bytes);
-    std::filesystem::create_directories(folder_ / "SYS");
-    struct GameFolder {
-      std::function<void(const std::string&, const std::vector<uint8_t>&)> write;
-      void Write(const std::string& name, const std::vector<uint8_t>& bytes) { write(name, bytes); }
-    } folder{[this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }};
-    test::WriteRunPictures(folder);
   }
   // The snapshot of a frame, read once.
   const tools::PngPicture& Shot(uint32_t frame) {
