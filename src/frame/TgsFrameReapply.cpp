@@ -125,7 +125,9 @@ bool RestoreLayer(TgsLayerSets& sets, int32_t set, const LayerRecord& saved, boo
   if (saved.pixelOpStrength) sets.ApplyLayerPixelOp(saved.pixelOpStrength, set);
   if (saved.colourMode || saved.mirror || saved.flip || saved.cinemaBars)
     sets.ApplyLayerImageEffects(saved.colourMode, saved.mirror, saved.flip, saved.cinemaBars, set);
-  if (saved.captureMask) sets.CaptureScreenToLayer(saved.captureMask, set);
+  // The picture takes its place before the screen is captured: a capture
+  // froze the picture where it stood, and is shown unmoved; placed after
+  // it, the offset, turn or zoom would move the frozen sprites too.
   if (saved.HasZoom()) {
     sets.SetLayerClip(saved.zoomLeft, saved.zoomTop, saved.zoomRight - saved.zoomLeft,
                       saved.zoomBottom - saved.zoomTop, set);
@@ -136,6 +138,7 @@ bool RestoreLayer(TgsLayerSets& sets, int32_t set, const LayerRecord& saved, boo
   } else if (saved.x || saved.y) {
     sets.SetLayerPosition(saved.x, saved.y, set);
   }
+  if (saved.captureMask) sets.CaptureScreenToLayer(saved.captureMask, set);
   // What only the record knows (the tint worked out when the save was
   // made, the animation's state words) comes back as it was.
   LayerRecord& live = sets.GetLayer(set).record;

@@ -1,0 +1,994 @@
+// What the text-adventure frame's commands do to the pixels of its screen,
+// in the running game: a background or a figure recoloured, mirrored,
+// softened or frozen into the background shows that change by its rule and
+// shows it again after a save and a load; a quake, a scroll loop and a
+// motion blur move the background's pixels by their formulas while they
+// run and give the plain picture back when they end. A script's own
+// sprite effects (a wipe with a soft edge, a looping band) and the frame's
+// screen filters show on the screen of the running game by their rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../frame/FramePictures.h"
+#include "SavedStoryGame.h"
+#include "base/TickSource.h"
+#include "elg/PngFile.h"
+#include "frame/TgsScreenTransitions.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
+#include "frame/TgsLayerSets.h"
+#include "scene/ImageSprite.h"
+#include "scene/SpriteCanvas.h"
+#include "sound/OggFixture.h"
+#include "sound/SoundManager.h"
+
+namespace orrivel {
+namespace {
+
+constexpr int32_t kWidth = 1280, kHeight = 720;
+
+int32_t Red(uint32_t c) { return int32_t(c >> 16 & 0xFF); }
+int32_t Green(uint32_t c) { return int32_t(c >> 8 & 0xFF); }
+int32_t Blue(uint32_t c) { return int32_t(c & 0xFF); }
+uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
+  auto clamp = [](int32_t v) { return uint32_t(std::clamp(v, 0, 255)); };
+  return 0xFF000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+// The grey of a colour: its luma.
+uint32_t Grey(uint32_t c) {
+  const int32_t l = (77 * Red(c) + 150 * Green(c) + 29 * Blue(c)) >> 8;
+  return Rgb(l, l, l);
+}
+uint32_t Negative(uint32_t c) { return 0xFF000000u | (~c & 0xFFFFFFu); }
+// Grey, then toned warm as an old photograph.
+uint32_t Toned(uint32_t c) {
+  const int32_t l = Red(Grey(c));
+  return Rgb(((l * 152) >> 7) + 24, (l * 128) >> 7, ((l * 107) >> 7) - 4);
+}
+bool Near(uint32_t a, uint32_t b, int32_t within) {
+  return std::abs(Red(a) - Red(b)) <= within && std::abs(Green(a) - Green(b)) <= within &&
+         std::abs(Blue(a) - Blue(b)) <= within;
+}
+
+// The background: red on the left, blue on the right, each in a checker of
+// 80-pixel squares of two shades, so that a mirror, a flip and a softening
+// of edges show.
+uint32_t BackgroundColour(int x, int y) {
+  const bool light = ((x / 80) + (y / 80)) % 2 == 0;
+  return x < 640 ? (light ? 0xFFE06040u : 0xFF901810u) : (light ? 0xFF40A0E0u : 0xFF101890u);
+}
+// The figure: an 80 x 80 square, green on its left half and yellow on its
+// right, with its own placement (100, 20).
+constexpr int32_t kFigureX = 100, kFigureY = 20, kFigureSide = 80;
+constexpr uint32_t kFigureLeft = 0xFF30D060, kFigureRight = 0xFFF0C020;
+uint32_t FigureColour(int x, int) { return x < kFigureSide / 2 ? kFigureLeft : kFigureRight; }
+
+class FrameEffectsTest : public testing::SavedStoryGameTest {
+ protected:
+  void WriteGame(const std::string& page) {
+    WriteStory("module T\n" + page);
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour));
+    Write("FIG01.ELG", test::ElgPicture(kFigureSide, kFigureSide, kFigureX, kFigureY, FigureColour));
+  }
+  // Saves, lets the screen go blank (no layer, no sprite) and loads the
+  // save back, shown at once.
+  void SaveClearAndLoad(GameApplication& app, TgsFrame& frame) {
+    SaveChangeAndLoad(app, frame, true, [](TgsLayerSets& sets) {
+      sets.ClearSpriteGroup(TgsLayerSets::kFront, -1);
+      sets.ClearLayer(0, TgsLayerSets::kFront);
+    });
+  }
+  static std::vector<uint8_t> Pixels(Surface& shown) {
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < kHeight; ++y)
+      pixels.insert(pixels.end(), shown.GetScanLine(y), shown.GetScanLine(y) + 4 * kWidth);
+    return pixels;
+  }
+  static const ImageSprite* Figure(TgsFrame& frame) {
+    return frame.Layers()->FindSprite(0, TgsLayerSets::kFront, 0)->sprite.get();
+  }
+};
+
+// Where the figure's halves show on screen (away from their seam).
+constexpr int32_t kOnFigureLeft = kFigureX + 10, kOnFigureRight = kFigureX + 70, kOnFigureY = kFigureY + 40;
+// Points of the background inside its squares and on both halves.
+const int32_t kSamples[][2] = {{300, 200}, {40, 600}, {700, 100}, {1200, 680}, {1000, 360}};
+
+// Each change of a picture shows by its rule, and after a save and a load
+// the screen shows it again, pixel for pixel.
+TEST_F(FrameEffectsTest, PictureChangesShowByTheirRuleAndComeBackFromALoad) {
+  const std::string background = "[bg \"BG01A.ELG\" 0]";
+  const std::string figure = background + "[sp 0 \"FIG01.ELG\" 0 0 0 0]";
+  using Check = std::function<void(Surface&, TgsFrame&)>;
+  const auto everySample = [](const std::function<uint32_t(int, int)>& expected, int32_t within = 0) {
+    return Check([expected, within](Surface& shown, TgsFrame&) {
+      for (const auto& at : kSamples) {
+        SCOPED_TRACE(::testing::Message() << at[0] << "," << at[1]);
+        EXPECT_TRUE(Near(Pixel(shown, at[0], at[1]), expected(at[0], at[1]), within))
+            << std::hex << Pixel(shown, at[0], at[1]) << " not " << expected(at[0], at[1]);
+      }
+    });
+  };
+  const struct {
+    const char* name;
+    std::string page;
+    Check check;
+  } cases[] = {
+      {"grey", background + "[bg_image_effects 1 0 0 0 0]",
+       everySample([](int x, int y) { return Grey(BackgroundColour(x, y)); })},
+      {"grey and toned", background + "[bg_image_effects 2 0 0 0 0]",
+       everySample([](int x, int y) { return Toned(BackgroundColour(x, y)); })},
+      {"negative", background + "[bg_image_effects 3 0 0 0 0]",
+       everySample([](int x, int y) { return Negative(BackgroundColour(x, y)); })},
+      {"mirror", background + "[bg_image_effects 0 1 0 0 0]",
+       everySample([](int x, int y) { return BackgroundColour(kWidth - 1 - x, y); })},
+      {"flip", background + "[bg_image_effects 0 0 1 0 0]",
+       everySample([](int x, int y) { return BackgroundColour(x, kHeight - 1 - y); })},
+      {"cinema bars", background + "[bg_image_effects 0 0 0 1 0]",
+       [](Surface& shown, TgsFrame&) {
+         for (const int32_t y : {0, 45, 89, 630, 700, 719}) EXPECT_EQ(Pixel(shown, 300, y), 0xFF000000u) << y;
+         for (const int32_t y : {90, 300, 629}) EXPECT_EQ(Pixel(shown, 300, y), BackgroundColour(300, y)) << y;
+       }},
+      // Pixel operation 13 softens each edge between squares and leaves
+      // the inside of a square as it was.
+      {"pixel operation", background + "[bg_pixel_op 3 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, 120, 120), BackgroundColour(120, 120));
+         const uint32_t edge = Pixel(shown, 80, 120);
+         EXPECT_GT(Red(edge), Red(BackgroundColour(79, 120)));
+         EXPECT_LT(Red(edge), Red(BackgroundColour(80, 120)));
+       }},
+      {"negative figure", figure + "[sp_image_effects 0 3 0 0 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), Negative(kFigureLeft));
+         EXPECT_EQ(Pixel(shown, kOnFigureRight, kOnFigureY), Negative(kFigureRight));
+       }},
+      {"grey mirrored figure", figure + "[sp_image_effects 0 1 1 0 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), Grey(kFigureRight));
+         EXPECT_EQ(Pixel(shown, kOnFigureRight, kOnFigureY), Grey(kFigureLeft));
+       }},
+      // Level 150: the figure's opacity scaled to 150 of 255, so the
+      // background shows through it.
+      {"figure at level 150", figure + "[sp_image_effects 0 4 0 0 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         const uint32_t under = BackgroundColour(kOnFigureLeft, kOnFigureY);
+         const auto mix = [](int32_t over, int32_t below) { return (over * 150 + below * 105 + 127) / 255; };
+         EXPECT_TRUE(Near(Pixel(shown, kOnFigureLeft, kOnFigureY),
+                          Rgb(mix(Red(kFigureLeft), Red(under)), mix(Green(kFigureLeft), Green(under)),
+                              mix(Blue(kFigureLeft), Blue(under))),
+                          2))
+             << std::hex << Pixel(shown, kOnFigureLeft, kOnFigureY);
+       }},
+      {"softened figure", figure + "[sp_state 0 3 0 0]",
+       [](Surface& shown, TgsFrame&) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         const uint32_t seam = Pixel(shown, kFigureX + kFigureSide / 2, kOnFigureY);
+         EXPECT_NE(seam, kFigureLeft);
+         EXPECT_NE(seam, kFigureRight);
+         EXPECT_GT(Red(seam), Red(kFigureLeft));
+         EXPECT_LT(Red(seam), Red(kFigureRight));
+       }},
+      // The figure's group (bit 2 for the main group) frozen into the
+      // background: the figure shows as part of it, its sprite hidden.
+      {"figure captured", figure + "[bg_capture 2 0]",
+       [](Surface& shown, TgsFrame& frame) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         EXPECT_EQ(Pixel(shown, 300, 200), BackgroundColour(300, 200));
+         ASSERT_NE(Figure(frame), nullptr);
+         EXPECT_FALSE(Figure(frame)->IsVisible());
+       }},
+      // The background moved 160 to the right and 80 down (the screen
+      // shows picture point (x - 160, y - 80) at (x, y)), then frozen with
+      // the figure over it.
+      {"figure captured over a moved background", figure + "[bg_position -160 -80 0][bg_capture 2 0]",
+       [](Surface& shown, TgsFrame& frame) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         EXPECT_EQ(Pixel(shown, 300, 200), BackgroundColour(140, 120));
+         EXPECT_EQ(Pixel(shown, 100, 10), 0xFF000000u);
+         ASSERT_NE(Figure(frame), nullptr);
+         EXPECT_FALSE(Figure(frame)->IsVisible());
+       }},
+      // Zoomed twice about (320, 360), then frozen with the figure over it:
+      // the figure keeps its size and place.
+      {"figure captured over a zoomed background", figure + "[bg_zoom_to 320 360 \"2.0\" 0][bg_capture 2 0]",
+       [](Surface& shown, TgsFrame& frame) {
+         EXPECT_EQ(Pixel(shown, kOnFigureLeft, kOnFigureY), kFigureLeft);
+         EXPECT_EQ(Pixel(shown, kOnFigureRight, kOnFigureY), kFigureRight);
+         EXPECT_EQ(Pixel(shown, kFigureX + kFigureSide + 4, kOnFigureY),
+                   BackgroundColour((kFigureX + kFigureSide + 4) / 2, 180 + kOnFigureY / 2));
+         ASSERT_NE(Figure(frame), nullptr);
+         EXPECT_FALSE(Figure(frame)->IsVisible());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(c.page);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      StepTo(app, 0);
+      const std::unique_ptr<Surface> before = Rendered(frame);
+      c.check(*before, frame);
+
+      SaveClearAndLoad(app, frame);
+      StepTo(app, 0);
+      const std::unique_ptr<Surface> after = Rendered(frame);
+      EXPECT_TRUE(Pixels(*after) == Pixels(*before));
+      c.check(*after, frame);
+    });
+  }
+}
+
+// A picture whose every pixel tells where in the picture it lies, so that
+// the screen shows which picture point each effect brought to each place.
+uint32_t Coded(int x, int y) { return Rgb(x & 0xFF, (x >> 8) * 40 + (y >> 8), y & 0xFF); }
+std::pair<int32_t, int32_t> PlaceOf(uint32_t c) {
+  return {Red(c) + 256 * (Green(c) / 40), Blue(c) + 256 * (Green(c) % 40)};
+}
+
+class FrameMotionTest : public testing::SavedStoryGameTest {
+ protected:
+  void WriteGame(const std::string& page) {
+    WriteStory("module T\n[bg \"BG01A.ELG\" 0]" + page);
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, Coded));
+  }
+  // The picture point the screen shows at (x, y).
+  static std::pair<int32_t, int32_t> ShownAt(TgsFrame& frame, int32_t x, int32_t y) {
+    return PlaceOf(Pixel(*Rendered(frame), x, y));
+  }
+  // How far the screen shows the picture moved: the picture point at the
+  // screen's centre less the centre.
+  static std::pair<int32_t, int32_t> Shift(TgsFrame& frame) {
+    const auto [x, y] = ShownAt(frame, 640, 360);
+    return {x - 640, y - 360};
+  }
+  static bool Running(TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    return sets.HolderRunning(sets.GetLayer(TgsLayerSets::kFront).effect) ||
+           sets.HolderRunning(sets.GetLayer(TgsLayerSets::kFront).quake);
+  }
+};
+
+// The sine of a phase of 512 steps a turn, in 16.16.
+int32_t Sine(int32_t phase) { return int32_t(std::lround(65536.0 * std::sin(phase * std::numbers::pi / 256.0))); }
+// What a swinging quake of amplitude 40 moves the picture by, elapsed ms
+// after its start: a sine over its period, or over its duration in `halves`
+// half swings with the amplitude shrinking to nothing.
+int32_t SwingShift(uint32_t elapsed, uint32_t period, uint32_t duration, int32_t halves) {
+  const int32_t amplitude = 40;
+  if (duration == 0) {
+    const int32_t phase = int32_t(double(elapsed) / period * 511.0);
+    return (amplitude * Sine(phase)) >> 16;
+  }
+  const double scale = 1.0 - double(elapsed) / duration;
+  const int32_t phase = int32_t(double(halves * 256) * elapsed / duration);
+  return int32_t(double((amplitude * Sine(phase)) >> 16) * scale);
+}
+
+// A swinging quake moves the background sideways by the sine of its phase,
+// scaled down over a timed quake's duration; whether it moves the
+// background's offset or redraws the background's copy, the screen shows
+// the same; the end puts the picture back.
+TEST_F(FrameMotionTest, ASwingingQuakeMovesThePictureByItsSine) {
+  const struct {
+    const char* name;
+    const char* command;  // swing, x, y, target, duration, copy, pages, set, low
+    uint32_t period, duration;
+    int32_t halves;
+    // The quake's shift is the background's offset, which shows the
+    // picture the other way, or a shift of the redrawn copy.
+    int32_t sign;
+  } cases[] = {
+      {"endless", "[quake 400 40 0 1 0 0 1 0 0 0]", 400, 0, 0, -1},
+      {"endless, redrawn", "[quake 400 40 0 1 0 1 1 0 0 0]", 400, 0, 0, 1},
+      {"timed", "[quake 3 40 0 1 1000 0 1 0 0 0]", 0, 1000, 3, -1},
+      {"timed, redrawn", "[quake 3 40 0 1 1000 1 1 0 0 0]", 0, 1000, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(c.command);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      for (const uint32_t ms : {0u, 50u, 100u, 170u, 250u, 330u, 399u}) {
+        SCOPED_TRACE(ms);
+        StepTo(app, ms);
+        const auto [dx, dy] = Shift(frame);
+        EXPECT_NEAR(dx, c.sign * SwingShift(ms, c.period, c.duration, c.halves), 1);
+        EXPECT_EQ(dy, 0);
+      }
+      StepTo(app, 1000);
+      if (c.duration != 0) {
+        EXPECT_FALSE(Running(frame));
+        EXPECT_EQ(Shift(frame), (std::pair{0, 0}));
+      }
+      ASSERT_EQ(frame.Layers()->StopQuake(TgsLayerSets::kFront), 0);
+      EXPECT_EQ(Shift(frame), (std::pair{0, 0}));
+      EXPECT_EQ(ShownAt(frame, 20, 20), (std::pair{20, 20}));
+    });
+  }
+}
+
+// Random jolts: the wider axis jumps to one side and back on alternate
+// updates, the narrower one jitters about its rest, neither beyond its
+// amplitude.
+TEST_F(FrameMotionTest, RandomQuakeJoltsAlternateOnTheWiderAxis) {
+  const struct {
+    const char* command;
+    bool wideX;
+  } cases[] = {
+      {"[quake 0 40 6 1 0 0 1 0 0 0]", true},
+      {"[quake 0 6 40 1 0 0 1 0 0 0]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteGame(c.command);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      int32_t furthest = 0;
+      for (uint32_t step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        StepTo(app, step * 30);
+        const auto [dx, dy] = Shift(frame);
+        const int32_t wide = c.wideX ? dx : dy, narrow = c.wideX ? dy : dx;
+        // The first jolt moves the background's offset to the near side
+        // (the picture the other way), the next to the far one.
+        if (step % 2 == 0)
+          EXPECT_GE(wide, 0);
+        else
+          EXPECT_LE(wide, 0);
+        EXPECT_LE(std::abs(wide), 40);
+        EXPECT_LE(std::abs(narrow), 3);
+        furthest = std::max(furthest, std::abs(wide));
+      }
+      EXPECT_GT(furthest, 0);
+    });
+  }
+}
+
+// A scroll loop on the layer runs its counted passes, the picture wrapping
+// without a seam, and ends with the plain picture.
+TEST_F(FrameMotionTest, ACountedScrollLoopRunsItsPassesAndEnds) {
+  const struct {
+    const char* command;  // layer, direction, period, passes
+    bool horizontal;
+    bool backwards;
+    uint32_t passes;
+  } cases[] = {
+      {"[bg_loop 0 0 400 2]", true, false, 2},
+      {"[bg_loop 0 1 400 1]", true, true, 1},
+      {"[bg_loop 0 2 400 2]", false, false, 2},
+      {"[bg_loop 0 3 400 1]", false, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    WriteGame(c.command);
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      const int32_t length = c.horizontal ? kWidth : kHeight;
+      // The picture point shown at the screen's origin, elapsed ms into a
+      // pass.
+      auto expected = [&](uint32_t elapsed) {
+        const int32_t o = int32_t(int64_t(length) * elapsed / 400) % length;
+        const int32_t start = c.backwards ? (length - o) % length : o;
+        return c.horizontal ? std::pair{start, 0} : std::pair{0, start};
+      };
+      auto shownFrom = [&](int32_t x, int32_t y) {
+        const auto [px, py] = ShownAt(frame, x, y);
+        return std::pair{(px - x + kWidth) % kWidth, (py - y + kHeight) % kHeight};
+      };
+      StepTo(app, 0);
+      for (uint32_t pass = 0; pass < c.passes; ++pass) {
+        for (const uint32_t ms : {100u, 250u, 390u}) {
+          SCOPED_TRACE(::testing::Message() << "pass " << pass << " at " << ms);
+          StepTo(app, pass * 400 + ms);
+          ASSERT_TRUE(Running(frame));
+          EXPECT_EQ(shownFrom(0, 0), expected(ms));
+          // Across the wrap the picture goes on from its start.
+          EXPECT_EQ(shownFrom(kWidth - 1, kHeight - 1), expected(ms));
+          EXPECT_EQ(shownFrom(640, 360), expected(ms));
+        }
+      }
+      StepTo(app, c.passes * 400 + 10);
+      EXPECT_FALSE(Running(frame));
+      EXPECT_EQ(ShownAt(frame, 300, 200), (std::pair{300, 200}));
+    });
+  }
+}
+
+// A motion blur zooms the picture about its fixed point by a scale running
+// from start to end over its time, or turns it about the point, and gives
+// the plain picture back at its end.
+TEST_F(FrameMotionTest, AMotionBlurZoomsOrTurnsThePictureAboutItsPoint) {
+  // Layer, point, time, start and end scale, end and start angle, opacity,
+  // curve, picture, two mirrors, direct, blend, delay, keep.
+  WriteGame("[bg_blur 0 640 360 1000 \"1.0\" \"2.0\" _ _ 255 _ _ 0 0 0 0 0 0]");
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    StepTo(app, 0);
+    EXPECT_EQ(ShownAt(frame, 340, 210), (std::pair{340, 210}));
+    StepTo(app, 500);
+    // Scale 1.5 about (640, 360).
+    for (const auto& at : {std::pair{640, 360}, std::pair{340, 210}, std::pair{1000, 600}, std::pair{10, 700}}) {
+      SCOPED_TRACE(::testing::Message() << at.first << "," << at.second);
+      const auto [px, py] = ShownAt(frame, at.first, at.second);
+      EXPECT_NEAR(px, (at.first + 320) / 1.5, 1.0);
+      EXPECT_NEAR(py, (at.second + 180) / 1.5, 1.0);
+    }
+    StepTo(app, 1000);
+    EXPECT_FALSE(Running(frame));
+    EXPECT_EQ(ShownAt(frame, 340, 210), (std::pair{340, 210}));
+  });
+
+  // A quarter turn (128 of 512) at scale 1.0: half way, a point 100 pixels
+  // right of the centre shows the picture point 100 pixels away an eighth
+  // of a turn round.
+  WriteGame("[bg_blur 0 640 360 1000 \"1.0\" \"1.0\" \"128\" \"0\" 255 _ _ 0 0 0 0 0 0]");
+  GameApplication turned;
+  PlayStory(turned, [&](TgsFrame& frame) {
+    StepTo(turned, 0);
+    StepTo(turned, 500);
+    const auto [cx, cy] = ShownAt(frame, 640, 360);
+    EXPECT_NEAR(cx, 640, 1);
+    EXPECT_NEAR(cy, 360, 1);
+    const auto [px, py] = ShownAt(frame, 740, 360);
+    const double dx = px - 640, dy = py - 360;
+    EXPECT_NEAR(std::hypot(dx, dy), 100.0, 2.0);
+    EXPECT_NEAR(std::abs(std::atan2(dy, dx)), std::numbers::pi / 4, 0.03);
+    StepTo(turned, 1000);
+    EXPECT_FALSE(Running(frame));
+    EXPECT_EQ(ShownAt(frame, 740, 360), (std::pair{740, 360}));
+  });
+}
+
+// MAIN shows, on a black 640 x 480 screen canvas, two 400 x 64 red
+// pictures (each loaded from "WIPE.ELG") through sprites at (100, 50) and (100, 150), and
+// starts a one-second wipe on each (native 215, "sp_gfade"): from the left
+// with a soft band of 40 pixels, and from the right with the same band. It
+// also runs a band (native 215, "sp_loop") of "BAND.ELG", 800 x 32, through
+// a window 640 long at (0, 300), one pass a second, two passes.
+constexpr const char* kSpriteEffects = R"(
+vars
+  int wipe = 0
+  int backWipe = 0
+  int looping = 0
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int second = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeLoadSurface @loadArgs $picture
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  native !NativeLoadSurface @loadArgs $picture
+  mov $picture @secondArgs
+  native !NativeCreateImageSprite @secondArgs $second
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $second @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $canvas @wipeArgs
+  mov $sprite @wipeArgs+8
+  native !NativeStartLayerAction @wipeArgs $wipe
+  mov $canvas @backWipeArgs
+  mov $second @backWipeArgs+8
+  native !NativeStartLayerAction @backWipeArgs $backWipe
+  mov $canvas @loopArgs
+  native !NativeStartLayerAction @loopArgs $looping
+again:
+  yield
+  jmp @again
+data
+canvasArgs:   word 640 480 32 1
+loadArgs:     word @wipePicture 0
+spriteArgs:   word 0 0 0 400 64 100 50
+secondArgs:   word 0 0 0 400 64 100 150
+addArgs:      word 0 0 100 0 0
+wipeArgs:     word 0 @gfade 0 1000 0 40 0
+backWipeArgs: word 0 @gfade 0 1000 1 40 0
+loopArgs:     word 0 @sploop @bandPicture 0 300 640 255 5 0 1000 2 0
+gfade:        string "sp_gfade"
+sploop:       string "sp_loop"
+wipePicture:  string "WIPE.ELG"
+bandPicture:  string "BAND.ELG"
+)";
+
+// The band's picture: each column tells its place.
+uint32_t BandColour(int x, int) { return Rgb(x & 0xFF, (x >> 8) * 40 + 1, 7); }
+int32_t BandColumn(uint32_t rgb) { return Red(rgb) + 256 * (Green(rgb) / 40); }
+
+class ScriptSpriteEffectsTest : public testing::RunningGameTest {
+ protected:
+  // Runs the scripts with a snapshot every `every` frames from `first` to
+  // `last`, keeping the clock of each frame.
+  void Play(GameApplication& app, uint32_t first, uint32_t every, uint32_t last, const char* script = kSpriteEffects) {
+    WriteScripts(script);
+    Write("WIPE.ELG", test::PlacedPicture(400, 64, 0, 0, 0xFFFF0000));
+    Write("BAND.ELG", test::ElgPicture(800, 32, 0, 0, BandColour));
+    std::string input;
+    for (uint32_t frame = first; frame <= last; frame += every)
+      input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
+    input += std::to_string(last + 2) + " quit\n";
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    RunInput(app, run, [&] {
+      clock_.push_back(CurrentTickMs());
+      SoundManager* sounds = GetSoundManager();
+      music_.push_back(sounds != nullptr && sounds->IsMusicActive());
+    });
+    ASSERT_GT(clock_.size(), size_t(last));
+  }
+  // The time between two frames' snapshots.
+  uint32_t Between(uint32_t from, uint32_t to) const { return clock_[to] - clock_[from]; }
+  std::string Shot(uint32_t frame) const { return "s" + std::to_string(frame); }
+  // The pixel at (x, y) of a snapshot as 0xRRGGBB, each snapshot read once.
+  uint32_t Shown(const std::string& shot, int32_t x, int32_t y) {
+    tools::PngPicture& p = shots_[shot];
+    if (p.width == 0) {
+      std::string error;
+      EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &p, &error)) << error;
+    }
+    if (x < 0 || y < 0 || uint32_t(x) >= p.width || uint32_t(y) >= p.height) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * p.width + size_t(x)) * 4;
+    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
+  }
+
+  std::vector<uint32_t> clock_;
+  std::vector<bool> music_;
+  std::map<std::string, tools::PngPicture> shots_;
+};
+
+// The wipe from the left: the part of the picture shown grows from its left
+// edge, its last 40 columns fading from opaque to transparent; the edge
+// moves by the picture's length and band (440 pixels) over the second.
+// From the right the same, mirrored, the shown part standing at the
+// picture's right end. At the end both pictures show whole and opaque. The
+// band shows a window of its picture that runs through the picture once a
+// pass, wrapping without a seam, and goes when its passes have run.
+TEST_F(ScriptSpriteEffectsTest, AWipeAndALoopingBandShowByTheirRules) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  const uint32_t first = 12, every = 10, last = 172;
+  Play(app, first, every, last);
+  ASSERT_TRUE(app.scripts);
+  EXPECT_NE(Read(app, 0), 0) << "wipe started";
+  EXPECT_NE(Read(app, 1), 0) << "wipe from the right started";
+  EXPECT_NE(Read(app, 2), 0) << "band started";
+
+  // The wipes while they run: where the opaque part ends (from the left)
+  // or begins (from the right).
+  auto opaqueEnd = [&](const std::string& shot) {
+    int32_t x = 100;
+    while (x < 500 && Shown(shot, x, 80) == 0xFF0000u) ++x;
+    return x;
+  };
+  auto opaqueStart = [&](const std::string& shot) {
+    int32_t x = 499;
+    while (x >= 100 && Shown(shot, x, 180) == 0xFF0000u) --x;
+    return x + 1;
+  };
+  int32_t lastEnd = -1, lastStart = -1;
+  uint32_t lastFrame = 0;
+
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    const int32_t end = opaqueEnd(shot), start = opaqueStart(shot);
+    SCOPED_TRACE(::testing::Message() << "frame " << frame << " opaque to " << end << ", from " << start);
+    if (end >= 500) {
+      // Ended: both whole.
+      EXPECT_EQ(start, 100);
+      EXPECT_EQ(Shown(shot, 499, 80), 0xFF0000u);
+      EXPECT_EQ(Shown(shot, 100, 180), 0xFF0000u);
+      continue;
+    }
+    // The band's colour falls from opaque to nothing over 40 columns, and
+    // nothing of the picture shows past it.
+    if (end > 100 + 2) {
+      int32_t previous = 255;
+      for (int32_t x = end; x < end + 38 && x < 500; ++x) {
+        EXPECT_LE(Red(Shown(shot, x, 80)), previous) << x;
+        previous = Red(Shown(shot, x, 80));
+      }
+      EXPECT_NEAR(Red(Shown(shot, end + 19, 80)), 128, 24);
+      for (int32_t x = end + 41; x < 500; x += 7) EXPECT_EQ(Shown(shot, x, 80), 0u) << x;
+      // Mirrored from the right.
+      EXPECT_EQ(start, 600 - end);
+      EXPECT_NEAR(Red(Shown(shot, start - 20, 180)), 128, 24);
+      for (int32_t x = 100; x < start - 41; x += 7) EXPECT_EQ(Shown(shot, x, 180), 0u) << x;
+      if (lastEnd >= 0) {
+        const double moved = 440.0 * Between(lastFrame, frame) / 1000.0;
+        EXPECT_NEAR(end - lastEnd, moved, 1.5);
+        EXPECT_NEAR(lastStart - start, moved, 1.5);
+      }
+      lastEnd = end;
+      lastStart = start;
+      lastFrame = frame;
+    }
+  }
+  EXPECT_GE(lastEnd, 0) << "the wipe was seen under way";
+  EXPECT_EQ(opaqueEnd(Shot(last)), 500) << "the wipe has ended";
+
+  // The band: the column shown at each place follows from the one at the
+  // window's start.
+  int32_t lastOffset = -1;
+  lastFrame = 0;
+  bool ended = false;
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    SCOPED_TRACE(::testing::Message() << "band at frame " << frame);
+    if (Shown(shot, 320, 310) == 0u) {
+      ended = true;
+      continue;
+    }
+    EXPECT_FALSE(ended) << "the band came back";
+    const int32_t s = BandColumn(Shown(shot, 0, 310));
+    for (const int32_t x : {1, 160, 399, 400, 639})
+      EXPECT_EQ(BandColumn(Shown(shot, x, 310)), (s + x) % 800) << x;
+    if (lastOffset >= 0) {
+      const double moved = 800.0 * Between(lastFrame, frame) / 1000.0;
+      EXPECT_NEAR((s - lastOffset + 800) % 800, moved, 1.5);
+    }
+    lastOffset = s;
+    lastFrame = frame;
+  }
+  EXPECT_TRUE(ended) << "two passes of a second have run by the last frame";
+}
+
+// MAIN runs the credits of "STAFF.TXT" (native 215, "staff") on a black
+// 640 x 480 screen canvas and asks the roll its state every frame. The
+// layouts: two picture lines of "LINE.ELG" (200 x 20), 300 and 100 pixels
+// down, the scroll 120 pixels long (the lines' 400 and 20 less 300), then
+// 300 ms held and 500 ms of fading, after which the roll stays (state 2).
+constexpr const char* kStaffRoll = R"(
+vars
+  int roll = 0
+  int state = -1
+  int canvas = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  mov $canvas @rollArgs
+  native !NativeStartLayerAction @rollArgs $roll
+  mov $roll @queryArgs
+again:
+  native !NativeQueryLayerAction @queryArgs $state
+  yield
+  jmp @again
+data
+canvasArgs:   word 640 480 32 1
+rollArgs:     word 0 @staff @layout
+queryArgs:    word 0 0
+staff:        string "staff"
+layout:       string "STAFF.TXT"
+)";
+
+constexpr uint32_t kLineColour = 0x40C0FF;
+
+// The credits scroll their lines up by the layout's height over the scroll
+// time (a second given, or the two seconds of the music the layout names,
+// which plays while they run and stops when they have faded), hold them,
+// fade them out over the fade time, and stay.
+TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
+  const struct {
+    const char* init;
+    double scrollMs;
+    bool music;
+    uint32_t last;  // frame, after the fade
+  } cases[] = {
+      {"init 1000", 1000, false, 136},
+      {"init , \"SONG.OGG\"", 2000, true, 196},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.init);
+    clock_.clear();
+    music_.clear();
+    shots_.clear();
+    const std::string layout = std::string(c.init) + "\r\ngtext 0, 300, \"LINE.ELG\"\r\n" +
+                               "gtext 0, 100, \"LINE.ELG\"\r\nend -300, 300, 500, 0\r\n";
+    Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
+    Write("LINE.ELG", test::PlacedPicture(200, 20, 0, 0, 0xFF000000u | kLineColour));
+    constexpr uint32_t kRate = 22050;
+    Write("SONG.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate * 2, 220, 8000)));
+    testing::ProgramObjects program;
+    GameApplication app;
+    const uint32_t first = 4, every = 6, last = c.last;
+    Play(app, first, every, last, kStaffRoll);
+    ASSERT_TRUE(app.scripts);
+    ASSERT_NE(Read(app, 0), 0) << "the roll started";
+    EXPECT_EQ(Read(app, 1), 2) << "the roll stays on screen";
+
+    // The first line's top (its column found in the middle of the screen)
+    // and its colour.
+    auto lineTop = [&](const std::string& shot) {
+      for (int32_t y = 0; y < 480; ++y)
+        if (Shown(shot, 320, y) != 0u) return y;
+      return -1;
+    };
+    int32_t lastTop = -1, lastLevel = 256, scrolled = 0, faded = 0;
+    uint32_t lastFrame = 0;
+    for (uint32_t frame = first; frame <= last; frame += every) {
+      const std::string shot = Shot(frame);
+      const int32_t top = lineTop(shot);
+      SCOPED_TRACE(::testing::Message() << "frame " << frame << " top " << top);
+      if (top < 0) {
+        // Faded out: nothing shows any more.
+        lastLevel = 0;
+        continue;
+      }
+      ASSERT_GE(top, 180);
+      ASSERT_LE(top, 300);
+      // The second line 100 pixels below, in the same colour.
+      EXPECT_EQ(Shown(shot, 320, top + 100), Shown(shot, 320, top));
+      EXPECT_EQ(Shown(shot, 320, top + 20), 0u);
+      const int32_t level = Green(Shown(shot, 320, top)) * 255 / Green(kLineColour);
+      if (top > 180) {
+        EXPECT_EQ(Shown(shot, 320, top), kLineColour);
+        if (lastTop >= 0 && lastTop > 180) {
+          EXPECT_NEAR(lastTop - top, 120.0 * Between(lastFrame, frame) / c.scrollMs, 1.5);
+          ++scrolled;
+        }
+        // The music (as long as the scroll) plays while the lines scroll.
+        if (top > 190) EXPECT_EQ(music_[frame], c.music);
+      } else if (level < 250 && lastLevel < 250 && lastLevel > 0) {
+        // Fading: the lines' opacity falls by 255 over the fade time.
+        EXPECT_NEAR(lastLevel - level, 255.0 * Between(lastFrame, frame) / 500.0, 6.0);
+        ++faded;
+      }
+      lastTop = top;
+      lastLevel = level;
+      lastFrame = frame;
+    }
+    EXPECT_GE(scrolled, 4);
+    EXPECT_GE(faded, 2);
+    EXPECT_EQ(lineTop(Shot(last)), -1) << "faded out at the end";
+    EXPECT_FALSE(music_[last]) << "the music stopped with the credits";
+  }
+}
+
+// The game's scripts: the frame, then the story "T" in it.
+constexpr const char* kPlaysTheStory = R"(
+scene MAIN
+  native !NativeCreateTgsFrame @frameArgs @scratch
+  native !NativeRunTgsScript @storyArgs @scratch
+again:
+  yield
+  jmp @again
+data
+scratch:      word 0
+frameArgs:    word 0 0 0
+storyArgs:    word 0 @storyName
+storyName:    string "T"
+)";
+
+// The picture on screen before the filter and the one it brings.
+constexpr uint32_t kFromColour = 0x204060, kToColour = 0x806040;
+
+class FrameFiltersProgramTest : public testing::StoryGameTest {
+ protected:
+  // Plays the story's filter from the first picture to the second, with a
+  // snapshot of the window every `every` frames while it runs; keeps the
+  // clock of each frame and the frames that saw the filter running.
+  // A filter that runs without end (coded) goes on under the story's page,
+  // which waits for the player, over a picture whose pixels tell their
+  // places.
+  // A striped first picture (striped) has upright stripes 40 pixels wide.
+  void PlayFilter(const std::string& command, uint32_t every, bool coded = false, bool striped = false) {
+    WriteScripts(kPlaysTheStory);
+    WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command +
+               (coded ? "" : "[wait_transition 0]") + "\nEnd.\n[page]\n");
+    const auto stripes = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kToColour : kFromColour); };
+    Write("BG01A.ELG", coded     ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
+                       : striped ? test::ElgPicture(kWidth, kHeight, 0, 0, stripes)
+                                 : test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
+    Write("BG02A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
+    std::string input;
+    for (uint32_t frame = 2; frame < kLastShot; frame += every)
+      input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
+    input += std::to_string(kLastShot + 2) + " quit\n";
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    RunInput(app, run, [&] {
+      clock_.push_back(CurrentTickMs());
+      TgsFrame* frame = app.scripts ? app.scripts->TextFrameSlot().frame.get() : nullptr;
+      running_.push_back(frame && frame->Transitions() && frame->Transitions()->Running());
+    });
+    ASSERT_GT(clock_.size(), size_t(kLastShot));
+    for (uint32_t frame = 2; frame < kLastShot; frame += every) shots_.push_back(frame);
+  }
+  // The snapshot of a frame, read once.
+  const tools::PngPicture& Shot(uint32_t frame) {
+    tools::PngPicture& picture = pictures_[frame];
+    if (picture.width == 0) {
+      std::string error;
+      EXPECT_TRUE(tools::ReadPng((folder_ / ("s" + std::to_string(frame) + ".png")).string(), &picture, &error))
+          << error;
+    }
+    return picture;
+  }
+  uint32_t At(uint32_t frame, uint32_t x, uint32_t y) {
+    const tools::PngPicture& p = Shot(frame);
+    if (x >= p.width || y >= p.height) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * p.width + x) * 4;
+    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
+  }
+  // The snapshots taken while the filter ran (a snapshot shows the frame
+  // before its own).
+  std::vector<uint32_t> WhileRunning() const {
+    std::vector<uint32_t> frames;
+    for (uint32_t frame : shots_)
+      if (frame >= 2 && running_[frame - 1] && running_[frame - 2]) frames.push_back(frame);
+    return frames;
+  }
+  uint32_t Between(uint32_t from, uint32_t to) const { return clock_[to] - clock_[from]; }
+
+  // A second of filter runs in some 60 frames.
+  static constexpr uint32_t kLastShot = 84;
+  std::vector<uint32_t> clock_;
+  std::vector<bool> running_;
+  std::vector<uint32_t> shots_;
+  std::map<uint32_t, tools::PngPicture> pictures_;
+};
+
+uint32_t Saturated(uint32_t colour, int32_t v) {
+  return Rgb(Red(colour) + v, Green(colour) + v, Blue(colour) + v) & 0xFFFFFF;
+}
+
+// "addsub": the old picture brightened (mode 0) or darkened (mode 2) by a
+// level that rises by 255 over the filter's time, the same on every
+// channel; at its end the new picture.
+TEST_F(FrameFiltersProgramTest, AddSubBrightensOrDarkensTheOldPictureByItsLevel) {
+  for (const int32_t mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    clock_.clear();
+    running_.clear();
+    shots_.clear();
+    pictures_.clear();
+    PlayFilter("[filter_transition 5 1000 " + std::to_string(mode) + " 0 0]", 4);
+    const std::vector<uint32_t> frames = WhileRunning();
+    ASSERT_GE(frames.size(), 4u);
+    const int32_t sign = mode == 0 ? 1 : -1;
+    // The level from the channel that saturates last, which shows levels
+    // up to this one.
+    const int32_t readable = mode == 0 ? 255 - Red(kFromColour) : Blue(kFromColour);
+    int32_t lastLevel = -1, steps = 0;
+    uint32_t lastFrame = 0;
+    for (const uint32_t frame : frames) {
+      SCOPED_TRACE(frame);
+      const uint32_t shown = At(frame, 640, 360);
+      const int32_t level = sign * (mode == 0 ? Red(shown) - Red(kFromColour) : Blue(shown) - Blue(kFromColour));
+      ASSERT_GE(level, 0) << std::hex << shown;
+      EXPECT_EQ(shown, Saturated(kFromColour, sign * level)) << std::hex << shown;
+      // The whole screen alike.
+      EXPECT_EQ(At(frame, 3, 5), shown);
+      EXPECT_EQ(At(frame, 1270, 710), shown);
+      if (level >= readable) continue;
+      if (lastLevel >= 0) {
+        EXPECT_NEAR(level - lastLevel, 255.0 * Between(lastFrame, frame) / 1000.0, 3.0);
+        ++steps;
+      }
+      lastLevel = level;
+      lastFrame = frame;
+    }
+    EXPECT_GE(steps, 2);
+    EXPECT_EQ(At(shots_.back(), 640, 360), kToColour);
+  }
+}
+
+// "zoomflip" in mode 0: the new picture squeezes in from the left over the
+// screen's width, the old one squeezed into what is left on its right.
+TEST_F(FrameFiltersProgramTest, ZoomFlipSqueezesTheNewPictureInFromTheLeft) {
+  PlayFilter("[filter_transition 0 1000 0 0 0]", 8);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 4u);
+  int32_t lastEdge = -1;
+  uint32_t lastFrame = 0;
+  for (const uint32_t frame : frames) {
+    SCOPED_TRACE(frame);
+    int32_t edge = 0;
+    while (edge < 1280 && At(frame, uint32_t(edge), 360) == kToColour) ++edge;
+    for (int32_t x = edge; x < 1280; x += 37) EXPECT_EQ(At(frame, uint32_t(x), 360), kFromColour) << x;
+    for (int32_t x = 0; x < edge; x += 37) EXPECT_EQ(At(frame, uint32_t(x), 700), kToColour) << x;
+    if (lastEdge >= 0) EXPECT_NEAR(edge - lastEdge, 1280.0 * Between(lastFrame, frame) / 1000.0, 3.0);
+    lastEdge = edge;
+    lastFrame = frame;
+  }
+  EXPECT_EQ(At(shots_.back(), 10, 360), kToColour);
+  EXPECT_EQ(At(shots_.back(), 1270, 360), kToColour);
+}
+
+// "hblur" in mode 0 with radius 10: the old picture's stripes blur
+// sideways more and more (the edge spreads over 2p + 1 columns at progress
+// p of 21), then the new picture comes sharp again; the blur never spreads
+// past the radius.
+TEST_F(FrameFiltersProgramTest, HBlurSpreadsTheOldPicturesEdgesUpToItsRadius) {
+  PlayFilter("[filter_transition 6 1000 0 10 0]", 3, false, true);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 10u);
+  // How many columns about the edge at x = 640 (stripe 15 ends, 16 begins),
+  // out of reach of the edges 40 pixels away, show neither stripe's colour.
+  auto spread = [&](uint32_t frame) {
+    int32_t mixed = 0;
+    for (uint32_t x = 615; x < 665; ++x) {
+      const uint32_t c = At(frame, x, 360);
+      if (c != kFromColour && c != kToColour) ++mixed;
+    }
+    return mixed;
+  };
+  int32_t widest = 0, lastSpread = -1;
+  bool newPicture = false;
+  for (const uint32_t frame : frames) {
+    SCOPED_TRACE(frame);
+    const bool old = At(frame, 620, 360) != kToColour || At(frame, 660, 360) != kToColour;
+    if (!old) {
+      // The new picture, one colour: nothing to blur at the edge.
+      newPicture = true;
+      continue;
+    }
+    EXPECT_FALSE(newPicture) << "the old picture came back";
+    const int32_t mixed = spread(frame);
+    EXPECT_LE(mixed, 2 * 10);
+    if (lastSpread >= 0) EXPECT_GE(mixed, lastSpread) << "the blur grows while the old picture shows";
+    lastSpread = mixed;
+    widest = std::max(widest, mixed);
+  }
+  EXPECT_GE(widest, 2 * 8);
+  EXPECT_TRUE(newPicture);
+  EXPECT_EQ(At(shots_.back(), 640, 360), kToColour);
+}
+
+// The screen quake filter over the whole screen, endless, swinging 40
+// pixels sideways over a period of 340 ms: the screen shows the picture
+// moved by the same amount whole periods later, as far as the amplitude to
+// both sides, never up or down.
+TEST_F(FrameFiltersProgramTest, AnEndlessSwingingScreenQuakeRepeatsEachPeriod) {
+  PlayFilter("[quake_filter 340 40 0 0 _ 0 1 0]", 3, true);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 20u);
+  std::map<uint32_t, int32_t> shift;
+  int32_t lowest = 0, highest = 0;
+  for (const uint32_t frame : frames) {
+    const uint32_t shown = At(frame, 640, 360);
+    const auto [x, y] = PlaceOf(Rgb(Red(shown), Green(shown), Blue(shown)));
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(y, 360) << std::hex << shown;
+    shift[frame] = x - 640;
+    lowest = std::min(lowest, x - 640);
+    highest = std::max(highest, x - 640);
+  }
+  EXPECT_GE(highest, 38);
+  EXPECT_LE(highest, 40);
+  EXPECT_LE(lowest, -38);
+  EXPECT_GE(lowest, -40);
+  int32_t compared = 0;
+  for (const auto& [frame, moved] : shift)
+    for (const auto& [later, movedLater] : shift)
+      if (later > frame && Between(frame, later) % 340 == 0) {
+        EXPECT_NEAR(movedLater, moved, 1) << frame << " and " << later;
+        ++compared;
+      }
+  EXPECT_GE(compared, 5);
+}
+
+}  // namespace
+}  // namespace orrivel
