@@ -242,6 +242,11 @@ int32_t TgsScreenTransitions::StartQuakeFilter(int32_t amplitude, int32_t x, int
       MakeCanvasTransitionTask(*environment_.registry, *front, "quake", ObjectArguments{words, std::size(words)});
   if (task == nullptr) return 2;
   const uint8_t mode = wholeMode ? kPresentSwapsScenes : kPresentSwapsBackgrounds;
+  // The shaken picture is the display's own, which this present never
+  // composes: a background set in the same step, or a scene a load has just
+  // put back, would otherwise shake as the picture shown before it (black
+  // when nothing was shown yet).
+  if (mode == kPresentSwapsBackgrounds) front->ComposeScene();
   const bool low = duration != 0 && lowPriority && LowPriority();
   if (front->StartTimedPresent(task, mode, 0, low ? 1 : 0) != 0) {
     PresentTask::Release(task);

@@ -309,6 +309,10 @@ void CanvasDrawObject::EndTimedPresent(uint8_t apply) {
   }
 }
 
+void CanvasDrawObject::ComposeScene() {
+  if (prepared_ && canvas_) RenderMainOnly(canvas_.get());
+}
+
 void CanvasDrawObject::DrawOverlayInto(Surface* work, const Rect& band) {
   // The canvas's own switch: the scripts hide its overlay list there.
   if (!prepared_ || !canvas_ || canvas_->OverlayHidden() || !overlay_) return;

@@ -94,6 +94,10 @@ class CanvasDrawObject : public ScreenImage {
   // Applies the end: mode 1 takes the paired scene, mode 2 its background.
   void EndTimedPresent(uint8_t apply);
   bool TimedPresentRunning() const { return task_ != nullptr; }
+  // Brings the picture up to the canvas's scene without presenting it,
+  // overlay list left out: a timed present that never renders the canvas
+  // itself then starts from the scene as it now stands.
+  void ComposeScene();
   // The apply flag the running present was started with.
   uint8_t TimedPresentEndOption() const { return endOption_; }
   Surface* WorkSurface() const { return work_.get(); }

@@ -957,12 +957,16 @@ TEST_F(FrameFiltersProgramTest, HBlurSpreadsTheOldPicturesEdgesUpToItsRadius) {
   EXPECT_EQ(At(shots_.back(), 640, 360), kToColour);
 }
 
-// The screen quake filter over the whole screen, endless, swinging 40
-// pixels sideways over a period of 340 ms: the screen shows the picture
-// moved by the same amount whole periods later, as far as the amplitude to
-// both sides, never up or down.
-TEST_F(FrameFiltersProgramTest, AnEndlessSwingingScreenQuakeRepeatsEachPeriod) {
-  PlayFilter("[quake_filter 340 40 0 0 _ 0 1 0]", 3, true);
+// The screen quake filter, endless, swinging 40 pixels sideways over a
+// period of 340 ms: the screen shows the picture moved by the same amount
+// whole periods later, as far as the amplitude to both sides, never up or
+// down. Both ways of presenting it: the whole scene composed every frame,
+// or the display's picture alone (composed as the quake starts, since the
+// story's same step set the background the quake shakes).
+class FrameScreenQuakeTest : public FrameFiltersProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FrameScreenQuakeTest, AnEndlessSwingingScreenQuakeRepeatsEachPeriod) {
+  PlayFilter(GetParam(), 3, true);
   const std::vector<uint32_t> frames = WhileRunning();
   ASSERT_GE(frames.size(), 20u);
   std::map<uint32_t, int32_t> shift;
@@ -989,6 +993,9 @@ TEST_F(FrameFiltersProgramTest, AnEndlessSwingingScreenQuakeRepeatsEachPeriod) {
       }
   EXPECT_GE(compared, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(WholeSceneOrPictureAlone, FrameScreenQuakeTest,
+                         ::testing::Values("[quake_filter 340 40 0 0 _ 0 1 0]", "[quake_filter 340 40 0 0 _ 0 0 0]"));
 
 }  // namespace
 }  // namespace orrivel
