@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "game/SettingsSheetLayout.h"
+#include "platform/MessageBoxPainter.h"
 #include "platform/ProgramCursors.h"
 #include "platform/TextCodec.h"
 
@@ -202,16 +204,47 @@ class DesktopProgramTest : public ::testing::Test {
 
 // A display of 256 colours: a game that may only run in a window refuses
 // to start, with the refusal's code 5 and its text in an information box
-// that waits for the player.
+// that waits for the player. The box shows on that display as its few
+// colours allow: each pixel near the box's own picture (the display's
+// colour steps are a third of the range for blue, a seventh for red and
+// green, and its map need not hold pure black).
 TEST_F(DesktopProgramTest, AWindowOnlyGameRefusesADisplayOfTooFewColours) {
   if (!StartDisplay("640x480x8")) GTEST_SKIP() << "no virtual display or tools";
   WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n", [](AppSettings& settings) { settings.system[19] = 0; });
   StartInWindow();
   const std::string message = "画面モードをHighColor(16bit)以上にして起動して下さい";
   ASSERT_TRUE(WaitFor([&] { return run_.Err().find(message) != std::string::npos; }, kSlowMachine)) << run_.Err();
-  // The box over the desktop, by the game's title.
-  EXPECT_TRUE(WaitFor([&] { return !test::LastWindow(display_, "--name '^PROGRAM$'").empty(); }, kSlowMachine));
-  std::this_thread::sleep_for(300ms);
+  platform::MessageBoxRequest request;
+  request.text = platform::Utf8ToCp932Lossy(message);
+  request.caption = "PROGRAM";
+  request.icon = platform::MessageBoxIcon::Information;
+  request.owner = platform::kDesktopWindow;
+  request.systemModal = true;
+  const auto painter = platform::MessageBoxPainter::Create(request);
+  ASSERT_TRUE(painter);
+  const std::vector<uint32_t> painted = painter->Paint(painter->DefaultButton());
+  // The box by the game's title; the window may be mapped a moment before
+  // it is drawn: read until it holds its picture, or time runs out.
+  constexpr int kCoarse = 80;
+  size_t different = painted.size();
+  WaitFor(
+      [&] {
+        const std::string id = test::LastWindow(display_, "--name '^PROGRAM$'");
+        if (id.empty() || !screen_.Grab(display_, id)) return false;
+        const tools::PngPicture& picture = screen_.Picture();
+        if (picture.width != uint32_t(painter->Width()) || picture.height != uint32_t(painter->Height())) return false;
+        different = 0;
+        for (size_t i = 0; i < painted.size(); ++i) {
+          const uint32_t shown = screen_.Pixel(int32_t(i % picture.width), int32_t(i / picture.width));
+          const auto off = [&](int shift, int most) {
+            return std::abs(int((shown >> shift) & 0xFF) - int((painted[i] >> shift) & 0xFF)) > most;
+          };
+          if (off(16, kCoarse) || off(8, kCoarse) || off(0, kCoarse)) ++different;
+        }
+        return different == 0;
+      },
+      kSlowMachine);
+  EXPECT_EQ(different, 0u) << "of " << painted.size() << " pixels";
   EXPECT_FALSE(run_.Wait(0ms)) << "the box did not wait for an answer";
   EXPECT_EQ(Stop(), "exit 5") << run_.Err();
   EXPECT_EQ(run_.Err().find("画面解像度を現在の設定より大きくして起動して下さい"), std::string::npos) << run_.Err();
