@@ -7,7 +7,6 @@
 // The runs in a window are skipped where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <X11/cursorfont.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -403,6 +402,10 @@ state:      word @stateName 2 $code $blank
 stateName:  string "KIND.DAT"
 )";
 
+// Shapes of the X cursor font (X11/cursorfont.h), named here so that the
+// test builds where the X headers are missing (and is skipped there).
+constexpr unsigned kFontArrow = 68, kFontFourWay = 52, kFontTextBeam = 152, kFontUpDown = 116;
+
 // A program cursor as the X server shows it: the picture with its colours
 // weighted by their cover, as X keeps cursor pictures.
 test::CursorPicture AsShown(const platform::ProgramCursor& cursor) {
@@ -431,7 +434,7 @@ TEST_F(DesktopProgramTest, ThePointerTakesTheShapeOfEachCursorKind) {
     const char* shape;
     std::optional<test::CursorPicture> picture;
   };
-  const std::optional<test::CursorPicture> arrow = test::FontCursor(display_, XC_left_ptr, 0, 0);
+  const std::optional<test::CursorPicture> arrow = test::FontCursor(display_, kFontArrow, 0, 0);
   if (!arrow) GTEST_SKIP() << "no X fixes extension";
   const std::optional<platform::ProgramCursor> hand = platform::MakeProgramCursor(120);
   const std::optional<platform::ProgramCursor> hourglass = platform::MakeProgramCursor(121);
@@ -439,11 +442,11 @@ TEST_F(DesktopProgramTest, ThePointerTakesTheShapeOfEachCursorKind) {
   const Expected expected[] = {
       {"the program's hand (kind 1)", AsShown(*hand)},
       {"the arrow (kind 2)", arrow},
-      {"the four-way arrow (kind 3)", test::FontCursor(display_, XC_fleur, 0, 0)},
-      {"the text beam (kind 4)", test::FontCursor(display_, XC_xterm, 0, 0)},
+      {"the four-way arrow (kind 3)", test::FontCursor(display_, kFontFourWay, 0, 0)},
+      {"the text beam (kind 4)", test::FontCursor(display_, kFontTextBeam, 0, 0)},
       {"the program's hourglass (kind 5)", AsShown(*hourglass)},
-      {"the up-down arrow (kind 6)", test::FontCursor(display_, XC_sb_v_double_arrow, 0, 0)},
-      {"the up-down arrow kept (kind 7 refused)", test::FontCursor(display_, XC_sb_v_double_arrow, 0, 0)},
+      {"the up-down arrow (kind 6)", test::FontCursor(display_, kFontUpDown, 0, 0)},
+      {"the up-down arrow kept (kind 7 refused)", test::FontCursor(display_, kFontUpDown, 0, 0)},
   };
   WriteGame(kCursorProbe);
   StartInWindow();
@@ -489,7 +492,7 @@ TEST_F(DesktopProgramTest, ThePointerTakesTheShapeOfEachCursorKind) {
 // clipboard, where another program pastes it: the game's title and version
 // first, then the system's block.
 TEST_F(DesktopProgramTest, TheSystemInformationCopiedIsOnTheXClipboard) {
-  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  if (!test::DesktopProbeBuiltIn() || !StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
   WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n");
   StartInWindow();
   platform::Point version;

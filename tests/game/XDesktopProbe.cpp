@@ -50,6 +50,8 @@ std::optional<CursorPicture> CursorOf(::Display* display) {
 
 }  // namespace
 
+bool DesktopProbeBuiltIn() { return true; }
+
 std::optional<std::string> ReadClipboardText(const std::string& display) {
   Connection connection(display);
   ::Display* x = connection.get();
@@ -112,6 +114,7 @@ std::optional<CursorPicture> FontCursor(const std::string& display, unsigned sha
 
 #else
 
+bool DesktopProbeBuiltIn() { return false; }
 std::optional<std::string> ReadClipboardText(const std::string&) { return std::nullopt; }
 std::optional<CursorPicture> CurrentCursor(const std::string&) { return std::nullopt; }
 std::optional<CursorPicture> FontCursor(const std::string&, unsigned, int, int) { return std::nullopt; }

@@ -10,6 +10,9 @@
 
 namespace orrivel::test {
 
+// Whether the readers below are built in (the X libraries were found).
+bool DesktopProbeBuiltIn();
+
 // The clipboard's text (UTF-8) as a paste would get it; nothing when no
 // program holds the clipboard, it gives no text within the time, or the X
 // library is not built in.
