@@ -8,15 +8,18 @@
 #include "platform/MessageBoxPainter.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
+#include "platform/sdl/X11PictureDraw.h"
 #include "platform/sdl/X11WindowHints.h"
 
 namespace orrivel::platform {
 namespace {
 
 bool Present(SDL_Window* window, const MessageBoxPainter& painter, size_t focus) {
-  SDL_Surface* target = sdl::Api().GetWindowSurface(window);
-  if (!target) return false;
   std::vector<uint32_t> pixels = painter.Paint(focus);
+  SDL_Surface* target = sdl::Api().GetWindowSurface(window);
+  // A display of too few colours for SDL still shows the box: the refusal
+  // of such a display says so in one.
+  if (!target) return sdl::DrawX11PictureOnFewColours(window, pixels, painter.Width(), painter.Height());
   SDL_Surface* picture = sdl::Api().CreateRGBSurfaceWithFormatFrom(pixels.data(), painter.Width(), painter.Height(), 32,
                                                             painter.Width() * 4, SDL_PIXELFORMAT_RGB888);
   if (!picture) return false;
