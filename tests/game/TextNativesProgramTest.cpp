@@ -563,7 +563,10 @@ void WriteSceneSettings(const std::function<void(const std::string&, const std::
 // at (100, 150). A device font of 16 pixels writes "H" into a third, with
 // alpha, shown at (200, 50). A canvas image of the texture kind (227), 24 x
 // 24, filled red, is shown by the quad of its kind (265) at (300, 50), and
-// a picture file loaded as a texture (224) by a quad at (400, 50).
+// a picture file loaded as a texture (224) by a quad at (400, 50). A text
+// of 140 glyphs, wider than the largest texture (2048), is shown at (0,
+// 300); the font turned to vertical (171) writes "@0@0" once more, shown at
+// (500, 50).
 constexpr const char* kShowsTextTextures = R"(
 vars
   int result = 0
@@ -578,6 +581,9 @@ vars
   int turnedText = 0
   int quad5 = 0
   int shown5 = -7
+  int longText = 0
+  int quad6 = 0
+  int shown6 = -7
   int quad0 = 0
   int shown0 = -7
   int quad1 = 0
@@ -609,6 +615,14 @@ scene MAIN
   mov $canvas @red
   native !NativeFillRectRgb @red $filled
   native !NativeLoadMediaImage @mediaArgs $media
+  mov $font @longArgs
+  native !NativeCreateTextImage @longArgs $longText
+  mov $longText @quadArgs6
+  native !NativeCreateD3DQuad @quadArgs6 $quad6
+  mov $quad6 @placeArgs6
+  native !NativeSetSceneObjectPosition @placeArgs6 $result
+  mov $quad6 @quadReg6
+  native !NativeRegisterSceneObject @quadReg6 $shown6
   mov $font @turnArgs
   native !NativeSetFontAngle @turnArgs $result
   mov $font @alphaArgs
@@ -671,6 +685,11 @@ red:        word 0 0 0 24 24 255 0 0
 mediaArgs:  word @picture 32
 picture:    string "PIC.BMP"
 turnArgs:   word 0 2700
+longArgs:   word 0 @longGlyphs 256
+longGlyphs: string "@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0@0"
+quadArgs6: word 0 65535 0 0 0 0 0
+placeArgs6: word 0 0 300
+quadReg6: word 0 10 0
 quadArgs5: word 0 65535 0 0 0 0 0
 placeArgs5: word 0 500 50
 quadReg5: word 0 10 0
@@ -713,7 +732,7 @@ TEST_F(TextNativesProgramTest, TextTexturesAndTextureImagesAreShownByTheirQuads)
   GameApplication app;
   Play(app, kShowsTextTextures, "6 snapshot quads\n8 quit\n");
   const std::vector<int32_t> v = Variables(app);
-  ASSERT_EQ(v.size(), 22u);
+  ASSERT_EQ(v.size(), 25u);
   EXPECT_NE(v[3], 0) << "the text texture with alpha";
   EXPECT_NE(v[4], 0) << "the opaque text texture";
   EXPECT_NE(v[5], 0) << "the device font's text texture";
@@ -721,9 +740,10 @@ TEST_F(TextNativesProgramTest, TextTexturesAndTextureImagesAreShownByTheirQuads)
   EXPECT_EQ(v[7], 1) << "filled";
   EXPECT_NE(v[8], 0) << "the picture texture";
   EXPECT_NE(v[9], 0) << "the vertical text texture";
-  for (size_t quad = 0; quad < 6; ++quad) {
-    EXPECT_NE(v[10 + 2 * quad], 0) << "quad " << quad << " made";
-    EXPECT_EQ(v[11 + 2 * quad], 0) << "quad " << quad << " registered";
+  EXPECT_NE(v[12], 0) << "the text wider than the largest texture";
+  for (size_t at : {10u, 13u, 15u, 17u, 19u, 21u, 23u}) {
+    EXPECT_NE(v[at], 0) << "quad " << at << " made";
+    EXPECT_EQ(v[at + 1], 0) << "quad " << at << " registered";
   }
   // "@0@0": two full glyphs, 32 x 16, whatever the texture's own size.
   for (int32_t top : {50, 150}) {
@@ -753,6 +773,13 @@ TEST_F(TextNativesProgramTest, TextTexturesAndTextureImagesAreShownByTheirQuads)
   EXPECT_EQ(Shown("quads", 515, 81), 0xFFFFFFu);
   EXPECT_EQ(Shown("quads", 516, 60), 0x000000u);
   EXPECT_EQ(Shown("quads", 508, 82), 0x000000u);
+  // 140 glyphs, 2240 pixels, drawn whole and shrunk into the largest
+  // texture, shown at their own size again: white along the screen's width.
+  for (int32_t x : {0, 320, 639}) {
+    EXPECT_EQ(Shown("quads", x, 300), 0xFFFFFFu) << x;
+    EXPECT_EQ(Shown("quads", x, 315), 0xFFFFFFu) << x;
+    EXPECT_EQ(Shown("quads", x, 317), 0x000000u) << x;
+  }
 }
 
 // A picture in the test plug-in's format: "SPIC", width, height, 24-bit
