@@ -1014,5 +1014,103 @@ TEST_F(TextNativesProgramTest, ARecalledSavedPageKeepsItsReadMark) {
   EXPECT_EQ(app.scripts->Message().Body(), "FIRSTPAGE");
 }
 
+// MAIN shows a 256 x 64 blue picture with a device context and makes a
+// device font of 16 pixels
+// the default text font (167). It measures 509 spaces (184) and draws, each
+// from 8 minus that width so that what follows the spaces starts at x 8:
+//   at y 8  (186) "%509s%s" with "" and "1AB": 512 characters formatted, of
+//           which 511 are drawn;
+//   at y 24 (187) the 509 spaces and "1A";
+//   at y 40 (187) the 509 spaces and "1AB".
+std::string FormatsScript() {
+  const std::string spaces(509, ' ');
+  return R"(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int font = 0
+  int made = -7
+  int width = -7
+  int height = -7
+  int x = 0
+  int formatted = -7
+  int cut = -7
+  int whole = -7
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @blue
+  native !NativeFillRectRgb @blue $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  native !NativeCreateGdiFont @fontArgs $font
+  native !NativeSetDefaultTextFont $font $made
+  mov $font @measureArgs
+  native !NativeMeasureText @measureArgs $result
+  mov $width @take.2
+take:
+  sub 8 0 $x
+  mov $picture @formatArgs
+  mov $x @formatArgs+4
+  native !NativeDrawFormattedText @formatArgs $formatted
+  mov $picture @cutArgs
+  mov $x @cutArgs+4
+  native !NativeDrawText @cutArgs $cut
+  mov $picture @wholeArgs
+  mov $x @wholeArgs+4
+  native !NativeDrawText @wholeArgs $whole
+loop:
+  yield
+  jmp @loop
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 256 64 32 3
+blue:        word 0 0 0 256 64 0 0 255
+spriteArgs:  word 0 65535 0 0 0 0 0
+addArgs:     word 0 0 100 0 0
+fontArgs:    word @noFace 16
+noFace:      string ""
+measureArgs: word 0 @spaces $width $height 0 0
+spaces:      string ")" + spaces + R"("
+formatArgs:  word 0 0 8 @format @empty @tail
+format:      string "%509s%s"
+empty:       string ""
+tail:        string "1AB"
+cutArgs:     word 0 0 24 @cutText 0
+cutText:     string ")" + spaces + R"(1A"
+wholeArgs:   word 0 0 40 @wholeText 0
+wholeText:   string ")" + spaces + R"(1AB"
+)";
+}
+
+// The formatted text keeps 511 characters: the line drawn is the cut one,
+// not the whole one.
+TEST_F(TextNativesProgramTest, AFormattedTextIsDrawnWithTheDefaultFontUpTo511Characters) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, FormatsScript(), "4 snapshot formatted\n6 quit\n");
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 12u);
+  EXPECT_EQ(v[5], 1) << "the default text font set";
+  EXPECT_GT(v[6], 509) << "the spaces measured";
+  EXPECT_EQ(v[9], 0) << "the formatted text drawn";
+  EXPECT_EQ(v[10], 0);
+  EXPECT_EQ(v[11], 0);
+  const std::vector<uint32_t> formatted = Area("formatted", 0, 8, 80, 16);
+  const std::vector<uint32_t> cut = Area("formatted", 0, 24, 80, 16);
+  const std::vector<uint32_t> whole = Area("formatted", 0, 40, 80, 16);
+  EXPECT_EQ(formatted, cut);
+  EXPECT_NE(formatted, whole);
+  int lit = 0;
+  for (uint32_t p : formatted) lit += p != 0x0000FFu ? 1 : 0;
+  EXPECT_GT(lit, 20) << "\"1A\" is drawn";
+}
+
 }  // namespace
 }  // namespace orrivel
