@@ -115,6 +115,8 @@ std::string Words(const std::vector<uint8_t>& bytes) {
 //   at (128, 8) at antialias level 0 (172) without effects.
 // Then it turns the glyph cache off (180) and draws "Hi" at (168, 8), after
 // drawing it with the cache on at (168, 40). A device font refuses 180.
+// Last it turns the font to vertical (171) and draws glyph 0 with the
+// gradient once more at (232, 8): the glyph lies left of the pen.
 constexpr const char* kDrawsWithEffects = R"(
 vars
   int canvas = 0
@@ -136,6 +138,8 @@ vars
   int uncachedDrawn = -7
   int deviceFont = 0
   int deviceCache = -7
+  int turned = -7
+  int turnedDrawn = -7
 scene MAIN
   native !NativeCreateCanvasImage @canvasArgs $canvas
   native !NativeSetScreenImage $canvas $result
@@ -193,6 +197,13 @@ scene MAIN
   native !NativeCreateGdiFont @fontArgs $deviceFont
   mov $deviceFont @cacheArgs
   native !NativeSetGlyphCacheLimit @cacheArgs $deviceCache
+  mov $font @turnArgs
+  native !NativeSetFontAngle @turnArgs $turned
+  mov $font @gradientArgs
+  native !NativeSetFontGradient @gradientArgs $result
+  mov $picture @drawTurned
+  mov $font @drawTurned+16
+  native !NativeDrawOutlineText @drawTurned $turnedDrawn
 loop:
   yield
   jmp @loop
@@ -225,6 +236,8 @@ drawLevel:    word 0 128 8 @glyph 0
 drawCached:   word 0 168 40 @hi 0
 cacheArgs:    word 0 0
 drawUncached: word 0 168 8 @hi 0
+turnArgs:     word 0 2700
+drawTurned:   word 0 232 8 @glyph 0
 )";
 
 TEST_F(TextNativesProgramTest, ShadowOutlineGradientAndTheLevelZeroGlyphsReachTheScreen) {
@@ -233,7 +246,7 @@ TEST_F(TextNativesProgramTest, ShadowOutlineGradientAndTheLevelZeroGlyphsReachTh
   GameApplication app;
   Play(app, kDrawsWithEffects, "6 snapshot drawn\n8 quit\n");
   const std::vector<int32_t> v = Variables(app);
-  ASSERT_EQ(v.size(), 19u);
+  ASSERT_EQ(v.size(), 21u);
   EXPECT_EQ(v[5], 0) << "both glyph arrays loaded";
   EXPECT_EQ(v[6], 1);
   EXPECT_EQ(v[8], 1) << "the edge set";
@@ -282,6 +295,19 @@ TEST_F(TextNativesProgramTest, ShadowOutlineGradientAndTheLevelZeroGlyphsReachTh
   int lit = 0;
   for (uint32_t p : uncached) lit += p != 0x0000FFu ? 1 : 0;
   EXPECT_GT(lit, 20) << "the text is drawn";
+  // Vertical, the ramp runs across the columns from the line's top, the
+  // pen's side, to its foot: red at the right, blue at the left.
+  EXPECT_EQ(v[19], 0) << "turned";
+  EXPECT_EQ(v[20], 0);
+  const uint32_t head = Shown("drawn", 231, 16), foot = Shown("drawn", 216, 16), across = Shown("drawn", 224, 16);
+  EXPECT_GT(Red(head), 0xE0u) << std::hex << head;
+  EXPECT_LT(Blue(head), 0x20u) << std::hex << head;
+  EXPECT_GT(Blue(foot), 0xE0u) << std::hex << foot;
+  EXPECT_LT(Red(foot), 0x20u) << std::hex << foot;
+  EXPECT_LT(Red(across), Red(head));
+  EXPECT_GT(Red(across), Red(foot));
+  EXPECT_EQ(Shown("drawn", 232, 16), 0x0000FFu) << "nothing right of the pen";
+  EXPECT_EQ(Shown("drawn", 215, 16), 0x0000FFu);
 }
 
 
