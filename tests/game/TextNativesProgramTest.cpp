@@ -1,13 +1,14 @@
 // What a script's text reaches in the running game: fonts with shadow,
 // outline and gradient, picture glyphs of both arrays, the installed faces
 // a script lists with filters, the message text's items, text drawn into a
-// texture that a quad shows, and the display's groups and image loaders.
-// The probe scripts keep what the natives answered in their variables;
-// the test reads them and the snapshots the player would see.
+// texture that a quad shows, pages recalled from a save with their read
+// marks, formatted text, and the display's groups, picture cache and image
+// loaders. The probe scripts keep what the natives answered in their
+// variables; the test reads them and the snapshots the player would see.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
