@@ -361,8 +361,10 @@ uint32_t NativeUnloadImageLoaderPlugins(NativeArgs& args) {
   const int32_t id = args.Int(0);
   if (args.Failed()) return 0;
   return WithLoaders(0, [&](ImageLoaderManager& m) {
+    // "All" means the plug-ins: without the engine's own decoders no
+    // picture of the game's own formats would load again.
     if (id == -1) {
-      m.UnloadAll();
+      m.UnloadPlugins();
     } else {
       m.UnloadType(id);
     }

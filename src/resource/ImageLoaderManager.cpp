@@ -76,6 +76,12 @@ void ImageLoaderManager::UnloadAll() {
   while (!records_.empty()) RemoveRecord(records_.size() - 1);
 }
 
+void ImageLoaderManager::UnloadPlugins() {
+  for (std::size_t i = records_.size(); i-- > 0;) {
+    if (!records_[i].builtIn) RemoveRecord(i);
+  }
+}
+
 std::int32_t ImageLoaderManager::RegisterDecoder(PictureDecoder* decoder,
                                                  std::vector<std::string> extensions,
                                                  std::string typeString, std::int32_t type,
@@ -95,8 +101,10 @@ std::int32_t ImageLoaderManager::RegisterDecoder(PictureDecoder* decoder,
 }
 
 void ImageLoaderManager::RegisterBuiltInDecoders() {
+  const std::size_t first = records_.size();
   RegisterDecoder(new ElgDecoder(), {"ELG"}, "ELG format", kElgType, nullptr, nullptr, nullptr);
   RegisterDecoder(new BmpDecoder(), {"BMP"}, "Bitmap format", kBmpType, nullptr, nullptr, nullptr);
+  for (std::size_t i = first; i < records_.size(); ++i) records_[i].builtIn = true;
 }
 
 std::int32_t ImageLoaderManager::LoadPlugin(std::string_view path) {

@@ -29,6 +29,7 @@ struct PictureDecoderRecord {
   std::vector<std::string> extensions;  // upper case, without the dot
   PictureDecoder* decoder = nullptr;    // released by the holder rule
   void* module = nullptr;               // plug-in library, none for built-ins
+  bool builtIn = false;                 // the engine's own decoder, no plug-in
   GllProc assist = nullptr;
   GllProc assist2 = nullptr;
   GllProc configDialog = nullptr;
@@ -60,6 +61,8 @@ class ImageLoaderManager {
 
   virtual void UnloadType(std::int32_t type);
   virtual void UnloadAll();
+  // Every plug-in's records; the engine's own decoders stay.
+  void UnloadPlugins();
   // Takes the decoder (one holder). 0, or 1 when the decoder is missing.
   virtual std::int32_t RegisterDecoder(PictureDecoder* decoder, std::vector<std::string> extensions,
                                        std::string typeString, std::int32_t type, GllProc assist,

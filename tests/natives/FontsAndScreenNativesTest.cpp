@@ -340,8 +340,10 @@ TEST_F(FontsAndScreenNativesTest, ImageCacheAndLoaderPlugins) {
   EXPECT_EQ(Result("NativeUnloadImageLoaderPlugins", {Arg::Int(ImageLoaderManager::kElgType)}), 0);
   ASSERT_EQ(loaders_.Records().size(), 1u);
   EXPECT_EQ(loaders_.Records()[0].type, ImageLoaderManager::kBmpType);
+  // -1 unloads the plug-ins; the engine's own decoder stays.
   EXPECT_EQ(Result("NativeUnloadImageLoaderPlugins", {Arg::Int(-1)}), 0);
-  EXPECT_TRUE(loaders_.Records().empty());
+  ASSERT_EQ(loaders_.Records().size(), 1u);
+  EXPECT_EQ(loaders_.Records()[0].type, ImageLoaderManager::kBmpType);
   EXPECT_EQ(Result("NativeCallImageLoaderAssist", {Arg::Int(1), Arg::Int(2)}), -2);
 }
 

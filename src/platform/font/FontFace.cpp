@@ -544,7 +544,11 @@ std::vector<FaceRecord> FontconfigFaces() {
     FcPatternGetCharSet(font, FC_CHARSET, 0, &characters);
     FaceRecord record;
     record.trueType = formatName == "TrueType" || formatName == "CFF";
-    record.pitchAndFamily = spacing == FC_MONO || spacing == FC_CHARCELL ? kFixedPitch : kVariablePitch;
+    // A dual-width face (half-width Latin, full-width kana and kanji, as
+    // the Japanese Gothic and Mincho faces) is what Japanese systems list
+    // as fixed pitch.
+    record.pitchAndFamily =
+        spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL ? kFixedPitch : kVariablePitch;
     record.faceName = *name;
     if (characters && Covers(characters, {U'A', U'z'})) {
       record.charSet = kAnsiCharSet;
