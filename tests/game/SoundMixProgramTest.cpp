@@ -63,7 +63,8 @@ class SoundMixProgramTest : public testing::RunningGameTest {
 // The player's master and voice levels while a voice-kind channel plays
 // (native 649, command 4): half the master level halves what is heard, a
 // quarter of the voice level quarters it, and back at full it is as loud
-// as before; a channel volume ramp to 0 (native 674) lowers it step by
+// as before; all sound switched off silences the looping channel and on
+// again restarts it; a channel volume ramp to 0 (native 674) lowers it step by
 // step to silence.
 TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard) {
   Write("TONE.OGG", Tone(2, 440));
@@ -82,6 +83,11 @@ TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard
       .Phase(3, 30)
       .Line("native !NativeSetSoundOption @voiceFull $n")
       .Phase(4, 30)
+      .Line("native !NativeSetSoundOption @allOff $n")
+      .Line("native !NativeGetSoundOption @maskQuery $mask")
+      .Phase(10, 20)
+      .Line("native !NativeSetSoundOption @allOn $n")
+      .Phase(11, 30)
       .Line("native !NativeFadeChannelVolume @rampArgs $ramp")
       .Line("native !NativeIsChannelFading @channel0 $fading")
       .Phase(5, 30)
@@ -90,7 +96,7 @@ TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard
       .Phase(7, 20);
   const std::vector<int32_t> v =
       Play("  int kind = -7\n  int master = -7\n  int voice = -7\n  int ramp = -7\n  int fading = -7\n"
-           "  int fadingAfter = -7\n",
+           "  int fadingAfter = -7\n  int mask = -7\n",
            body,
            "four:         word 4\n"
            "voiceKind:    word 0 4\n"
@@ -102,13 +108,16 @@ TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard
            "voiceQuarter: word 4 2 64 0 0\n"
            "voiceFull:    word 4 2 256 0 0\n"
            "voiceQuery:   word 4 2\n"
+           "allOff:       word 4 0 0 0 0\n"
+           "allOn:        word 4 0 1 0 0\n"
+           "maskQuery:    word 4 0\n"
            "rampArgs:     word 0 0 1000\n"
            "channel0:     word 0\n"
            "toneName:     string \"TONE.OGG\"\n",
            400);
-  ASSERT_EQ(v.size(), 8u);
-  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.end() - 1), (std::vector<int32_t>{0, 128, 64, 0, 1, 0}))
-      << "kind, master, voice, ramp start, fading mark during and after the ramp";
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.end() - 1), (std::vector<int32_t>{0, 128, 64, 0, 1, 0, 0}))
+      << "kind, master, voice, ramp start, fading mark during and after the ramp, sound switch";
   const testing::Heard full = mix.Phase(1), halfMaster = mix.Phase(2), quarterVoice = mix.Phase(3),
                        again = mix.Phase(4), after = mix.Phase(7);
   ASSERT_GT(full.Level(), 2000) << mix.Phases();
@@ -116,6 +125,8 @@ TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard
   EXPECT_NEAR(halfMaster.Level() / full.Level(), 0.5, 0.05);
   EXPECT_NEAR(quarterVoice.Level() / full.Level(), 0.25, 0.04);
   EXPECT_NEAR(again.Level() / full.Level(), 1.0, 0.05);
+  EXPECT_LT(mix.Phase(10).Level(), 50) << "all sound off stops the loop";
+  EXPECT_NEAR(mix.Phase(11).Level() / full.Level(), 1.0, 0.05) << "and on starts it again";
   // The ramp of a second: the first half falls from full towards half,
   // the second from half towards nothing, and then nothing is heard.
   const std::vector<testing::Heard> ramp = mix.PhaseParts(5, 3);
@@ -132,7 +143,7 @@ TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard
 // A script's loose sound, duplicated (native 601): the copy plays the
 // source's samples after the source is deleted; its level (620, where 300
 // counts as full), its pan (621) and its frequency (622) change what is
-// heard. A stream cannot be duplicated (2), nor a sound that is not there
+// heard, and so do all three moved at once (623), read back by 624. A stream cannot be duplicated (2), nor a sound that is not there
 // (0).
 TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) {
   Write("TONE.OGG", Tone(2, 440));
@@ -146,6 +157,8 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
       .Line("mov $copy @panArgs")
       .Line("mov $copy @centreArgs")
       .Line("mov $copy @frequencyArgs")
+      .Line("mov $copy @adjustArgs")
+      .Line("mov $copy @levelsArgs")
       .Line("native !NativeDeleteSound @deleteArgs $deleted")
       .Line("native !NativePlaySoundLooped @copyCell $played")
       .Phase(1, 30)
@@ -158,13 +171,17 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
       .Line("native !NativeSetSoundPan @centreArgs $n")
       .Line("native !NativeSetSoundFrequency @frequencyArgs $retuned")
       .Phase(5, 30)
+      .Line("native !NativeSetSoundLevels @adjustArgs $adjusted")
+      .Line("native !NativeGetSoundLevels @levelsArgs $n")
+      .Phase(6, 30)
       .Line("native !NativeCreateStreamSound @streamArgs $stream")
       .Line("mov $stream @streamCell")
       .Line("native !NativeDuplicateSound @streamCell $streamCopy")
       .Line("native !NativeDuplicateSound @noneCell $noneCopy");
   const std::vector<int32_t> v =
       Play("  int source = 0\n  int copy = 0\n  int deleted = -7\n  int played = -7\n  int panned = -7\n"
-           "  int retuned = -7\n  int stream = 0\n  int streamCopy = -7\n  int noneCopy = -7\n",
+           "  int retuned = -7\n  int stream = 0\n  int streamCopy = -7\n  int noneCopy = -7\n"
+           "  int adjusted = -7\n  int level = -7\n  int pan = -7\n  int frequency = -7\n",
            body,
            "createArgs:    word @toneName 0\n"
            "sourceCell:    word 0\n"
@@ -177,10 +194,12 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
            "panArgs:       word 0 -10000\n"
            "centreArgs:    word 0 0\n"
            "frequencyArgs: word 0 44100\n"
+           "adjustArgs:    word 0 -128 3000 -22050\n"
+           "levelsArgs:    word 0 $level $pan $frequency\n"
            "streamArgs:    word @toneName\n"
            "toneName:      string \"TONE.OGG\"\n",
            400);
-  ASSERT_EQ(v.size(), 11u);
+  ASSERT_EQ(v.size(), 15u);
   EXPECT_NE(v[1], 0) << "the source";
   EXPECT_NE(v[2], 0) << "the copy";
   EXPECT_NE(v[2], v[1]);
@@ -191,6 +210,8 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
   EXPECT_NE(v[7], 0) << "the stream";
   EXPECT_EQ(v[8], 2) << "a stream is not duplicated";
   EXPECT_EQ(v[9], 0) << "nor a sound that is not there";
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 10, v.end() - 1), (std::vector<int32_t>{0, 128, 3000, 22050}))
+      << "the three levels moved at once, and read back";
   const testing::Heard full = mix.Phase(1), half = mix.Phase(2), over = mix.Phase(3), left = mix.Phase(4),
                        high = mix.Phase(5);
   ASSERT_GT(full.Level(), 2000) << "the copy sounds with the deleted source's samples; " << mix.Phases();
@@ -201,6 +222,12 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
   EXPECT_NEAR(left.left / full.left, 1.0, 0.05) << "panned to the left, the left side keeps its level";
   EXPECT_LT(left.right, 50) << "and the right is silent";
   EXPECT_NEAR(high.hz, 880, 30) << "played at twice its rate, an octave up";
+  // Moved by 623: half the level, back to its own rate, leaning right (30 dB
+  // off the left).
+  const testing::Heard moved = mix.Phase(6);
+  EXPECT_NEAR(moved.hz, 440, 15);
+  EXPECT_NEAR(moved.right / full.right, 0.5, 0.05);
+  EXPECT_NEAR(moved.left / moved.right, 0.0316, 0.01);
 }
 
 // Music as a player hears it. Number 2 has no single file, so its intro
@@ -386,7 +413,9 @@ TEST_F(SoundMixProgramTest, VoicesByCueAnswerAndSoundWithTheirCharactersSettings
       .Line("native !NativePlayVoice @unknown $unknownCue")
       .Line("native !NativePlayVoice @missing $missingFile")
       .Line("native !SetVoiceInfo @bOff $n")
+      .Line("native !SetVoiceInfo @bUnheard $n")
       .Line("native !NativePlayVoice @voiceB $switchedOff")
+      .Line("native !GetVoiceInfo @bAskUnheard $unheard")
       .Line("native !NativePlayChannel @playVoice $n")
       .Phase(1, 20)
       .Line("native !SetVoiceInfo @aHalf $n")
@@ -401,7 +430,8 @@ TEST_F(SoundMixProgramTest, VoicesByCueAnswerAndSoundWithTheirCharactersSettings
       .Line("native !NativePlayVoice @voiceA $voicesOff");
   const std::string vars =
       "  int cueIndex = -7\n  int character = -7\n  int unknownCue = -7\n  int missingFile = -7\n"
-      "  int switchedOff = -7\n  int halfA = -7\n  int speakerPlace = -7\n  int voicesOff = -7\n";
+      "  int switchedOff = -7\n  int halfA = -7\n  int speakerPlace = -7\n  int voicesOff = -7\n"
+      "  int unheard = -7\n";
   const std::string data =
       "eight:          word 8\n"
       "voiceKind:      word 6 4\n"
@@ -413,6 +443,8 @@ TEST_F(SoundMixProgramTest, VoicesByCueAnswerAndSoundWithTheirCharactersSettings
       "voiceB:         word 6 @cueB 0\n"
       "voiceASpeakers: word 6 @cueA 2 5 0\n"
       "bOff:           word 1 1 0\n"
+      "bUnheard:       word 1 2 1\n"
+      "bAskUnheard:    word 1 2\n"
       "aHalf:          word 0 0 128\n"
       "aFull:          word 0 0 256\n"
       "playVoice:      word 6 0\n"
@@ -422,9 +454,11 @@ TEST_F(SoundMixProgramTest, VoicesByCueAnswerAndSoundWithTheirCharactersSettings
       "cueB:           string \"B0001\"\n"
       "cueZ:           string \"Z0001\"\n";
   const std::vector<int32_t> v = Play(vars, body, data, 300);
-  ASSERT_EQ(v.size(), 10u);
-  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.end() - 1), (std::vector<int32_t>{0, 1, -3, -4, -2, 0, 1, -2}))
-      << "cue index, character, unknown, missing, switched off, level 128, speaker place, voices off";
+  ASSERT_EQ(v.size(), 11u);
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.end() - 1),
+            (std::vector<int32_t>{0, 1, -3, -4, -2, 0, 1, -2, 0}))
+      << "cue index, character, unknown, missing, switched off, level 128, speaker place, voices off, the "
+         "switched-off character's cue still counts as heard";
   EXPECT_LT(mix.Phase(1).Level(), 50) << "the switched-off character is not heard; " << mix.Phases();
   const testing::Heard half = mix.Phase(2), full = mix.Phase(3);
   EXPECT_NEAR(half.hz, 440, 15);
@@ -442,7 +476,7 @@ TEST_F(SoundMixProgramTest, VoicesByCueAnswerAndSoundWithTheirCharactersSettings
       .Phase(1, 20);
   mix = {};
   const std::vector<int32_t> none = Play(vars, without, data, 60);
-  ASSERT_EQ(none.size(), 10u);
+  ASSERT_EQ(none.size(), 11u);
   EXPECT_EQ(none[1], -1) << "loaded by its name alone";
   EXPECT_NEAR(mix.Phase(1).hz, 440, 15);
   EXPECT_GT(mix.Phase(1).Level(), 2000);
