@@ -143,7 +143,8 @@ TEST_F(SoundMixProgramTest, MasterAndVoiceLevelsAndAChannelRampChangeWhatIsHeard
 // A script's loose sound, duplicated (native 601): the copy plays the
 // source's samples after the source is deleted; its level (620, where 300
 // counts as full), its pan (621) and its frequency (622) change what is
-// heard, and so do all three moved at once (623), read back by 624. A stream cannot be duplicated (2), nor a sound that is not there
+// heard, and so do all three moved at once (623), read back by 624. A
+// fade-in (610) rises to full. A stream cannot be duplicated (2), nor a sound that is not there
 // (0).
 TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) {
   Write("TONE.OGG", Tone(2, 440));
@@ -174,6 +175,14 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
       .Line("native !NativeSetSoundLevels @adjustArgs $adjusted")
       .Line("native !NativeGetSoundLevels @levelsArgs $n")
       .Phase(6, 30)
+      .Line("native !NativeStopSound @copyCell $n")
+      .Line("native !NativeGetSoundValue @copyCell $value")
+      .Line("native !NativeCreateBufferSound @createArgs $faded")
+      .Line("mov $faded @fadeInArgs")
+      .Line("native !NativeFadeInSound @fadeInArgs $fadeIn")
+      .Phase(7, 30)
+      .Phase(8, 30)
+      .Phase(9, 20)
       .Line("native !NativeCreateStreamSound @streamArgs $stream")
       .Line("mov $stream @streamCell")
       .Line("native !NativeDuplicateSound @streamCell $streamCopy")
@@ -181,7 +190,8 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
   const std::vector<int32_t> v =
       Play("  int source = 0\n  int copy = 0\n  int deleted = -7\n  int played = -7\n  int panned = -7\n"
            "  int retuned = -7\n  int stream = 0\n  int streamCopy = -7\n  int noneCopy = -7\n"
-           "  int adjusted = -7\n  int level = -7\n  int pan = -7\n  int frequency = -7\n",
+           "  int adjusted = -7\n  int level = -7\n  int pan = -7\n  int frequency = -7\n  int value = -7\n"
+           "  int faded = 0\n  int fadeIn = -7\n",
            body,
            "createArgs:    word @toneName 0\n"
            "sourceCell:    word 0\n"
@@ -196,10 +206,11 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
            "frequencyArgs: word 0 44100\n"
            "adjustArgs:    word 0 -128 3000 -22050\n"
            "levelsArgs:    word 0 $level $pan $frequency\n"
+           "fadeInArgs:    word 0 1000 1\n"
            "streamArgs:    word @toneName\n"
            "toneName:      string \"TONE.OGG\"\n",
            400);
-  ASSERT_EQ(v.size(), 15u);
+  ASSERT_EQ(v.size(), 18u);
   EXPECT_NE(v[1], 0) << "the source";
   EXPECT_NE(v[2], 0) << "the copy";
   EXPECT_NE(v[2], v[1]);
@@ -210,8 +221,11 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
   EXPECT_NE(v[7], 0) << "the stream";
   EXPECT_EQ(v[8], 2) << "a stream is not duplicated";
   EXPECT_EQ(v[9], 0) << "nor a sound that is not there";
-  EXPECT_EQ(std::vector<int32_t>(v.begin() + 10, v.end() - 1), (std::vector<int32_t>{0, 128, 3000, 22050}))
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 10, v.begin() + 14), (std::vector<int32_t>{0, 128, 3000, 22050}))
       << "the three levels moved at once, and read back";
+  EXPECT_EQ(v[14], int32_t(kRate * 2 * 2)) << "the value of a buffer sound: its bytes";
+  EXPECT_NE(v[15], 0);
+  EXPECT_EQ(v[16], 0) << "the fade-in started";
   const testing::Heard full = mix.Phase(1), half = mix.Phase(2), over = mix.Phase(3), left = mix.Phase(4),
                        high = mix.Phase(5);
   ASSERT_GT(full.Level(), 2000) << "the copy sounds with the deleted source's samples; " << mix.Phases();
@@ -228,6 +242,14 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
   EXPECT_NEAR(moved.hz, 440, 15);
   EXPECT_NEAR(moved.right / full.right, 0.5, 0.05);
   EXPECT_NEAR(moved.left / moved.right, 0.0316, 0.01);
+  // A fade-in (610) of a second, looping: from nothing up to full, and on.
+  const std::vector<testing::Heard> rise = mix.PhaseParts(7, 3), riseEnd = mix.PhaseParts(8, 3);
+  ASSERT_EQ(rise.size(), 3u);
+  ASSERT_EQ(riseEnd.size(), 3u);
+  EXPECT_LT(rise[0].Level(), rise[2].Level());
+  EXPECT_LT(rise[2].Level(), riseEnd[0].Level());
+  EXPECT_LT(riseEnd[0].Level(), riseEnd[2].Level());
+  EXPECT_NEAR(mix.Phase(9).Level() / full.Level(), 1.0, 0.05);
 }
 
 // Music as a player hears it. Number 2 has no single file, so its intro
