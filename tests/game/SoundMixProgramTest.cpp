@@ -260,7 +260,8 @@ TEST_F(SoundMixProgramTest, ADuplicatedSoundIsHeardWithItsLevelPanAndFrequency) 
 // from that piece to a third, marked 4, and asked again for the piece that
 // plays it answers -1. Native 654 with 65535 loops its file alone, whatever
 // intro cell 2 names. Asked for while the player has music off (-2), a
-// piece starts when music is switched on.
+// piece starts when music is switched on. A cross-fade with a shorter
+// fade-in and a volume of its own ends at that volume.
 TEST_F(SoundMixProgramTest, MusicWithAnIntroRampsFadesAndCrossFadesAsHeard) {
   std::filesystem::create_directories(folder_ / "BGM");
   Write("BGM/BGM02A.OGG", Tone(0.6, 330));
@@ -297,11 +298,14 @@ TEST_F(SoundMixProgramTest, MusicWithAnIntroRampsFadesAndCrossFadesAsHeard) {
       .Line("native !NativePlayMusic @offArgs $whileOff")
       .Phase(12, 20)
       .Line("native !NativeSetSoundOption @musicOn $n")
-      .Phase(13, 30);
+      .Phase(13, 30)
+      .Line("native !NativeCrossFadeMusic @crossHalfArgs $crossHalf")
+      .Phase(14, 100)
+      .Phase(15, 30);
   const std::vector<int32_t> v = Play(
       "  int bgm = -7\n  int ramp = -7\n  int rampState = -7\n  int rampAfter = -7\n  int fadeIn = -7\n"
       "  int fadeInState = -7\n  int cross = -7\n  int crossState = -7\n  int crossAfter = -7\n"
-      "  int crossAgain = -7\n  int solo = -7\n  int whileOff = -7\n",
+      "  int crossAgain = -7\n  int solo = -7\n  int whileOff = -7\n  int crossHalf = -7\n",
       body,
       "bgmArgs:    word 0 2 0 1\n"
       "rampArgs:   word 0 1000\n"
@@ -310,6 +314,7 @@ TEST_F(SoundMixProgramTest, MusicWithAnIntroRampsFadesAndCrossFadesAsHeard) {
       "crossArgs:  word 1000 @crossName 65535 0 0 0\n"
       "soloArgs:   word @soloName 65535 @introName\n"
       "offArgs:    word @fadeInName 65535 0\n"
+      "crossHalfArgs: word 1000 @crossName 1 0 500 50\n"
       "musicOff:   word 0 0\n"
       "musicOn:    word 0 1\n"
       "none:       word 0\n"
@@ -318,9 +323,9 @@ TEST_F(SoundMixProgramTest, MusicWithAnIntroRampsFadesAndCrossFadesAsHeard) {
       "soloName:   string \"SOLO.OGG\"\n"
       "introName:  string \"BGM\\\\BGM02A.OGG\"\n",
       900);
-  ASSERT_EQ(v.size(), 14u);
+  ASSERT_EQ(v.size(), 15u);
   EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.end() - 1),
-            (std::vector<int32_t>{0, 0, 1, 0, 0, 2, 0, 4, 0, -1, 0, -2}))
+            (std::vector<int32_t>{0, 0, 1, 0, 0, 2, 0, 4, 0, -1, 0, -2, 0}))
       << "bgm, ramp, its mark, after; fade-in, its mark; cross-fade, its mark, after, again; 654; 654 with "
          "music off";
   // The intro's 0.6 s, then the loop's tone, and only the loop's from then on.
@@ -365,6 +370,11 @@ TEST_F(SoundMixProgramTest, MusicWithAnIntroRampsFadesAndCrossFadesAsHeard) {
   EXPECT_LT(mix.Phase(12).Level(), 50);
   EXPECT_NEAR(mix.Phase(13).hz, 220, 15);
   EXPECT_GT(mix.Phase(13).Level(), 2000);
+  // A cross-fade whose new piece fades in over half the time to half the
+  // volume ends there: the new piece completes its own ramp.
+  const testing::Heard halfCross = mix.Phase(15);
+  EXPECT_NEAR(halfCross.hz, 880, 20);
+  EXPECT_NEAR(halfCross.Level() / mix.Phase(13).Level(), 0.5, 0.05);
 }
 
 // A loose stream of an intro and a loop (native 603), sought past the
