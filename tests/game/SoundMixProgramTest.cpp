@@ -531,8 +531,9 @@ std::vector<uint8_t> PluginTone(double seconds, double hz) {
 // of a plug-in's format makes no sound until the plug-in is loaded (595),
 // then is heard; unloading the plug-in's type (597) refuses the format
 // again, and loading a folder of plug-ins (596) answers how many failed
-// and brings it back. The built-in Ogg decoder has no second assist (598:
-// -2), nor has a type no decoder has; the load-whole switch (594) leaves
+// and brings it back. A plug-in's second assist routine (598) works on the
+// script's cells and answers; the built-in Ogg decoder has none (-2), nor
+// has a type no decoder has; the load-whole switch (594) leaves
 // music playing; unloading every decoder (597 with -1) leaves no decoder
 // for Ogg files either.
 TEST_F(SoundMixProgramTest, DecodersLoadedAndUnloadedByAScriptDecideWhatIsHeard) {
@@ -552,6 +553,8 @@ TEST_F(SoundMixProgramTest, DecodersLoadedAndUnloadedByAScriptDecideWhatIsHeard)
       .Line("native !NativeStopSound @toneCell $n")
       .Line("native !NativeSoundDecoderAssist @oggKind $oggAssist")
       .Line("native !NativeSoundDecoderAssist @noKind $noAssist")
+      .Line("native !NativeSoundDecoderAssist @pluginAssistArgs $pluginAssist")
+      .Line("mov @pluginAssistArgs.2 $assisted")
       .Line("native !NativeUnloadSoundDecoder @pluginKind $unloaded")
       .Line("native !NativeCreateBufferSound @toneArgs $afterUnload")
       .Line("native !NativeLoadSoundDecoders @folderArgs $failed")
@@ -567,7 +570,8 @@ TEST_F(SoundMixProgramTest, DecodersLoadedAndUnloadedByAScriptDecideWhatIsHeard)
   const std::vector<int32_t> v = Play(
       "  int before = -7\n  int loaded = -7\n  int tone = 0\n  int oggAssist = -7\n  int noAssist = -7\n"
       "  int unloaded = -7\n  int afterUnload = -7\n  int failed = -7\n  int afterFolder = -7\n  int whole = -7\n"
-      "  int music = 0\n  int playersOwn = -7\n  int oggAfterAll = -7\n",
+      "  int music = 0\n  int playersOwn = -7\n  int oggAfterAll = -7\n  int pluginAssist = -7\n"
+      "  int assisted = -7\n",
       body,
       "toneArgs:   word @toneName 0\n"
       "pluginArgs: word @pluginName\n"
@@ -576,6 +580,7 @@ TEST_F(SoundMixProgramTest, DecodersLoadedAndUnloadedByAScriptDecideWhatIsHeard)
       "oggKind:    word 2\n"
       "noKind:     word 99\n"
       "pluginKind: word 40\n"
+      "pluginAssistArgs: word 40 5 30\n"
       "folderArgs: word @folderName\n"
       "on:         word 1\n"
       "players:    word 5\n"
@@ -586,7 +591,7 @@ TEST_F(SoundMixProgramTest, DecodersLoadedAndUnloadedByAScriptDecideWhatIsHeard)
       "folderName: string \"more\"\n"
       "musicName:  string \"MUSIC.OGG\"\n",
       200);
-  ASSERT_EQ(v.size(), 15u);
+  ASSERT_EQ(v.size(), 17u);
   EXPECT_EQ(v[1], 0) << "no decoder for the format before the plug-in";
   EXPECT_EQ(v[2], 0) << "the plug-in loaded";
   EXPECT_NE(v[3], 0) << "then the sound is made";
@@ -600,6 +605,8 @@ TEST_F(SoundMixProgramTest, DecodersLoadedAndUnloadedByAScriptDecideWhatIsHeard)
   EXPECT_NE(v[11], 0) << "music still opens with the load-whole switch on";
   EXPECT_EQ(v[12], 0);
   EXPECT_EQ(v[13], 0) << "no decoder at all for Ogg";
+  EXPECT_EQ(v[14], 7) << "the plug-in's own second assist answers";
+  EXPECT_EQ(v[15], 35) << "having added the first cell to the second";
   const testing::Heard plugin = mix.Phase(1), music = mix.Phase(2);
   ASSERT_GT(plugin.Level(), 2000) << mix.Phases();
   EXPECT_NEAR(plugin.hz, 440, 15) << "the plug-in's sound is heard";
