@@ -151,18 +151,27 @@ uint32_t InitSoundDevice(NativeArgs& args) {
   return Code(result);
 }
 
+// A plug-in's second assist entry point: it takes the cells after the
+// decoder kind and answers a code.
+using SllAssist2Entry = int32_t (*)(uint32_t* cells);
+
 uint32_t DecoderAssist(NativeArgs& args) {
   const uint32_t kind = args.Cell(0);
   SllManager* decoders = GetSllManager();
-  SoundCodec* codec = decoders ? decoders->FindCodecByType(kind) : nullptr;
-  if (args.Failed() || codec == nullptr) return Code(kSllAssistNotOffered);
+  if (args.Failed() || decoders == nullptr) return Code(kSllAssistNotOffered);
+  // The plug-in's own exported routine when it has one; a codec built into
+  // the program offers its second assist operation instead.
+  const SllProc exported = decoders->FindAssistFunc2(kind);
+  SoundCodec* codec = exported ? nullptr : decoders->FindCodecByType(kind);
+  if (exported == nullptr && codec == nullptr) return Code(kSllAssistNotOffered);
   // The callback works on a copy of the cells that lie in the arena; what
   // it writes goes back through the same checks.
   std::array<uint32_t, kAssistCells> cells{};
   uint32_t readable = 0;
   ScriptAddressSpace& space = args.Space();
   while (readable < kAssistCells && space.Read32(args.Block() + 4 * (readable + 1), cells[readable])) ++readable;
-  const int32_t result = codec->Assist2(cells.data());
+  const int32_t result =
+      exported ? reinterpret_cast<SllAssist2Entry>(exported)(cells.data()) : codec->Assist2(cells.data());
   for (uint32_t i = 0; i < readable; ++i) space.Write32(args.Block() + 4 * (i + 1), cells[i]);
   return Code(result);
 }

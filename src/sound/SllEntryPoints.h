@@ -8,7 +8,10 @@
 //   uint32_t GetSllType();
 //   const char* GetSllTypeString();
 //   const char* GetSllSupportExt();     "EXT1\0EXT2\0\0", upper case
-//   SllAssistFunc, SllAssistFunc2       kept by address only
+//   SllAssistFunc                       kept by address only
+//   int32_t SllAssistFunc2(uint32_t* cells)
+//                                       the scripts' decoder-assist call:
+//                                       the cells after the decoder kind
 //   SoundCodec* GetSllDecodeObject();   a new codec
 //   SllConfigDlg                        optional, kept by address only
 #include <cstdint>

@@ -25,7 +25,12 @@ EXPORT const char* GetSllSupportExt() { return "TPC\0RAW\0"; }
 #endif
 EXPORT void SllAssistFunc() {}
 #ifndef TEST_NO_ASSIST2
-EXPORT void SllAssistFunc2() {}
+// Adds the first cell to the second and answers 7, so that a caller sees
+// both the cells it passed and the answer.
+EXPORT int32_t SllAssistFunc2(uint32_t* cells) {
+  cells[1] += cells[0];
+  return 7;
+}
 #endif
 #ifdef TEST_NO_CODEC
 EXPORT orrivel::SoundCodec* GetSllDecodeObject() { return nullptr; }
