@@ -745,7 +745,9 @@ TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
           ++scrolled;
         }
         // The music (as long as the scroll) plays while the lines scroll.
-        if (top > 190) EXPECT_EQ(music_[frame], c.music);
+        if (top > 190) {
+          EXPECT_EQ(music_[frame], c.music);
+        }
       } else if (level < 250 && lastLevel < 250 && lastLevel > 0) {
         // Fading: the lines' opacity falls by 255 over the fade time.
         EXPECT_NEAR(lastLevel - level, 255.0 * Between(lastFrame, frame) / 500.0, 6.0);
@@ -909,7 +911,9 @@ TEST_F(FrameFiltersProgramTest, ZoomFlipSqueezesTheNewPictureInFromTheLeft) {
     while (edge < 1280 && At(frame, uint32_t(edge), 360) == kToColour) ++edge;
     for (int32_t x = edge; x < 1280; x += 37) EXPECT_EQ(At(frame, uint32_t(x), 360), kFromColour) << x;
     for (int32_t x = 0; x < edge; x += 37) EXPECT_EQ(At(frame, uint32_t(x), 700), kToColour) << x;
-    if (lastEdge >= 0) EXPECT_NEAR(edge - lastEdge, 1280.0 * Between(lastFrame, frame) / 1000.0, 3.0);
+    if (lastEdge >= 0) {
+      EXPECT_NEAR(edge - lastEdge, 1280.0 * Between(lastFrame, frame) / 1000.0, 3.0);
+    }
     lastEdge = edge;
     lastFrame = frame;
   }
@@ -948,7 +952,9 @@ TEST_F(FrameFiltersProgramTest, HBlurSpreadsTheOldPicturesEdgesUpToItsRadius) {
     EXPECT_FALSE(newPicture) << "the old picture came back";
     const int32_t mixed = spread(frame);
     EXPECT_LE(mixed, 2 * 10);
-    if (lastSpread >= 0) EXPECT_GE(mixed, lastSpread) << "the blur grows while the old picture shows";
+    if (lastSpread >= 0) {
+      EXPECT_GE(mixed, lastSpread) << "the blur grows while the old picture shows";
+    }
     lastSpread = mixed;
     widest = std::max(widest, mixed);
   }

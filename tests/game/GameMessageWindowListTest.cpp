@@ -97,12 +97,6 @@ noText:     string "No"
 
 enum Variable : size_t { kList = 2, kFirst = 4, kSecond = 5, kRecalled = 6, kVisits = 7 };
 
-uint32_t Read(GameApplication& app, size_t variable) {
-  uint32_t value = 0;
-  app.scripts->Space().Read32(app.scripts->LiveRecords()[variable].address, value);
-  return value;
-}
-
 class GameMessageWindowListTest : public RunningGameTest {};
 
 // The click on "No" sets bit base + 1 of the scene's flags: the second
@@ -118,7 +112,7 @@ TEST_F(GameMessageWindowListTest, AChoiceTakenOnTheListSetsTheItemsFlag) {
   testing::ProgramObjects program;
   GameApplication app;
   struct Seen {
-    uint32_t first = 0, second = 0, visits = 0;
+    int32_t first = 0, second = 0, visits = 0;
     bool chosenYes = false, chosenNo = false;
   };
   std::vector<Seen> frames;  // by frame number
@@ -133,13 +127,13 @@ TEST_F(GameMessageWindowListTest, AChoiceTakenOnTheListSetsTheItemsFlag) {
     frames[app.framesRun] = seen;
   });
   ASSERT_GE(frames.size(), 30u);
-  EXPECT_EQ(Read(app, kRecalled), 0u) << "no items: the window was told";
-  EXPECT_EQ(frames[5].second, 0u) << "nothing is taken before the click";
+  EXPECT_EQ(Read(app, kRecalled), 0) << "no items: the window was told";
+  EXPECT_EQ(frames[5].second, 0) << "nothing is taken before the click";
   EXPECT_FALSE(frames[5].chosenNo);
   const Seen& after = frames.back();
-  EXPECT_EQ(after.second, 1u) << "the line taken sets its item's flag";
-  EXPECT_EQ(after.first, 0u);
-  EXPECT_EQ(after.visits, 2u) << "the script showed the lines again";
+  EXPECT_EQ(after.second, 1) << "the line taken sets its item's flag";
+  EXPECT_EQ(after.first, 0);
+  EXPECT_EQ(after.visits, 2) << "the script showed the lines again";
   EXPECT_TRUE(after.chosenNo) << "the line taken shows as chosen on the later visit";
   EXPECT_FALSE(after.chosenYes);
 }
