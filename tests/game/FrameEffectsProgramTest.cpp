@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -451,6 +452,47 @@ TEST_F(FrameMotionTest, AMotionBlurZoomsOrTurnsThePictureAboutItsPoint) {
   });
 }
 
+// A motion blur at an opacity below 255 draws each step's picture over
+// what the earlier steps left, at that opacity: a zoom from 1.0 to 2.0 at
+// opacity 128 over a gradient picture shows, after steps half and three
+// quarters of the way, each point as the start picture's, mixed with the
+// picture at scale 1.5 and then at 1.75. Before 15 ms have passed nothing
+// is drawn; at the end the plain picture comes back.
+uint32_t Gradient(int x, int y) { return Rgb(x * 255 / 1279, y * 255 / 719, 0x40); }
+
+TEST_F(FrameMotionTest, AMotionBlurBelowFullOpacityBuildsATrailOfItsSteps) {
+  WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg_blur 0 640 360 1000 \"1.0\" \"2.0\" _ _ 128 _ _ 0 0 0 0 0 0]");
+  Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, Gradient));
+  // The picture point a zoom by s about (640, 360) shows at (x, y).
+  const auto zoomed = [](int32_t x, int32_t y, double s) {
+    return Gradient(int(std::lround((x + (s - 1) * 640) / s)), int(std::lround((y + (s - 1) * 360) / s)));
+  };
+  const auto mix = [](uint32_t under, uint32_t over) {
+    const auto m = [](int32_t a, int32_t b) { return a + (b - a) * 128 / 255; };
+    return Rgb(m(Red(under), Red(over)), m(Green(under), Green(over)), m(Blue(under), Blue(over)));
+  };
+  const std::pair<int32_t, int32_t> points[] = {{1000, 600}, {100, 80}, {1270, 20}, {200, 700}, {800, 400}};
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    StepTo(app, 0);
+    StepTo(app, 10);
+    for (const auto& [x, y] : points) EXPECT_EQ(Pixel(*Rendered(frame), x, y) & 0xFFFFFF, Gradient(x, y) & 0xFFFFFF);
+    StepTo(app, 500);
+    StepTo(app, 750);
+    for (const auto& [x, y] : points) {
+      SCOPED_TRACE(::testing::Message() << x << "," << y);
+      const uint32_t expected = mix(mix(Gradient(x, y), zoomed(x, y, 1.5)), zoomed(x, y, 1.75));
+      const uint32_t shown = Pixel(*Rendered(frame), x, y);
+      EXPECT_TRUE(Near(shown, expected, 3)) << std::hex << shown << " not " << expected;
+      // Not the last step's picture alone: the earlier steps show through.
+      EXPECT_FALSE(Near(shown, zoomed(x, y, 1.75), 3)) << std::hex << shown;
+    }
+    StepTo(app, 1000);
+    EXPECT_FALSE(Running(frame));
+    for (const auto& [x, y] : points) EXPECT_EQ(Pixel(*Rendered(frame), x, y) & 0xFFFFFF, Gradient(x, y) & 0xFFFFFF);
+  });
+}
+
 // MAIN shows, on a black 640 x 480 screen canvas, two 400 x 64 red
 // pictures (each loaded from "WIPE.ELG") through sprites at (100, 50) and (100, 150), and
 // starts a one-second wipe on each (native 215, "sp_gfade"): from the left
@@ -531,6 +573,7 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
       clock_.push_back(CurrentTickMs());
       SoundManager* sounds = GetSoundManager();
       music_.push_back(sounds != nullptr && sounds->IsMusicActive());
+      musicVolume_.push_back(sounds != nullptr ? sounds->ActiveMusic().volume : -1);
     });
     ASSERT_GT(clock_.size(), size_t(last));
   }
@@ -551,6 +594,7 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
 
   std::vector<uint32_t> clock_;
   std::vector<bool> music_;
+  std::vector<int32_t> musicVolume_;
   std::map<std::string, tools::PngPicture> shots_;
 };
 
@@ -694,11 +738,14 @@ TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
   } cases[] = {
       {"init 1000", 1000, false, 136},
       {"init , \"SONG.OGG\"", 2000, true, 196},
+      // The music outlasts the scroll and the hold, so it fades out.
+      {"init 1000, \"SONG.OGG\"", 1000, true, 136},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.init);
     clock_.clear();
     music_.clear();
+    musicVolume_.clear();
     shots_.clear();
     const std::string layout = std::string(c.init) + "\r\ngtext 0, 300, \"LINE.ELG\"\r\n" +
                                "gtext 0, 100, \"LINE.ELG\"\r\nend -300, 300, 500, 0\r\n";
@@ -721,7 +768,7 @@ TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
         if (Shown(shot, 320, y) != 0u) return y;
       return -1;
     };
-    int32_t lastTop = -1, lastLevel = 256, scrolled = 0, faded = 0;
+    int32_t lastTop = -1, lastLevel = 256, scrolled = 0, faded = 0, musicFaded = 0;
     uint32_t lastFrame = 0;
     for (uint32_t frame = first; frame <= last; frame += every) {
       const std::string shot = Shot(frame);
@@ -752,6 +799,11 @@ TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
         // Fading: the lines' opacity falls by 255 over the fade time.
         EXPECT_NEAR(lastLevel - level, 255.0 * Between(lastFrame, frame) / 500.0, 6.0);
         ++faded;
+        // The music fades with them: its volume falls over the same time.
+        if (c.music && c.scrollMs < 2000 && music_[frame]) {
+          EXPECT_NEAR(musicVolume_[frame], 100.0 * level / 255, 8.0);
+          ++musicFaded;
+        }
       }
       lastTop = top;
       lastLevel = level;
@@ -759,9 +811,87 @@ TEST_F(ScriptSpriteEffectsTest, CreditsScrollHoldAndFadeOverTheirTimes) {
     }
     EXPECT_GE(scrolled, 4);
     EXPECT_GE(faded, 2);
+    if (c.music && c.scrollMs < 2000) {
+      EXPECT_GE(musicFaded, 2);
+    }
     EXPECT_EQ(lineTop(Shot(last)), -1) << "faded out at the end";
     EXPECT_FALSE(music_[last]) << "the music stopped with the credits";
   }
+}
+
+// A group picture of the credits fades in over its fade-in time to its
+// maximum opacity (200), glides from (100, 20) towards (400, 20) as the
+// roll scrolls past it (over its span, grown by what the scroll covers in
+// its fade-out time), keeps gliding while it fades out over its fade-out
+// time once the scroll passes its end, then is gone.
+TEST_F(ScriptSpriteEffectsTest, CreditsGroupPicturesFadeInGlideAndFadeOut) {
+  const std::string layout =
+      "init 1000\r\nlaygrp 0, -1, 200, 200, 1000\r\ngrp 100, 20, \"GRP.ELG\", 400, 20, 200\r\n"
+      "gtext 0, 300, \"LINE.ELG\"\r\ngtext 0, 100, \"LINE.ELG\"\r\nend -300, 300, 500, 0\r\n";
+  Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
+  Write("LINE.ELG", test::PlacedPicture(200, 20, 0, 0, 0xFF000000u | kLineColour));
+  Write("GRP.ELG", test::PlacedPicture(60, 40, 0, 0, 0xFF00FF00u));
+  testing::ProgramObjects program;
+  GameApplication app;
+  const uint32_t first = 4, every = 3, last = 112;
+  Play(app, first, every, last, kStaffRoll);
+  ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(Read(app, 1), 2) << "the roll stays on screen";
+  // The picture's left edge on row 40 and how strongly it shows.
+  auto group = [&](const std::string& shot) -> std::pair<int32_t, int32_t> {
+    for (int32_t x = 0; x < 640; ++x) {
+      const uint32_t c = Shown(shot, x, 40);
+      if (c != 0u) return {x, Green(c)};
+    }
+    return {-1, 0};
+  };
+  // Scroll 120 pixels a second; span 120 + 200 ms × 0.12 = 144; 300 pixels
+  // over the span.
+  constexpr double kGlidePerMs = 300.0 / 144.0 * 120.0 / 1000.0;
+  int32_t lastX = -1, lastLevel = -1, rising = 0, glided = 0, fading = 0, whole = 0;
+  uint32_t lastFrame = 0;
+  bool gone = false;
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    const auto [x, level] = group(shot);
+    SCOPED_TRACE(::testing::Message() << "frame " << frame << " x " << x << " level " << level);
+    if (x < 0) {
+      if (lastX >= 0) gone = true;
+      continue;
+    }
+    EXPECT_FALSE(gone) << "the picture came back";
+    EXPECT_LE(level, 201);
+    EXPECT_EQ(Shown(shot, x + 59, 40), Shown(shot, x, 40)) << "the whole picture, one colour";
+    EXPECT_EQ(Shown(shot, x + 60, 40), 0u);
+    if (level >= 199) ++whole;
+    if (lastX >= 0) {
+      const double ms = Between(lastFrame, frame);
+      if (lastX > 100 && x < 400) {
+        // The scroll moves by whole pixels, each 300 / 144 of the glide.
+        EXPECT_NEAR(x - lastX, kGlidePerMs * ms, 3.5);
+        ++glided;
+      }
+      if (level < 199 && lastLevel < 199 && lastLevel > 0) {
+        if (level > lastLevel) {
+          EXPECT_NEAR(level - lastLevel, 200.0 * ms / 200.0, 6.0);
+          ++rising;
+        } else {
+          EXPECT_NEAR(lastLevel - level, 200.0 * ms / 200.0, 6.0);
+          ++fading;
+        }
+      }
+    }
+    lastX = x;
+    lastLevel = level;
+    lastFrame = frame;
+  }
+  EXPECT_GE(rising, 2);
+  EXPECT_GE(whole, 5);
+  EXPECT_GE(fading, 2);
+  EXPECT_GE(glided, 10);
+  // The scroll ends with the picture at 100 + 300 × 120 / 144 = 350.
+  EXPECT_GT(lastX, 360) << "it glides on while it fades out";
+  EXPECT_TRUE(gone);
 }
 
 // The game's scripts: the frame, then the story "T" in it.
@@ -780,7 +910,7 @@ storyName:    string "T"
 )";
 
 // The picture on screen before the filter and the one it brings.
-constexpr uint32_t kFromColour = 0x204060, kToColour = 0x806040;
+constexpr uint32_t kFromColour = 0x204060, kToColour = 0x806040, kLightColour = 0xE0C0A0;
 
 class FrameFiltersProgramTest : public testing::StoryGameTest {
  protected:
@@ -790,8 +920,11 @@ class FrameFiltersProgramTest : public testing::StoryGameTest {
   // A filter that runs without end (coded) goes on under the story's page,
   // which waits for the player, over a picture whose pixels tell their
   // places.
-  // A striped first picture (striped) has upright stripes 40 pixels wide.
-  void PlayFilter(const std::string& command, uint32_t every, bool coded = false, bool striped = false) {
+  // A striped first picture (striped) has upright stripes 40 pixels wide;
+  // a striped second picture (stripedTo) has stripes 40 pixels wide of the
+  // new colour and a lighter one.
+  void PlayFilter(const std::string& command, uint32_t every, bool coded = false, bool striped = false,
+                  bool stripedTo = false) {
     WriteScripts(kPlaysTheStory);
     WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command +
                (coded ? "" : "[wait_transition 0]") + "\nEnd.\n[page]\n");
@@ -799,7 +932,9 @@ class FrameFiltersProgramTest : public testing::StoryGameTest {
     Write("BG01A.ELG", coded     ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
                        : striped ? test::ElgPicture(kWidth, kHeight, 0, 0, stripes)
                                  : test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
-    Write("BG02A.ELG", test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
+    const auto stripesTo = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kLightColour : kToColour); };
+    Write("BG02A.ELG", stripedTo ? test::ElgPicture(kWidth, kHeight, 0, 0, stripesTo)
+                                 : test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
     std::string input;
     for (uint32_t frame = 2; frame < kLastShot; frame += every)
       input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
@@ -962,6 +1097,257 @@ TEST_F(FrameFiltersProgramTest, HBlurSpreadsTheOldPicturesEdgesUpToItsRadius) {
   EXPECT_TRUE(newPicture);
   EXPECT_EQ(At(shots_.back(), 640, 360), kToColour);
 }
+
+// The colour `level` of 255 of the way from one colour to another.
+uint32_t Blended(uint32_t from, uint32_t to, int32_t level) {
+  const auto mix = [&](int32_t a, int32_t b) { return a + (b - a) * level / 255; };
+  return Rgb(mix(Red(from), Red(to)), mix(Green(from), Green(to)), mix(Blue(from), Blue(to))) & 0xFFFFFF;
+}
+// How far (of 255) a colour has gone from the old colour to the new one,
+// read on the red channel, which moves most.
+int32_t LevelOf(uint32_t c, uint32_t to = kToColour) {
+  return (Red(c) - Red(kFromColour)) * 255 / (Red(to) - Red(kFromColour));
+}
+bool LiesBetween(uint32_t c, uint32_t from, uint32_t to) {
+  const auto inside = [](int32_t v, int32_t a, int32_t b) { return v >= std::min(a, b) - 1 && v <= std::max(a, b) + 1; };
+  return inside(Red(c), Red(from), Red(to)) && inside(Green(c), Green(from), Green(to)) &&
+         inside(Blue(c), Blue(from), Blue(to));
+}
+
+// One screen filter: the story's command, the progress at which it ends,
+// and what a snapshot taken while it runs shows by the filter's rule: the
+// progress read off the screen, or nothing where the screen does not tell
+// it (checked then only for what it must show).
+struct ScreenFilterCase {
+  const char* name;
+  const char* command;
+  int32_t maximum;
+  bool stripedTo;
+  std::function<std::optional<int32_t>(FrameFiltersProgramTest&, uint32_t)> readProgress;
+};
+
+class ScreenFilterRuleTest : public FrameFiltersProgramTest,
+                             public ::testing::WithParamInterface<ScreenFilterCase> {
+ public:
+  using FrameFiltersProgramTest::At;
+  using FrameFiltersProgramTest::Shot;
+  // How far the centre last stood from the new colour.
+  int32_t lastDistance_ = 1 << 30;
+};
+
+// How many pixels of one colour run from (x, y) by (dx, dy).
+int32_t RunOf(ScreenFilterRuleTest& t, uint32_t frame, int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour) {
+  int32_t n = 0;
+  while (x >= 0 && x < kWidth && y >= 0 && y < kHeight && t.At(frame, uint32_t(x), uint32_t(y)) == colour) {
+    ++n;
+    x += dx;
+    y += dy;
+  }
+  return n;
+}
+
+// A "zoomflip" in modes 1-3: the new picture squeezed in from the top,
+// the right or the bottom by p pixels, the old one squeezed into the rest.
+std::optional<int32_t> EdgeProgress(ScreenFilterRuleTest& t, uint32_t frame, int32_t mode) {
+  const bool rows = mode != 2;
+  const bool fromEnd = mode != 1;
+  const int32_t size = rows ? kHeight : kWidth;
+  const int32_t start = fromEnd ? size - 1 : 0, step = fromEnd ? -1 : 1;
+  const int32_t p = rows ? RunOf(t, frame, 640, start, 0, step, kToColour) : RunOf(t, frame, start, 360, step, 0, kToColour);
+  for (int32_t i = 0; i < size; i += 29) {
+    const int32_t along = fromEnd ? size - 1 - i : i;
+    const uint32_t expected = i < p ? kToColour : kFromColour;
+    // Across the whole width (or height) alike.
+    for (const int32_t across : {3, rows ? kWidth - 3 : kHeight - 3}) {
+      const uint32_t shown = rows ? t.At(frame, uint32_t(across), uint32_t(along)) : t.At(frame, uint32_t(along), uint32_t(across));
+      EXPECT_EQ(shown, expected) << i << " from the edge, " << across << " across";
+    }
+  }
+  return p;
+}
+
+// The centred rectangle of a picture scaled by s of 256 is (s W >> 8) wide.
+int32_t ScaleOfWidth(int32_t width) { return width * 256 / kWidth; }
+
+// A "zoomflip" in mode 4: the old picture shrinks into the centre (over
+// itself on the screen, so nothing changes), then the new one grows out of
+// the centre at scale (p - 256) / 256.
+std::optional<int32_t> ZoomProgress(ScreenFilterRuleTest& t, uint32_t frame) {
+  if (t.At(frame, 640, 360) == kFromColour) {
+    EXPECT_EQ(t.At(frame, 5, 5), kFromColour);
+    return std::nullopt;
+  }
+  EXPECT_EQ(t.At(frame, 640, 360), kToColour);
+  const int32_t w = RunOf(t, frame, 640, 360, 1, 0, kToColour) + RunOf(t, frame, 639, 360, -1, 0, kToColour);
+  const int32_t h = RunOf(t, frame, 640, 360, 0, 1, kToColour) + RunOf(t, frame, 640, 359, 0, -1, kToColour);
+  EXPECT_NEAR(h, w * kHeight / kWidth, 3) << "the picture keeps its shape";
+  if (w < kWidth) {
+    EXPECT_EQ(t.At(frame, 3, 3), kFromColour);
+  }
+  return 256 + ScaleOfWidth(w);
+}
+
+// A "zoomflip" in mode 6: the new picture grows from the centre at scale p
+// of 256 and opacity p over the old one.
+std::optional<int32_t> FadeZoomProgress(ScreenFilterRuleTest& t, uint32_t frame) {
+  const uint32_t centre = t.At(frame, 640, 360);
+  if (centre == kFromColour) return 0;
+  const int32_t w = RunOf(t, frame, 640, 360, 1, 0, centre) + RunOf(t, frame, 639, 360, -1, 0, centre);
+  const int32_t p = ScaleOfWidth(w);
+  EXPECT_NEAR(LevelOf(centre), std::min(p, 255), 4) << std::hex << centre << " opacity as its scale";
+  EXPECT_TRUE(Near(centre, Blended(kFromColour, kToColour, LevelOf(centre)), 3)) << std::hex << centre;
+  if (w < kWidth) {
+    EXPECT_EQ(t.At(frame, 3, 3), kFromColour);
+  }
+  return p;
+}
+
+// A "rotcenter": the turning picture, scaled by a of 512 and turned by
+// a × 2π / 512 about the centre, over the still one. a is read from the
+// turning picture's area; its topmost pixel must be one of its corners.
+std::optional<int32_t> TurnProgress(ScreenFilterRuleTest& t, uint32_t frame, bool outward) {
+  const uint32_t turning = outward ? kFromColour : kToColour;
+  const tools::PngPicture& shot = t.Shot(frame);
+  int64_t area = 0;
+  int32_t topX = -1, topY = -1, left = kWidth, right = -1, bottom = -1;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t c = t.At(frame, uint32_t(x), uint32_t(y));
+      if (c == turning) {
+        ++area;
+        if (topY < 0) topX = x, topY = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = y;
+      } else {
+        EXPECT_EQ(c, outward ? kToColour : kFromColour) << x << "," << y;
+        if (c != (outward ? kToColour : kFromColour)) return std::nullopt;
+      }
+    }
+  (void)shot;
+  // Cut by the screen's edges: its area no longer tells its scale.
+  if (topY == 0 || left == 0 || right == kWidth - 1 || bottom == kHeight - 1) return std::nullopt;
+  const double a = 512.0 * std::sqrt(double(area) / (kWidth * kHeight));
+  if (a > 8 && a < 504) {
+    const double angle = a * 2 * std::numbers::pi / 512.0, c = std::cos(angle), s = std::sin(angle);
+    const double sw = kWidth * a / 512.0, sh = kHeight * a / 512.0;
+    double best = 1e9;
+    for (const double dx : {-sw / 2, sw / 2})
+      for (const double dy : {-sh / 2, sh / 2}) {
+        const double x = c * dx - s * dy + 640, y = s * dx + c * dy + 360;
+        if (y >= 0) best = std::min(best, std::hypot(x - topX, y - topY));
+      }
+    EXPECT_LE(best, 10.0) << "topmost pixel " << topX << "," << topY << " at a = " << a;
+  }
+  const int32_t progress = int32_t(std::lround(a));
+  return outward ? 512 - progress : progress;
+}
+
+// A filter that draws over the last frame at a low opacity ("zoomflip"
+// mode 5, "rotcenter" direction 2): what it shows lies between the two
+// pictures.
+std::optional<int32_t> OnlyBetween(ScreenFilterRuleTest& t, uint32_t frame) {
+  for (const auto& [x, y] : {std::pair{640u, 360u}, {5u, 5u}, {900u, 200u}})
+    EXPECT_TRUE(LiesBetween(t.At(frame, x, y), kFromColour, kToColour)) << std::hex << t.At(frame, x, y);
+  return std::nullopt;
+}
+
+// "rotcenter" in direction 2 draws the turning new picture at opacity 16
+// over what the screen's work picture held, without copying the old
+// picture first: the centre comes ever nearer to the new colour.
+std::optional<int32_t> Approaching(ScreenFilterRuleTest& t, uint32_t frame) {
+  const uint32_t c = t.At(frame, 640, 360);
+  const int32_t distance = std::abs(Red(c) - Red(kToColour)) + std::abs(Green(c) - Green(kToColour)) +
+                           std::abs(Blue(c) - Blue(kToColour));
+  EXPECT_LE(distance, t.lastDistance_) << std::hex << c;
+  t.lastDistance_ = distance;
+  return std::nullopt;
+}
+
+// An "hblur" cross-fade (modes other than 0) with radius 10: the new
+// picture, blurred with radius 10 × p / 127 (or 10 × (255 - p) / 127 past
+// 127), over the old one at level p. The new picture's stripe edge at
+// x = 640 spreads over twice the blur's radius.
+std::optional<int32_t> CrossBlurProgress(ScreenFilterRuleTest& t, uint32_t frame) {
+  const int32_t p = LevelOf(t.At(frame, 660, 360));
+  const uint32_t dark = Blended(kFromColour, kToColour, p), light = Blended(kFromColour, kLightColour, p);
+  EXPECT_TRUE(Near(t.At(frame, 660, 360), dark, 3)) << std::hex << t.At(frame, 660, 360);
+  EXPECT_TRUE(Near(t.At(frame, 620, 360), light, 4)) << std::hex << t.At(frame, 620, 360);
+  const int32_t b = 10 * (p < 128 ? p : 255 - p) / 127;
+  int32_t mixed = 0;
+  for (uint32_t x = 625; x < 655; ++x) {
+    const uint32_t c = t.At(frame, x, 360);
+    if (!Near(c, dark, 4) && !Near(c, light, 4)) ++mixed;
+  }
+  if (p > 12 && p < 243) {
+    EXPECT_NEAR(mixed, 2 * b, 3) << "blur radius " << b << " at level " << p;
+  }
+  return p;
+}
+
+const ScreenFilterCase kScreenFilterCases[] = {
+    {"ZoomFlipFromTheTop", "[filter_transition 0 1000 1 0 0]", kHeight, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return EdgeProgress(static_cast<ScreenFilterRuleTest&>(t), f, 1); }},
+    {"ZoomFlipFromTheRight", "[filter_transition 0 1000 2 0 0]", kWidth, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return EdgeProgress(static_cast<ScreenFilterRuleTest&>(t), f, 2); }},
+    {"ZoomFlipFromTheBottom", "[filter_transition 0 1000 3 0 0]", kHeight, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return EdgeProgress(static_cast<ScreenFilterRuleTest&>(t), f, 3); }},
+    {"ZoomFlipThroughTheCentre", "[filter_transition 0 1000 4 0 0]", 512, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return ZoomProgress(static_cast<ScreenFilterRuleTest&>(t), f); }},
+    {"ZoomFlipThroughTheCentreSoftly", "[filter_transition 0 1000 5 0 0]", 512, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return OnlyBetween(static_cast<ScreenFilterRuleTest&>(t), f); }},
+    {"ZoomFlipFadingInFromTheCentre", "[filter_transition 0 1000 6 0 0]", 256, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return FadeZoomProgress(static_cast<ScreenFilterRuleTest&>(t), f); }},
+    {"RotCenterTurningIn", "[filter_transition 4 1000 0 0 0]", 512, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return TurnProgress(static_cast<ScreenFilterRuleTest&>(t), f, false); }},
+    {"RotCenterTurningOut", "[filter_transition 4 1000 1 0 0]", 512, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return TurnProgress(static_cast<ScreenFilterRuleTest&>(t), f, true); }},
+    {"RotCenterTurningInSoftly", "[filter_transition 4 1000 2 0 0]", 512, false,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return Approaching(static_cast<ScreenFilterRuleTest&>(t), f); }},
+    {"HBlurCrossFade", "[filter_transition 6 1000 1 10 0]", 255, true,
+     [](FrameFiltersProgramTest& t, uint32_t f) { return CrossBlurProgress(static_cast<ScreenFilterRuleTest&>(t), f); }},
+};
+
+// Each filter shows its rule on the running game's screen part-way through
+// (the progress the screen shows grows by the filter's maximum over its
+// time), and the new picture whole at its end.
+TEST_P(ScreenFilterRuleTest, ShowsItsRulePartWayAndTheNewPictureAtTheEnd) {
+  const ScreenFilterCase& c = GetParam();
+  PlayFilter(c.command, 3, false, false, c.stripedTo);
+  const std::vector<uint32_t> frames = WhileRunning();
+  ASSERT_GE(frames.size(), 8u);
+  int32_t partWay = 0, steps = 0, last = -1;
+  uint32_t lastFrame = 0;
+  for (const uint32_t frame : frames) {
+    SCOPED_TRACE(frame);
+    const std::optional<int32_t> p = c.readProgress(*this, frame);
+    if (!p) continue;
+    EXPECT_GE(*p, 0);
+    EXPECT_LE(*p, c.maximum);
+    if (*p > 0 && *p < c.maximum) ++partWay;
+    if (last >= 0 && *p < c.maximum && last > 0) {
+      EXPECT_NEAR(*p - last, double(c.maximum) * Between(lastFrame, frame) / 1000.0, 4.0 + c.maximum / 100.0)
+          << "from " << last;
+      ++steps;
+    }
+    last = *p;
+    lastFrame = frame;
+  }
+  if (c.name != std::string("ZoomFlipThroughTheCentreSoftly") && c.name != std::string("RotCenterTurningInSoftly")) {
+    EXPECT_GE(partWay, 3);
+    EXPECT_GE(steps, 2);
+  }
+  const uint32_t end = shots_.back();
+  for (const auto& [x, y] : {std::pair{640u, 360u}, {3u, 3u}, {1276u, 5u}, {100u, 450u}, {1100u, 80u}}) {
+    const uint32_t expected = c.stripedTo && (x / 40) % 2 ? kLightColour : kToColour;
+    EXPECT_EQ(At(end, x, y), expected) << x << "," << y;
+  }
+}
+
+void PrintTo(const ScreenFilterCase& c, std::ostream* out) { *out << c.command; }
+
+INSTANTIATE_TEST_SUITE_P(ZoomFlipRotCenterAndHBlur, ScreenFilterRuleTest, ::testing::ValuesIn(kScreenFilterCases),
+                         [](const ::testing::TestParamInfo<ScreenFilterCase>& info) { return std::string(info.param.name); });
 
 // The screen quake filter, endless, swinging 40 pixels sideways over a
 // period of 340 ms: the screen shows the picture moved by the same amount
