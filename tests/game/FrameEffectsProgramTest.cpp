@@ -1207,7 +1207,6 @@ std::optional<int32_t> FadeZoomProgress(ScreenFilterRuleTest& t, uint32_t frame)
 // turning picture's area; its topmost pixel must be one of its corners.
 std::optional<int32_t> TurnProgress(ScreenFilterRuleTest& t, uint32_t frame, bool outward) {
   const uint32_t turning = outward ? kFromColour : kToColour;
-  const tools::PngPicture& shot = t.Shot(frame);
   int64_t area = 0;
   int32_t topX = -1, topY = -1, left = kWidth, right = -1, bottom = -1;
   for (int32_t y = 0; y < kHeight; ++y)
@@ -1224,7 +1223,6 @@ std::optional<int32_t> TurnProgress(ScreenFilterRuleTest& t, uint32_t frame, boo
         if (c != (outward ? kToColour : kFromColour)) return std::nullopt;
       }
     }
-  (void)shot;
   // Cut by the screen's edges: its area no longer tells its scale.
   if (topY == 0 || left == 0 || right == kWidth - 1 || bottom == kHeight - 1) return std::nullopt;
   const double a = 512.0 * std::sqrt(double(area) / (kWidth * kHeight));
