@@ -58,6 +58,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // would turn every interrupt into one more quit event, so a run stuck in
   // its scripts could never be interrupted.
   sdl::Api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The player's screen saver is held off only when the game's settings
+  // ask for it (UpdateScreenSaver): SDL would hold it off for every run.
+  sdl::Api().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A window that holds the keyboard in full screen keeps Alt+Tab too:
   // SDL would otherwise minimise it on that chord and let the desktop
   // switch away, which is what holding the keyboard is there to stop.
