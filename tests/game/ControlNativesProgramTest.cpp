@@ -1015,20 +1015,7 @@ hideFlag2:      word 0 5 2
 TEST_F(ControlNativesProgramTest, TheSceneRegistryAtItsEdgesOnTheScreen) {
   // The player's Direct3D byte with blits also when not enlarged: the
   // display draws a scene.
-  AppSettings settings;
-  settings.SetSaveFolderMode(5);
-  settings.system[14] = 1;
-  settings.system[16] = 1;
-  settings.system[19] = 2;
-  settings.info[0] = "COMMANDS";
-  settings.window[0] = 2;
-  settings.user[10] = 1;
-  settings.appConfig[160] = 2;
-  settings.appConfig[161] = 1;
-  Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
-  Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-  Write("USER.CFG", EncodeUserConfig(settings));
-  Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+  WriteSceneSettings();
   testing::ProgramObjects program;
   GameApplication app;
   Play(app, RegistryScript().c_str(), "30 quit\n", SnapEachStage(app, 0));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "GlyphStrip.h"
 #include "RunningGame.h"
 #include "elg/BmpWriter.h"
 #include "platform/ScriptedInput.h"
@@ -23,24 +24,6 @@ class FontOwnDrawingProgramTest : public testing::RunningGameTest {};
 uint32_t Red(uint32_t rgb) { return rgb >> 16 & 0xFF; }
 uint32_t Green(uint32_t rgb) { return rgb >> 8 & 0xFF; }
 uint32_t Blue(uint32_t rgb) { return rgb & 0xFF; }
-
-// An 8-bit strip of one column of 16 x 16 cells; `cells` gives each cell's
-// coverage for its left and its right half.
-std::vector<uint8_t> GlyphColumn(const std::vector<std::pair<uint8_t, uint8_t>>& cells) {
-  tools::BmpFile file;
-  file.width = 16;
-  file.height = int32_t(16 * cells.size());
-  file.bitCount = 8;
-  file.colorsUsed = 256;
-  for (int32_t i = 0; i < 256; ++i) file.colors.insert(file.colors.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-  // Bottom-up rows: the last cell first.
-  for (int32_t y = file.height - 1; y >= 0; --y)
-    for (int32_t x = 0; x < 16; ++x) {
-      const auto& cell = cells[size_t(y / 16)];
-      file.data.push_back(x < 8 ? cell.first : cell.second);
-    }
-  return tools::WriteBmpFile(file);
-}
 
 // MAIN shows a 256 x 64 blue picture through a sprite at the screen's
 // top-left and makes an outline font of 16 pixels whose glyph 0 is a full
@@ -138,7 +121,7 @@ drawNowhere:  word 0 8 40 @glyph 0
 )";
 
 TEST_F(FontOwnDrawingProgramTest, TheFontsOwnDrawingShowsShadowOutlineAndGradientOnAScriptPicture) {
-  Write("GLYPHS.BMP", GlyphColumn({{255, 255}, {255, 0}}));
+  Write("GLYPHS.BMP", test::GlyphColumn({{255, 255}, {255, 0}}));
   testing::ProgramObjects program;
   GameApplication app;
   WriteScripts(kFontDraws);

@@ -1192,20 +1192,7 @@ quadReg:    word 0 10 0
 )";
 
 TEST_F(PixelNativesProgramTest, ADeviceFontTextImageLetsTheSceneThroughAroundItsText) {
-  AppSettings settings;
-  settings.SetSaveFolderMode(5);
-  settings.system[14] = 1;
-  settings.system[16] = 1;
-  settings.system[19] = 2;
-  settings.info[0] = "COMMANDS";
-  settings.window[0] = 2;
-  settings.user[10] = 1;
-  settings.appConfig[160] = 2;
-  settings.appConfig[161] = 1;
-  Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
-  Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-  Write("USER.CFG", EncodeUserConfig(settings));
-  Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+  WriteSceneSettings();
   testing::ProgramObjects program;
   GameApplication app;
   const std::vector<Answer> answers = {{"textWidth", -9}, {"textHeight", -9}, {"quadIn", 0}};

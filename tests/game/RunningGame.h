@@ -141,6 +141,24 @@ class RunningGameTest : public ::testing::Test {
     Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
     Write("USER.CFG", EncodeUserConfig(settings));
   }
+  // The player's Direct3D byte (1: the display draws a scene) with blits
+  // also when not enlarged.
+  void WriteSceneSettings(uint8_t direct3D = 1) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(5);
+    settings.system[14] = 1;
+    settings.system[16] = 1;
+    settings.system[19] = 2;
+    settings.info[0] = "COMMANDS";
+    settings.window[0] = 2;
+    settings.user[10] = direct3D;
+    settings.appConfig[160] = 2;
+    settings.appConfig[161] = 1;
+    Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
+    Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    Write("USER.CFG", EncodeUserConfig(settings));
+    Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+  }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(folder_ / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -24,24 +24,6 @@ using testing::RunningGameTest;
 
 class SceneObjectsProgramTest : public RunningGameTest {
  protected:
-  // The player's Direct3D byte with blits also when not enlarged: the
-  // display draws a scene.
-  void WriteSceneSettings(uint8_t direct3D) {
-    AppSettings settings;
-    settings.SetSaveFolderMode(5);
-    settings.system[14] = 1;
-    settings.system[16] = 1;
-    settings.system[19] = 2;
-    settings.info[0] = "COMMANDS";
-    settings.window[0] = 2;
-    settings.user[10] = direct3D;
-    settings.appConfig[160] = 2;
-    settings.appConfig[161] = 1;
-    Write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
-    Write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    Write("USER.CFG", EncodeUserConfig(settings));
-    Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
-  }
   void Play(GameApplication& app, const char* script, const std::string& input) {
     WriteScripts(script);
     std::vector<platform::ScriptedEvent> events;

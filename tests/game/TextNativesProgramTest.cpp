@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "GlyphStrip.h"
 #include "RunningGame.h"
 #include "TestBuildDirs.h"
 #include "elg/BmpWriter.h"
@@ -74,24 +75,6 @@ class TextNativesProgramTest : public RunningGameTest {
 uint32_t Red(uint32_t rgb) { return rgb >> 16 & 0xFF; }
 uint32_t Green(uint32_t rgb) { return rgb >> 8 & 0xFF; }
 uint32_t Blue(uint32_t rgb) { return rgb & 0xFF; }
-
-// An 8-bit strip of one column of 16 x 16 cells; `cells` gives each cell's
-// pixel value (the coverage) for its left and its right half.
-std::vector<uint8_t> GlyphColumn(const std::vector<std::pair<uint8_t, uint8_t>>& cells) {
-  tools::BmpFile file;
-  file.width = 16;
-  file.height = int32_t(16 * cells.size());
-  file.bitCount = 8;
-  file.colorsUsed = 256;
-  for (int32_t i = 0; i < 256; ++i) file.colors.insert(file.colors.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-  // Bottom-up rows: the last cell first.
-  for (int32_t y = file.height - 1; y >= 0; --y)
-    for (int32_t x = 0; x < 16; ++x) {
-      const auto& cell = cells[size_t(y / 16)];
-      file.data.push_back(x < 8 ? cell.first : cell.second);
-    }
-  return tools::WriteBmpFile(file);
-}
 
 // Bytes as the "word" lines of a probe script's data (little-endian, the
 // last word padded with zeros).
@@ -242,7 +225,7 @@ drawTurned:   word 0 232 8 @glyph 0
 )";
 
 TEST_F(TextNativesProgramTest, ShadowOutlineGradientAndTheLevelZeroGlyphsReachTheScreen) {
-  Write("GLYPHS.BMP", GlyphColumn({{255, 255}, {255, 0}}));
+  Write("GLYPHS.BMP", test::GlyphColumn({{255, 255}, {255, 0}}));
   testing::ProgramObjects program;
   GameApplication app;
   Play(app, kDrawsWithEffects, "6 snapshot drawn\n8 quit\n");
@@ -564,24 +547,6 @@ TEST_F(TextNativesProgramTest, MessageItemsAreSetCountedCopiedFlaggedAndDrawn) {
   EXPECT_EQ(Shown("items", 100, 40), 0x0000FFu);
 }
 
-// A display with a Direct3D scene (the player's Direct3D setting with blits).
-void WriteSceneSettings(const std::function<void(const std::string&, const std::vector<uint8_t>&)>& write) {
-  AppSettings settings;
-  settings.SetSaveFolderMode(5);
-  settings.system[14] = 1;
-  settings.system[16] = 1;
-  settings.system[19] = 2;
-  settings.info[0] = "COMMANDS";
-  settings.window[0] = 2;
-  settings.user[10] = 1;
-  settings.appConfig[160] = 2;
-  settings.appConfig[161] = 1;
-  write("script/VQ_APP.SYS", EncodeSystemFile(settings.system));
-  write("script/VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-  write("USER.CFG", EncodeUserConfig(settings));
-  write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
-}
-
 // MAIN takes the screen canvas away, so the display shows the scene, and
 // lays a black ground over it. An outline font of 16 pixels in white with
 // a full 16 x 16 picture glyph and a green background writes "@0@0" into
@@ -752,8 +717,8 @@ std::vector<uint8_t> HalvesPicture() {
 }
 
 TEST_F(TextNativesProgramTest, TextTexturesAndTextureImagesAreShownByTheirQuads) {
-  WriteSceneSettings([this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); });
-  Write("GLYPHS.BMP", GlyphColumn({{255, 255}}));
+  WriteSceneSettings();
+  Write("GLYPHS.BMP", test::GlyphColumn({{255, 255}}));
   Write("PIC.BMP", HalvesPicture());
   testing::ProgramObjects program;
   GameApplication app;
