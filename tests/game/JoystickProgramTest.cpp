@@ -1,0 +1,240 @@
+// A joystick as the running program reads it: the real game, headless, with
+// a joystick plugged into the headless input devices that the program polls
+// every frame. A probe script asks the joystick natives and the action
+// bindings every frame; the test moves the stick and presses its buttons
+// between frames and reads what the scripts saw.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunningGame.h"
+#include "base/JoystickSlots.h"
+#include "game/AppSettings.h"
+#include "platform/headless/HeadlessInput.h"
+
+namespace orrivel::testing {
+namespace {
+
+// Every frame MAIN keeps what the scripts see of the first joystick and of
+// the actions: the joystick's button count (native 590), the lowest action
+// held and the lowest newly pressed (natives 551 and 550 over actions
+// 0-19), button 0 (code 4) newly pressed and held (591, 592), the stick up
+// (code 0) and right (code 3) held. First it binds action 7 to button 2
+// (device 2, code 6) and keeps the binding's answer.
+constexpr const char* kJoystickProbe = R"(
+vars
+  int result = 0
+  int buttons = -7
+  int held = -7
+  int pressed = -7
+  int buttonPressed = -7
+  int buttonDown = -7
+  int up = -7
+  int right = -7
+  int bound = -7
+scene MAIN
+  native !SetActionBinding @bind7 $bound
+loop:
+  native !GetJoystickValue @none $buttons
+  native !FindHeldAction @range $held
+  native !FindPressedAction @range $pressed
+  native !IsJoystickButtonPressed @button0 $buttonPressed
+  native !IsJoystickButtonDown @button0 $buttonDown
+  native !IsJoystickButtonDown @stickUp $up
+  native !IsJoystickButtonDown @stickRight $right
+  yield
+  jmp @loop
+data
+none:       word 0
+range:      word 0 19
+bind7:      word 7 2 6
+button0:    word 4
+stickUp:    word 0
+stickRight: word 3
+)";
+
+enum Variable : size_t { kButtons = 1, kHeld, kPressed, kButtonPressed, kButtonDown, kUp, kRight, kBound };
+
+// An 8-button stick over 0..65535: thresholds 21845 and 43690.
+platform::JoystickCaps EightButtonStick() {
+  platform::JoystickCaps caps;
+  caps.buttons = 8;
+  caps.name = "Pad";
+  return caps;
+}
+
+class JoystickProgramTest : public RunningGameTest {
+ protected:
+  JoystickProgramTest() : scopedSource_(source_) { JoystickSlots::Reset(); }
+  ~JoystickProgramTest() override { JoystickSlots::Reset(); }
+
+  // The game wants a joystick (user byte 17) and the player's settings
+  // switch joysticks on (byte 132), with decide (action 4) on button 1
+  // (code 5, byte 133).
+  void WriteGame(bool wanted = true, uint8_t joysticksOn = 1, uint8_t decideButton = 5) {
+    WriteSettings(5, 2, [&](AppSettings& settings) { settings.user[17] = wanted ? 1 : 0; });
+    AppSettings::AppConfigBlock block = DefaultAppConfigBlock();
+    block[132] = joysticksOn;
+    block[133] = decideButton;
+    Write("APP_CFG.DAT", EncodeAppConfig(block));
+    WriteScripts(kJoystickProbe);
+  }
+
+  // Runs the game; before frame n the test does what the n-th entry of
+  // acts says (when it has one); afterwards trace[n] holds what the scripts
+  // saw in the frame before frame n.
+  void Play(GameApplication& app, const std::vector<std::function<void()>>& acts) {
+    size_t frame = 0;
+    app.framePump = [&] {
+      trace.push_back(Variables(app));
+      if (frame < acts.size() && acts[frame]) acts[frame]();
+      ++frame;
+      return frame > acts.size() ? 0 : 1;
+    };
+    RunToEnd(app);
+  }
+
+  platform::HeadlessInput source_;
+  std::vector<std::vector<int32_t>> trace;
+
+ private:
+  platform::ScopedInputSource scopedSource_;
+};
+
+// One thing the player does with the stick, held for a few frames, and
+// what the scripts see at the end of it: the lowest action held, button 0
+// and the two directions held, and in how many frames an action (and which)
+// and button 0 were newly pressed.
+struct Move {
+  const char* what;
+  std::function<void(platform::HeadlessInput&)> act;
+  int32_t held;
+  int32_t buttonDown;
+  int32_t up;
+  int32_t right;
+  int32_t pressedAction;  // -1: no action newly pressed in any frame
+  int32_t buttonPressedFrames;
+};
+
+TEST_F(JoystickProgramTest, TheScriptsSeeTheStickAndButtonsThroughTheNativesAndTheBindings) {
+  WriteGame();
+  source_.PlugJoystick(0, EightButtonStick());
+  constexpr uint32_t kCentre = 32767;
+  const std::vector<Move> moves = {
+      {"at rest", [](auto&) {}, -1, 0, 0, 0, -1, 0},
+      {"up to the low threshold", [](auto& in) { in.MoveJoystick(0, kCentre, 21845); }, -1, 0, 0, 0, -1, 0},
+      {"up past it", [](auto& in) { in.MoveJoystick(0, kCentre, 21844); }, 0, 0, 1, 0, 0, 0},
+      {"right to the high threshold", [](auto& in) { in.MoveJoystick(0, 43690, kCentre); }, -1, 0, 0, 0, -1, 0},
+      {"right past it", [](auto& in) { in.MoveJoystick(0, 43691, kCentre); }, 3, 0, 0, 1, 3, 0},
+      {"button 0, bound to nothing",
+       [](auto& in) {
+         in.MoveJoystick(0, kCentre, kCentre);
+         in.SetJoystickButtons(0, 1);
+       },
+       -1, 1, 0, 0, -1, 1},
+      {"button 1, the player's decide", [](auto& in) { in.SetJoystickButtons(0, 2); }, 4, 0, 0, 0, 4, 0},
+      {"button 2, bound by the scripts", [](auto& in) { in.SetJoystickButtons(0, 4); }, 7, 0, 0, 0, 7, 0},
+      {"buttons 0 and 2 on a failing read",
+       [](auto& in) {
+         in.SetJoystickButtons(0, 5);
+         in.FailJoystickRead(0, true);
+       },
+       -1, 0, 0, 0, -1, 0},
+      {"the read mended", [](auto& in) { in.FailJoystickRead(0, false); }, 7, 1, 0, 0, 7, 1},
+      {"button 8 of eight (none)", [](auto& in) { in.SetJoystickButtons(0, 0x100); }, -1, 0, 0, 0, -1, 0},
+      {"unplugged, stick up and button 0",
+       [](auto& in) {
+         in.SetJoystickButtons(0, 1);
+         in.MoveJoystick(0, kCentre, 0);
+         in.UnplugJoystick(0);
+       },
+       -1, 0, 0, 0, -1, 0},
+  };
+  constexpr size_t kFramesPerMove = 8;
+  std::vector<std::function<void()>> acts(kFramesPerMove * (moves.size() + 1));
+  // The scripts boot in the first frames: the first move starts after them.
+  for (size_t i = 0; i < moves.size(); ++i) acts[kFramesPerMove * (i + 1)] = [this, &moves, i] { moves[i].act(source_); };
+  ProgramObjects program;
+  GameApplication app;
+  Play(app, acts);
+  ASSERT_GE(trace.size(), acts.size());
+  for (size_t i = 0; i < moves.size(); ++i) {
+    SCOPED_TRACE(moves[i].what);
+    const size_t first = kFramesPerMove * (i + 1) + 1;
+    const size_t last = first + kFramesPerMove - 1;
+    const std::vector<int32_t>& end = trace[last];
+    ASSERT_GT(end.size(), kBound);
+    EXPECT_EQ(end[kButtons], 8);
+    EXPECT_EQ(end[kBound], 0);
+    EXPECT_EQ(end[kHeld], moves[i].held);
+    EXPECT_EQ(end[kButtonDown], moves[i].buttonDown);
+    EXPECT_EQ(end[kUp], moves[i].up);
+    EXPECT_EQ(end[kRight], moves[i].right);
+    int pressedFrames = 0, buttonPressedFrames = 0;
+    int32_t pressedAction = -1;
+    for (size_t f = first; f <= last; ++f) {
+      if (trace[f][kPressed] != -1) {
+        ++pressedFrames;
+        pressedAction = trace[f][kPressed];
+      }
+      buttonPressedFrames += trace[f][kButtonPressed];
+    }
+    EXPECT_EQ(pressedAction, moves[i].pressedAction);
+    EXPECT_EQ(pressedFrames, moves[i].pressedAction == -1 ? 0 : 1);
+    EXPECT_EQ(buttonPressedFrames, moves[i].buttonPressedFrames);
+  }
+}
+
+// Whether the program opens a joystick at start-up, and whether the scripts
+// then see it: the game must want one, a device slot must hold one within
+// the system's slot count, and the player's switch must be on for it to
+// answer.
+TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWantsOne) {
+  struct Case {
+    const char* what;
+    bool wanted;
+    uint8_t switchOn;
+    uint32_t slot;
+    uint32_t slotCount;
+    int32_t buttons;  // native 590
+    int32_t bound;    // a script's binding on joystick 0
+    int32_t held;     // the stick up and button 1 held
+  };
+  const Case cases[] = {
+      {"none plugged", true, 1, 16, 16, 0, 2, -1},
+      {"in slot 3", true, 1, 3, 16, 8, 0, 0},
+      {"in slot 3 of two slots", true, 1, 3, 2, 0, 2, -1},
+      {"not wanted by the game", false, 1, 0, 16, 0, 2, -1},
+      {"switched off by the player", true, 0, 0, 16, 8, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JoystickSlots::Reset();
+    for (uint32_t slot = 0; slot < 16; ++slot) source_.UnplugJoystick(slot);
+    source_.SetJoystickDeviceCount(c.slotCount);
+    if (c.slot < 16) source_.PlugJoystick(c.slot, EightButtonStick());
+    WriteGame(c.wanted, c.switchOn);
+    trace.clear();
+    std::vector<std::function<void()>> acts(16);
+    acts[4] = [&] {
+      source_.MoveJoystick(c.slot, 32767, 0);
+      source_.SetJoystickButtons(c.slot, 2);
+    };
+    ProgramObjects program;
+    GameApplication app;
+    Play(app, acts);
+    ASSERT_GE(trace.size(), acts.size());
+    const std::vector<int32_t>& end = trace.back();
+    ASSERT_GT(end.size(), kBound);
+    EXPECT_EQ(end[kButtons], c.buttons);
+    EXPECT_EQ(end[kBound], c.bound);
+    EXPECT_EQ(end[kHeld], c.held);
+    EXPECT_EQ(end[kUp], c.held == 0 ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace orrivel::testing
