@@ -13,6 +13,11 @@
 #include "RunningGame.h"
 #include "base/JoystickSlots.h"
 #include "game/AppSettings.h"
+#include "game/GameMenu.h"
+#include "game/SettingsSheet.h"
+#include "game/SettingsSheetWindow.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
 #include "platform/headless/HeadlessInput.h"
 
 namespace orrivel::testing {
@@ -74,11 +79,13 @@ class JoystickProgramTest : public RunningGameTest {
   // The game wants a joystick (user byte 17) and the player's settings
   // switch joysticks on (byte 132), with decide (action 4) on button 1
   // (code 5, byte 133).
-  void WriteGame(bool wanted = true, uint8_t joysticksOn = 1, uint8_t decideButton = 5) {
+  void WriteGame(bool wanted = true, uint8_t joysticksOn = 1, uint8_t decideButton = 5,
+                 const std::function<void(AppSettings::AppConfigBlock&)>& adjust = {}) {
     WriteSettings(5, 2, [&](AppSettings& settings) { settings.user[17] = wanted ? 1 : 0; });
     AppSettings::AppConfigBlock block = DefaultAppConfigBlock();
     block[132] = joysticksOn;
     block[133] = decideButton;
+    if (adjust) adjust(block);
     Write("APP_CFG.DAT", EncodeAppConfig(block));
     WriteScripts(kJoystickProbe);
   }
@@ -234,6 +241,60 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     EXPECT_EQ(end[kHeld], c.held);
     EXPECT_EQ(end[kUp], c.held == 0 ? 1 : 0);
   }
+}
+
+// The settings sheet's joystick page over the running game, driven by an
+// input file: with a joystick there its fields take the buttons pressed
+// (a button another field holds moves over), Delete clears the focused
+// field, and OK binds the actions at once.
+TEST_F(JoystickProgramTest, TheSettingsSheetsButtonFieldsTakeButtonsAndDeleteClearsOne) {
+  // Decide on nothing, cancel on button 2 (code 6), auto play on button 3.
+  WriteGame(true, 1, 0, [](AppSettings::AppConfigBlock& block) {
+    block[134] = 6;
+    block[135] = 7;
+  });
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput(
+      "0 joyplug 0 8\n"
+      "10 joybuttons 0 4\n"  // button 2 into decide, out of cancel
+      "12 joybuttons 0 0\n"
+      "14 joybuttons 0 0x2\n"  // button 1 into cancel, the field after
+      "16 joybuttons 0 0\n"
+      "18 key Delete\n"  // auto play, the field after, cleared
+      "20 key enter\n"   // OK
+      "26 joybuttons 0 4\n"
+      "34 quit\n",
+      events, &error))
+      << error;
+  platform::ScriptedRun run(std::move(events), true, folder_.string());
+  run.HoldStartKeys();
+  ProgramObjects program;
+  GameApplication app;
+  bool opened = false;
+  int sheetResult = -1;
+  std::array<uint8_t, 3> stored{};
+  std::vector<int32_t> seen;
+  app.settingsSheetOpened = [&](platform::WindowId window) {
+    backend().PostMessage(window, platform::WM_COMMAND,
+                          SettingsSheetWindow::kFirstPageCommand + SettingsSheet::kInputPage, 0);
+    backend().PostMessage(window, platform::WM_COMMAND,
+                          (SettingsSheetWindow::kSetFocusNotify << 16) | SettingsSheetWindow::kFirstFieldId, 0);
+  };
+  RunInput(app, run, [&] {
+    seen = Variables(app);
+    if (opened || app.framesRun < 3) return;
+    opened = true;
+    app.windowCommands.OnMenuCommand(kCommandSettingsFromMenu, 0);
+    sheetResult = int(app.framesRun);
+    for (size_t i = 0; i < stored.size(); ++i) stored[i] = app.settings.blocks.appConfig[133 + i];
+  });
+  EXPECT_GE(sheetResult, 20);  // closed by the Enter key of frame 20
+  EXPECT_EQ(stored, (std::array<uint8_t, 3>{6, 5, 0}));
+  // Button 2 held after OK: decide (action 4), which the sheet gave it.
+  ASSERT_GT(seen.size(), kBound);
+  EXPECT_EQ(seen[kHeld], 4);
+  EXPECT_EQ(seen[kButtonDown], 0);
 }
 
 }  // namespace
