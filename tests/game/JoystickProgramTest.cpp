@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ProbeGameFiles.h"
+#include "ProgramRun.h"
 #include "RunningGame.h"
 #include "base/JoystickSlots.h"
 #include "game/AppSettings.h"
@@ -295,6 +297,94 @@ TEST_F(JoystickProgramTest, TheSettingsSheetsButtonFieldsTakeButtonsAndDeleteCle
   ASSERT_GT(seen.size(), kBound);
   EXPECT_EQ(seen[kHeld], 4);
   EXPECT_EQ(seen[kButtonDown], 0);
+}
+
+// Every frame MAIN writes JOY.DAT: three digits, the first joystick's
+// button count, the lowest action held plus one (0: none) and whether
+// button 2 (code 6) is held.
+constexpr const char* kJoystickStateProbe = R"(
+vars
+  int result = 0
+  int flag = 0
+  int frames = 0
+  str record size 16
+  int start = &record
+  int at = 0
+library
+appendFlag:
+  mov $flag @toChar.1
+toChar:
+  add 0 48 $flag
+  mov $flag @put.1
+put:
+  setind 0 $at
+  inc $at
+  ret
+scene MAIN
+loop:
+  mov $start $at
+  native !GetJoystickValue @none $flag
+  call lib:appendFlag
+  native !FindHeldAction @range $flag
+  inc $flag
+  call lib:appendFlag
+  native !IsJoystickButtonDown @button2 $flag
+  call lib:appendFlag
+  inc $frames
+  native !WriteStateFile @stateArgs $result
+  yield
+  jmp @loop
+data
+none:      word 0
+range:     word 0 19
+button2:   word 6
+stateArgs: word @stateName 2 $frames $record
+stateName: string "JOY.DAT"
+)";
+
+// The program itself, headless, on an input file: a joystick there from the
+// start with its stick up, then button 2 pressed and the stick let go.
+// Decide (action 4) is on button 2 in the player's settings.
+TEST(JoystickInputFileTest, TheProgramReadsAJoystickFromAnInputFile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("orrivel-joystick-" + std::to_string(::getpid()));
+  const fs::path game = root / "game";
+  fs::create_directories(game / "script");
+  AppSettings settings = test::ProbeGameSettings();
+  settings.SetSaveFolderMode(5);
+  settings.user[17] = 1;
+  test::WriteSettingsFiles(game, settings);
+  AppSettings::AppConfigBlock block = DefaultAppConfigBlock();
+  block[132] = 1;
+  block[133] = 6;
+  test::WriteBytes(game / "APP_CFG.DAT", EncodeAppConfig(block));
+  std::string error;
+  ASSERT_TRUE(test::WriteScripts(game, kJoystickStateProbe, error)) << error;
+  struct Walk {
+    const char* input;
+    const char* state;
+  };
+  const Walk walks[] = {
+      {"0 joyplug 0 8\n0 joymove 0 32767 0\n8 quit\n", "810"},
+      {"0 joyplug 0 8\n0 joymove 0 32767 0\n5 joybuttons 0 4\n10 joymove 0 32767 32767\n16 quit\n", "851"},
+      {"5 joyplug 0 8\n8 joybuttons 0 4\n12 quit\n", "000"},  // plugged after the start: not opened
+  };
+  for (const Walk& walk : walks) {
+    SCOPED_TRACE(walk.input);
+    std::error_code ignored;
+    fs::remove(game / "JOY.DAT", ignored);
+    const fs::path input = root / "walk.input";
+    std::ofstream(input) << walk.input;
+    test::Child run = test::StartProgramInWindow("", root, {"--headless", "--input", input.string(), "/L" + game.string()});
+    const std::optional<int> status = run.Wait(test::kSlowMachine);
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
+    const std::optional<test::ProbeState> state = test::ReadProbeState(root, "JOY.DAT");
+    ASSERT_TRUE(state) << run.Err();
+    EXPECT_EQ(state->text, walk.state);
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
 }
 
 }  // namespace
