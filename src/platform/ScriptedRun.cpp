@@ -116,7 +116,8 @@ ScriptedRun::ScriptedRun(std::vector<ScriptedEvent> events, bool virtualClock, s
     previousClock_ = SetClock(clock_.get());
   }
   // Frame 0 holds keys from before the start; they are not played as
-  // presses (none reaches a window), only held.
+  // presses (none reaches a window), only held. Its joysticks are there
+  // when the start looks for them.
   for (; next_ < events_.size() && events_[next_].frame == 0; ++next_) {
     if (IsJoystickEvent(events_[next_])) {
       joysticksAtStart_.push_back(events_[next_]);
