@@ -67,7 +67,42 @@ constexpr CommandName kCommands[] = {
     {"snapshot", ScriptedEvent::Kind::Snapshot}, {"quit", ScriptedEvent::Kind::Quit},
     {"close", ScriptedEvent::Kind::Close},     {"answer", ScriptedEvent::Kind::Answer},
     {"compose", ScriptedEvent::Kind::Compose}, {"commit", ScriptedEvent::Kind::Commit},
+    {"joyplug", ScriptedEvent::Kind::JoyPlug}, {"joyunplug", ScriptedEvent::Kind::JoyUnplug},
+    {"joymove", ScriptedEvent::Kind::JoyMove}, {"joybuttons", ScriptedEvent::Kind::JoyButtons},
 };
+
+// A number in decimal, or in hexadecimal after "0x".
+bool ParseMask(std::string_view word, uint32_t& out) {
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    word.remove_prefix(2);
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out, 16);
+    return ec == std::errc() && end == word.data() + word.size();
+  }
+  return ParseNumber(word, out);
+}
+
+// The joystick commands' arguments; "" when they are good, else why not.
+const char* ParseJoystickArguments(std::string_view& rest, ScriptedEvent& event) {
+  using Kind = ScriptedEvent::Kind;
+  if (!ParseNumber(NextWord(rest), event.device) || event.device > 15) return "expected a joystick slot 0-15";
+  switch (event.kind) {
+    case Kind::JoyPlug:
+      if (!ParseNumber(NextWord(rest), event.buttons) || event.buttons > 32) return "expected a button count 0-32";
+      break;
+    case Kind::JoyMove:
+      if (!ParseNumber(NextWord(rest), event.x) || !ParseNumber(NextWord(rest), event.y) || event.x < 0 ||
+          event.y < 0 || event.x > 65535 || event.y > 65535) {
+        return "expected X Y in 0..65535";
+      }
+      break;
+    case Kind::JoyButtons:
+      if (!ParseMask(NextWord(rest), event.buttons)) return "expected a button mask";
+      break;
+    default:
+      break;
+  }
+  return "";
+}
 
 // "ok" and "yes" press control 1, "no" control 2, a number its control;
 // then the check box's state, a choice from 1 ("choice N") and the text
@@ -138,6 +173,12 @@ const char* ParseArguments(std::string_view rest, ScriptedEvent& event) {
     case Kind::Answer:
       if (!ParseAnswer(rest, event)) return "expected ok, yes, no or a control number, then checked or unchecked";
       break;
+    case Kind::JoyPlug:
+    case Kind::JoyUnplug:
+    case Kind::JoyMove:
+    case Kind::JoyButtons:
+      if (const char* why = ParseJoystickArguments(rest, event); *why != '\0') return why;
+      break;
     case Kind::Quit:
     case Kind::Close:
     case Kind::Commit:
@@ -193,10 +234,13 @@ bool ScriptedInputParser::AddLine(std::string_view line) {
     }
   }
   if (!known) return Fail("unknown command \"" + std::string(command) + "\"");
-  // Frame 0 is before the start: a key can be held down then, nothing
-  // else happens.
-  if (event.frame == 0 && event.kind != ScriptedEvent::Kind::KeyDown) {
-    return Fail("frame 0 takes only keydown (a key held when the game starts)");
+  // Frame 0 is before the start: a key can be held down then and a
+  // joystick be there, nothing else happens.
+  using Kind = ScriptedEvent::Kind;
+  const bool beforeStart = event.kind == Kind::KeyDown || event.kind == Kind::JoyPlug ||
+                           event.kind == Kind::JoyMove || event.kind == Kind::JoyButtons;
+  if (event.frame == 0 && !beforeStart) {
+    return Fail("frame 0 takes only keydown (a key held when the game starts) and joyplug, joymove, joybuttons");
   }
   const std::string why = ParseArguments(line, event);
   if (!why.empty()) return Fail(std::string(command) + ": " + why);

@@ -24,12 +24,20 @@
 //                              typed into its field (a file dialog's name);
 //                              answers of frame 1 also answer a dialog
 //                              shown while the game starts
+//   <frame> joyplug N BUTTONS  a joystick with BUTTONS buttons (0-32) and axes
+//                              of 0..65535 is plugged into device slot N
+//                              (0-15), its stick at rest in the middle
+//   <frame> joyunplug N        the joystick in slot N is pulled out
+//   <frame> joymove N X Y      its stick moves to X, Y (0..65535)
+//   <frame> joybuttons N MASK  its buttons held from now: bit n for button n
+//                              (a number, 0x for hexadecimal)
 //   <frame> quit               ends the run
 //
 // Blank lines and lines starting with '#' are ignored. Frames count from 1
 // (the first frame the game shows) and must not go backwards. Frame 0 is
 // before the start and takes only keydown: a key held when the game
-// starts. A UTF-8 byte
+// starts; it also takes the joystick commands: a joystick there when the
+// game starts. A UTF-8 byte
 // order mark in front of the first line is skipped.
 #include <cstdint>
 #include <string>
@@ -40,7 +48,8 @@ namespace orrivel::platform {
 
 struct ScriptedEvent {
   enum class Kind : uint8_t {
-    Click, RightClick, Move, KeyDown, KeyUp, Key, Wheel, Text, Snapshot, Quit, Close, Answer, Compose, Commit
+    Click, RightClick, Move, KeyDown, KeyUp, Key, Wheel, Text, Snapshot, Quit, Close, Answer, Compose, Commit,
+    JoyPlug, JoyUnplug, JoyMove, JoyButtons
   };
   enum Modifier : uint8_t { kCtrl = 1, kShift = 2, kAlt = 4 };
 
@@ -59,6 +68,10 @@ struct ScriptedEvent {
   // Answer: the choice (from 1; 0 none) and whether `text` was typed.
   uint32_t choice = 0;
   bool typesText = false;
+  // Joystick commands: the device slot and the buttons held (bit n: button
+  // n; JoyPlug: the button count); JoyMove's position is x, y.
+  uint32_t device = 0;
+  uint32_t buttons = 0;
 };
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";

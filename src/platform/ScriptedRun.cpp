@@ -116,8 +116,13 @@ ScriptedRun::ScriptedRun(std::vector<ScriptedEvent> events, bool virtualClock, s
     previousClock_ = SetClock(clock_.get());
   }
   // Frame 0 holds keys from before the start; they are not played as
-  // presses (none reaches a window), only held.
+  // presses (none reaches a window), only held. Its joysticks are there
+  // when the start looks for them.
   for (; next_ < events_.size() && events_[next_].frame == 0; ++next_) {
+    if (IsJoystickEvent(events_[next_])) {
+      joysticksAtStart_.push_back(events_[next_]);
+      continue;
+    }
     for (const uint8_t key : ChordKeys(events_[next_])) heldAtStart_.push_back(key);
   }
 }
@@ -164,6 +169,40 @@ void ScriptedRun::HoldStartKeys() {
   auto* devices = dynamic_cast<HeadlessInput*>(&CurrentInputSource());
   if (devices == nullptr) return;
   for (const uint8_t key : heldAtStart_) devices->SetKey(key, true);
+  for (const ScriptedEvent& event : joysticksAtStart_) PlayJoystick(event);
+}
+
+bool ScriptedRun::IsJoystickEvent(const ScriptedEvent& event) {
+  using Kind = ScriptedEvent::Kind;
+  return event.kind == Kind::JoyPlug || event.kind == Kind::JoyUnplug || event.kind == Kind::JoyMove ||
+         event.kind == Kind::JoyButtons;
+}
+
+// Joysticks are polled, not told by messages: the event changes the
+// headless devices that the next poll reads.
+void ScriptedRun::PlayJoystick(const ScriptedEvent& event) {
+  auto* devices = dynamic_cast<HeadlessInput*>(&CurrentInputSource());
+  if (devices == nullptr) return;
+  using Kind = ScriptedEvent::Kind;
+  switch (event.kind) {
+    case Kind::JoyPlug: {
+      JoystickCaps caps;
+      caps.buttons = event.buttons;
+      devices->PlugJoystick(event.device, caps);
+      return;
+    }
+    case Kind::JoyUnplug:
+      devices->UnplugJoystick(event.device);
+      return;
+    case Kind::JoyMove:
+      devices->MoveJoystick(event.device, uint32_t(event.x), uint32_t(event.y));
+      return;
+    case Kind::JoyButtons:
+      devices->SetJoystickButtons(event.device, event.buttons);
+      return;
+    default:
+      return;
+  }
 }
 
 void ScriptedRun::AddKeysHeldAtStart(std::array<uint8_t, 256>& state) const {
@@ -267,6 +306,12 @@ void ScriptedRun::Play(WindowId window, const ScriptedEvent& event) {
     case Kind::Answer:
       if (startUpAnswersQueued_ && event.frame == 1) return;
       QueueAnswer(event);
+      return;
+    case Kind::JoyPlug:
+    case Kind::JoyUnplug:
+    case Kind::JoyMove:
+    case Kind::JoyButtons:
+      PlayJoystick(event);
       return;
   }
 }

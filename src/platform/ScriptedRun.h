@@ -55,6 +55,8 @@ class ScriptedRun {
   // held in the headless input devices at once, as a player's keys held
   // while the program starts are held for it. A window's keyboard is the
   // window system's, which these do not reach.
+  // Also plugs, moves and presses the joysticks the file has there at the
+  // start.
   void HoldStartKeys();
   // Marks the keys held from before the start as held (0x80) in a table
   // of key codes: what the start's reading of the keyboard sees besides
@@ -74,6 +76,8 @@ class ScriptedRun {
 
  private:
   void Play(WindowId window, const ScriptedEvent& event);
+  static bool IsJoystickEvent(const ScriptedEvent& event);
+  static void PlayJoystick(const ScriptedEvent& event);
   void Inject(WindowId window, const SyntheticInput& input);
   static void QueueAnswer(const ScriptedEvent& event);
   std::string SnapshotPath(const std::string& name) const;
@@ -82,6 +86,7 @@ class ScriptedRun {
   size_t next_ = 0;
   // The key codes of frame 0's key presses, modifiers included.
   std::vector<uint8_t> heldAtStart_;
+  std::vector<ScriptedEvent> joysticksAtStart_;
   // Actions held down by the last frame's clicks and key presses.
   std::vector<SyntheticInput> releases_;
   std::unique_ptr<ManualClock> clock_;

@@ -56,8 +56,8 @@ TEST(ScriptedInputTest, ReadsEveryCommandAndRefusesBadLines) {
     const char* error;
   };
   const Bad bad[] = {
-      {"0 quit", "line 1: frame 0 takes only keydown (a key held when the game starts)"},
-      {"0 key Ctrl", "line 1: frame 0 takes only keydown (a key held when the game starts)"},
+      {"0 quit", "line 1: frame 0 takes only keydown (a key held when the game starts) and joyplug, joymove, joybuttons"},
+      {"0 key Ctrl", "line 1: frame 0 takes only keydown (a key held when the game starts) and joyplug, joymove, joybuttons"},
       {"x quit", "line 1: expected a frame number"},
       {"5 quit\n4 quit", "line 2: frame 4 goes backwards"},
       {"1 quit\n0 keydown Ctrl", "line 2: frame 0 goes backwards"},
@@ -73,6 +73,12 @@ TEST(ScriptedInputTest, ReadsEveryCommandAndRefusesBadLines) {
       {"1 snapshot", "line 1: snapshot: expected a file name"},
       {"1 quit now", "line 1: quit: unexpected words at the end"},
       {"1 close it", "line 1: close: unexpected words at the end"},
+      {"1 joyplug 16 4", "line 1: joyplug: expected a joystick slot 0-15"},
+      {"1 joyplug 0 33", "line 1: joyplug: expected a button count 0-32"},
+      {"1 joymove 0 65536 0", "line 1: joymove: expected X Y in 0..65535"},
+      {"1 joybuttons 0 0xZ", "line 1: joybuttons: expected a button mask"},
+      {"1 joyunplug 0 now", "line 1: joyunplug: unexpected words at the end"},
+      {"0 joyunplug 0", "line 1: frame 0 takes only keydown (a key held when the game starts) and joyplug, joymove, joybuttons"},
       {"1 answer", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
       {"1 answer maybe", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
       {"1 answer yes ticked", "line 1: answer: expected ok, yes, no or a control number, then checked or unchecked"},
