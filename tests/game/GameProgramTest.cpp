@@ -209,10 +209,12 @@ TEST_F(GameProgramTest, AStopSignalLeavesTheScriptHostsFilesWritten) {
 vars
   int kept autosave = 1
   int scratch = 0
+  str blank size 4
 scene MAIN
   native !SetVariableFileName @variables $scratch
   native !NativeSetSceneFlagFileName @flags $scratch
   set 42 $kept
+  native !WriteStateFile @readyState $scratch
 loop:
   yield
   jmp @loop
@@ -221,11 +223,15 @@ variables: word @variableFile
 flags:     word @flagFile
 variableFile: string "ENDVARS.DAT"
 flagFile:     string "ENDFLAGS.DAT"
+readyState:   word @readyName 2 $kept $blank
+readyName:    string "READY.DAT"
 )");
   const fs::path input = Input(kFarInput);
   Child run = StartOnGame({"--input", input.string()}, true);
   ASSERT_TRUE(WaitForStart()) << run.Err();
-  std::this_thread::sleep_for(300ms);
+  // The signal comes once the scripts have named their files: on a busy
+  // machine a fixed wait could end before they ran at all.
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(PlayerFolder() / "READY.DAT"); }, kSlowMachine)) << run.Err();
   EXPECT_FALSE(fs::exists(PlayerFolder() / "ENDVARS.DAT"));
   run.Signal(SIGTERM);
   const std::optional<int> status = run.Wait(kSlowMachine);
