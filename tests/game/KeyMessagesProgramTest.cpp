@@ -12,11 +12,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -382,6 +386,25 @@ std::vector<Step> LockSteps() {
   };
 }
 
+// Whether a window walk's record reads as the step gives it. The X server
+// may deliver a key the step presses over two frames (xdotool presses the
+// modifier a keysym needs before the key), so the actions one step adds to
+// a record that grows from step to step may come in either order.
+bool SameWithinStep(const std::string& now, const std::string& expected, const std::string& before) {
+  if (now == expected) return true;
+  if (now.size() != expected.size() || expected.compare(0, before.size(), before) != 0 ||
+      now.compare(0, before.size(), before) != 0) {
+    return false;
+  }
+  const auto words = [&](const std::string& text) {
+    std::istringstream in(text.substr(before.size()));
+    std::vector<std::string> list{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  return words(now) == words(expected);
+}
+
 // The input file of a walk: the pointer at the screen's centre first, then
 // a step every 40 frames, its acts 5 frames apart.
 constexpr int32_t kFirstStepFrame = 30, kStepFrames = 40, kActFrames = 5;
@@ -492,6 +515,7 @@ class KeyMessagesProgramTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Probe(clock).has_value(); }, kSlowMachine)) << "no probe\n" << run_.Err();
     ASSERT_TRUE(Xdotool(Words(MoveTo(320, 240)))) << XdotoolOutput();
     ASSERT_TRUE(FramesPass(clock, kActFrames));
+    std::map<std::string, std::string> recorded;  // each file's text after the last step
     for (const Step& step : steps) {
       SCOPED_TRACE(step.name);
       for (const PlayerAct& act : step.acts) {
@@ -500,19 +524,22 @@ class KeyMessagesProgramTest : public ::testing::Test {
       }
       for (const auto& [file, text] : step.files) {
         SCOPED_TRACE(file);
+        std::string& before = recorded[file];
         // Waiting longer changes nothing once the text is what the step
         // gives, or no longer on its way there.
         WaitFor(
             [&] {
               const std::optional<ProbeState> state = Probe(file);
               const std::string now = state ? state->text : std::string();
-              return now == text || text.compare(0, now.size(), now) != 0;
+              const bool onItsWay = now.size() < text.size() && now.compare(0, before.size(), before) == 0;
+              return SameWithinStep(now, text, before) || !onItsWay;
             },
             kSlowMachine);
         ASSERT_TRUE(FramesPass(clock, kActFrames)) << run_.Err();
         const std::optional<ProbeState> state = Probe(file);
         ASSERT_TRUE(state);
-        ASSERT_EQ(state->text, text) << run_.Err();
+        ASSERT_TRUE(SameWithinStep(state->text, text, before)) << state->text << " for " << text << "\n" << run_.Err();
+        before = text;
       }
     }
     run_.Signal(SIGTERM);
