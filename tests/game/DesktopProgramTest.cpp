@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "RunningGame.h"
 #include "SobAssembler.h"
@@ -49,6 +50,7 @@ using test::Describe;
 using test::kSlowMachine;
 using test::OnPath;
 using test::WaitFor;
+using test::WriteBytes;
 using test::XdotoolOn;
 
 // The caption bar of a drawn dialog.
@@ -59,32 +61,6 @@ constexpr size_t kAppConfigHeader = 4;
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-  return value;
-}
-
-// The number a probe wrote last in a state file of that name (native 28,
-// selector 2) anywhere under the folder.
-std::optional<uint32_t> ProbeNumber(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->path().filename() != name) continue;
-    const std::string bytes = test::ReadText(it->path());
-    if (bytes.size() < 16 || U32At(bytes, 8) != 4) return std::nullopt;
-    return U32At(bytes, 12);
-  }
-  return std::nullopt;
 }
 
 // An opaque 16 x 16 bitmap of one colour (0xRRGGBB).
@@ -122,25 +98,23 @@ class DesktopProgramTest : public ::testing::Test {
   // A game whose player's files go to the data folder ("Saves"), with the
   // menu's shortcut keys (Shift+V: the version dialog).
   void WriteGame(const char* scripts, const std::function<void(AppSettings&)>& adjust = {}) {
-    AppSettings settings;
-    settings.SetSaveFolderMode(3);
+    AppSettings settings = test::ProbeGameSettings();
     settings.system[18] = 1;
     settings.system[16] = 102;
     settings.system[17] = 0;
-    settings.info[0] = "PROGRAM";
-    settings.info[4] = "Saves";
-    settings.window[0] = 2;
     if (adjust) adjust(settings);
-    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
-    sob::Project project;
+    test::WriteSettingsFiles(game_, settings);
     std::string error;
-    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    ASSERT_TRUE(test::WriteScripts(game_, scripts, error)) << error;
   }
   fs::path PlayerFolder() const { return root_ / "data" / "Saves"; }
-  std::optional<uint32_t> Probe(const std::string& name) const { return ProbeNumber(root_ / "data", name); }
+  // The number a probe wrote last in a state file of that name (native 28,
+  // selector 2) anywhere under the player's folders.
+  std::optional<uint32_t> Probe(const std::string& name) const {
+    const std::optional<test::ProbeState> state = test::ReadProbeState(root_ / "data", name);
+    if (!state) return std::nullopt;
+    return state->number;
+  }
 
   bool StartDisplay(const char* screen = "1280x720x24") {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) return false;
@@ -260,9 +234,11 @@ class DesktopRequestsTest : public DesktopProgramTest {
     fs::create_directories(root_ / "bin");
     for (const char* name : {"xdg-open", "gsettings", "xdg-screensaver"}) {
       const fs::path program = root_ / "bin" / name;
+      // The line goes out in one write: the program starts the desktop's
+      // programs side by side, and pieces written apart would interleave.
       std::ofstream(program) << "#!/bin/sh\n"
-                             << "{ printf '%s' \"$(basename \"$0\")\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done;"
-                             << " printf '\\n'; } >> '" << Log().string() << "'\n";
+                             << "line=$(basename \"$0\"); for a in \"$@\"; do line=\"$line [$a]\"; done\n"
+                             << "printf '%s\\n' \"$line\" >> '" << Log().string() << "'\n";
       fs::permissions(program, fs::perms::owner_all);
     }
   }
