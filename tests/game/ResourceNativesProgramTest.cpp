@@ -1095,21 +1095,25 @@ std::vector<FlagRecord> ReadFlagFile(const std::filesystem::path& path) {
     if (LzssDecode(body.data(), body.size(), plain, unpacked) != 0) return {};
     body = plain;
   }
+  // Each length is checked against what is there: a file the game wrote
+  // wrongly reads as no records, not past the body's end.
+  const auto fits = [&](size_t at, size_t length) { return at <= body.size() && length <= body.size() - at; };
   std::vector<FlagRecord> records;
   size_t at = 0;
   for (uint32_t i = 0; i < count && at < body.size(); ++i) {
     FlagRecord record;
     const size_t length = body[at++];
+    if (!fits(at, length)) return {};
     record.name.assign(body.begin() + long(at), body.begin() + long(at + length));
     at += length;
-    record.bitsA = U32At(body, at);
-    const uint32_t bytesA = U32At(body, at + 4);
-    record.a.assign(body.begin() + long(at + 8), body.begin() + long(at + 8 + bytesA));
-    at += 8 + bytesA;
-    record.bitsB = U32At(body, at);
-    const uint32_t bytesB = U32At(body, at + 4);
-    record.b.assign(body.begin() + long(at + 8), body.begin() + long(at + 8 + bytesB));
-    at += 8 + bytesB;
+    for (auto [bits, bytes] : {std::pair{&record.bitsA, &record.a}, std::pair{&record.bitsB, &record.b}}) {
+      if (!fits(at, 8)) return {};
+      *bits = U32At(body, at);
+      const size_t size = U32At(body, at + 4);
+      if (!fits(at + 8, size)) return {};
+      bytes->assign(body.begin() + long(at + 8), body.begin() + long(at + 8 + size));
+      at += 8 + size;
+    }
     records.push_back(record);
   }
   return records;
