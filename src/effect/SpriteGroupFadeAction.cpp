@@ -17,7 +17,31 @@ uint8_t* AlphaAt(Surface& surface, int32_t x, int32_t y) { return surface.GetSca
 
 bool HasAlphaPlane(const Surface* surface) { return surface != nullptr && surface->GetBitsPerPixel() == 32; }
 
+bool Meet(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 }  // namespace
+
+SpriteGroupFadeAction::~SpriteGroupFadeAction() {
+  // Stopped actions have put their band back; one dropped without a stop
+  // still leaves the picture its own alpha.
+  sprite_ = nullptr;
+  RestoreBand();
+}
+
+std::vector<SpriteGroupFadeAction*>& SpriteGroupFadeAction::BandsDrawn() {
+  static std::vector<SpriteGroupFadeAction*> drawn;
+  return drawn;
+}
+
+std::vector<const SpriteGroupFadeAction*> SpriteGroupFadeAction::BandsMet() const {
+  std::vector<const SpriteGroupFadeAction*> met;
+  for (const SpriteGroupFadeAction* other : BandsDrawn())
+    if (other != this && other->bandSurface_.Get() == bandSurface_.Get() && Meet(other->bandRect_, bandRect_))
+      met.push_back(other);
+  return met;
+}
 
 int32_t SpriteGroupFadeAction::SetupV(TimerList* timerList, const ObjectArgument&, const ObjectArguments& cells) {
   ImageSprite* sprite = ImageSpriteCell(cells, 0);
@@ -93,39 +117,65 @@ Rect SpriteGroupFadeAction::BandRect(int32_t from, int32_t to) const {
 }
 
 void SpriteGroupFadeAction::SaveBand() {
-  Surface& surface = *sprite_->GetSource();
+  Surface& surface = *bandSurface_;
+  const std::vector<const SpriteGroupFadeAction*> met = BandsMet();
   for (int32_t y = bandRect_.top; y < bandRect_.bottom; ++y) {
     uint8_t* saved = save_->GetScanLine(y - bandRect_.top);
     const uint8_t* alpha = AlphaAt(surface, bandRect_.left, y);
     for (int32_t i = 0; i < bandRect_.Width(); ++i) saved[i] = alpha[size_t(i) * 4];
+    // Under another band the surface holds that band's shading; the
+    // picture's own alpha is what that band saved.
+    for (const SpriteGroupFadeAction* other : met)
+      for (int32_t x = bandRect_.left; x < bandRect_.right; ++x)
+        if (other->BandHolds(x, y)) saved[x - bandRect_.left] = other->SavedAt(x, y);
   }
+  BandsDrawn().push_back(this);
 }
 
 void SpriteGroupFadeAction::RestoreBand() {
   if (bandRect_.IsEmpty()) return;
-  Surface& surface = *sprite_->GetSource();
-  for (int32_t y = bandRect_.top; y < bandRect_.bottom; ++y) {
-    const uint8_t* saved = save_->GetScanLine(y - bandRect_.top);
-    uint8_t* alpha = AlphaAt(surface, bandRect_.left, y);
-    for (int32_t i = 0; i < bandRect_.Width(); ++i) alpha[size_t(i) * 4] = saved[i];
+  std::vector<SpriteGroupFadeAction*>& drawn = BandsDrawn();
+  drawn.erase(std::remove(drawn.begin(), drawn.end(), this), drawn.end());
+  if (bandSurface_) {
+    Surface& surface = *bandSurface_;
+    const std::vector<const SpriteGroupFadeAction*> met = BandsMet();
+    for (int32_t y = bandRect_.top; y < bandRect_.bottom; ++y) {
+      const uint8_t* saved = save_->GetScanLine(y - bandRect_.top);
+      uint8_t* alpha = AlphaAt(surface, bandRect_.left, y);
+      for (int32_t x = bandRect_.left; x < bandRect_.right; ++x, alpha += 4) {
+        uint8_t value = saved[x - bandRect_.left];
+        // The bands still drawn keep their shading here.
+        for (const SpriteGroupFadeAction* other : met)
+          if (other->BandHolds(x, y)) value = ProductTable[value][other->RampAt(x, y)];
+        *alpha = value;
+      }
+    }
   }
-  Rect repaint = bandRect_;
-  sprite_->InvalidateSourceRect(&repaint);
+  RepaintBand(bandRect_);
   bandRect_ = Rect{};
+  bandSurface_.Reset();
+  bandList_.Reset();
 }
 
-void SpriteGroupFadeAction::ShadeBand(int32_t rampStart) {
-  Surface& surface = *sprite_->GetSource();
-  const uint8_t* ramp = ramp_.Bytes();
-  const int32_t origin = (Vertical() ? sourceRect_.top : sourceRect_.left) + rampStart;
-  const bool vertical = Vertical();
+void SpriteGroupFadeAction::RepaintBand(const Rect& rect) const {
+  std::vector<Drawable*> showing;
+  if (bandList_) showing = bandList_->Items();
+  else if (sprite_ != nullptr) showing.push_back(sprite_);
+  for (Drawable* drawable : showing) {
+    auto* sprite = dynamic_cast<ImageSprite*>(drawable);
+    if (sprite == nullptr || sprite->GetSource() != bandSurface_.Get() || bandSurface_.Get() == nullptr) continue;
+    Rect area = rect;
+    sprite->InvalidateSourceRect(&area);
+  }
+}
+
+void SpriteGroupFadeAction::ShadeBand() {
+  Surface& surface = *bandSurface_;
   for (int32_t y = bandRect_.top; y < bandRect_.bottom; ++y) {
     uint8_t* alpha = AlphaAt(surface, bandRect_.left, y);
-    for (int32_t x = bandRect_.left; x < bandRect_.right; ++x, alpha += 4)
-      *alpha = ProductTable[*alpha][ramp[(vertical ? y : x) - origin]];
+    for (int32_t x = bandRect_.left; x < bandRect_.right; ++x, alpha += 4) *alpha = ProductTable[*alpha][RampAt(x, y)];
   }
-  Rect repaint = bandRect_;
-  sprite_->InvalidateSourceRect(&repaint);
+  RepaintBand(bandRect_);
 }
 
 void SpriteGroupFadeAction::Draw(uint32_t shapedTime) {
@@ -141,10 +191,13 @@ void SpriteGroupFadeAction::Draw(uint32_t shapedTime) {
   if (band_ != 0) {
     int32_t from = 0, to = 0, rampStart = 0;
     BandSpan(p, &from, &to, &rampStart);
-    if (from < to) {
+    if (from < to && HasAlphaPlane(sprite_->GetSource())) {
       bandRect_ = BandRect(from, to);
+      bandSurface_.Reset(sprite_->GetSource());
+      bandList_.Reset(sprite_->OwningList());
+      rampOrigin_ = (Vertical() ? sourceRect_.top : sourceRect_.left) + rampStart;
       SaveBand();
-      ShadeBand(rampStart);
+      ShadeBand();
     }
   }
   const int32_t shown = std::min(p, length_);
@@ -182,7 +235,11 @@ LayerAction::Loss SpriteGroupFadeAction::LosingSprite(const Drawable& sprite) co
 }
 
 void SpriteGroupFadeAction::LetGoSprite(const Drawable& sprite) {
-  if (sprite_ != nullptr && static_cast<const Drawable*>(sprite_) == &sprite) sprite_ = nullptr;
+  if (sprite_ == nullptr || static_cast<const Drawable*>(sprite_) != &sprite) return;
+  // The picture may outlive the sprite (another sprite shows it): it gets
+  // its own alpha back.
+  sprite_ = nullptr;
+  RestoreBand();
 }
 
 }  // namespace orrivel

@@ -6,13 +6,22 @@
 // surface: what it replaces is saved first and put back before the next band
 // and at the end, so the surface ends exactly as it was.
 //
+// Sprites may show one picture, so two wipes can draw bands into the same
+// surface at once. The wipes with a band drawn are known to each other: a
+// band saves the picture's own alpha where another band lies (that band's
+// saved bytes), and puts back its bytes with the other bands' shading, so
+// neither wipe ever saves or restores the other's shading for good.
+//
 // The sprite is borrowed. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "base/WeakLink.h"
 #include "effect/LayerAction.h"
 #include "platform/Rect.h"
 #include "raster/RampBuffer.h"
+#include "raster/SpriteList.h"
 #include "raster/Surface.h"
 
 namespace orrivel {
@@ -33,7 +42,7 @@ class SpriteGroupFadeAction : public LayerAction {
   static constexpr uint8_t kFromBottom = 3;
 
   SpriteGroupFadeAction() { RampBufferInit(&ramp_); }
-  ~SpriteGroupFadeAction() override = default;
+  ~SpriteGroupFadeAction() override;
 
   int32_t GetTypeId() const override { return kSpriteActionType; }
   const char* GetName() const override { return "sp_gfade"; }
@@ -73,7 +82,18 @@ class SpriteGroupFadeAction : public LayerAction {
   Rect BandRect(int32_t from, int32_t to) const;
   void SaveBand();
   void RestoreBand();
-  void ShadeBand(int32_t rampStart);
+  void ShadeBand();
+  // The other wipes whose bands lie in this band's surface and meet it.
+  std::vector<const SpriteGroupFadeAction*> BandsMet() const;
+  bool BandHolds(int32_t x, int32_t y) const {
+    return x >= bandRect_.left && x < bandRect_.right && y >= bandRect_.top && y < bandRect_.bottom;
+  }
+  uint8_t SavedAt(int32_t x, int32_t y) const { return save_->GetScanLine(y - bandRect_.top)[x - bandRect_.left]; }
+  uint8_t RampAt(int32_t x, int32_t y) const { return ramp_.Bytes()[(Vertical() ? y : x) - rampOrigin_]; }
+  static std::vector<SpriteGroupFadeAction*>& BandsDrawn();
+  // Repaints the rectangle of the band's surface in every sprite beside the
+  // wiped one that shows that surface: the picture changed under them all.
+  void RepaintBand(const Rect& rect) const;
 
   ImageSprite* sprite_ = nullptr;
   uint32_t duration_ = 0;
@@ -89,6 +109,9 @@ class SpriteGroupFadeAction : public LayerAction {
   int32_t travel_ = 0;
   int32_t lastEdge_ = 0;
   Rect bandRect_;  // on the sprite's surface; empty when nothing is saved
+  WeakLink<Surface> bandSurface_;  // the surface the band lies in
+  WeakLink<SpriteList> bandList_;  // the list of sprites the wiped one was in
+  int32_t rampOrigin_ = 0;         // the ramp's first entry on the surface's axis
   uint32_t start_ = 0;
   bool drawn_ = false;
 };

@@ -128,6 +128,65 @@ TEST_F(GroupFade, EachBandIsPutBackBeforeTheNextOne) {
   EXPECT_EQ(AlphaPlane(*picture_), before);
 }
 
+// Two sprites showing one picture, each wiped, the second wipe started
+// later: under way the picture differs from its own alpha only inside the
+// bands; a wipe stopped half way, or whose sprite is deleted, puts its band
+// back without taking the other's; at the end the picture is as it was.
+TEST_F(GroupFade, TwoWipesOnOnePictureLeaveItsAlpha) {
+  struct Case {
+    int32_t first, second;  // directions
+    uint32_t delay;         // ms between the starts
+    uint32_t stopFirstAt;   // 0: runs to its end
+    bool deleteSecond;      // the second sprite goes half way
+  };
+  const Case cases[] = {
+      {0, 0, 30, 0, false}, {0, 0, 30, 400, false}, {0, 1, 0, 0, false},
+      {2, 3, 70, 0, false}, {2, 0, 10, 0, false},   {0, 0, 20, 0, true},
+  };
+  auto bandHolds = [](const SpriteGroupFadeAction* wipe, int x, int y) {
+    if (wipe == nullptr || wipe->LastEdge() <= 0) return false;
+    const int along = wipe->Direction() >= 2 ? y : x;
+    const int from = (wipe->Direction() & 1) != 0 ? 400 - wipe->LastEdge() : wipe->LastEdge() - 40;
+    return along >= from && along < from + 40;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.first << " " << c.second << " " << c.delay << " " << c.stopFirstAt);
+    sprites_.push_back(std::make_unique<ImageSprite>());
+    ImageSprite* second = sprites_.back().get();
+    ASSERT_EQ(second->SetImage(picture_, nullptr, 30, 440), 0);
+    ASSERT_EQ(canvas_.MainList().Add(second, 11, 0), 0);
+    SpriteGroupFadeAction* a = Wipe(1000, c.first, 40);
+    SpriteGroupFadeAction* b = nullptr;
+    bool aRuns = true, bRuns = false;
+    for (uint32_t t = 0; t <= 1100; t += 13) {
+      if (aRuns && c.stopFirstAt != 0 && t >= c.stopFirstAt) {
+        ASSERT_TRUE(list_.Stop(a->Handle()));
+        aRuns = false;
+      }
+      if (aRuns && a->Step(kStart + t) == 1) aRuns = false;
+      if (b == nullptr && t >= c.delay) {
+        b = Start<SpriteGroupFadeAction>(0, nullptr, {Cell(second), 1000, c.second, 40});
+        bRuns = true;
+      }
+      if (bRuns && b->Step(kStart + t - c.delay) == 1) bRuns = false;
+      if (c.deleteSecond && bRuns && t >= 500) {
+        sprites_.pop_back();
+        bRuns = false;
+      }
+      const std::vector<uint8_t> now = AlphaPlane(*picture_);
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+          if (!bandHolds(aRuns ? a : nullptr, x, y) && !bandHolds(bRuns ? b : nullptr, x, y)) {
+            ASSERT_EQ(now[size_t(y * 400 + x)], original_[size_t(y * 400 + x)]) << x << "," << y << " at " << t;
+          }
+    }
+    EXPECT_FALSE(aRuns || bRuns);
+    EXPECT_EQ(AlphaPlane(*picture_), original_);
+    list_.Clear();
+    if (!c.deleteSecond) sprites_.pop_back();
+  }
+}
+
 TEST_F(GroupFade, HardEdgeKeepsTheAlphaAndSavesNothing) {
   SpriteGroupFadeAction* wipe = Wipe(1000, 0, 0);
   EXPECT_EQ(wipe->SaveSurface(), nullptr);

@@ -694,6 +694,77 @@ TEST_F(ScriptSpriteEffectsTest, AWipeAndALoopingBandShowByTheirRules) {
   EXPECT_TRUE(ended) << "two passes of a second have run by the last frame";
 }
 
+// MAIN shows one loaded "WIPE.ELG" through two sprites, at (100, 50) and
+// (100, 150), and wipes both in from the left with a soft band of 40
+// pixels, the second wipe two steps after the first: the two bands lie in
+// the one picture, a few columns apart.
+constexpr const char* kTwoWipesOnOnePicture = R"(
+vars
+  int wipe = 0
+  int later = 0
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int second = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeLoadSurface @loadArgs $picture
+  mov $picture @spriteArgs
+  mov $picture @secondArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  native !NativeCreateImageSprite @secondArgs $second
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $second @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $canvas @wipeArgs
+  mov $sprite @wipeArgs+8
+  native !NativeStartLayerAction @wipeArgs $wipe
+  yield
+  yield
+  mov $second @wipeArgs+8
+  native !NativeStartLayerAction @wipeArgs $later
+again:
+  yield
+  jmp @again
+data
+canvasArgs:   word 640 480 32 1
+loadArgs:     word @wipePicture 0
+spriteArgs:   word 0 0 0 400 64 100 50
+secondArgs:   word 0 0 0 400 64 100 150
+addArgs:      word 0 0 100 0 0
+wipeArgs:     word 0 @gfade 0 1000 0 40 0
+gfade:        string "sp_gfade"
+wipePicture:  string "WIPE.ELG"
+)";
+
+// Each wipe puts back the alpha its band took from the shared picture, and
+// a band drawn over the other's keeps the picture's own alpha, not the
+// other's shading: once both have run, both sprites show the picture whole.
+TEST_F(ScriptSpriteEffectsTest, TwoWipesOnOnePictureLeaveItWhole) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  const uint32_t first = 12, every = 10, last = 132;
+  Play(app, first, every, last, kTwoWipesOnOnePicture);
+  ASSERT_TRUE(app.scripts);
+  ASSERT_NE(Read(app, 0), 0) << "first wipe started";
+  ASSERT_NE(Read(app, 1), 0) << "second wipe started";
+  // Under way the two bands stand apart by the two steps between the starts.
+  bool bothUnderWay = false;
+  for (uint32_t frame = first; frame <= last; frame += every) {
+    const std::string shot = Shot(frame);
+    if (Shown(shot, 120, 80) == 0xFF0000u && Shown(shot, 120, 180) == 0xFF0000u && Shown(shot, 499, 180) == 0u)
+      bothUnderWay = true;
+  }
+  EXPECT_TRUE(bothUnderWay);
+  const std::string end = Shot(last);
+  for (const int32_t y : {50, 80, 113, 150, 180, 213})
+    for (int32_t x = 100; x < 500; ++x) ASSERT_EQ(Shown(end, x, y), 0xFF0000u) << x << "," << y;
+}
+
 // MAIN runs the credits of "STAFF.TXT" (native 215, "staff") on a black
 // 640 x 480 screen canvas and asks the roll its state every frame. The
 // layouts: two picture lines of "LINE.ELG" (200 x 20), 300 and 100 pixels
