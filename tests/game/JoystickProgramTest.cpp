@@ -15,8 +15,10 @@
 #include "RunningGame.h"
 #include "base/JoystickSlots.h"
 #include "game/AppSettings.h"
+#include "game/DialogPainter.h"
 #include "game/GameMenu.h"
 #include "game/SettingsSheet.h"
+#include "game/SettingsSheetLayout.h"
 #include "game/SettingsSheetWindow.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -297,6 +299,96 @@ TEST_F(JoystickProgramTest, TheSettingsSheetsButtonFieldsTakeButtonsAndDeleteCle
   ASSERT_GT(seen.size(), kBound);
   EXPECT_EQ(seen[kHeld], 4);
   EXPECT_EQ(seen[kButtonDown], 0);
+}
+
+// The settings sheet's joystick page as the player sees it over the running
+// game: without a joystick its check box and button fields are greyed;
+// with one the check box is live, and the fields too once it is ticked,
+// whether by the player's settings or by the player's click on the sheet.
+TEST_F(JoystickProgramTest, TheSettingsSheetGreysItsJoystickControlsWithoutAJoystick) {
+  struct Case {
+    const char* what;
+    bool plugged;
+    uint8_t on;   // byte 132
+    bool tick;    // the player ticks the box before the second look
+    bool boxLive, fieldsLive, fieldsLiveAfter;
+  };
+  const Case cases[] = {
+      {"no joystick, switched on", false, 1, true, false, false, false},
+      {"a joystick, switched off", true, 0, false, true, false, false},
+      {"a joystick, switched on", true, 1, false, true, true, true},
+      {"a joystick, ticked on the sheet", true, 0, true, true, false, true},
+  };
+  // Where the page's controls lie on the sheet's client area.
+  AppSettings::AppConfigBlock defaults = DefaultAppConfigBlock();
+  SettingsSheet::Memory memory;
+  SettingsSheet layout(defaults, memory, SettingsSheet::Services{});
+  layout.Open();
+  layout.ShowPage(SettingsSheet::kInputPage);
+  const platform::DialogRequest page = LayOutSettingsSheet(layout, true);
+  auto rectOf = [&](uint16_t id) {
+    for (const platform::DialogControl& control : page.controls)
+      if (control.id == id) return control.rect;
+    ADD_FAILURE() << "no control " << id;
+    return platform::Rect{};
+  };
+  constexpr uint16_t kJoystickBox = 1068;
+  const uint16_t firstField = SettingsSheetWindow::kFirstFieldId;
+  const uint16_t lastField = uint16_t(firstField + SettingsSheet::kFieldCount - 1);
+  constexpr uint32_t kLive = 0xFFFFFF, kGreyed = 0xD4D0C8;  // a live control's inside, a greyed one's
+  // Where the sheet's client area stands on the game's (the sheet centres
+  // on the game's whole window, its caption and menu bar included); the
+  // input file's click needs it before the sheet opens.
+  constexpr platform::Point kSheetClient{111, 51};
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteGame(true, c.on, 5);
+    std::string input = c.plugged ? "0 joyplug 0 8\n" : "";
+    input += "10 snapshot before\n";
+    const platform::Rect box = rectOf(kJoystickBox);
+    if (c.tick) {
+      input += "12 click " + std::to_string(kSheetClient.x + box.left + 6) + " " +
+               std::to_string(kSheetClient.y + (box.top + box.bottom) / 2) + "\n";
+    }
+    input += "16 snapshot after\n18 key Escape\n24 quit\n";
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    run.HoldStartKeys();
+    ProgramObjects program;
+    GameApplication app;
+    platform::Point client{-1, -1};
+    bool opened = false;
+    app.settingsSheetOpened = [&](platform::WindowId window) {
+      const platform::Rect placed = backend().GetWindowRect(window);
+      const platform::Point corner = backend().ScreenToClient(app.mainWindow.GetHandle(), {placed.left, placed.top});
+      const platform::Point origin = DialogPainter::ClientOrigin();
+      client = {corner.x + origin.x, corner.y + origin.y};
+      backend().PostMessage(window, platform::WM_COMMAND,
+                            SettingsSheetWindow::kFirstPageCommand + SettingsSheet::kInputPage, 0);
+    };
+    RunInput(app, run, [&] {
+      if (opened || app.framesRun < 3) return;
+      opened = true;
+      app.windowCommands.OnMenuCommand(kCommandSettingsFromMenu, 0);
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(client, kSheetClient);
+    // Inside the box's square, left of its tick; inside each field, right
+    // of its text.
+    auto inside = [&](const char* shot, uint16_t id) {
+      const platform::Rect r = rectOf(id);
+      const bool box = id == kJoystickBox;
+      return Shown(shot, client.x + (box ? r.left + 2 : r.right - 4), client.y + (r.top + r.bottom) / 2);
+    };
+    EXPECT_EQ(inside("before", kJoystickBox), c.boxLive ? kLive : kGreyed);
+    for (const uint16_t field : {firstField, lastField}) {
+      EXPECT_EQ(inside("before", field), c.fieldsLive ? kLive : kGreyed) << field;
+      EXPECT_EQ(inside("after", field), c.fieldsLiveAfter ? kLive : kGreyed) << field;
+    }
+  }
 }
 
 // Every frame MAIN writes JOY.DAT: three digits, the first joystick's
