@@ -62,6 +62,21 @@ class InputSource {
   virtual bool ReadJoystick(uint32_t device, JoystickPosition& position) = 0;
 };
 
+// Joysticks an input file plugs in and works. Each back end makes them
+// where its own reading finds them, so that a scripted run drives the road
+// a player's stick takes. Devices are the input file's numbers (0-15);
+// position values as ReadJoystick gives them.
+class StandInJoysticks {
+ public:
+  virtual void PlugJoystick(uint32_t device, const JoystickCaps& caps) = 0;
+  virtual void UnplugJoystick(uint32_t device) = 0;
+  virtual void MoveJoystick(uint32_t device, uint32_t x, uint32_t y) = 0;
+  virtual void SetJoystickButtons(uint32_t device, uint32_t buttons) = 0;
+
+ protected:
+  ~StandInJoysticks() = default;
+};
+
 // The source in use: the one set, else the SDL one while the SDL back end
 // is current, else a headless one.
 InputSource& CurrentInputSource();

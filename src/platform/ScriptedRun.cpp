@@ -166,9 +166,9 @@ void ScriptedRun::QueueStartUpAnswers() {
 }
 
 void ScriptedRun::HoldStartKeys() {
-  auto* devices = dynamic_cast<HeadlessInput*>(&CurrentInputSource());
-  if (devices == nullptr) return;
-  for (const uint8_t key : heldAtStart_) devices->SetKey(key, true);
+  if (auto* devices = dynamic_cast<HeadlessInput*>(&CurrentInputSource())) {
+    for (const uint8_t key : heldAtStart_) devices->SetKey(key, true);
+  }
   for (const ScriptedEvent& event : joysticksAtStart_) PlayJoystick(event);
 }
 
@@ -179,9 +179,9 @@ bool ScriptedRun::IsJoystickEvent(const ScriptedEvent& event) {
 }
 
 // Joysticks are polled, not told by messages: the event changes the
-// headless devices that the next poll reads.
+// stand-in joystick that the next poll reads.
 void ScriptedRun::PlayJoystick(const ScriptedEvent& event) {
-  auto* devices = dynamic_cast<HeadlessInput*>(&CurrentInputSource());
+  auto* devices = dynamic_cast<StandInJoysticks*>(&CurrentInputSource());
   if (devices == nullptr) return;
   using Kind = ScriptedEvent::Kind;
   switch (event.kind) {

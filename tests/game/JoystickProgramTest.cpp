@@ -434,12 +434,21 @@ stateArgs: word @stateName 2 $frames $record
 stateName: string "JOY.DAT"
 )";
 
-// The program itself, headless, on an input file: a joystick there from the
-// start with its stick up, then button 2 pressed and the stick let go.
-// Decide (action 4) is on button 2 in the player's settings.
-TEST(JoystickInputFileTest, TheProgramReadsAJoystickFromAnInputFile) {
+// The program itself on an input file: a joystick there from the start
+// with its stick up, then button 2 pressed and the stick let go. Decide
+// (action 4) is on button 2 in the player's settings. Headless the file's
+// joystick is the headless back end's; in a window on a virtual X display
+// it is a virtual joystick of SDL's, read through SDL as a player's stick
+// is (skipped without Xvfb).
+class JoystickInputFileTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(JoystickInputFileTest, TheProgramReadsAJoystickFromAnInputFile) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("orrivel-joystick-" + std::to_string(::getpid()));
+  const bool inWindow = GetParam();
+  test::VirtualDisplay display;
+  if (inWindow && !display.Start()) GTEST_SKIP() << "no virtual display";
+  const fs::path root = fs::temp_directory_path() /
+                        ("orrivel-joystick-" + std::to_string(::getpid()) + (inWindow ? "-window" : ""));
   const fs::path game = root / "game";
   fs::create_directories(game / "script");
   AppSettings settings = test::ProbeGameSettings();
@@ -467,7 +476,9 @@ TEST(JoystickInputFileTest, TheProgramReadsAJoystickFromAnInputFile) {
     fs::remove(game / "JOY.DAT", ignored);
     const fs::path input = root / "walk.input";
     std::ofstream(input) << walk.input;
-    test::Child run = test::StartProgramInWindow("", root, {"--headless", "--input", input.string(), "/L" + game.string()});
+    std::vector<std::string> args = {"--input", input.string(), "/L" + game.string()};
+    if (!inWindow) args.insert(args.begin(), "--headless");
+    test::Child run = test::StartProgramInWindow(display.Name(), root, args);
     const std::optional<int> status = run.Wait(test::kSlowMachine);
     ASSERT_TRUE(status) << "the run did not end";
     EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
@@ -478,6 +489,11 @@ TEST(JoystickInputFileTest, TheProgramReadsAJoystickFromAnInputFile) {
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeadlessOrInAWindow, JoystickInputFileTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InAWindow" : "Headless";
+                         });
 
 }  // namespace
 }  // namespace orrivel::testing

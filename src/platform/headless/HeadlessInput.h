@@ -7,7 +7,7 @@
 
 namespace orrivel::platform {
 
-class HeadlessInput : public InputSource {
+class HeadlessInput : public InputSource, public StandInJoysticks {
  public:
   void ReadKeyboard(std::array<uint8_t, 256>& state) override { state = keys_; }
   bool IsLockOn(uint32_t virtualKey) override;
@@ -39,10 +39,10 @@ class HeadlessInput : public InputSource {
   // Joysticks. The device count defaults to 16 slots, as the system's
   // joystick driver reports; a slot is present once a joystick is plugged.
   void SetJoystickDeviceCount(uint32_t count) { deviceCount_ = count; }
-  void PlugJoystick(uint32_t device, const JoystickCaps& caps);
-  void UnplugJoystick(uint32_t device);
-  void MoveJoystick(uint32_t device, uint32_t x, uint32_t y);
-  void SetJoystickButtons(uint32_t device, uint32_t buttons);
+  void PlugJoystick(uint32_t device, const JoystickCaps& caps) override;
+  void UnplugJoystick(uint32_t device) override;
+  void MoveJoystick(uint32_t device, uint32_t x, uint32_t y) override;
+  void SetJoystickButtons(uint32_t device, uint32_t buttons) override;
   void FailJoystickRead(uint32_t device, bool fail);
   int JoystickReads(uint32_t device) const;
 

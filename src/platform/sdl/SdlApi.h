@@ -36,6 +36,8 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
   X(GetWindowFlags) X(GetWindowFromID) X(GetWindowID) X(GetWindowPosition) X(GetWindowSurface)             \
   X(GetWindowTitle) X(GetWindowWMInfo)                                                                     \
   X(HasClipboardText) X(HideWindow) X(InitSubSystem) X(IsGameController) X(JoystickGetAttached)            \
+  X(JoystickAttachVirtual) X(JoystickClose) X(JoystickDetachVirtual) X(JoystickGetDeviceInstanceID)         \
+  X(JoystickInstanceID) X(JoystickSetVirtualAxis) X(JoystickSetVirtualButton)                               \
   X(JoystickGetAxis) X(JoystickGetButton) X(JoystickGetHat) X(JoystickName) X(JoystickNumAxes)             \
   X(JoystickNumButtons) X(JoystickNumHats) X(JoystickOpen) X(JoystickUpdate) X(LockTexture) X(MapRGB)      \
   X(MinimizeWindow) X(MixAudioFormat) X(NumJoysticks) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent)  \

@@ -31,6 +31,7 @@ constexpr SDL_GameControllerButton kPadButtons[] = {
 };
 
 uint32_t AxisValue(int16_t value) { return uint32_t(int32_t(value) + 32768); }
+int16_t SdlAxis(uint32_t value) { return int16_t(int32_t(std::min<uint32_t>(value, 65535)) - 32768); }
 
 }  // namespace
 
@@ -193,6 +194,49 @@ bool SdlInput::ReadJoystick(uint32_t device, JoystickPosition& position) {
   if (left) position.x = 0;
   if (right) position.x = 65535;
   return true;
+}
+
+void SdlInput::PlugJoystick(uint32_t device, const JoystickCaps& caps) {
+  if (device >= standIns_.size() || !StartJoysticks()) return;
+  UnplugJoystick(device);
+  const int buttons = int(std::min<uint32_t>(caps.buttons, 32));
+  const int index = sdl::Api().JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, buttons, 0);
+  if (index < 0) return;
+  standIns_[device] = sdl::Api().JoystickOpen(index);
+  if (standIns_[device] == nullptr) {
+    sdl::Api().JoystickDetachVirtual(index);
+    return;
+  }
+  standInButtons_[device] = uint32_t(buttons);
+  MoveJoystick(device, 32767, 32767);  // at rest, as the headless stick
+}
+
+void SdlInput::UnplugJoystick(uint32_t device) {
+  if (device >= standIns_.size() || standIns_[device] == nullptr) return;
+  auto* joystick = static_cast<SDL_Joystick*>(standIns_[device]);
+  const SDL_JoystickID id = sdl::Api().JoystickInstanceID(joystick);
+  for (int index = 0; index < sdl::Api().NumJoysticks(); ++index) {
+    if (sdl::Api().JoystickGetDeviceInstanceID(index) != id) continue;
+    sdl::Api().JoystickDetachVirtual(index);
+    break;
+  }
+  sdl::Api().JoystickClose(joystick);
+  standIns_[device] = nullptr;
+  standInButtons_[device] = 0;
+}
+
+void SdlInput::MoveJoystick(uint32_t device, uint32_t x, uint32_t y) {
+  if (device >= standIns_.size() || standIns_[device] == nullptr) return;
+  auto* joystick = static_cast<SDL_Joystick*>(standIns_[device]);
+  sdl::Api().JoystickSetVirtualAxis(joystick, 0, SdlAxis(x));
+  sdl::Api().JoystickSetVirtualAxis(joystick, 1, SdlAxis(y));
+}
+
+void SdlInput::SetJoystickButtons(uint32_t device, uint32_t buttons) {
+  if (device >= standIns_.size() || standIns_[device] == nullptr) return;
+  auto* joystick = static_cast<SDL_Joystick*>(standIns_[device]);
+  for (uint32_t n = 0; n < standInButtons_[device]; ++n)
+    sdl::Api().JoystickSetVirtualButton(joystick, int(n), (buttons >> n) & 1 ? SDL_PRESSED : SDL_RELEASED);
 }
 
 }  // namespace orrivel::platform
