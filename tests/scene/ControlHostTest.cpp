@@ -88,7 +88,9 @@ TEST_F(ControlHostTest, FocusNextAndPreviousTable) {
     controls.clear();
     host.Clear();
     AddThree();
-    if (c.focusFirst >= 0) ASSERT_EQ(host.SetFocus(&C(size_t(c.focusFirst))), 0u);
+    if (c.focusFirst >= 0) {
+      ASSERT_EQ(host.SetFocus(&C(size_t(c.focusFirst))), 0u);
+    }
     for (size_t i = 0; i < 3; ++i)
       if (!c.eligible[i]) C(i).SetEnabled(false);
     EXPECT_EQ(c.forwards ? host.FocusNext() : host.FocusPrevious(), c.result);
