@@ -41,6 +41,15 @@ void D3DDevice::ReadCaps(const platform::DeviceCaps& caps) {
   maxTextureHeight_ = caps.maxTextureHeight;
 }
 
+bool D3DDevice::CurrentDriverOffers(const platform::Guid& device) const {
+  const platform::MachineDriver* driver = platform::FindMachineDriver(DriverId());
+  if (driver == nullptr) return false;
+  for (const platform::MachineDevice& offered : driver->devices) {
+    if (offered.id == device && !offered.failCreate) return true;
+  }
+  return false;
+}
+
 int D3DDevice::CreateDevice(SoftSurface* surface, const Rect* rect, int option) {
   ReleaseDevice();
   if (!ddraw_ || surface == nullptr) return 1;
@@ -49,13 +58,16 @@ int D3DDevice::CreateDevice(SoftSurface* surface, const Rect* rect, int option) 
 
   if (TryCreateDevice(surface) != 0) {
     // The remembered device is gone or refuses this surface: choose again,
-    // and try once more when the choice stays on the current driver.
+    // and try once more when the choice stays on the current driver, or
+    // when the current driver offers a device of the kind chosen: on a
+    // desktop of several monitors the choice may fall on another monitor's
+    // driver while the picture goes full screen on this one.
     const bool listedHere = Drivers().empty();
     if (listedHere) EnumerateDrivers(0, 0);
     DriverChoice choice;
     if (ChooseDriverAndDevice(false, &choice)) {
       const platform::Guid current = hasDriverId_ ? driverId_ : platform::Guid{};
-      if (choice.driver == current) {
+      if (choice.driver == current || CurrentDriverOffers(choice.device)) {
         deviceId_ = choice.device;
         hasDeviceId_ = true;
         deviceClass_ = choice.deviceClass;

@@ -116,6 +116,8 @@ class D3DDevice : public DisplayDevice {
   static constexpr uint32_t kNoFactorValue = 0xFFFFFFFFu;
   int SetCachedByte(CacheEntry entry, uint8_t value);
   int TryCreateDevice(platform::SoftSurface* surface);
+  // Whether the driver in use lists a device of that kind.
+  bool CurrentDriverOffers(const platform::Guid& device) const;
   void ReadCaps(const platform::DeviceCaps& caps);
 
   bool hasD3D_ = false;

@@ -88,12 +88,45 @@ class VirtualDisplay {
   bool Start(const char* screen = "1024x768x24") {
     Stop();
     if (!OnPath("Xvfb")) return false;
-    std::mt19937 draw(std::random_device{}() ^ uint32_t(::getpid()));
-    std::uniform_int_distribution<int> numbers(kFirstNumber, kLastNumber);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      if (TryNumber(numbers(draw), screen)) return true;
+    // -nopn: a socket it cannot have (another server's) ends the start
+    // instead of leaving a server that only part of the clients reach.
+    // -noreset: a test's probes connect and leave one after the other,
+    // and a server that starts over whenever its last client leaves
+    // refuses whoever connects while it does.
+    return TryNumbers({"Xvfb", "", "-displayfd", "", "-screen", "0", screen, "-nolisten", "tcp", "-nopn", "-noreset"});
+  }
+  // Two monitors side by side, as the desktop of a player with two has
+  // them: 1280 x 1024 at (0, 0), the primary one, and 1024 x 768 at
+  // (1280, 0). An X server with the dummy video driver, its configuration
+  // and log in `folder`; false when that server or xrandr is missing.
+  bool StartTwoMonitors(const std::filesystem::path& folder) {
+    Stop();
+    if (!OnPath("Xorg") || !OnPath("xrandr") || !std::filesystem::exists(kDummyDriver)) return false;
+    const std::filesystem::path config = folder / "xorg.conf", log = folder / "xorg.log";
+    std::ofstream(config) << "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n  VideoRam 64000\n"
+                             "EndSection\n"
+                             "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0 - 1000.0\n"
+                             "  VertRefresh 5.0 - 200.0\nEndSection\n"
+                             "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n  Monitor \"monitor\"\n"
+                             "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual 2400 1100\n"
+                             "  EndSubSection\nEndSection\n";
+    if (!TryNumbers({"Xorg", "", "-displayfd", "", "-config", config.string(), "-logfile", log.string(), "-nolisten",
+                     "tcp", "-noreset", "-novtswitch", "-sharevts"})) {
+      return false;
     }
-    return false;
+    const std::string xrandr = "xrandr -display " + name_;
+    const bool placed =
+        std::system((xrandr + " --addmode DUMMY1 1024x768 >/dev/null 2>&1").c_str()) == 0 &&
+        std::system((xrandr + " --output DUMMY0 --mode 1280x1024 --primary --output DUMMY1 --mode 1024x768"
+                              " --right-of DUMMY0 >/dev/null 2>&1")
+                        .c_str()) == 0 &&
+        // The driver reports the second output connected only once it is
+        // probed (a query without --current), and clients that read the
+        // current state, SDL among them, pass over an output it says is not.
+        std::system((xrandr + " >/dev/null 2>&1").c_str()) == 0 &&
+        std::system((xrandr + " --current | grep -q '^DUMMY1 connected 1024x768+1280+0'").c_str()) == 0;
+    if (!placed) Stop();
+    return placed;
   }
   void Stop() {
     if (server_ > 0) {
@@ -111,12 +144,25 @@ class VirtualDisplay {
   const std::string& Name() const { return name_; }
 
  private:
+  static constexpr const char* kDummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
   static constexpr int kFirstNumber = 2000;
   static constexpr int kLastNumber = 59000;  // its TCP port, were it asked for one, stays below 65536
 
+  // Starts the server of `command` (its second word the display, its
+  // fourth the descriptor for -displayfd, both filled in here) on a free
+  // display number.
+  bool TryNumbers(std::vector<std::string> command) {
+    std::mt19937 draw(std::random_device{}() ^ uint32_t(::getpid()));
+    std::uniform_int_distribution<int> numbers(kFirstNumber, kLastNumber);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (TryNumber(numbers(draw), command)) return true;
+    }
+    return false;
+  }
+
   // Starts a server on display `number`; false (with nothing left running)
   // when it does not take it.
-  bool TryNumber(int number, const char* screen) {
+  bool TryNumber(int number, std::vector<std::string> command) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return false;
     const std::string display = ":" + std::to_string(number);
@@ -126,14 +172,12 @@ class VirtualDisplay {
       ::dup2(null, 1);
       ::dup2(null, 2);
       ::close(pipeEnds[0]);
-      const std::string fd = std::to_string(pipeEnds[1]);
-      // -nopn: a socket it cannot have (another server's) ends the start
-      // instead of leaving a server that only part of the clients reach.
-      // -noreset: a test's probes connect and leave one after the other,
-      // and a server that starts over whenever its last client leaves
-      // refuses whoever connects while it does.
-      ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-nopn", "-noreset", nullptr);
+      command[1] = display;
+      command[3] = std::to_string(pipeEnds[1]);
+      std::vector<char*> argv;
+      for (std::string& word : command) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
       ::_exit(127);
     }
     ::close(pipeEnds[1]);

@@ -135,6 +135,14 @@ class StartUpDisplayProgramTest : public ::testing::Test {
     return true;
   }
 
+  // The same on a display of two monitors side by side (1280 x 1024, then
+  // 1024 x 768 at (1280, 0)).
+  bool StartTwoMonitorDisplay() {
+    if (!xServer_.StartTwoMonitors(root_)) return false;
+    display_ = xServer_.Name();
+    return true;
+  }
+
   // A window manager on the display (full screen is its job); false when
   // none is installed. Ready once it names itself on the root window.
   bool StartWindowManager() {
@@ -237,7 +245,9 @@ TEST_F(StartUpDisplayProgramTest, CtrlHeldWhileTheProgramStartsGivesAWindow) {
     SCOPED_TRACE(row.name);
     WriteGame(kYields, [](AppSettings& settings) { settings.window[0] = 1; });
     const std::string xdotool = test::XdotoolOn(display_, 60);
-    if (row.held) ASSERT_EQ(std::system((xdotool + "keydown " + row.held).c_str()), 0);
+    if (row.held) {
+      ASSERT_EQ(std::system((xdotool + "keydown " + row.held).c_str()), 0);
+    }
     const std::string played = "played" + std::to_string(n++);
     Child run = Start({"--input", Input("30 snapshot " + played + "\n4294967295 move 1 1\n").string()});
     const bool shown = WaitFor([&] { return fs::exists(root_ / (played + ".png")); }, kSlowMachine);
@@ -420,6 +430,62 @@ TEST_F(StartUpDisplayProgramTest, AGameLargerThanTheDisplayIsShownScaledInFullSc
   const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status) << "still running after the signal";
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+}
+
+// On a desktop of two monitors the game goes full screen on the monitor
+// the player's settings name (byte 157: 1 the first, 2 the second), or
+// without one on the monitor its window stood on (the first, where the
+// window opens): the whole game shows there, scaled to the monitor
+// without a mode change, and nothing lights the other monitor. With the
+// Direct3D device too, whose choice of driver may fall on the other
+// monitor's.
+TEST_F(StartUpDisplayProgramTest, FullScreenGoesToTheMonitorTheSettingsName) {
+  if (!StartTwoMonitorDisplay()) GTEST_SKIP() << "no X server with two monitors (Xorg's dummy driver and xrandr)";
+  if (!StartWindowManager()) GTEST_SKIP() << "no window manager";
+  if (!OnPath("import")) GTEST_SKIP() << "no screenshot tool";
+  struct Case {
+    uint8_t monitor;    // byte 157
+    uint8_t direct3d;   // the Direct3D device (user byte 10)
+    int left, top;      // where the game's picture stands on the desktop
+    double scale;
+  };
+  const Case cases[] = {
+      {2, 1, 1280, 96, 0.8},  // 1024 x 768: 1280 x 720 at 0.8 is 1024 x 576
+      {2, 0, 1280, 96, 0.8},
+      {1, 1, 0, 152, 1.0},    // 1280 x 1024: at its own size, 152 above and below
+      {0, 0, 0, 152, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "monitor byte " << int(c.monitor) << ", Direct3D " << int(c.direct3d));
+    WriteGame(kBarOnCanvas, [&](AppSettings& settings) {
+      SetGameSize(settings, 1280, 720);
+      settings.window[0] = 1;  // full screen
+      settings.user[10] = c.direct3d;
+      settings.appConfig[154] = 0;  // no mode change
+      settings.appConfig[157] = c.monitor;
+    });
+    std::error_code ignored;
+    fs::remove(root_ / "shown.png", ignored);
+    Child run = Start({"--input", Input("60 snapshot shown\n4294967295 move 1 1\n").string()});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(root_ / "shown.png"); }, kSlowMachine)) << run.Err();
+    // The bar's column, (100, 100)-(116, 300) in the game, with a margin.
+    const int left = c.left + int(90 * c.scale), top = c.top + int(90 * c.scale);
+    const int right = c.left + int(126 * c.scale), bottom = c.top + int(310 * c.scale);
+    test::ScreenShot screen;
+    Lit lit;
+    const auto barShown = [&] {
+      if (!screen.Grab(display_)) return false;
+      lit = CountLit(screen.Picture(), left, top, right, bottom);
+      return lit.inside > 1000 && lit.outside == 0;
+    };
+    EXPECT_TRUE(WaitFor(barShown, kSlowMachine))
+        << "the desktop shows " << lit.inside << " lit pixels at the bar, " << lit.outside << " elsewhere";
+    EXPECT_EQ(screen.Picture().width, 2304u);
+    run.Signal(SIGTERM);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  }
 }
 
 }  // namespace

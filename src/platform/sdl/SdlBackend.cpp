@@ -315,11 +315,41 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
 }
 
 void SdlBackend::NativeMove(WindowRecord& record) {
+  if (!record.native) return;
   // A full-screen window covers its display whatever its rectangle says;
-  // moving it would only overwrite the size SDL gives back on leaving.
-  if (!record.native || record.fullScreen) return;
+  // sizing it would only overwrite the size SDL gives back on leaving. A
+  // rectangle on another monitor takes it to that one.
+  if (record.fullScreen) {
+    MoveFullScreenWindow(record);
+    return;
+  }
   sdl::Api().SetWindowPosition(AsSdl(record.native), record.rect.left, record.rect.top);
   sdl::Api().SetWindowSize(AsSdl(record.native), std::max(1, record.rect.Width()), std::max(1, record.rect.Height()));
+}
+
+void SdlBackend::MoveFullScreenWindow(WindowRecord& record) {
+  // A display mode of its own belongs to the display it was set on.
+  if (modeSwitch_.Holds(record.id)) return;
+  SDL_Window* window = AsSdl(record.native);
+  const int target = DisplayHolding(record.rect);
+  if (target < 0 || target == sdl::Api().GetWindowDisplayIndex(window)) return;
+  // SDL keeps a full-screen window on its display: it leaves full screen,
+  // goes over and covers the other.
+  SDL_Rect bounds;
+  if (sdl::Api().GetDisplayBounds(target, &bounds) != 0) return;
+  sdl::Api().SetWindowFullscreen(window, 0);
+  sdl::Api().SetWindowPosition(window, bounds.x, bounds.y);
+  sdl::Api().SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int SdlBackend::DisplayHolding(const Rect& rect) {
+  const int x = rect.left + rect.Width() / 2, y = rect.top + rect.Height() / 2;
+  for (int index = 0; index < sdl::Api().GetNumVideoDisplays(); ++index) {
+    SDL_Rect b;
+    if (sdl::Api().GetDisplayBounds(index, &b) != 0) continue;
+    if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return index;
+  }
+  return -1;
 }
 
 void SdlBackend::NativeSetFullScreen(WindowRecord& record) {

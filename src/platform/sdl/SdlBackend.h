@@ -47,6 +47,10 @@ class SdlBackend : public Backend {
   void NativeShow(WindowRecord& record, int32_t command) override;
   void NativeMove(WindowRecord& record) override;
   void NativeSetFullScreen(WindowRecord& record) override;
+  // Takes a full-screen window to the monitor its rectangle lies on.
+  void MoveFullScreenWindow(WindowRecord& record);
+  // The display that holds the rectangle's centre; -1 for none.
+  static int DisplayHolding(const Rect& rect);
   bool NativeSetKeyboardGrab(WindowRecord& record) override;
   void NativeRaise(WindowRecord& record) override;
   void NativeSetTextInput(WindowRecord& record) override;
