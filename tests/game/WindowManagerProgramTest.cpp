@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -374,6 +375,76 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
     ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
     EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
+}
+
+constexpr const char* kYieldsForEver = R"(
+scene MAIN
+loop:
+  yield
+  jmp @loop
+)";
+
+// The window block of the player's USER.CFG as the last run left it.
+std::optional<AppSettings::WindowBlock> SavedWindowBlock(const fs::path& file) {
+  const std::string bytes = test::ReadText(file);
+  AppSettings settings;
+  if (ReadUserConfig(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), settings) != 0) {
+    return std::nullopt;
+  }
+  return settings.window;
+}
+
+// The game's window comes back where the player left it, run after run
+// (the window manager's frame does not push it further each time), and a
+// game ended in full screen starts in full screen.
+TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  const std::string visible = "--onlyvisible --name '^PROGRAM$'";
+  Start();
+  std::string game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return !test::FindWindows(display_, visible).empty(); }, kSlowMachine));
+  ASSERT_TRUE(XdotoolSays("windowmove " + game + " 200 150"));
+  std::optional<test::WindowPlace> left;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        left = test::PlaceOf(display_, game);
+        return left && left->left >= 150 && left->left < 250;
+      },
+      kSlowMachine));
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Start();
+    std::optional<test::WindowPlace> place;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          place = test::LocateWindow(display_, visible);
+          return place && place->left == left->left && place->top == left->top;
+        },
+        kSlowMachine))
+        << "left at " << left->left << "," << left->top << "; back at "
+        << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere");
+    ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  }
+
+  // Ended by a stop signal in full screen: the next start is full screen.
+  Start();
+  game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+  ASSERT_TRUE(Keys("alt+Return"));
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << run_.Err();
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  const std::optional<AppSettings::WindowBlock> block = SavedWindowBlock(root_ / "data" / "Saves" / "USER.CFG");
+  ASSERT_TRUE(block);
+  EXPECT_EQ((*block)[0], 1) << "the screen mode kept";
+  Start();
+  game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  EXPECT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << "started in a window";
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   maximizeOffered_[record.id] = false;
+  neverShown_.insert(record.id);
   ApplyMaximizeBox(record.id);
   if (record.rect.left < 0 || record.rect.top < 0) {
     int wx = 0, wy = 0;
@@ -299,6 +300,7 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   if (modeSwitch_.Holds(record.id)) modeSwitch_.Restore();
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
+  neverShown_.erase(record.id);
   if (record.native) sdl::Api().DestroyWindow(AsSdl(record.native));
   record.native = nullptr;
 }
@@ -310,8 +312,22 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
     case SW_HIDE: sdl::Api().HideWindow(window); break;
     case SW_MINIMIZE: sdl::Api().MinimizeWindow(window); break;
     case SW_RESTORE: sdl::Api().RestoreWindow(window); sdl::Api().ShowWindow(window); break;
-    default: sdl::Api().ShowWindow(window); break;
+    default: ShowAtItsPlace(record); break;
   }
+}
+
+void SdlBackend::ShowAtItsPlace(WindowRecord& record) {
+  SDL_Window* window = AsSdl(record.native);
+  if (neverShown_.erase(record.id) == 0) {
+    sdl::Api().ShowWindow(window);
+    return;
+  }
+  // The place a window reports (and the game keeps for the next start) is
+  // its client area's; shown for the first time it goes there, framed
+  // where it stands. SDL's later moves take the frame off themselves.
+  sdl::SetX11PlacedByClientArea(window, true);
+  sdl::Api().ShowWindow(window);
+  sdl::SetX11PlacedByClientArea(window, false);
 }
 
 void SdlBackend::NativeMove(WindowRecord& record) {

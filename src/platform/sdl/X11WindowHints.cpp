@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "platform/sdl/X11Library.h"
 
@@ -34,6 +35,25 @@ const XHintFunctions& HintFunctions() {
               FindX11Function("XGetWindowAttributes", x.getAttributes) &&
               FindX11Function("XSendEvent", x.sendEvent) && FindX11Function("XSetInputFocus", x.setInputFocus) &&
               FindX11Function("XFree", x.free) && FindX11Function("XFlush", x.flush);
+    return x;
+  }();
+  return functions;
+}
+
+// The size hints' functions, apart: a library without them takes nothing
+// from the other hints.
+struct XSizeHintFunctions {
+  decltype(&::XGetWMNormalHints) getNormalHints = nullptr;
+  decltype(&::XSetWMNormalHints) setNormalHints = nullptr;
+  decltype(&::XFlush) flush = nullptr;
+  bool found = false;
+};
+
+const XSizeHintFunctions& SizeHintFunctions() {
+  static const XSizeHintFunctions functions = [] {
+    XSizeHintFunctions x;
+    x.found = FindX11Function("XGetWMNormalHints", x.getNormalHints) &&
+              FindX11Function("XSetWMNormalHints", x.setNormalHints) && FindX11Function("XFlush", x.flush);
     return x;
   }();
   return functions;
@@ -103,6 +123,21 @@ void SetX11MaximizeOffered(SDL_Window* window, bool offered) {
   const Atom motif = x.internAtom(x11.display, "_MOTIF_WM_HINTS", False);
   x.changeProperty(x11.display, x11.window, motif, motif, 32, PropModeReplace,
                    reinterpret_cast<const unsigned char*>(hints), 5);
+  x.flush(x11.display);
+}
+
+void SetX11PlacedByClientArea(SDL_Window* window, bool clientArea) {
+  X11Window x11;
+  if (!X11WindowOf(window, x11)) return;
+  const XSizeHintFunctions& x = SizeHintFunctions();
+  if (!x.found) return;
+  // Read first: SDL keeps its minimum and maximum sizes in the same hints.
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!x.getNormalHints(x11.display, x11.window, &hints, &supplied)) hints = XSizeHints{};
+  hints.flags |= PWinGravity;
+  hints.win_gravity = clientArea ? StaticGravity : NorthWestGravity;
+  x.setNormalHints(x11.display, x11.window, &hints);
   x.flush(x11.display);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the window manager is told about a window beyond what SDL tells it:
-// whether its frame offers the maximise button, and that a message box is
-// a modal dialog of the window it belongs to which takes the focus as it
-// appears. Nothing is done off X or without the X library SDL loaded.
+// whether its frame offers the maximise button, where a new window stands,
+// and that a message box is a modal dialog of the window it belongs to
+// which takes the focus as it appears. Nothing is done off X or without the X library SDL loaded.
 
 struct SDL_Window;
 
@@ -14,6 +14,14 @@ namespace orrivel::platform::sdl {
 // stay offered; resize handles never are (the game's window keeps its
 // size: a maximise only asks for full screen).
 void SetX11MaximizeOffered(SDL_Window* window, bool offered);
+
+// How the window manager reads the place a window asks for: as its client
+// area's (true) or as its frame's corner (false, X's default, which SDL's
+// moves of a shown window count on: they take the frame off themselves).
+// A window is first shown with the client area's, the place the game kept:
+// the manager then puts its frame around the window where it stands
+// instead of pushing the window down by its frame at every start.
+void SetX11PlacedByClientArea(SDL_Window* window, bool clientArea);
 
 // Before a message box is first shown: a dialog of its owner (a modal one
 // when it has an owner), so the window manager keeps it above the owner
