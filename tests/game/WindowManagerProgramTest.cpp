@@ -394,9 +394,10 @@ std::optional<AppSettings::WindowBlock> SavedWindowBlock(const fs::path& file) {
   return settings.window;
 }
 
-// The game's window comes back where the player left it, run after run
-// (the window manager's frame does not push it further each time), and a
-// game ended in full screen starts in full screen.
+// The game's window comes back where the player left it, after a trip to
+// full screen and run after run (the window manager's frame does not push
+// it further each time), and a game ended in full screen starts in full
+// screen.
 TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
@@ -413,6 +414,20 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
         return left && left->left >= 150 && left->left < 250;
       },
       kSlowMachine));
+  // A trip to full screen and back leaves it there too.
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+  ASSERT_TRUE(Keys("alt+Return"));
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << run_.Err();
+  ASSERT_TRUE(Keys("alt+Return"));
+  std::optional<test::WindowPlace> back;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        back = test::PlaceOf(display_, game);
+        return !InState(game, kFullScreen) && back && back->left == left->left && back->top == left->top;
+      },
+      kSlowMachine))
+      << "left at " << left->left << "," << left->top << "; back at "
+      << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere");
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
   for (int run = 1; run <= 3; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
