@@ -260,9 +260,8 @@ class InputMethodProgramTest : public ::testing::Test {
 
 // The player types "kana" with the input method on: the entry's text stays
 // empty while "かな" is composed, which is drawn at the caret, with the
-// input method's candidate list placed below it; Return
-// commits it, and the entry holds "かな" (Shift-JIS) with nothing composed
-// left on the screen.
+// input method's candidate list placed below it; Return commits it, and
+// the entry holds "かな" (Shift-JIS), drawn as its own text.
 TEST_F(InputMethodProgramTest, ARealInputMethodComposesAndCommitsIntoTheEntry) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, session bus or IBus with Anthy";
   WriteGame();

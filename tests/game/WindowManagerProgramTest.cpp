@@ -377,6 +377,7 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
   }
 }
 
+// MAIN only yields: the game is its window.
 constexpr const char* kYieldsForEver = R"(
 scene MAIN
 loop:

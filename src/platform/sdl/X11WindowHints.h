@@ -3,7 +3,8 @@
 // What the window manager is told about a window beyond what SDL tells it:
 // whether its frame offers the maximise button, where a new window stands,
 // and that a message box is a modal dialog of the window it belongs to
-// which takes the focus as it appears. Nothing is done off X or without the X library SDL loaded.
+// which takes the focus as it appears. Nothing is done off X or without
+// the X library SDL loaded.
 
 struct SDL_Window;
 
