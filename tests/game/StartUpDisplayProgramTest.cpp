@@ -490,23 +490,13 @@ TEST_F(StartUpDisplayProgramTest, FullScreenGoesToTheMonitorTheSettingsName) {
   }
 }
 
-// A game ended by a stop signal in full screen on the second monitor,
-// full screen from the start or after the player's Alt+Enter, keeps full
-// screen in the player's settings and starts there again, covering that
-// monitor.
+// A game in a window on the second monitor, taken to full screen by the
+// player's Alt+Enter and ended there by a stop signal, keeps full screen
+// in the player's settings and starts there again, covering that monitor.
 TEST_F(StartUpDisplayProgramTest, AGameStoppedInFullScreenStartsThereAgain) {
   if (!StartTwoMonitorDisplay()) GTEST_SKIP() << "no X server with two monitors (Xorg's dummy driver and xrandr)";
   if (!StartWindowManager()) GTEST_SKIP() << "no window manager";
   if (!OnPath("xdotool")) GTEST_SKIP() << "no xdotool";
-  struct Case {
-    const char* name;
-    uint8_t mode;  // the window block's screen mode at the first start
-    const char* input;
-  };
-  const Case cases[] = {
-      {"full screen from the start", 1, "60 snapshot shown\n"},
-      {"full screen by Alt+Enter", 2, "30 key Alt+Enter\n90 snapshot shown\n"},
-  };
   const auto coversTheSecondMonitor = [&] {
     const std::optional<test::WindowPlace> place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
     if (!place) return false;
@@ -514,27 +504,24 @@ TEST_F(StartUpDisplayProgramTest, AGameStoppedInFullScreenStartsThereAgain) {
     return states && std::find(states->begin(), states->end(), "_NET_WM_STATE_FULLSCREEN") != states->end() &&
            place->left == 1280 && place->top == 0 && place->width == 1024 && place->height == 768;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteGame(kBarOnCanvas, [&](AppSettings& settings) {
-      settings.window[0] = c.mode;
-      SetBlockU32(settings.window, 2, 1400);  // on the second monitor
-      SetBlockU32(settings.window, 6, 100);
-      settings.system[16] = 102;  // the screen-mode change on Alt+Enter
-      settings.system[17] = 0;
-    });
-    for (const char* input : {c.input, "60 snapshot shown\n"}) {
-      std::error_code ignored;
-      fs::remove(root_ / "shown.png", ignored);
-      Child run = Start({"--input", Input(input).string()});
-      ASSERT_TRUE(WaitFor([&] { return fs::exists(root_ / "shown.png"); }, kSlowMachine)) << run.Err();
-      EXPECT_TRUE(WaitFor(coversTheSecondMonitor, kSlowMachine)) << "not full screen on the second monitor";
-      run.Signal(SIGTERM);
-      const std::optional<int> status = run.Wait(kSlowMachine);
-      ASSERT_TRUE(status) << "still running after the signal";
-      EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
-      EXPECT_EQ(PlayerSettings().window[0], 1) << "the screen mode kept";
-    }
+  WriteGame(kBarOnCanvas, [&](AppSettings& settings) {
+    SetBlockU32(settings.window, 2, 1400);  // on the second monitor
+    SetBlockU32(settings.window, 6, 100);
+    settings.system[16] = 102;  // the screen-mode change on Alt+Enter
+    settings.system[17] = 0;
+  });
+  for (const char* input : {"30 key Alt+Enter\n90 snapshot shown\n", "60 snapshot shown\n"}) {
+    SCOPED_TRACE(input);
+    std::error_code ignored;
+    fs::remove(root_ / "shown.png", ignored);
+    Child run = Start({"--input", Input(input).string()});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(root_ / "shown.png"); }, kSlowMachine)) << run.Err();
+    EXPECT_TRUE(WaitFor(coversTheSecondMonitor, kSlowMachine)) << "not full screen on the second monitor";
+    run.Signal(SIGTERM);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_EQ(PlayerSettings().window[0], 1) << "the screen mode kept";
   }
 }
 

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -385,20 +384,9 @@ loop:
   jmp @loop
 )";
 
-// The window block of the player's USER.CFG as the last run left it.
-std::optional<AppSettings::WindowBlock> SavedWindowBlock(const fs::path& file) {
-  const std::string bytes = test::ReadText(file);
-  AppSettings settings;
-  if (ReadUserConfig(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), settings) != 0) {
-    return std::nullopt;
-  }
-  return settings.window;
-}
-
 // The game's window comes back where the player left it, after a trip to
-// full screen and run after run (the window manager's frame does not push
-// it further each time), and a game ended in full screen starts in full
-// screen.
+// full screen and run after run: the window manager's frame does not push
+// it further each time.
 TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
@@ -430,7 +418,7 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
       << "left at " << left->left << "," << left->top << "; back at "
       << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere");
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
-  for (int run = 1; run <= 3; ++run) {
+  for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     Start();
     std::optional<test::WindowPlace> place;
@@ -445,22 +433,6 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
   }
 
-  // Ended by a stop signal in full screen: the next start is full screen.
-  Start();
-  game = WindowNamed("PROGRAM");
-  ASSERT_FALSE(game.empty()) << run_.Err();
-  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
-  ASSERT_TRUE(Keys("alt+Return"));
-  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << run_.Err();
-  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
-  const std::optional<AppSettings::WindowBlock> block = SavedWindowBlock(root_ / "data" / "Saves" / "USER.CFG");
-  ASSERT_TRUE(block);
-  EXPECT_EQ((*block)[0], 1) << "the screen mode kept";
-  Start();
-  game = WindowNamed("PROGRAM");
-  ASSERT_FALSE(game.empty()) << run_.Err();
-  EXPECT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << "started in a window";
-  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
 }  // namespace

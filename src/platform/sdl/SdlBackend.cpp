@@ -285,7 +285,9 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   maximizeOffered_[record.id] = false;
-  neverShown_.insert(record.id);
+  // The place the window is given, reports and the game keeps is its
+  // client area's: shown, it stands there with the frame around it.
+  sdl::SetX11PlacedByClientArea(window);
   ApplyMaximizeBox(record.id);
   if (record.rect.left < 0 || record.rect.top < 0) {
     int wx = 0, wy = 0;
@@ -300,7 +302,6 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   if (modeSwitch_.Holds(record.id)) modeSwitch_.Restore();
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
-  neverShown_.erase(record.id);
   if (record.native) sdl::Api().DestroyWindow(AsSdl(record.native));
   record.native = nullptr;
 }
@@ -312,22 +313,21 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
     case SW_HIDE: sdl::Api().HideWindow(window); break;
     case SW_MINIMIZE: sdl::Api().MinimizeWindow(window); break;
     case SW_RESTORE: sdl::Api().RestoreWindow(window); sdl::Api().ShowWindow(window); break;
-    default: ShowAtItsPlace(record); break;
+    default: sdl::Api().ShowWindow(window); break;
   }
 }
 
-void SdlBackend::ShowAtItsPlace(WindowRecord& record) {
-  SDL_Window* window = AsSdl(record.native);
-  if (neverShown_.erase(record.id) == 0) {
-    sdl::Api().ShowWindow(window);
-    return;
-  }
-  // The place a window reports (and the game keeps for the next start) is
-  // its client area's; shown for the first time it goes there, framed
-  // where it stands. SDL's later moves take the frame off themselves.
-  sdl::SetX11PlacedByClientArea(window, true);
-  sdl::Api().ShowWindow(window);
-  sdl::SetX11PlacedByClientArea(window, false);
+void SdlBackend::MoveClientArea(SDL_Window* window, int32_t x, int32_t y) {
+  // SDL takes off the frame it last heard of before it asks the window
+  // manager: it is given back, so the manager gets the client area's own
+  // place, which it reads as such (static gravity, asked again in case
+  // something rewrote the hints). SDL's knowledge of the frame can be out
+  // of date (just out of full screen, on a busy machine); the manager's
+  // never is.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl::Api().GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = 0;
+  sdl::SetX11PlacedByClientArea(window);
+  sdl::Api().SetWindowPosition(window, x + left, y + top);
 }
 
 void SdlBackend::NativeMove(WindowRecord& record) {
@@ -339,7 +339,7 @@ void SdlBackend::NativeMove(WindowRecord& record) {
     MoveFullScreenWindow(record);
     return;
   }
-  sdl::Api().SetWindowPosition(AsSdl(record.native), record.rect.left, record.rect.top);
+  MoveClientArea(AsSdl(record.native), record.rect.left, record.rect.top);
   sdl::Api().SetWindowSize(AsSdl(record.native), std::max(1, record.rect.Width()), std::max(1, record.rect.Height()));
 }
 
@@ -354,7 +354,7 @@ void SdlBackend::MoveFullScreenWindow(WindowRecord& record) {
   SDL_Rect bounds;
   if (sdl::Api().GetDisplayBounds(target, &bounds) != 0) return;
   sdl::Api().SetWindowFullscreen(window, 0);
-  sdl::Api().SetWindowPosition(window, bounds.x, bounds.y);
+  MoveClientArea(window, bounds.x, bounds.y);
   sdl::Api().SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 

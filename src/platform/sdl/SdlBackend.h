@@ -4,7 +4,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "platform/Backend.h"
@@ -13,6 +12,7 @@
 #include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
+struct SDL_Window;
 
 namespace orrivel::platform {
 
@@ -50,8 +50,8 @@ class SdlBackend : public Backend {
   void NativeSetFullScreen(WindowRecord& record) override;
   // Takes a full-screen window to the monitor its rectangle lies on.
   void MoveFullScreenWindow(WindowRecord& record);
-  // Shows a window; the first time at the place its client area was given.
-  void ShowAtItsPlace(WindowRecord& record);
+  // Moves a window so that its client area stands at x, y.
+  static void MoveClientArea(SDL_Window* window, int32_t x, int32_t y);
   // The display that holds the rectangle's centre; -1 for none.
   static int DisplayHolding(const Rect& rect);
   bool NativeSetKeyboardGrab(WindowRecord& record) override;
@@ -104,8 +104,6 @@ class SdlBackend : public Backend {
   // (window thread only). Styles change on any thread (a script's
   // native); each pump brings the windows' frames after them.
   std::map<WindowId, bool> maximizeOffered_;
-  // Windows made here and not yet shown (window thread only).
-  std::set<WindowId> neverShown_;
   // The X server's pointer place, asked again only after SDL reported
   // something that may have moved it.
   sdl::X11PointerWatch pointerWatch_;

@@ -126,7 +126,7 @@ void SetX11MaximizeOffered(SDL_Window* window, bool offered) {
   x.flush(x11.display);
 }
 
-void SetX11PlacedByClientArea(SDL_Window* window, bool clientArea) {
+void SetX11PlacedByClientArea(SDL_Window* window) {
   X11Window x11;
   if (!X11WindowOf(window, x11)) return;
   const XSizeHintFunctions& x = SizeHintFunctions();
@@ -135,8 +135,9 @@ void SetX11PlacedByClientArea(SDL_Window* window, bool clientArea) {
   XSizeHints hints{};
   long supplied = 0;
   if (!x.getNormalHints(x11.display, x11.window, &hints, &supplied)) hints = XSizeHints{};
+  if ((hints.flags & PWinGravity) != 0 && hints.win_gravity == StaticGravity) return;
   hints.flags |= PWinGravity;
-  hints.win_gravity = clientArea ? StaticGravity : NorthWestGravity;
+  hints.win_gravity = StaticGravity;
   x.setNormalHints(x11.display, x11.window, &hints);
   x.flush(x11.display);
 }

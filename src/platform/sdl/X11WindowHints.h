@@ -16,13 +16,12 @@ namespace orrivel::platform::sdl {
 // size: a maximise only asks for full screen).
 void SetX11MaximizeOffered(SDL_Window* window, bool offered);
 
-// How the window manager reads the place a window asks for: as its client
-// area's (true) or as its frame's corner (false, X's default, which SDL's
-// moves of a shown window count on: they take the frame off themselves).
-// A window is first shown with the client area's, the place the game kept:
-// the manager then puts its frame around the window where it stands
-// instead of pushing the window down by its frame at every start.
-void SetX11PlacedByClientArea(SDL_Window* window, bool clientArea);
+// The window manager takes the place the window asks for as its client
+// area's (static gravity), not as its frame's corner (X's default): the
+// place a window reports, and the game keeps for the next start, is its
+// client area's, so it comes back there with the frame around it. The
+// size hints SDL keeps there stay as they are.
+void SetX11PlacedByClientArea(SDL_Window* window);
 
 // Before a message box is first shown: a dialog of its owner (a modal one
 // when it has an owner), so the window manager keeps it above the owner
