@@ -32,7 +32,8 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
   X(GetCurrentDisplayMode) X(GetDesktopDisplayMode) X(GetDisplayBounds) X(GetDisplayMode)                  \
   X(GetDisplayName) X(GetDisplayUsableBounds) X(GetError) X(GetGlobalMouseState) X(GetKeyFromScancode)     \
   X(GetKeyboardState) X(GetModState) X(GetMouseState) X(GetNumAudioDevices) X(GetNumDisplayModes)          \
-  X(GetNumVideoDisplays) X(GetRendererOutputSize) X(GetWindowBordersSize) X(GetWindowData) X(GetWindowDisplayIndex)                \
+  X(GetNumVideoDisplays) X(GetRendererOutputSize) X(GetWindowBordersSize) X(GetWindowData)                 \
+  X(GetWindowDisplayIndex)                                                                                 \
   X(GetWindowFlags) X(GetWindowFromID) X(GetWindowID) X(GetWindowPosition) X(GetWindowSurface)             \
   X(GetWindowTitle) X(GetWindowWMInfo)                                                                     \
   X(HasClipboardText) X(HideWindow) X(InitSubSystem) X(IsGameController) X(JoystickGetAttached)            \
