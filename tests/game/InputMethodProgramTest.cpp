@@ -137,7 +137,8 @@ class InputMethodProgramTest : public ::testing::Test {
   // as its engine; false when any of them is not installed.
   bool StartDesktop() {
     if (!test::OnPath("Xvfb") || !test::OnPath("xdotool") || !test::OnPath("dbus-daemon") ||
-        !test::OnPath("ibus-daemon") || !test::OnPath("ibus")) {
+        !test::OnPath("ibus-daemon") || !test::OnPath("ibus") ||
+        !fs::exists("/usr/share/ibus/component/anthy.xml")) {
       return false;
     }
     if (!xServer_.Start("1024x768x24")) return false;
