@@ -164,16 +164,7 @@ class FileDropProgramTest : public ::testing::Test {
     return window->width == 640 && window->height == 480 && Xdotool("windowfocus --sync " + window->id);
   }
   // Waits until the probe has lived `frames` frames more than now.
-  bool FramesPass(uint32_t frames) {
-    const std::optional<ProbeState> now = Probe("FIRST.DAT");
-    const uint32_t from = now ? now->number : 0;
-    return WaitFor(
-        [&] {
-          const std::optional<ProbeState> later = Probe("FIRST.DAT");
-          return later && later->number >= from + frames;
-        },
-        kSlowMachine);
-  }
+  bool FramesPass(uint32_t frames) { return test::ProbeFramesPass(root_ / "data", "FIRST.DAT", frames); }
   DropOutcome Drop(const std::vector<std::string>& names) {
     std::vector<std::string> paths;
     for (const std::string& name : names) paths.push_back((files_ / name).string());

@@ -225,16 +225,7 @@ class InputMethodProgramTest : public ::testing::Test {
 
   std::optional<ProbeState> Entry() const { return test::ReadProbeState(root_ / "data", "ENTRY.DAT"); }
   // Waits until the probe has lived `frames` frames more than now.
-  bool FramesPass(uint32_t frames) {
-    const std::optional<ProbeState> now = Entry();
-    const uint32_t from = now ? now->number : 0;
-    return WaitFor(
-        [&] {
-          const std::optional<ProbeState> later = Entry();
-          return later && later->number >= from + frames;
-        },
-        kSlowMachine);
-  }
+  bool FramesPass(uint32_t frames) { return test::ProbeFramesPass(root_ / "data", "ENTRY.DAT", frames); }
   bool Xdotool(const std::string& words) {
     return std::system((test::XdotoolOn(display_, 60) + words + " >/dev/null 2>&1").c_str()) == 0;
   }

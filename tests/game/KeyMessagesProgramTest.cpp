@@ -488,16 +488,7 @@ class KeyMessagesProgramTest : public ::testing::Test {
     return window->width == 640 && window->height == 480 && Xdotool("windowfocus --sync " + window->id);
   }
   // Waits until the probe has lived `frames` frames more than now.
-  bool FramesPass(const std::string& file, uint32_t frames) {
-    const std::optional<ProbeState> now = Probe(file);
-    const uint32_t from = now ? now->number : 0;
-    return WaitFor(
-        [&] {
-          const std::optional<ProbeState> later = Probe(file);
-          return later && later->number >= from + frames;
-        },
-        kSlowMachine);
-  }
+  bool FramesPass(const std::string& file, uint32_t frames) { return test::ProbeFramesPass(root_ / "data", file, frames); }
   std::string Words(const PlayerAct& act) const {
     const size_t at = act.xdotool.find("MOVE(");
     if (at == std::string::npos) return act.xdotool;

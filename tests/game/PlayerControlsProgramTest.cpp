@@ -530,16 +530,7 @@ class PlayerControlsWindowTest : public ::testing::Test {
   std::optional<ProbeState> Probe() const { return test::ReadProbeState(root_ / "data", "CONTROLS.DAT"); }
   // Waits until the probe has lived `frames` frames more than now: what
   // the X server held for the game by then has reached the scripts.
-  bool FramesPass(uint32_t frames) {
-    const std::optional<ProbeState> now = Probe();
-    const uint32_t from = now ? now->number : 0;
-    return WaitFor(
-        [&] {
-          const std::optional<ProbeState> later = Probe();
-          return later && later->number >= from + frames;
-        },
-        kSlowMachine);
-  }
+  bool FramesPass(uint32_t frames) { return test::ProbeFramesPass(root_ / "data", "CONTROLS.DAT", frames); }
   // The act's xdotool words, its pointer move at the window's place.
   std::string Words(const PlayerAct& act) const {
     std::string words = act.xdotool;

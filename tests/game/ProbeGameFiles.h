@@ -52,6 +52,19 @@ inline std::optional<ProbeState> ReadProbeState(const std::filesystem::path& fol
   return std::nullopt;
 }
 
+// Waits until the probe has written `frames` frames more than it had
+// when asked (the number of its state file); false when it never does.
+inline bool ProbeFramesPass(const std::filesystem::path& folder, const std::string& name, uint32_t frames) {
+  const std::optional<ProbeState> now = ReadProbeState(folder, name);
+  const uint32_t from = now ? now->number : 0;
+  return WaitFor(
+      [&] {
+        const std::optional<ProbeState> later = ReadProbeState(folder, name);
+        return later && later->number >= from + frames;
+      },
+      kSlowMachine);
+}
+
 // The settings of a probe game: a window, the player's files in
 // "data/Saves" beside the game.
 inline AppSettings ProbeGameSettings() {
