@@ -28,11 +28,18 @@ function(orrivel_library name)
   set_property(GLOBAL APPEND PROPERTY ORRIVEL_LIBRARIES orrivel_${name})
 endfunction()
 
-# orrivel_tests(<name> [DEPS <targets>...])
+# orrivel_tests(<name> [DEPS <targets>...] [CASE_COST <n>])
 # Builds test_<name> from every .cpp of the current tests folder and registers
-# each GoogleTest case with CTest. Tests run with the folder as working folder.
+# its GoogleTest cases with CTest, one suite per program start (see
+# GroupedTestsAdd.cmake). CASE_COST weighs a case against the others (program
+# runs cost more than unit cases), so CTest starts the dear parts first. Tests
+# run with the folder as working folder.
+set(ORRIVEL_TEST_GROUP_SIZE 40 CACHE STRING "Most GoogleTest cases one program start runs")
 function(orrivel_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CASE_COST" "DEPS" ${ARGN})
+  if(NOT ARG_CASE_COST)
+    set(ARG_CASE_COST 1)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -44,10 +51,22 @@ function(orrivel_tests name)
   # tree was checked out (the compiler cache is shared between checkouts).
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
                                                   ${PROJECT_BINARY_DIR}/generated)
-  gtest_discover_tests(test_${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_groups.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>
+            -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D CTEST_FILE=${ctest_file}
+            -D GROUP_SIZE=${ORRIVEL_TEST_GROUP_SIZE} -D CASE_TIMEOUT=120 -D CASE_COST=${ARG_CASE_COST}
+            -P ${PROJECT_SOURCE_DIR}/cmake/GroupedTestsAdd.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${ctest_file}\")\n"
+    "  include(\"${ctest_file}\")\n"
+    "else()\n"
+    "  add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Every orrivel library defined so far, for benchmarks and fuzz targets.
