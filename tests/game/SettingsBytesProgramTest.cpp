@@ -47,6 +47,15 @@ class SettingsBytesProgramTest : public RunningGameTest {
     host.Space().Free(name);
     return result;
   }
+  // USER.CFG, written with the settings tool: a window, and boot byte n
+  // set to value.
+  void WriteBootByte(size_t n, int value) {
+    std::vector<uint8_t> user;
+    std::string error;
+    const std::string text = "window.0 = 2\nboot." + std::to_string(n) + " = " + std::to_string(value) + "\n";
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
+    Write("USER.CFG", user);
+  }
   // Native 9 as a script calls it: only when changed (or always), no list,
   // no window, sprite or text object, no gradient, the history.
   static void ApplyHistory(GameScriptHost& host, bool onlyWhenChanged) {
@@ -119,11 +128,7 @@ struct MoveCounter {
 TEST_F(SettingsBytesProgramTest, BootByteFourPassesOrDropsThePointersMoves) {
   for (const int byte : {1, 0}) {
     SCOPED_TRACE(byte);
-    std::vector<uint8_t> user;
-    std::string error;
-    const std::string text = "window.0 = 2\nboot.4 = " + std::to_string(byte) + "\n";
-    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
-    Write("USER.CFG", user);
+    WriteBootByte(4, byte);
     WriteScripts("scene MAIN\n  yield\n  yield\n  yield\n  yield\n  ret\n");
     GameApplication app;
     MoveCounter counter;
@@ -197,11 +202,7 @@ TEST_F(SettingsBytesProgramTest, BootByteZeroRunsTheScriptsInterpretedAsWithout)
   std::vector<std::vector<int32_t>> seen;
   for (const int byte : {0, 1}) {
     SCOPED_TRACE(byte);
-    std::vector<uint8_t> user;
-    std::string error;
-    const std::string text = "window.0 = 2\nboot.0 = " + std::to_string(byte) + "\n";
-    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
-    Write("USER.CFG", user);
+    WriteBootByte(0, byte);
     WriteScripts(kTranslationProbe);
     GameApplication app;
     app.framePump = [] { return 1; };
