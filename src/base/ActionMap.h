@@ -24,6 +24,10 @@ class ActionMap {
   // 0 added (even when the pair is bound already), 1 bad action or no
   // manager, 2 no such device.
   int32_t SetBinding(uint32_t action, int32_t device, uint8_t code);
+  // A further binding for the action: SetBinding, which already adds one
+  // beside those the action has (the scripts reach both, natives 552 and
+  // 553).
+  int32_t AddBinding(uint32_t action, int32_t device, uint8_t code) { return SetBinding(action, device, code); }
   // 0, 1 bad action, 2 no such device, 3 no such binding. A device number
   // >= 0 removes the first binding of that device and code; a negative one
   // every binding of the action.

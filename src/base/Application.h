@@ -49,6 +49,8 @@ struct MessageBoxRequestRecord {
   uint8_t result = 1;
 };
 
+class TimerList;
+
 class Application : public AppFramework, public MainWindowHost {
  public:
   Application();
@@ -156,6 +158,11 @@ class Application : public AppFramework, public MainWindowHost {
   // Whether the cursor is at the game point, as far as the screen can tell
   // points apart.
   bool IsCursorAt(int32_t x, int32_t y);
+  // Glides the cursor to the game point (x, y) over durationMs on the
+  // list, along the curve of the exponent, with the jump mode of a
+  // CursorMoveTask; a glide already running is stopped. 0 started, else
+  // CursorMoveTask::Start's code.
+  int WarpCursor(TimerList* list, int32_t x, int32_t y, uint32_t durationMs, double exponent, uint8_t jumpMode);
   // The main window's client area in desktop coordinates.
   void GetClientScreenRect(platform::Rect& out);
   // Over the main window when the window has a visible parent, else in the

@@ -48,6 +48,13 @@ class TimerList {
   virtual void PauseAll(int32_t typeId);
   virtual bool ResumeTask(uint32_t handle);
   virtual void ResumeAll(int32_t typeId);
+  // The same operations under the names the subsystems that stop and pause
+  // tasks use: by handle (the layer actions, transition effects and ducking),
+  // and by type id (natives 210, 212 and 214 and the music operations).
+  bool StopById(uint32_t handle) { return Stop(handle); }
+  void StopByType(int32_t typeId) { StopType(typeId); }
+  void PauseByType(int32_t typeId) { PauseAll(typeId); }
+  void ResumeByType(int32_t typeId) { ResumeAll(typeId); }
   // Steps every due task once; missed periods are dropped. now 0 reads the clock.
   virtual void Step(uint32_t now);
   // Steps every due task once per period it is behind. now 0 reads the clock.

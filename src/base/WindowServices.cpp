@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Application.h"
+#include "base/CursorMoveTask.h"
 #include "base/TickSource.h"
 #include "platform/Backend.h"
 
@@ -208,6 +209,11 @@ void Application::SetCursorClientPos(int32_t x, int32_t y) {
   bool inside = uint32_t(x) < gameWidth && uint32_t(y) < gameHeight;
   cursorX = inside ? x : -1;
   cursorY = inside ? y : -1;
+}
+
+int Application::WarpCursor(TimerList* list, int32_t x, int32_t y, uint32_t durationMs, double exponent,
+                            uint8_t jumpMode) {
+  return CursorMoveTask::Start(list, this, x, y, durationMs, exponent, jumpMode);
 }
 
 bool Application::IsCursorAt(int32_t x, int32_t y) {

@@ -1,6 +1,8 @@
 #include "base/WorkerThread.h"
 
+#include <cstdint>
 #include <system_error>
+#include <type_traits>
 
 #include "base/ScopedLock.h"
 #include "platform/ThreadId.h"
@@ -28,6 +30,18 @@ WorkerThread::~WorkerThread() {
 bool WorkerThread::HasThread() const {
   ScopedLock guard(lock_);
   return thread_.joinable();
+}
+
+uint64_t WorkerThread::GetThreadHandle() const {
+  ScopedLock guard(lock_);
+  if (!thread_.joinable()) return 0;
+  // The pthread handle: an integer or a pointer, depending on the C library.
+  const auto handle = const_cast<std::thread&>(thread_).native_handle();
+  if constexpr (std::is_pointer_v<decltype(handle)>) {
+    return uint64_t(reinterpret_cast<uintptr_t>(handle));
+  } else {
+    return uint64_t(handle);
+  }
 }
 
 int32_t WorkerThread::SetJob(const JobHandle& job) {

@@ -46,7 +46,13 @@ class WorkerThread {
   // 0 when the time-out passed, 1 when a stop was asked for.
   virtual int32_t Wait(uint32_t timeoutMs);
   virtual uint32_t GetThreadId() const { return threadId_.load(std::memory_order_acquire); }
+  // The system's handle of the thread; 0 when no thread runs (none was
+  // started, or it was joined).
+  virtual uint64_t GetThreadHandle() const;
   bool HasThread() const;
+  // CanContinue as a flag, as the bodies' loops read it: false once a stop
+  // was asked for.
+  bool ShouldContinue() const { return CanContinue() != 0; }
 
   const JobHandle& Job() const { return job_; }
 

@@ -16,7 +16,7 @@ void DetachFromSlot(TimedTask** slot) {
 
 int CreateLayerAction(DcpManager& registry, TimedTask** slot, std::string_view name, TimerList* timerList,
                       const ObjectArgument& target, const ObjectArguments& cells, bool lowPriorityOff) {
-  DcpObject* object = registry.GetObject(name);
+  DcpObject* object = registry.CreateByName(name);
   if (!object) return kActionUnknown;
   // A plug-in object that is not a timed layer action cannot be listed.
   auto* action = dynamic_cast<LayerAction*>(object);

@@ -88,7 +88,7 @@ bool TgsLayerSets::HolderRunning(const ActionHolder& holder) const { return Acti
 void TgsLayerSets::ReleaseActionSlot(ActionHolder& holder) {
   if (holder.Empty()) return;
   // Stopping through the list finishes the action in its end state.
-  if (environment_.timers) environment_.timers->Stop(holder.handle);
+  if (environment_.timers) environment_.timers->StopById(holder.handle);
   holder.Clear();
 }
 

@@ -176,7 +176,7 @@ int32_t TgsFrame::MoveCursorAndWait(int32_t x, int32_t y) {
   TimerList* list = environment_.systemTimers ? environment_.systemTimers() : nullptr;
   Application* app = CurrentApplication();
   if (list == nullptr || app == nullptr) return 0;
-  if (CursorMoveTask::Start(list, app, x, y, kCursorGlideMs, 0.0, CursorMoveTask::kJumpWhileActive) != 0) return 0;
+  if (app->WarpCursor(list, x, y, kCursorGlideMs, 0.0, CursorMoveTask::kJumpWhileActive) != 0) return 0;
   // The glide just started is the list's only running one; it clears the
   // slot when it ends.
   TimedTask* glide = nullptr;

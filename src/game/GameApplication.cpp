@@ -569,8 +569,10 @@ int GameApplication::BootScripts() {
     RemoveStaleTempFiles(folder, kSaveTempPrefix);
     scripts->SetSaveFolder(folder);
   }
-  // Boot byte 0 asks for the scripts translated to processor code; this
-  // machine only interprets them, so the byte is kept in USER.CFG unread.
+  // Boot byte 0 asks for the scripts translated to processor code. The
+  // machine answers that translation failed and interprets them; as with
+  // any failed translation, the run goes on without a word.
+  if (settings.blocks.boot[0] != 0) scripts->Machine().SetNativeMode(true);
   if (scripts->LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true) !=
       0) {
     ShowMessageBox(Text("スクリプト初期化ファイルのロードに失敗"), kIconStop);

@@ -33,7 +33,7 @@ int32_t StartCursorMoveTask(TimerList* list, Application* app, int32_t x, int32_
   if (app == nullptr) return 0;
   if (!force && app->IsCursorAt(x, y)) return 0;
   if (!app->isActive) return 0;
-  const int code = CursorMoveTask::Start(list, app, x, y, duration, 0.0, jumpMode);
+  const int code = app->WarpCursor(list, x, y, duration, 0.0, jumpMode);
   if (code != 0) return code;
   if (outHandle != nullptr) {
     // The glide just added is the list's only task of its type.

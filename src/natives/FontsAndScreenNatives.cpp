@@ -366,7 +366,7 @@ uint32_t NativeUnloadImageLoaderPlugins(NativeArgs& args) {
     if (id == -1) {
       m.UnloadPlugins();
     } else {
-      m.UnloadType(id);
+      m.UnloadPlugin(id);
     }
     return 0;
   });
@@ -618,7 +618,7 @@ void BindFontsAndScreenNatives(NativeBinder& binder) {
   binder.Bind(209, [&host](NativeArgs& args) { return NativeStopTask(host, args); });
   binder.Bind(210, [&host](NativeArgs& args) {
     return WithTasks(host, args, [](TimerList& l, uint32_t type) {
-      l.StopType(int32_t(type));
+      l.StopByType(int32_t(type));
       return 0;
     });
   });
@@ -627,7 +627,7 @@ void BindFontsAndScreenNatives(NativeBinder& binder) {
   });
   binder.Bind(212, [&host](NativeArgs& args) {
     return WithTasks(host, args, [](TimerList& l, uint32_t type) {
-      l.PauseAll(int32_t(type));
+      l.PauseByType(int32_t(type));
       return 0;
     });
   });
@@ -636,7 +636,7 @@ void BindFontsAndScreenNatives(NativeBinder& binder) {
   });
   binder.Bind(214, [&host](NativeArgs& args) {
     return WithTasks(host, args, [](TimerList& l, uint32_t type) {
-      l.ResumeAll(int32_t(type));
+      l.ResumeByType(int32_t(type));
       return 0;
     });
   });

@@ -134,8 +134,7 @@ void GameScriptHost::RegisterGameNatives() {
 
 int GameScriptHost::StartMainInterrupt(bool flag) {
   const int32_t number = saveSetup_.startNumber;
-  const int32_t call = flag ? number : -number;
-  ResetScripts(uint32_t(call));
+  CallScript(flag ? number : -number);
   // A frame wait that saw the interrupt's pump end took it for the
   // program closing; the restarted scripts run frames again.
   TextFrameSlot().closing = false;

@@ -4,6 +4,7 @@
 // device answers 0 and a missing map or array refuses as its own
 // operations do.
 #include <memory>
+#include <utility>
 
 #include "base/ActionMap.h"
 #include "base/Application.h"
@@ -215,15 +216,16 @@ void BindActionNatives(NativeBinder& binder) {
       return map.FindHeldAction(first, count);
     });
   });
-  // Setting and adding are one operation of the map: a further binding.
-  for (uint32_t number : {kSetActionBinding, kAddActionBinding}) {
-    binder.Bind(number, [](NativeArgs& args) -> uint32_t {
+  // Setting and adding both give the action a further binding.
+  for (const auto& [number, bind] : {std::pair{kSetActionBinding, &ActionMap::SetBinding},
+                                     std::pair{kAddActionBinding, &ActionMap::AddBinding}}) {
+    binder.Bind(number, [bind](NativeArgs& args) -> uint32_t {
       const uint32_t action = args.Cell(0);
       const int32_t device = args.Int(1);
       const uint8_t code = args.Byte(2);
       ActionMap* map = Actions();
       if (map == nullptr || args.Failed()) return 1;
-      return uint32_t(map->SetBinding(action, device, code));
+      return uint32_t((map->*bind)(action, device, code));
     });
   }
   binder.Bind(kChangeActionBinding, [](NativeArgs& args) -> uint32_t {

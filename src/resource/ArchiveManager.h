@@ -116,6 +116,11 @@ class ArchiveManager {
   virtual Archive* GetMountArchive(int32_t id, int32_t position) const;
   // 0 loose file, -1 a mounted archive holds it, 2 not found, 1 bad path.
   virtual int FindFileOrMember(std::string* fullPath, std::string_view name, platform::FileInfo* findData) const;
+  // FindFileOrMember under the name the sound and movie code use: any
+  // positive answer is "not found" to them.
+  int ResolvePath(std::string* fullPath, std::string_view name, platform::FileInfo* findData = nullptr) const {
+    return FindFileOrMember(fullPath, name, findData);
+  }
 
   virtual void RemoveDecoders(int32_t type);
   virtual void ClearDecoders() { decoders_.clear(); }

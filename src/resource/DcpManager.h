@@ -55,6 +55,16 @@ class DcpManager {
   virtual DcpObject* GetObject(std::string_view name);
   virtual DcpObject* CreateObjectV(std::string_view name, const ObjectArguments& arguments);
 
+  // The names the layer actions go by (an entry's category is its type,
+  // its creator its factory, its creator argument its index).
+  void RemoveCategory(std::uint8_t category) { RemoveByType(category); }
+  DcpGetObjectFunc FindCreator(std::string_view name, std::int32_t* argument) const {
+    return FindObject(name, argument);
+  }
+  // A new object of the name, not yet set up; null when no entry has the
+  // name or its creator makes nothing.
+  DcpObject* CreateByName(std::string_view name) { return GetObject(name); }
+
   CallbackAssistFunc FindCallbackAssist(std::string_view name) const;
   CallbackAssistFunc2 FindCallbackAssist2(std::string_view name) const;
 

@@ -63,6 +63,8 @@ class ImageLoaderManager {
   virtual void UnloadAll();
   // Every plug-in's records; the engine's own decoders stay.
   void UnloadPlugins();
+  // The loader of the id (its type), as the scripts unload one (native 204).
+  void UnloadPlugin(std::int32_t id) { UnloadType(id); }
   // Takes the decoder (one holder). 0, or 1 when the decoder is missing.
   virtual std::int32_t RegisterDecoder(PictureDecoder* decoder, std::vector<std::string> extensions,
                                        std::string typeString, std::int32_t type, GllProc assist,

@@ -61,6 +61,14 @@ class TcpManager {
   virtual TcpObject* GetObject(std::string_view name);
   virtual TcpObject* CreateObjectV(const ObjectArgument& first, std::string_view name, const ObjectArguments& rest);
 
+  // The names the transitions go by (an entry's creator is its factory,
+  // its creator argument its index): the look-up that runs the
+  // initialiser at the first use, and creation with set-up on the target.
+  TcpGetObjectFunc FindCreator(std::string_view name, std::int32_t* argument) { return FindObject(name, argument); }
+  TcpObject* CreateV(const ObjectArgument& target, std::string_view name, const ObjectArguments& rest) {
+    return CreateObjectV(target, name, rest);
+  }
+
   const std::vector<TcpObjectRecord>& Records() const { return records_; }
   const PluginModuleTable& Modules() const { return modules_; }
 

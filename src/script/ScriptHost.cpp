@@ -8,12 +8,9 @@ ScriptHost::ScriptHost(ScriptRequestState* state, uint32_t addressSpaceLimit)
     : ScriptContext(addressSpaceLimit), state_(state ? state : &ScriptRequestState::Global()) {
   state_->request = ScriptRequest::kNone;
   state_->callDepth = 0;
-  RegisterNative([this](NativeArgs& args) { return RequestScene(args, ScriptRequest::kCall); });
-  RegisterNative([this](NativeArgs& args) { return RequestScene(args, ScriptRequest::kJump); });
-  RegisterNative([this](NativeArgs&) {
-    state_->request = ScriptRequest::kEnd;
-    return 0u;
-  });
+  RegisterNative([this](NativeArgs& args) { return NativeCall(args); });
+  RegisterNative([this](NativeArgs& args) { return NativeJump(args); });
+  RegisterNative([this](NativeArgs& args) { return NativeEnd(args); });
   bootFlag_ = AddOwnedExternalVariable("ScriptBootFlg");
   appProc_ = AddOwnedExternalVariable("retAppProc");
 }
@@ -21,6 +18,11 @@ ScriptHost::ScriptHost(ScriptRequestState* state, uint32_t addressSpaceLimit)
 ScriptHost::~ScriptHost() {
   // The AutoSave variables and voice settings outlive the run.
   if (!variableFileName_.empty()) SaveVariableFile(nullptr);
+}
+
+uint32_t ScriptHost::NativeEnd(NativeArgs&) {
+  state_->request = ScriptRequest::kEnd;
+  return 0;
 }
 
 uint32_t ScriptHost::RequestScene(NativeArgs& args, ScriptRequest request) {

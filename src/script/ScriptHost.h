@@ -45,6 +45,18 @@ class ScriptHost : public ScriptContext {
   // Drops every scene module (the library stays), empties the stack and
   // stores bootFlag in "ScriptBootFlg". The caller then loads a scene.
   void ResetScripts(uint32_t bootFlag);
+  // Starts the scripts again for the call the number names: ResetScripts
+  // with the number as the boot flag (a negative one as its 32-bit form).
+  // The caller then loads the scene, as after ResetScripts.
+  void CallScript(int32_t number) { ResetScripts(uint32_t(number)); }
+
+  // Natives 0, 1 and 2: ask the next step to call or jump to the scene named
+  // by the text at the address in cell 0, or to end the scripts. Each
+  // answers 0; a name that is not a readable text (or longer than the
+  // pending-scene buffer holds) asks for nothing.
+  uint32_t NativeCall(NativeArgs& args) { return RequestScene(args, ScriptRequest::kCall); }
+  uint32_t NativeJump(NativeArgs& args) { return RequestScene(args, ScriptRequest::kJump); }
+  uint32_t NativeEnd(NativeArgs& args);
 
   // Keeps a copy of the variable file name; false when name is null.
   bool SetVariableFileName(const char* name);

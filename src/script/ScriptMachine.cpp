@@ -100,6 +100,8 @@ int ScriptMachine::Execute() {
   return budget_ ? Run<true, false>() : Run<false, false>();
 }
 
+int ScriptMachine::SetNativeMode(bool on) { return on ? kNativeModeTranslationFailed : kNativeModeDone; }
+
 // The inner loop keeps the program counter, stack pointer and a view of the
 // arena in locals. The view is refreshed after each native call, the only
 // place where the arena can grow during a run.

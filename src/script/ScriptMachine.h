@@ -70,6 +70,18 @@ class ScriptMachine {
   int Execute();
   void SetInstructionBudget(uint64_t instructions) { budget_ = instructions; }
 
+  // Results of SetNativeMode.
+  static constexpr int kNativeModeDone = 0;
+  static constexpr int kNativeModeNoMemory = 1;
+  static constexpr int kNativeModeTranslationFailed = 2;
+  // Asks for the code to be translated to processor code. This machine only
+  // interprets: turning it on answers kNativeModeTranslationFailed and the
+  // machine keeps interpreting, which runs every script alike; off gives
+  // kNativeModeDone.
+  int SetNativeMode(bool on);
+  // Whether translated code runs; never, as nothing is translated.
+  bool NativeMode() const { return false; }
+
   uint32_t StackPointer() const { return sp_; }
   void SetStackPointer(uint32_t sp) { sp_ = sp; }
   uint32_t StackBase() const { return stackBase_; }

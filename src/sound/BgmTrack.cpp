@@ -23,7 +23,7 @@ bool GameHasFile(const std::string& name) {
   const ArchiveManager* archives = GetArchiveManager();
   if (archives == nullptr) return false;
   std::string fullPath;
-  const int found = archives->FindFileOrMember(&fullPath, name, nullptr);
+  const int found = archives->ResolvePath(&fullPath, name, nullptr);
   return found == 0 || found == -1;
 }
 

@@ -89,7 +89,7 @@ int32_t BufferSound::OpenFile(const char* fileName, int32_t mode) {
   ArchiveManager* archives = GetArchiveManager();
   std::string fullPath;
   if (!archives) return kBufferOpenNoFile;
-  const int found = archives->FindFileOrMember(&fullPath, fileName, nullptr);
+  const int found = archives->ResolvePath(&fullPath, fileName, nullptr);
   if (found != 0 && found != -1) return kBufferOpenNoFile;
   if (!fileName_.empty() && fileName_ == fullPath) return kBufferOpenOk;
   Close();

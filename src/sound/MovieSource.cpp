@@ -43,7 +43,7 @@ int32_t MovieKindForFileName(const std::string& fileName) {
 int32_t ResolveMovieSource(ArchiveManager& archives, const char* fileName, MovieSource* out) {
   *out = MovieSource{};
   std::string fullPath;
-  const int found = archives.FindFileOrMember(&fullPath, fileName, nullptr);
+  const int found = archives.ResolvePath(&fullPath, fileName, nullptr);
   if (found > 0) return 4;
   if (found == 0) {
     // The library opens loose files itself, by their host name.

@@ -41,6 +41,7 @@ class SoundDevice {
   static constexpr uint32_t kGuardRate = 8000;
   static constexpr uint8_t kSilence8Bit = 0x80;
   static constexpr uint8_t kDefaultThreadPriority = 2;
+  static constexpr uint8_t kHighestThreadPriority = 4;
 
   SoundDevice();
   virtual ~SoundDevice();
@@ -62,9 +63,12 @@ class SoundDevice {
   bool ComReady() const { return comReady_; }
   void* Window() const { return window_; }
   int32_t CooperativeLevel() const { return cooperativeLevel_; }
-  // 0 lowest .. 4 highest, the priority of the refill threads. Nothing
-  // raises or lowers it: they run at normal priority (2).
-  uint8_t ThreadPriority() const { return threadPriority_; }
+  // 0 lowest .. 4 highest, the priority the refill threads take when they
+  // start; 2, normal, leaves them as they are. Nothing in the game sets it
+  // (no settings byte or native names it), so they run at normal priority.
+  // A stored value beyond 4 reads as 2.
+  uint8_t ThreadPriority() const;
+  void SetThreadPriority(uint8_t priority) { threadPriority_ = priority; }
 
   // The maker of the audio device (by default the run's device; tests make
   // virtual devices with injected failures, or none). Null restores it.
@@ -76,7 +80,7 @@ class SoundDevice {
   bool comReady_ = false;
   bool getPosition2_ = false;
   bool softwareMixing_ = false;
-  const uint8_t threadPriority_ = kDefaultThreadPriority;
+  uint8_t threadPriority_ = kDefaultThreadPriority;
   std::unique_ptr<platform::AudioDevice> device_;
   void* window_ = nullptr;
   int32_t cooperativeLevel_ = platform::kCooperativeNone;

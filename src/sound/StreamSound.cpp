@@ -465,7 +465,7 @@ uint32_t StreamSound::SleepMs() {
 }
 
 bool StreamSound::WaitForPass() {
-  if (!thread_.CanContinue()) return false;
+  if (!thread_.ShouldContinue()) return false;
   if (notify_) {
     event_.Wait(Event::kInfinite);
   } else {
@@ -477,7 +477,7 @@ bool StreamSound::WaitForPass() {
       event_.Wait(ms);
     }
   }
-  return thread_.CanContinue() != 0;
+  return thread_.ShouldContinue();
 }
 
 int32_t StreamSound::FillLooping(SoundDecoder* decoder) {
@@ -522,7 +522,7 @@ void StreamSound::RunSingle() {
     ended = !loop_ && first_->IsEnd();
     total = first_->GetTotalBytes();
   }
-  while (thread_.CanContinue()) {
+  while (thread_.ShouldContinue()) {
     ScopedLock guard(lock_);
     CountPlayed();
     // While the file repeats, the position wraps with it.
@@ -542,7 +542,7 @@ void StreamSound::RunIntroLoop() {
   }
   bool inIntro = true;
   bool ended = false;
-  while (thread_.CanContinue()) {
+  while (thread_.ShouldContinue()) {
     ScopedLock guard(lock_);
     CountPlayed();
     if (inIntro && playedBytes_ < firstTotal) {

@@ -118,7 +118,7 @@ int32_t TransitionEffectHolder::CompleteIfAccepted(uint32_t handle) {
 
 int32_t TransitionEffectHolder::Cancel(uint32_t handle) {
   if (list_ == nullptr) return 1;
-  if (Find(handle) != nullptr) list_->Stop(handle);
+  if (Find(handle) != nullptr) list_->StopById(handle);
   return 0;
 }
 

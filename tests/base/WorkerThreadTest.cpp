@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "platform/ThreadId.h"
@@ -15,11 +18,13 @@ class LoopingThread : public WorkerThread {
  public:
   ~LoopingThread() override { Join(); }
   void Run() override {
+    self = uint64_t(pthread_self());
     ++runs;
     while (Wait(1) == 0) {
     }
     ++ends;
   }
+  std::atomic<uint64_t> self{0};
   std::atomic<int> runs{0};
   std::atomic<int> ends{0};
 };
@@ -28,10 +33,15 @@ TEST(WorkerThread, StartRunsTheBodyAndJoinEndsIt) {
   LoopingThread thread;
   EXPECT_EQ(thread.Join(), 0);  // nothing to join yet
   EXPECT_EQ(thread.GetThreadId(), WorkerThread::kNoThread);
+  EXPECT_EQ(thread.GetThreadHandle(), 0u);
   ASSERT_EQ(thread.Start(), 0);
   EXPECT_TRUE(thread.IsRunning());  // the handshake waited for it
   EXPECT_TRUE(thread.HasThread());
   EXPECT_EQ(thread.CanContinue(), 1);
+  EXPECT_TRUE(thread.ShouldContinue());
+  // The handle names the thread the body runs on.
+  while (thread.self.load() == 0) std::this_thread::yield();
+  EXPECT_EQ(thread.GetThreadHandle(), thread.self.load());
   const uint32_t first = thread.GetThreadId();
   EXPECT_NE(first, WorkerThread::kNoThread);
   EXPECT_NE(first, platform::CurrentThreadId());
@@ -47,7 +57,9 @@ TEST(WorkerThread, StartRunsTheBodyAndJoinEndsIt) {
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_FALSE(thread.HasThread());
   EXPECT_EQ(thread.CanContinue(), 0);
+  EXPECT_FALSE(thread.ShouldContinue());
   EXPECT_EQ(thread.GetThreadId(), WorkerThread::kNoThread);
+  EXPECT_EQ(thread.GetThreadHandle(), 0u);
   EXPECT_EQ(thread.Wait(0), 1);  // the stop stays signalled after the end
 }
 

@@ -185,5 +185,74 @@ TEST_F(TransitionNativesProgramTest, EveryModeDrawsAndEveryEffectOfNoDurationEnd
   }
 }
 
+// A script pauses, resumes and stops the game's tasks by their type
+// (natives 212, 214 and 210), here transition effects (type 11000): a
+// short effect paused by its type outlives its time and ends once every
+// task is resumed; a pause or stop of another type leaves an effect
+// running; a long effect stopped by its type leaves the list at the next
+// step.
+TEST_F(TransitionNativesProgramTest, ScriptsPauseResumeAndStopTheGamesTasksByType) {
+  std::string wait;
+  for (int i = 0; i < 40; ++i) wait += "  yield\n";
+  const std::string scripts = R"(
+vars
+  int from = 0
+  int onto = 0
+  int task = 0
+  int result = 0
+  int pausedAlive = -7
+  int resumedAlive = -7
+  int otherPausedAlive = -7
+  int otherStoppedAlive = -7
+  int stoppedAlive = -7
+scene MAIN
+  native !NativeCreateSurface @size $from
+  native !NativeCreateSurface @size $onto
+  mov $onto @short+8
+  mov $from @short+12
+  mov $onto @long+8
+  mov $from @long+12
+  native !NativeStartTransitionEffect @short $task
+  native !NativePauseTasksOfType @effects $result
+)" + wait + R"(
+  native !NativeTaskExists $task $pausedAlive
+  native !NativeResumeTasksOfType @every $result
+)" + wait + R"(
+  native !NativeTaskExists $task $resumedAlive
+  native !NativeStartTransitionEffect @short $task
+  native !NativePauseTasksOfType @other $result
+)" + wait + R"(
+  native !NativeTaskExists $task $otherPausedAlive
+  native !NativeStartTransitionEffect @long $task
+  native !NativeStopTasksOfType @other $result
+  yield
+  yield
+  native !NativeTaskExists $task $otherStoppedAlive
+  native !NativeStopTasksOfType @effects $result
+  yield
+  yield
+  native !NativeTaskExists $task $stoppedAlive
+  ret
+data
+size:    word 64 48 32 0
+short:   word 0 50 0 0 65535 0 0 65535 0 0 0 0
+long:    word 0 60000 0 0 65535 0 0 65535 0 0 0 0
+effects: word 11000
+other:   word 11001
+every:   word -1
+)";
+  WriteScripts(scripts.c_str());
+  testing::ProgramObjects program;
+  GameApplication app;
+  RunToEnd(app);
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 9u);
+  EXPECT_EQ(values[4], 1) << "paused by its type, it outlives its time";
+  EXPECT_EQ(values[5], 0) << "resumed with every task, it ends";
+  EXPECT_EQ(values[6], 0) << "a pause of another type leaves it running to its end";
+  EXPECT_EQ(values[7], 1) << "a stop of another type leaves it listed";
+  EXPECT_EQ(values[8], 0) << "stopped by its type, it leaves the list";
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -32,7 +32,8 @@ namespace {
 // held and the lowest newly pressed (natives 551 and 550 over actions
 // 0-19), button 0 (code 4) newly pressed and held (591, 592), the stick up
 // (code 0) and right (code 3) held. First it binds action 7 to button 2
-// (device 2, code 6) and keeps the binding's answer.
+// (device 2, code 6) and adds a binding of action 9 to button 7 (code 11,
+// native 553), and keeps both answers.
 constexpr const char* kJoystickProbe = R"(
 vars
   int result = 0
@@ -44,8 +45,10 @@ vars
   int up = -7
   int right = -7
   int bound = -7
+  int added = -7
 scene MAIN
   native !SetActionBinding @bind7 $bound
+  native !AddActionBinding @add9 $added
 loop:
   native !GetJoystickValue @none $buttons
   native !FindHeldAction @range $held
@@ -60,12 +63,13 @@ data
 none:       word 0
 range:      word 0 19
 bind7:      word 7 2 6
+add9:       word 9 2 11
 button0:    word 4
 stickUp:    word 0
 stickRight: word 3
 )";
 
-enum Variable : size_t { kButtons = 1, kHeld, kPressed, kButtonPressed, kButtonDown, kUp, kRight, kBound };
+enum Variable : size_t { kButtons = 1, kHeld, kPressed, kButtonPressed, kButtonDown, kUp, kRight, kBound, kAdded };
 
 // An 8-button stick over 0..65535: thresholds 21845 and 43690.
 platform::JoystickCaps EightButtonStick() {
@@ -148,6 +152,7 @@ TEST_F(JoystickProgramTest, TheScriptsSeeTheStickAndButtonsThroughTheNativesAndT
        -1, 1, 0, 0, -1, 1},
       {"button 1, the player's decide", [](auto& in) { in.SetJoystickButtons(0, 2); }, 4, 0, 0, 0, 4, 0},
       {"button 2, bound by the scripts", [](auto& in) { in.SetJoystickButtons(0, 4); }, 7, 0, 0, 0, 7, 0},
+      {"button 7, added by the scripts", [](auto& in) { in.SetJoystickButtons(0, 0x80); }, 9, 0, 0, 0, 9, 0},
       {"buttons 0 and 2 on a failing read",
        [](auto& in) {
          in.SetJoystickButtons(0, 5);
@@ -177,9 +182,10 @@ TEST_F(JoystickProgramTest, TheScriptsSeeTheStickAndButtonsThroughTheNativesAndT
     const size_t first = kFramesPerMove * (i + 1) + 1;
     const size_t last = first + kFramesPerMove - 1;
     const std::vector<int32_t>& end = trace[last];
-    ASSERT_GT(end.size(), kBound);
+    ASSERT_GT(end.size(), kAdded);
     EXPECT_EQ(end[kButtons], 8);
     EXPECT_EQ(end[kBound], 0);
+    EXPECT_EQ(end[kAdded], 0);
     EXPECT_EQ(end[kHeld], moves[i].held);
     EXPECT_EQ(end[kButtonDown], moves[i].buttonDown);
     EXPECT_EQ(end[kUp], moves[i].up);
@@ -239,9 +245,10 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     Play(app, acts);
     ASSERT_GE(trace.size(), acts.size());
     const std::vector<int32_t>& end = trace.back();
-    ASSERT_GT(end.size(), kBound);
+    ASSERT_GT(end.size(), kAdded);
     EXPECT_EQ(end[kButtons], c.buttons);
     EXPECT_EQ(end[kBound], c.bound);
+    EXPECT_EQ(end[kAdded], c.bound) << "adding answers as binding does";
     EXPECT_EQ(end[kHeld], c.held);
     EXPECT_EQ(end[kUp], c.held == 0 ? 1 : 0);
   }

@@ -47,6 +47,15 @@ class SettingsBytesProgramTest : public RunningGameTest {
     host.Space().Free(name);
     return result;
   }
+  // USER.CFG, written with the settings tool: a window, and boot byte n
+  // set to value.
+  void WriteBootByte(size_t n, int value) {
+    std::vector<uint8_t> user;
+    std::string error;
+    const std::string text = "window.0 = 2\nboot." + std::to_string(n) + " = " + std::to_string(value) + "\n";
+    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
+    Write("USER.CFG", user);
+  }
   // Native 9 as a script calls it: only when changed (or always), no list,
   // no window, sprite or text object, no gradient, the history.
   static void ApplyHistory(GameScriptHost& host, bool onlyWhenChanged) {
@@ -119,11 +128,7 @@ struct MoveCounter {
 TEST_F(SettingsBytesProgramTest, BootByteFourPassesOrDropsThePointersMoves) {
   for (const int byte : {1, 0}) {
     SCOPED_TRACE(byte);
-    std::vector<uint8_t> user;
-    std::string error;
-    const std::string text = "window.0 = 2\nboot.4 = " + std::to_string(byte) + "\n";
-    ASSERT_TRUE(tools::BuildSettingsFile(tools::SettingsFileKind::UserConfig, text, &user, &error)) << error;
-    Write("USER.CFG", user);
+    WriteBootByte(4, byte);
     WriteScripts("scene MAIN\n  yield\n  yield\n  yield\n  yield\n  ret\n");
     GameApplication app;
     MoveCounter counter;
@@ -141,6 +146,74 @@ TEST_F(SettingsBytesProgramTest, BootByteFourPassesOrDropsThePointersMoves) {
     EXPECT_EQ(counter.moves, byte != 0 ? 3 : 0);
     EXPECT_EQ(app.keepSystemCursor, byte != 0);
   }
+}
+
+// MAIN doubles $value through the library (whose code writes its own
+// operands), calls SUB, which adds one to it, and jumps to END, which marks
+// $atEnd and ends the scripts with native 2; what follows the end is never
+// reached.
+constexpr const char* kTranslationProbe = R"(
+vars
+  int value = 21
+  int inSub = 0
+  int atEnd = 0
+library
+twice:
+  mov $value @twiceAdd.1
+  mov $value @twiceAdd.2
+twiceAdd:
+  add 0 0 $value
+  ret
+scene MAIN
+  call lib:twice
+  native !0 @callSub @scratch
+  yield
+  native !1 @jumpEnd @scratch
+  ret
+data
+scratch: word 0
+callSub: word @subName
+jumpEnd: word @endName
+subName: string "SUB"
+endName: string "END"
+scene SUB
+  mov $value @addOne.1
+addOne:
+  add 0 1 $value
+  set 1 $inSub
+  yield
+  ret
+scene END
+  set 7 $atEnd
+  native !2 @scratch @scratch
+  yield
+  set 99 $atEnd
+  ret
+data
+scratch: word 0
+)";
+
+// Boot byte 0 asks for the scripts translated to processor code. The
+// program answers that translation failed and runs them interpreted: set,
+// the scripts call, jump, compute through their own operands and end as
+// with the byte clear, no message is shown, and the player's byte stays as
+// it was for the next start.
+TEST_F(SettingsBytesProgramTest, BootByteZeroRunsTheScriptsInterpretedAsWithout) {
+  std::vector<std::vector<int32_t>> seen;
+  for (const int byte : {0, 1}) {
+    SCOPED_TRACE(byte);
+    WriteBootByte(0, byte);
+    WriteScripts(kTranslationProbe);
+    GameApplication app;
+    app.framePump = [] { return 1; };
+    RunToEnd(app);
+    EXPECT_EQ(app.scriptResult, ScriptHost::kStepEnded);
+    EXPECT_EQ(app.settings.blocks.boot[0], byte);
+    EXPECT_TRUE(dialogs_.Texts().empty());
+    seen.push_back(Variables(app));
+  }
+  EXPECT_EQ(seen[0], (std::vector<int32_t>{43, 1, 7}));
+  EXPECT_EQ(seen[1], seen[0]);
 }
 
 }  // namespace

@@ -51,6 +51,19 @@ TEST(DcpManagerTest, RegistersBuiltInsAndFindsTheFirstOfEqualNames) {
   EXPECT_EQ(registry.FindObject("BG_ZOOM", &index), nullptr);
   EXPECT_EQ(registry.FindObject("bg_zoo", &index), nullptr);
   EXPECT_EQ(registry.FindCallbackAssist("nothing"), nullptr);
+  // The layer actions' names for the look-up: the creator and its argument.
+  index = -1;
+  EXPECT_EQ(registry.FindCreator("bg_zoom", &index), &MakeBuiltIn);
+  EXPECT_EQ(index, 10);
+  EXPECT_EQ(registry.FindCreator("BG_ZOOM", &index), nullptr);
+
+  // Made by name with the entry's argument, not yet set up.
+  DcpObject* made = registry.CreateByName("bg_blur");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(static_cast<BuiltInAction*>(made)->index_, 30);
+  EXPECT_EQ(static_cast<BuiltInAction*>(made)->firstCell_, 0);
+  made->Release();
+  EXPECT_EQ(registry.CreateByName("bg_zoo"), nullptr);
 
   DcpObject* object = registry.CreateObject("bg_blur", {5});
   ASSERT_NE(object, nullptr);
@@ -134,8 +147,8 @@ TEST(DcpManagerTest, RemoveByTypeFreesALibraryWithItsLastRecord) {
   DcpObject* object = registry.CreateObject("plug_wave", {0});
   ASSERT_NE(object, nullptr);
   object->Release();
-  // Type 7 takes the last two: the library goes with them.
-  registry.RemoveByType(7);
+  // Category 7 takes the last two: the library goes with them.
+  registry.RemoveCategory(7);
   EXPECT_TRUE(registry.Records().empty());
   EXPECT_EQ(registry.Modules().Count(), 0u);
   EXPECT_EQ(registry.FindObject("plug_wave", nullptr), nullptr);

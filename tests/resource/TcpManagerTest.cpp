@@ -49,6 +49,10 @@ TEST_F(TcpManagerTest, InitialiserRunsOnceAtTheFirstLookUpOfItsEntry) {
   EXPECT_EQ(registry.FindObject("cross", &index), &MakeBuiltIn);
   EXPECT_EQ(index, 4);
   EXPECT_EQ(registry.FindObject("cross", &index), &MakeBuiltIn);
+  index = 0;
+  EXPECT_EQ(registry.FindCreator("cross", &index), &MakeBuiltIn);
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(registry.FindCreator("Cross", &index), nullptr);
   TcpObject* object = registry.CreateObject(77, "cross", {1, 2, 3});
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(static_cast<BuiltInTransition*>(object)->first_, 77);

@@ -330,5 +330,21 @@ TEST(ScriptMachineTest, BudgetPausesALoopAndNativesMayGrowTheArena) {
   EXPECT_EQ(f.machine.InstructionCount(), 200u);
 }
 
+// Translation to processor code is refused as failed; the machine goes on
+// interpreting, so code run after the request gives what it gave before.
+TEST(ScriptMachineTest, NativeModeIsRefusedAsFailedTranslationAndTheCodeStillRuns) {
+  MachineFixture f;
+  EXPECT_EQ(f.machine.SetNativeMode(true), ScriptMachine::kNativeModeTranslationFailed);
+  EXPECT_FALSE(f.machine.NativeMode());
+  // D0 <- 7 + 5, yield, D1 <- D0 * 3 (through the next operand), yield.
+  f.Code({13, 7, 5, f.data, 0, 32, f.data, f.code + 4 * 9, 15, 0, 3, f.data + 4, 0});
+  EXPECT_EQ(f.machine.RunAt(f.code), ScriptMachine::kYielded);
+  EXPECT_EQ(f.Data(0), 12u);
+  EXPECT_EQ(f.machine.Execute(), ScriptMachine::kYielded);
+  EXPECT_EQ(f.Data(1), 36u);
+  EXPECT_EQ(f.machine.SetNativeMode(false), ScriptMachine::kNativeModeDone);
+  EXPECT_FALSE(f.machine.NativeMode());
+}
+
 }  // namespace
 }  // namespace orrivel

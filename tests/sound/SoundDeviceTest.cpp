@@ -147,6 +147,23 @@ TEST_F(SoundDeviceTest, GuardBufferCanBeStartedFromSeveralThreadsWhileTheMixerRu
   for (auto& thread : threads) thread.join();
 }
 
+// The refill threads' priority: normal until set; the steps up to the highest
+// read back as set, and a value past it (a stored byte nothing
+// checked) reads as normal rather than raising the threads.
+TEST_F(SoundDeviceTest, ThreadPriorityReadsBackInRangeAndNormalBeyondIt) {
+  SoundDevice sound;
+  EXPECT_EQ(sound.ThreadPriority(), SoundDevice::kDefaultThreadPriority);
+  const struct {
+    uint8_t set;
+    uint8_t read;
+  } cases[] = {{0, 0}, {3, 3}, {4, 4}, {5, 2}, {255, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.set));
+    sound.SetThreadPriority(c.set);
+    EXPECT_EQ(sound.ThreadPriority(), c.read);
+  }
+}
+
 TEST_F(SoundDeviceTest, DeviceListNamesTheDefaultOutputFirstWithoutIdentifier) {
   platform::SetHeadlessAudioDevices({{"Built-in Audio", "pulseaudio"}});
   EXPECT_EQ(EnumSoundDevices(), 0);
