@@ -318,7 +318,7 @@ void CanvasDrawObject::DrawOverlayInto(Surface* work, const Rect& band) {
   if (!prepared_ || !canvas_ || canvas_->OverlayHidden() || !overlay_) return;
   for (SpriteList::Node* node = overlay_->Tail(); node != nullptr; node = node->prev) {
     Drawable* d = node->drawable;
-    if (d != nullptr && d->IsVisible() && d->GetOpacity() != 0) d->Draw(work, band);
+    if (d != nullptr && d->IsVisible() && d->GetOpacity() != 0) d->DrawClipped(work, band);
   }
 }
 
