@@ -52,7 +52,7 @@ struct Pictures {
         d[x] = 0xFF000000u | rng();
       }
     }
-    platform::SoftSurface* blits = blitSource->GetDisplaySurface();
+    platform::SoftSurface* blits = blitSource->GetDirectDrawSurface();
     platform::SurfaceLock lock;
     blits->Lock(nullptr, &lock);
     for (int32_t y = 0; y < kHeight; ++y)

@@ -21,15 +21,15 @@ int D3DColorBox::Create(int32_t width, int32_t height, uint32_t argb, int32_t x,
 
 void D3DColorBox::Place() { PlaceBoxCorners(vertices_.data(), x_, y_, DisplayWidth(), DisplayHeight()); }
 
-void D3DColorBox::SetRect(const Rect& rect) { SetSizeAndPosition(rect.Width(), rect.Height(), rect.left, rect.top); }
+void D3DColorBox::SetRect(const Rect& rect) { SetBoxSizeAndPosition(rect.Width(), rect.Height(), rect.left, rect.top); }
 
-void D3DColorBox::SetSize(int32_t width, int32_t height) {
+void D3DColorBox::SetBoxSize(int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
   Place();
 }
 
-void D3DColorBox::SetSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y) {
+void D3DColorBox::SetBoxSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y) {
   width_ = width;
   height_ = height;
   SetPosition(x, y);

@@ -20,8 +20,14 @@ class D3DColorBox : public D3DShape {
   int Create(int32_t width, int32_t height, uint32_t argb, int32_t x, int32_t y);
   // Position and display size from a rectangle.
   void SetRect(const Rect& rect);
-  void SetSize(int32_t width, int32_t height) override;
-  void SetSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y) override;
+  // The display size (0: the created size), the position kept.
+  void SetBoxSize(int32_t width, int32_t height);
+  void SetBoxSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y);
+  // A scene object's size is the box's display size.
+  void SetSize(int32_t width, int32_t height) override { SetBoxSize(width, height); }
+  void SetSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y) override {
+    SetBoxSizeAndPosition(width, height, x, y);
+  }
   // Rebuilds the corners, then turns them by angle (512ths of a turn)
   // about the anchor of the mode (see AnchorOffset).
   void SetAnchor(int32_t angle, uint32_t mode);

@@ -33,7 +33,7 @@ void D3DImage::TakeImage(Image* image, const Rect* source, int32_t x, int32_t y)
 }
 
 int D3DImage::Create(Image* image, const Rect* source, int32_t x, int32_t y) {
-  if (image == nullptr || image->GetDisplaySurface() == nullptr) return 1;
+  if (image == nullptr || image->GetDirectDrawSurface() == nullptr) return 1;
   TakeImage(image, source, x, y);
   return 0;
 }
@@ -57,7 +57,7 @@ bool D3DImage::GetBounds(Rect* out) const {
 
 bool D3DImage::HitTest(int32_t x, int32_t y, uint8_t precise) {
   Rect bounds;
-  if (image_ == nullptr || image_->GetDisplaySurface() == nullptr || !GetBounds(&bounds)) return false;
+  if (image_ == nullptr || image_->GetDirectDrawSurface() == nullptr || !GetBounds(&bounds)) return false;
   if (x < bounds.left || y < bounds.top || x >= bounds.right || y >= bounds.bottom) return false;
   const uint32_t key = image_->GetColorKey();
   if (!precise || image_->GetKind() != kImageKindSurfaceImage || key == kNoColorKey) return true;
@@ -66,7 +66,7 @@ bool D3DImage::HitTest(int32_t x, int32_t y, uint8_t precise) {
   if (width_ != 0) px = px * source_.Width() / width_;
   if (height_ != 0) py = py * source_.Height() / height_;
   uint32_t pixel = 0;
-  if (!ReadRawPixel(image_->GetDisplaySurface(), int32_t(px + source_.left), int32_t(py + source_.top),
+  if (!ReadRawPixel(image_->GetDirectDrawSurface(), int32_t(px + source_.left), int32_t(py + source_.top),
                     &pixel)) {
     return true;
   }
@@ -81,7 +81,7 @@ int D3DImage::Draw(int32_t, int32_t, D3DDevice* device) {
 int D3DImage::DrawImage(D3DDevice* device) {
   platform::SoftSurface* target =
       device != nullptr && device->RenderDevice() != nullptr ? device->RenderDevice()->Target() : nullptr;
-  platform::SoftSurface* surface = image_ != nullptr ? image_->GetDisplaySurface() : nullptr;
+  platform::SoftSurface* surface = image_ != nullptr ? image_->GetDirectDrawSurface() : nullptr;
   if (target == nullptr || surface == nullptr) return kDrawNoTarget;
   const Rect clip{0, 0, target->Width(), target->Height()};
   Rect moved{source_.left + offsetX_, source_.top + offsetY_, source_.right + offsetX_,

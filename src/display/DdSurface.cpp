@@ -139,7 +139,7 @@ int DdSurface::Upload() {
   font->GetRotatedBounds(&bounds, left, top, size.width, size.height);
   int r = Create(bounds.Width(), bounds.Height(), 0, nullptr);
   if (r != 0) return r;
-  r = kind == kFontKindDevice ? DrawDeviceText(font, GetWidth(), GetHeight(), bounds.left, bounds.top)
+  r = kind == kFontKindDevice ? DrawGdiText(font, GetWidth(), GetHeight(), bounds.left, bounds.top)
                               : DrawOutlineText(font, GetWidth(), GetHeight(), bounds.left, bounds.top);
   if (r != 0) {
     Release();
@@ -172,7 +172,7 @@ int DdSurface::DrawThroughMemoryImage(Font* font, int32_t width, int32_t height,
   return BlitFromMemory(&memory, width, height);
 }
 
-int DdSurface::DrawDeviceText(Font* font, int32_t width, int32_t height, int32_t x, int32_t y) {
+int DdSurface::DrawGdiText(Font* font, int32_t width, int32_t height, int32_t x, int32_t y) {
   const uint8_t red = font->backgroundRed;
   const uint8_t green = font->backgroundGreen;
   const uint8_t blue = font->backgroundBlue;

@@ -65,7 +65,7 @@ class DdSurface : public SurfaceImage {
   Font* GetFont() const { return font_.Get(); }
 
  private:
-  int DrawDeviceText(Font* font, int32_t width, int32_t height, int32_t x, int32_t y);
+  int DrawGdiText(Font* font, int32_t width, int32_t height, int32_t x, int32_t y);
   int DrawThroughMemoryImage(Font* font, int32_t width, int32_t height, int32_t x, int32_t y,
                              bool opaqueBackground);
   int DrawOutlineText(Font* font, int32_t width, int32_t height, int32_t x, int32_t y);

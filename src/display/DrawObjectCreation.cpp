@@ -38,12 +38,12 @@ int DrawObjectManager::CreateSurfaceFromText(uint32_t* out, const char* text, ui
                                              uint32_t rgb) {
   Font* font = GetFont(fontHandle);
   return CreateImage<Surface>(out, 6, [&](Surface& surface) {
-    if (font == nullptr) return ::orrivel::CreateSurfaceFromText(&surface, text, nullptr, 0);
+    if (font == nullptr) return surface.CreateFromText(text, nullptr, 0);
     const uint8_t saved[3] = {font->textRed, font->textGreen, font->textBlue};
     font->textRed = uint8_t(rgb >> 16);
     font->textGreen = uint8_t(rgb >> 8);
     font->textBlue = uint8_t(rgb);
-    const int code = ::orrivel::CreateSurfaceFromText(&surface, text, font, 0);
+    const int code = surface.CreateFromText(text, font, 0);
     font->textRed = saved[0];
     font->textGreen = saved[1];
     font->textBlue = saved[2];

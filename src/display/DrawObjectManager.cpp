@@ -54,7 +54,7 @@ uint32_t DrawObjectManager::AddFont(std::unique_ptr<Font> font) {
 }
 
 uint32_t DrawObjectManager::AddSprite(std::unique_ptr<Drawable> sprite) {
-  const uint8_t kind = sprite ? uint8_t(sprite->GetKind()) : 0;
+  const uint8_t kind = sprite ? sprite->GetDrawableKind() : 0;
   return sprites_.Add(std::move(sprite), spriteGroupId_, kind);
 }
 
@@ -78,7 +78,7 @@ uint32_t DrawObjectManager::LendImage(Image* image, const void* lender) {
 uint32_t DrawObjectManager::LendSprite(Drawable* sprite, const void* lender) {
   if (sprite == nullptr) return 0;
   const uint32_t listed = sprites_.HandleOf(sprite);
-  return listed != 0 ? listed : sprites_.Lend(sprite, spriteGroupId_, lender, uint8_t(sprite->GetKind()));
+  return listed != 0 ? listed : sprites_.Lend(sprite, spriteGroupId_, lender, sprite->GetDrawableKind());
 }
 
 const void* DrawObjectManager::LenderOfImage(const Image* image) const {

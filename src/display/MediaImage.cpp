@@ -108,7 +108,7 @@ int MediaImage::UploadDecoded(const DecodedPicture& picture, const TextureSize& 
   if (full.CreateBlank(dib.Width(), dib.Rows(), 1, 0, &format) != 0) return kLoadNoFullSizeSurface;
   if (full.UploadImage(picture) != 0) return kLoadUploadFailed;
   const Rect target{0, 0, std::min(dib.Width(), size.width), std::min(dib.Rows(), size.height)};
-  if (surface_->Blt(&target, full.GetDisplaySurface(), nullptr, platform::kBltWait) !=
+  if (surface_->Blt(&target, full.GetDirectDrawSurface(), nullptr, platform::kBltWait) !=
       platform::kSurfaceOk) {
     return kLoadShrinkFailed;
   }

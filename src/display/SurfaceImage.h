@@ -53,7 +53,7 @@ class SurfaceImage : public ClippedImage {
   // surface cannot be made; 4 the fill failed; 5 and 6 the key cannot be
   // set again (from the colour, from the key position).
   int Restore(uint8_t checkLost) override;
-  platform::SoftSurface* GetDisplaySurface() override { return surface_.get(); }
+  platform::SoftSurface* GetDirectDrawSurface() override { return surface_.get(); }
 
   // --- surface -----------------------------------------------------------------------
   // Drops the surface and the file name; size, pitch, clip and user values stay.

@@ -28,7 +28,7 @@ bool MakeClearImage(DibImage* image, int32_t width, int32_t height) {
 // Copies a 32-bit memory image into the target's device context: 3 no
 // context, 4 not released.
 int BlitThroughDc(SurfaceImage& target, DibImage* image) {
-  platform::SoftSurface* surface = target.GetDisplaySurface();
+  platform::SoftSurface* surface = target.GetDirectDrawSurface();
   platform::SurfaceDc dc;
   if (surface->GetDC(&dc) != platform::kSurfaceOk) return 3;
   platform::DcBitBlt(dc, 0, 0, image->GetWidth(), image->GetHeight(), MemoryDcOf(image), 0, 0);
@@ -37,7 +37,7 @@ int BlitThroughDc(SurfaceImage& target, DibImage* image) {
 
 // Converts a 32-bit memory image into the locked target: 6 no lock, 7 not unlocked.
 int ConvertInto(SurfaceImage& target, DibImage* image) {
-  platform::SoftSurface* surface = target.GetDisplaySurface();
+  platform::SoftSurface* surface = target.GetDirectDrawSurface();
   platform::SurfaceLock lock;
   if (surface->Lock(nullptr, &lock) != platform::kSurfaceOk) return 6;
   SurfaceImage::CopyToImageAlt(surface, target.FormatCode(), nullptr, image, 0, 0, nullptr, &lock);
@@ -132,7 +132,7 @@ int TextImage::Render() {
     }
     if (const int r = DrawInto(full, font, left, top); r != 0) return kRenderDrawBase + r;
     const Rect from{0, 0, size.width, size.height};
-    if (surface_->Blt(nullptr, full.GetDisplaySurface(), &from, platform::kBltWait) != platform::kSurfaceOk) {
+    if (surface_->Blt(nullptr, full.GetDirectDrawSurface(), &from, platform::kBltWait) != platform::kSurfaceOk) {
       return kRenderShrinkFailed;
     }
   }
@@ -150,7 +150,7 @@ int TextImage::DrawInto(SurfaceImage& target, Font* font, int32_t left, int32_t 
 }
 
 int TextImage::DrawDeviceFont(SurfaceImage& target, Font* font, int32_t left, int32_t top) {
-  platform::SoftSurface* surface = target.GetDisplaySurface();
+  platform::SoftSurface* surface = target.GetDirectDrawSurface();
   const bool alpha = HasAlpha(requestedFormat_);
   const int32_t width = target.GetWidth();
   const int32_t height = target.GetHeight();

@@ -10,7 +10,7 @@ namespace orrivel {
 
 bool IsUsableImage(Image* image) {
   if (image == nullptr || image->GetWidth() < 1 || image->GetHeight() < 1) return false;
-  return image->GetDisplaySurface() != nullptr || image->GetHeldSurface() != nullptr ||
+  return image->GetDirectDrawSurface() != nullptr || image->GetHeldSurface() != nullptr ||
          image->GetBits() != nullptr;
 }
 
@@ -143,7 +143,7 @@ bool TransitionObject::HitTest(int32_t x, int32_t y, uint8_t precise) {
   if (width_ > 0) px = px * source_->GetWidth() / bounds.Width();
   if (height_ > 0) py = py * source_->GetHeight() / bounds.Height();
   uint32_t pixel = 0;
-  if (!ReadRawPixel(source_->GetDisplaySurface(), int32_t(px), int32_t(py), &pixel)) return true;
+  if (!ReadRawPixel(source_->GetDirectDrawSurface(), int32_t(px), int32_t(py), &pixel)) return true;
   return pixel != key;
 }
 

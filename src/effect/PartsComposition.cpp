@@ -49,7 +49,7 @@ int32_t PartsComposition::Render() {
     for (auto& view : views_) {
       if (!view || !view->IsVisible()) continue;
       Rect rect{node->left, node->top, node->right, node->bottom};
-      view->InvalidateSourceRect(&rect);
+      view->InvalidateRect(&rect);
     }
   }
   canvas_.ResetChanges();

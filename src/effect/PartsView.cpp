@@ -8,7 +8,7 @@ namespace orrivel {
 PartsView::PartsView(const SpriteList& parts, int32_t width, int32_t height)
     : parts_(parts), bounds_{0, 0, width, height} {}
 
-bool PartsView::InvalidateSourceRect(Rect* rect) {
+bool PartsView::InvalidateRect(Rect* rect) {
   if (rect == nullptr || list_ == nullptr) return false;
   if (!IntersectRects(rect, *rect, bounds_)) return false;
   return list_->AddDirty(rect) != 0;
@@ -32,12 +32,12 @@ int PartsView::DrawTo(Surface* target, Rect* out) {
   if (target == nullptr) return 1;
   Rect area = bounds_;
   if (!target->ClipToClipRect(&area)) return 0;
-  if (const int result = Draw(target, area); result != 0) return result;
+  if (const int result = DrawClipped(target, area); result != 0) return result;
   if (out != nullptr) *out = area;
   return 0;
 }
 
-int PartsView::Draw(Surface* target, const Rect& clip) {
+int PartsView::DrawClipped(Surface* target, const Rect& clip) {
   if (target == nullptr) return 1;
   Rect area;
   if (!IntersectRects(&area, bounds_, clip)) return 0;
@@ -45,8 +45,8 @@ int PartsView::Draw(Surface* target, const Rect& clip) {
   for (SpriteList::Node* node = parts_.Tail(); node != nullptr; node = node->prev) {
     Drawable* part = node->drawable;
     if (part == nullptr || !part->IsVisible() || part->GetOpacity() == 0) continue;
-    if (!IntersectRects(nullptr, *part->GetBoundsPtr(), area)) continue;
-    part->Draw(target, area);
+    if (!IntersectRects(nullptr, *part->GetRectPointer(), area)) continue;
+    part->DrawClipped(target, area);
   }
   return 0;
 }

@@ -29,17 +29,17 @@ class PartsView : public Drawable {
   bool SetDisplaySize(int32_t, int32_t) override { return false; }
   // The parts changed inside rect (display coordinates): the owning
   // display repaints that area. rect receives it, cut to the view.
-  bool InvalidateSourceRect(Rect* rect) override;
+  bool InvalidateRect(Rect* rect) override;
   // The figure takes no pointer of its own.
   bool HitTest(int32_t, int32_t, uint8_t) override { return false; }
   bool Overlaps(const Drawable* other) const override;
-  const Rect* GetBoundsPtr() const override { return &bounds_; }
+  const Rect* GetRectPointer() const override { return &bounds_; }
   Rect* GetBounds(Rect* out) const override;
   using Drawable::DrawTo;
   int DrawTo(Surface* target, Rect* out) override;
   // The parts inside clip; opacity and visibility of the view are the
   // canvas's to test, those of each part are tested here.
-  int Draw(Surface* target, const Rect& clip) override;
+  int DrawClipped(Surface* target, const Rect& clip) override;
 
  private:
   const SpriteList& parts_;

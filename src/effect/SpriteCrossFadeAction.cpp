@@ -24,7 +24,7 @@ CompositePlacement PlaceOnLayer(const ImageSprite& sprite, const Rect& clip, con
   CompositePlacement place;
   Rect rect;
   sprite.GetShownPicture(&place.picture, &rect);
-  const Rect& bounds = *sprite.GetBoundsPtr();
+  const Rect& bounds = *sprite.GetRectPointer();
   place.rect = Rect{rect.left + clip.left - bounds.left, rect.top + clip.top - bounds.top,
                     rect.left + clip.right - bounds.left, rect.top + clip.bottom - bounds.top};
   place.x = clip.left - unionRect.left;
@@ -73,8 +73,8 @@ int32_t SpriteCrossFadeAction::PrepareComposite(const ObjectArgument& target, ui
   const Rect screen{0, 0, picture->GetWidth(), picture->GetHeight()};
   Rect oldRect;
   Rect newRect;
-  const bool oldOn = IntersectRects(&oldRect, *old_->GetBoundsPtr(), screen);
-  const bool newOn = IntersectRects(&newRect, *new_->GetBoundsPtr(), screen);
+  const bool oldOn = IntersectRects(&oldRect, *old_->GetRectPointer(), screen);
+  const bool newOn = IntersectRects(&newRect, *new_->GetRectPointer(), screen);
   Rect overlap;
   if (!oldOn || !newOn || !IntersectRects(&overlap, oldRect, newRect)) return 0;
   const Rect unionRect = UnionOf(oldRect, newRect);

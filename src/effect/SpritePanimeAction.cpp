@@ -58,7 +58,7 @@ uint32_t SpPanimeOrderAfter() { return gOrderAfter; }
 
 ImageSprite* ImageSpriteCell(const ObjectArguments& cells, std::size_t index) {
   Drawable* drawable = cells.Object<Drawable>(index);
-  if (drawable == nullptr || drawable->GetKind() != 0) return nullptr;
+  if (drawable == nullptr || drawable->GetDrawableKind() != 0) return nullptr;
   return dynamic_cast<ImageSprite*>(drawable);
 }
 

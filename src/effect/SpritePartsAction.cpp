@@ -506,7 +506,7 @@ void SpritePartsAction::FollowMain(PartRecord& part) {
   ImageSprite& main = part.mainSprite;
   ImageSprite& mirror = part.mirrorSprite;
   if (mirror.OwningList() == nullptr) return;
-  if (mirror.GetOpacity() != main.GetOpacity() || *mirror.GetBoundsPtr() != *main.GetBoundsPtr())
+  if (mirror.GetOpacity() != main.GetOpacity() || *mirror.GetRectPointer() != *main.GetRectPointer())
     mirror.ShareImage(&main);
   mirror.SetVisible(showMirror_ ? 1 : 0);
 }

@@ -303,7 +303,7 @@ uint32_t NativeLinkCanvasImages(NativeArgs& args) {
   CanvasDrawObject* first = CanvasAt(args, 0);
   CanvasDrawObject* second = CanvasAt(args, 1);
   if (first == nullptr || second == nullptr) return kFailed;
-  return uint32_t(first->SetPairedImage(second));
+  return uint32_t(first->SetLinked(second));
 }
 
 uint32_t NativeGetLinkedCanvasImage(NativeArgs& args) {
@@ -351,7 +351,7 @@ uint32_t NativeStartCanvasTransition(GameScriptHost& host, NativeArgs& args) {
 uint32_t NativeEndCanvasTransition(NativeArgs& args) {
   CanvasDrawObject* canvas = CanvasAt(args, 0);
   if (canvas == nullptr) return 0;
-  canvas->EndTimedPresent(canvas->TimedPresentEndOption());
+  canvas->EndTransition(canvas->TimedPresentEndOption());
   return 1;
 }
 

@@ -213,7 +213,7 @@ uint32_t NativeMeasureRotatedText(NativeArgs& args) {
 
 // --- text drawing ----------------------------------------------------------------------------
 
-using SurfaceTextDraw = int (*)(Surface*, int32_t, int32_t, const char*, Font*);
+using SurfaceTextDraw = int (Surface::*)(int32_t, int32_t, const char*, Font*);
 
 // Cells: image, x, y, text, font (0: the default text font).
 uint32_t DrawTextWith(NativeArgs& args, SurfaceTextDraw draw) {
@@ -230,7 +230,7 @@ uint32_t DrawTextWith(NativeArgs& args, SurfaceTextDraw draw) {
     // to the default: the drawing's own "no font" answer.
     if (font == nullptr) return 2;
   }
-  return uint32_t(draw(surface, x, y, text.c_str(), font));
+  return uint32_t((surface->*draw)(x, y, text.c_str(), font));
 }
 
 uint32_t NativeDrawFormattedText(NativeArgs& args) {
@@ -242,7 +242,7 @@ uint32_t NativeDrawFormattedText(NativeArgs& args) {
   std::optional<std::string> text = FormatScriptText(args, format, 4);
   if (!text) return kFailed;
   text->resize(CharBoundary(*text, kFormattedTextBytes));
-  return uint32_t(DrawSurfaceGdiText(surface, x, y, text->c_str(), nullptr));
+  return uint32_t(surface->DrawGdiText(x, y, text->c_str(), nullptr));
 }
 
 // --- installed font faces --------------------------------------------------------------------
@@ -564,9 +564,9 @@ void BindFontsAndScreenNatives(NativeBinder& binder) {
   binder.Bind(184, NativeMeasureText);
   binder.Bind(185, NativeMeasureRotatedText);
   binder.Bind(186, NativeDrawFormattedText);
-  binder.Bind(187, [](NativeArgs& args) { return DrawTextWith(args, DrawSurfaceGdiText); });
-  binder.Bind(188, [](NativeArgs& args) { return DrawTextWith(args, DrawSurfaceFontText); });
-  binder.Bind(189, [](NativeArgs& args) { return DrawTextWith(args, DrawSurfaceText); });
+  binder.Bind(187, [](NativeArgs& args) { return DrawTextWith(args, &Surface::DrawGdiText); });
+  binder.Bind(188, [](NativeArgs& args) { return DrawTextWith(args, &Surface::DrawFontText); });
+  binder.Bind(189, [](NativeArgs& args) { return DrawTextWith(args, &Surface::DrawText); });
   binder.Bind(190, NativeEnumFontFaces);
   binder.Bind(191, NativeGetFontFaceName);
   binder.Bind(192, [&host](NativeArgs& args) { return NativeGetFontFaceNamePointer(host, args); });

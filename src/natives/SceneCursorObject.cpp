@@ -32,7 +32,7 @@ int32_t SceneCursorObject::GetSourceRect(platform::Rect& out) const {
   SceneObject* object = Object();
   if (auto* image = dynamic_cast<D3DImage*>(object)) {
     if (image->GetImage() == nullptr) return 1;
-    if (image->GetImage()->GetDisplaySurface() == nullptr) return 2;
+    if (image->GetImage()->GetDirectDrawSurface() == nullptr) return 2;
     out = image->SourceRect();
     return 0;
   }

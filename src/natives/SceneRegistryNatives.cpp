@@ -580,11 +580,11 @@ void BindSceneRegistryNatives(NativeBinder& binder) {
   binder.Bind(299, NativeSetQuadCorners);
   binder.Bind(300, [](NativeArgs& args) {
     const int32_t w = args.Int(1), h = args.Int(2);
-    return OnColorBox(args, [&](D3DColorBox& b) { b.SetSize(w, h); });
+    return OnColorBox(args, [&](D3DColorBox& b) { b.SetBoxSize(w, h); });
   });
   binder.Bind(301, [](NativeArgs& args) {
     const int32_t w = args.Int(1), h = args.Int(2), x = args.Int(3), y = args.Int(4);
-    return OnColorBox(args, [&](D3DColorBox& b) { b.SetSizeAndPosition(w, h, x, y); });
+    return OnColorBox(args, [&](D3DColorBox& b) { b.SetBoxSizeAndPosition(w, h, x, y); });
   });
   binder.Bind(302, NativeSetPolygonPrimitive);
   binder.Bind(303, NativeSetScenePoint);

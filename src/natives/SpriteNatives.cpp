@@ -35,8 +35,8 @@ namespace {
 constexpr uint32_t kFailed = uint32_t(-1);
 constexpr uint32_t kNoDrawable = uint32_t(-2);
 constexpr uint32_t kAbsent = NativeArgs::kAbsentMarker;
-constexpr int32_t kImageSpriteKind = 0;
-constexpr int32_t kColorBoxKind = 1;
+constexpr uint8_t kImageSpriteKind = 0;
+constexpr uint8_t kColorBoxKind = 1;
 
 // --- resolution -----------------------------------------------------------------------------
 
@@ -49,13 +49,13 @@ Drawable* DrawableAt(NativeArgs& args, uint32_t i) {
 
 ImageSprite* ImageSpriteAt(NativeArgs& args, uint32_t i) {
   Drawable* drawable = DrawableAt(args, i);
-  if (drawable == nullptr || drawable->GetKind() != kImageSpriteKind) return nullptr;
+  if (drawable == nullptr || drawable->GetDrawableKind() != kImageSpriteKind) return nullptr;
   return dynamic_cast<ImageSprite*>(drawable);
 }
 
 ColorBox* ColorBoxAt(NativeArgs& args, uint32_t i) {
   Drawable* drawable = DrawableAt(args, i);
-  if (drawable == nullptr || drawable->GetKind() != kColorBoxKind) return nullptr;
+  if (drawable == nullptr || drawable->GetDrawableKind() != kColorBoxKind) return nullptr;
   return dynamic_cast<ColorBox*>(drawable);
 }
 
@@ -506,7 +506,7 @@ bool SetSizeAligned(Drawable* drawable, int32_t width, int32_t height, int32_t h
 }
 
 bool IsSizedKind(const Drawable* drawable) {
-  return drawable != nullptr && (drawable->GetKind() == kImageSpriteKind || drawable->GetKind() == kColorBoxKind);
+  return drawable != nullptr && (drawable->GetDrawableKind() == kImageSpriteKind || drawable->GetDrawableKind() == kColorBoxKind);
 }
 
 uint32_t NativeSetDrawableSize(NativeArgs& args) {

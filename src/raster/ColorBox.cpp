@@ -48,7 +48,7 @@ bool ColorBox::MoveBy(int32_t dx, int32_t dy) {
   return true;
 }
 
-bool ColorBox::SetDisplaySize(int32_t width, int32_t height) {
+bool ColorBox::SetDrawSize(int32_t width, int32_t height) {
   if (width == drawWidth_ && height == drawHeight_) return false;
   drawWidth_ = width;
   drawHeight_ = height;
@@ -58,12 +58,12 @@ bool ColorBox::SetDisplaySize(int32_t width, int32_t height) {
 }
 
 bool ColorBox::SetDrawSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y) {
-  const bool sized = SetDisplaySize(width, height);
+  const bool sized = SetDrawSize(width, height);
   const bool moved = SetPosition(x, y);
   return sized || moved;
 }
 
-bool ColorBox::InvalidateSourceRect(Rect* rect) {
+bool ColorBox::InvalidateRect(Rect* rect) {
   if (list_ == nullptr || rect == nullptr) return false;
   const int32_t w = drawWidth_ != 0 ? drawWidth_ : width_;
   const int32_t h = drawHeight_ != 0 ? drawHeight_ : height_;
@@ -122,7 +122,7 @@ int ColorBox::DrawTo(Surface* surface, Rect* out) {
   return 0;
 }
 
-int ColorBox::Draw(Surface* surface, const Rect& clip) {
+int ColorBox::DrawClipped(Surface* surface, const Rect& clip) {
   Rect area;
   if (surface == nullptr || !IntersectRects(&area, rect_, clip)) return 0;
   const int result = Fill(surface, area);

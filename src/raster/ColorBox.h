@@ -18,7 +18,7 @@ class ColorBox : public Drawable {
 
   int32_t GetWidth() const override { return width_; }
   int32_t GetHeight() const override { return height_; }
-  int32_t GetKind() const override { return 1; }
+  uint8_t GetDrawableKind() const override { return 1; }
   uint32_t GetColor() const { return color_; }
   int32_t GetDrawWidth() const { return drawWidth_; }
   int32_t GetDrawHeight() const { return drawHeight_; }
@@ -27,15 +27,18 @@ class ColorBox : public Drawable {
   int SetDrawMode(uint8_t mode) override;
   bool SetPosition(int32_t x, int32_t y) override;
   bool MoveBy(int32_t dx, int32_t dy) override;
-  // The drawn size; 0 means the box size.
-  bool SetDisplaySize(int32_t width, int32_t height) override;
+  // The drawn size; 0 means the box size. False when unchanged.
+  bool SetDrawSize(int32_t width, int32_t height);
+  // The drawable's display size is the box's drawn size.
+  bool SetDisplaySize(int32_t width, int32_t height) override { return SetDrawSize(width, height); }
   bool SetDrawSizeAndPosition(int32_t width, int32_t height, int32_t x, int32_t y);
   // rect is in box coordinates; on true it holds the reported area.
-  bool InvalidateSourceRect(Rect* rect) override;
+  bool InvalidateRect(Rect* rect) override;
   // The box has no pixels of its own: testPixels changes nothing.
   bool HitTest(int32_t x, int32_t y, uint8_t testPixels = 0) override;
   bool Overlaps(const Drawable* other) const override;
-  const Rect* GetBoundsPtr() const override { return &rect_; }
+  const Rect* GetRectPtr() const { return &rect_; }
+  const Rect* GetRectPointer() const override { return GetRectPtr(); }
   Rect* GetBounds(Rect* out) const override;
   using Drawable::DrawTo;
   // 0 done or nothing to draw; 1 no surface; 2 a mode that draws nothing;
@@ -44,7 +47,7 @@ class ColorBox : public Drawable {
   int DrawTo(Surface* surface, Rect* out) override;
   // The part of the box inside clip. Opacity and visibility are the
   // canvas's to test.
-  int Draw(Surface* surface, const Rect& clip) override;
+  int DrawClipped(Surface* surface, const Rect& clip) override;
   void Reset();
 
   // Size, position, opacity (top byte) and colour (low 24 bits).

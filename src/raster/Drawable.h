@@ -45,7 +45,9 @@ class Drawable : public LinkTarget {
   // The size of what is shown before any stretch.
   virtual int32_t GetWidth() const = 0;
   virtual int32_t GetHeight() const = 0;
-  virtual int32_t GetKind() const { return 0; }
+  // What the drawable is: 0 image sprite, 1 colour box, 2 movie sprite;
+  // kinds of later layers answer their own numbers.
+  virtual uint8_t GetDrawableKind() const { return 0; }
   // 1 when the mode is above 31; stores it and marks changed when it differs.
   virtual int SetDrawMode(uint8_t mode);
   virtual int SetOpacity(uint8_t opacity);
@@ -57,18 +59,18 @@ class Drawable : public LinkTarget {
   virtual bool MoveAndResize(int32_t x, int32_t y, int32_t width, int32_t height);
   // The shown picture changed inside rect (its own coordinates); reports the
   // area on the target to the owning list. rect receives that area.
-  virtual bool InvalidateSourceRect(Rect* rect) = 0;
+  virtual bool InvalidateRect(Rect* rect) = 0;
   virtual bool HitTest(int32_t x, int32_t y, uint8_t testPixels) = 0;
   virtual bool Overlaps(const Drawable* other) const = 0;
-  virtual const Rect* GetBoundsPtr() const = 0;
+  virtual const Rect* GetRectPointer() const = 0;
   // The rectangle covered on the target; returns out.
   virtual Rect* GetBounds(Rect* out) const = 0;
   // Draws the whole drawable, clipped by the target. out (when given): what
   // was drawn cut by the target's clip rectangle, left -1 when nothing.
   virtual int DrawTo(Surface* target, Rect* out) = 0;
   // The canvas's repaint of the part of the drawable inside clip.
-  virtual int Draw(Surface* target, const Rect& clip) = 0;
-  // True when a successful Draw(target, area) sets every pixel of area
+  virtual int DrawClipped(Surface* target, const Rect& clip) = 0;
+  // True when a successful DrawClipped(target, area) sets every pixel of area
   // whatever the target held before, so that whatever lies under it need
   // not be painted first. False unless the drawable knows it.
   virtual bool CoversWhole(const Rect&) const { return false; }

@@ -69,7 +69,7 @@ class Image : public LinkTarget {
   virtual int32_t GetGroupId() const { return groupId_; }
   // The display surface that holds the pixels of the display-surface kinds
   // (0 to 3); null for every other kind and while there is none.
-  virtual platform::SoftSurface* GetDisplaySurface() { return nullptr; }
+  virtual platform::SoftSurface* GetDirectDrawSurface() { return nullptr; }
   // The composed surface of the canvas kinds (7 to 10); null otherwise.
   virtual Surface* GetHeldSurface() { return nullptr; }
 

@@ -109,7 +109,7 @@ int TransferFrom(Surface* s, Image* source, const Size* size, int32_t x, int32_t
   };
   const uint8_t kind = source->GetKind();
   if (kind <= kImageKindTextImage) {
-    platform::SoftSurface* display = source->GetDisplaySurface();
+    platform::SoftSurface* display = source->GetDirectDrawSurface();
     if (display == nullptr || !display->HasPixels()) return kNoPixels;
     return size != nullptr ? StretchFromDisplaySurface(s, source, display, size, x, y, sourceRect)
                            : CopyFromDisplaySurface(s, source, display, x, y, sourceRect);

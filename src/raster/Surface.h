@@ -24,6 +24,7 @@
 namespace orrivel {
 
 class DecodedPicture;
+class Font;
 class ImageLoaderManager;
 class Surface;
 struct BlitRows;
@@ -200,6 +201,26 @@ class Surface : public DibImage {
   int DrawRotatedAlt(Surface* source, uint8_t anchor, int32_t x, int32_t y, int32_t angle,
                      int32_t scale, uint8_t opacity, const Rect* sourceRect,
                      const Rect* destClip);
+
+  // --- text (text/SurfaceText.cpp: fonts live a layer above) -------------------------------------
+  // A null font means the process-wide default font (text/SurfaceText.h).
+  // Each draw records the changed area and sets the changed flag.
+  //
+  // Creates this surface 32-bit and exactly as large as the text (turned
+  // with an outline font) and draws it. 0; 1 null or empty text; 2 no font;
+  // 3 the surface cannot be created; 4 drawing failed (the buffers are
+  // freed again); 5 a font of neither kind.
+  int CreateFromText(const char* text, Font* font, uint8_t flags);
+  // Outline fonts only. 0; 1 no pixels or empty text; 2 no font or not an
+  // outline font; a drawing error e gives e + 2.
+  int DrawText(int32_t x, int32_t y, const char* text, Font* font);
+  // Device fonts only, straight into the surface's own context. 0; 1 no
+  // context or empty text; 2 no font or not a device font; 3 drawing
+  // failed; 4 the text measured no lines.
+  int DrawGdiText(int32_t x, int32_t y, const char* text, Font* font);
+  // Any font through its DrawText. 0; 1 no pixels or empty text; 2 no
+  // font; a drawing error e gives e + 2.
+  int DrawFontText(int32_t x, int32_t y, const char* text, Font* font);
 
   // --- state --------------------------------------------------------------------------------
   const uint32_t* SavedPalette() const { return savedPalette_.get(); }

@@ -7,6 +7,7 @@
 #include "base/TickSource.h"
 #include "display/SurfaceImage.h"
 #include "raster/MemoryDc.h"
+#include "scene/CanvasTransitionTask.h"
 #include "scene/PresentTask.h"
 #include "scene/SpriteCanvas.h"
 
@@ -318,7 +319,7 @@ void CanvasDrawObject::DrawOverlayInto(Surface* work, const Rect& band) {
   if (!prepared_ || !canvas_ || canvas_->OverlayHidden() || !overlay_) return;
   for (SpriteList::Node* node = overlay_->Tail(); node != nullptr; node = node->prev) {
     Drawable* d = node->drawable;
-    if (d != nullptr && d->IsVisible() && d->GetOpacity() != 0) d->Draw(work, band);
+    if (d != nullptr && d->IsVisible() && d->GetOpacity() != 0) d->DrawClipped(work, band);
   }
 }
 
@@ -361,6 +362,13 @@ int CanvasDrawObject::RunTimedPresent(WindowDcSource* window, const platform::Su
     return ended;
   }
   return 0;
+}
+
+// --- named transitions ------------------------------------------------------------------
+
+int CanvasDrawObject::StartTransition(CanvasTransitionTask* transition, uint8_t mode, uint8_t apply,
+                                      uint8_t lowPriority) {
+  return StartTimedPresent(transition, mode, apply, lowPriority);
 }
 
 }  // namespace orrivel

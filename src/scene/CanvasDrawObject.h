@@ -15,6 +15,7 @@
 
 namespace orrivel {
 
+class CanvasTransitionTask;
 class PresentTask;
 class SpriteCanvas;
 class SpriteList;
@@ -102,6 +103,17 @@ class CanvasDrawObject : public ScreenImage {
   uint8_t TimedPresentEndOption() const { return endOption_; }
   Surface* WorkSurface() const { return work_.get(); }
   void ReleaseWorkSurface() { work_.reset(); }
+
+  // --- named transitions (the scripts' canvas transitions) ------------------------------
+  // The image a transition enters is the paired image: 0 linked (null
+  // unlinks); 1 its size or depth differs.
+  int SetLinked(CanvasDrawObject* image) { return SetPairedImage(image); }
+  // Runs a named transition made for this canvas (MakeCanvasTransitionTask)
+  // as the timed present: 0 the canvas holds it now; otherwise
+  // StartTimedPresent's refusal, and the caller still holds it.
+  int StartTransition(CanvasTransitionTask* transition, uint8_t mode, uint8_t apply, uint8_t lowPriority);
+  // Lets the transition go; with apply set the swap it was started with is made.
+  void EndTransition(uint8_t apply) { EndTimedPresent(apply); }
 
  protected:
   // Resets, creates the surface with the creation flags and, for canvas

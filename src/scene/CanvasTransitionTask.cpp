@@ -71,7 +71,7 @@ int StartCanvasTransition(TcpManager& registry, CanvasDrawObject& canvas, std::s
                           const ObjectArguments& arguments, uint8_t mode, uint8_t apply, uint8_t lowPriority) {
   CanvasTransitionTask* task = MakeCanvasTransitionTask(registry, canvas, name, arguments);
   if (task == nullptr) return kTransitionNotMade;
-  const int started = canvas.StartTimedPresent(task, mode, apply, lowPriority);
+  const int started = canvas.StartTransition(task, mode, apply, lowPriority);
   // On refusal the transition goes with the task (released, or deleted
   // when this was its only holder).
   if (started != 0) PresentTask::Release(task);

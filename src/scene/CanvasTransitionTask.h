@@ -59,7 +59,7 @@ CanvasTransitionTask* MakeCanvasTransitionTask(TcpManager& registry, CanvasDrawO
 
 // Makes the named transition and starts it as the canvas's timed present:
 // kTransitionNotMade when it could not be made, else the start's result
-// (CanvasDrawObject::StartTimedPresent); a refused start lets it go.
+// (CanvasDrawObject::StartTransition); a refused start lets it go.
 constexpr int kTransitionNotMade = -1;
 int StartCanvasTransition(TcpManager& registry, CanvasDrawObject& canvas, std::string_view name,
                           const ObjectArguments& arguments, uint8_t mode, uint8_t apply, uint8_t lowPriority);

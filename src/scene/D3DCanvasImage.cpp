@@ -10,7 +10,7 @@ namespace {
 DecodedCanvasObjectA* Accepted(Image* image) {
   if (image == nullptr || image->GetKind() != kImageKindDecodedCanvasA) return nullptr;
   auto* canvas = dynamic_cast<DecodedCanvasObjectA*>(image);
-  return canvas != nullptr && canvas->GetDisplaySurface() != nullptr ? canvas : nullptr;
+  return canvas != nullptr && canvas->GetDirectDrawSurface() != nullptr ? canvas : nullptr;
 }
 
 }  // namespace

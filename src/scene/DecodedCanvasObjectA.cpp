@@ -28,12 +28,12 @@ int DecodedCanvasObjectA::Load(int32_t width, int32_t height, uint8_t depth, uin
     Release();
     return r + 2;
   }
-  video_.GetDisplaySurface()->ColorFill(nullptr, 0);
+  video_.GetDirectDrawSurface()->ColorFill(nullptr, 0);
   return 0;
 }
 
 int DecodedCanvasObjectA::Update(uint8_t dirtyOnly) {
-  return UpdateComposedCopy(*this, video_.GetDisplaySurface(), video_.FormatCode(), dirtyOnly);
+  return UpdateComposedCopy(*this, video_.GetDirectDrawSurface(), video_.FormatCode(), dirtyOnly);
 }
 
 int DecodedCanvasObjectA::Resize(uint8_t depth) {
@@ -55,14 +55,14 @@ int DecodedCanvasObjectA::SetColorKeyAt(int32_t x, int32_t y) {
 }
 
 int DecodedCanvasObjectA::Restore(uint8_t checkLost) {
-  platform::SoftSurface* surface = video_.GetDisplaySurface();
+  platform::SoftSurface* surface = video_.GetDirectDrawSurface();
   if (surface == nullptr) return 0;
   if (checkLost != 0 && !surface->IsLost()) return 0;
   const uint32_t key = video_.RgbColorKey();
   Surface* composed = CanvasDrawObject::GetSurface();
   if (CreateSurface(composed->GetWidth(), composed->GetHeight()) != 0) return 1;
   // The picture as it was composed: no sprite is drawn again.
-  if (CopyComposedWhole(*this, video_.GetDisplaySurface(), video_.FormatCode()) != 0) return 2;
+  if (CopyComposedWhole(*this, video_.GetDirectDrawSurface(), video_.FormatCode()) != 0) return 2;
   if (key != kNoColorKey &&
       video_.SetColorKeyRgb(uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)) != 0) {
     return 3;

@@ -52,7 +52,7 @@ class DecodedCanvasObjectA : public CanvasDrawImage {
   // lost; 1 the surface cannot be made again; 2 the picture cannot be
   // copied; 3 the key cannot be set again.
   int Restore(uint8_t checkLost) override;
-  platform::SoftSurface* GetDisplaySurface() override { return video_.GetDisplaySurface(); }
+  platform::SoftSurface* GetDirectDrawSurface() override { return video_.GetDirectDrawSurface(); }
 
   uint32_t FormatCode() const { return video_.FormatCode(); }
   // The key as 0x00RRGGBB, -1 none.

@@ -36,7 +36,7 @@ void DisplayPrimaryMovieScreen::DeleteImage(Image** slot) {
 platform::SoftSurface* DisplayPrimaryMovieScreen::FrameSurface(Image* frameSource) {
   if (handles_.find(frameSource) == handles_.end()) return nullptr;
   auto* source = dynamic_cast<LockedFrameSource*>(frameSource);
-  return source != nullptr ? source->GetDisplaySurface() : nullptr;
+  return source != nullptr ? source->GetDirectDrawSurface() : nullptr;
 }
 
 int PrimaryMovieSceneObject::Draw(int32_t, int32_t, D3DDevice* device) {

@@ -624,7 +624,7 @@ bool ImageSprite::CoversWhole(const Rect& area) const {
          from.Height() == area.Height();
 }
 
-int ImageSprite::Draw(Surface* target, const Rect& clip) {
+int ImageSprite::DrawClipped(Surface* target, const Rect& clip) {
   if (target == nullptr || source_ == nullptr) return 1;
   Rect area;
   if (!IntersectRects(&area, bounds_, clip)) return 0;

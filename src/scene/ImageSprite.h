@@ -41,20 +41,22 @@ class ImageSprite : public Drawable {
   // target (false outside a list). Stretched or turned: the copy is built
   // again and rect becomes the bounds. False when rect misses the source
   // rectangle.
-  bool InvalidateSourceRect(Rect* rect) override;
+  bool InvalidateSourceRect(Rect* rect);
+  // A sprite's own coordinates are those of its source.
+  bool InvalidateRect(Rect* rect) override { return InvalidateSourceRect(rect); }
   // Inside the bounds; with testPixels the pixel must count: alpha non-zero
   // on a 32-bit picture without key, not the key on a keyed one, always on
   // another depth without key.
   bool HitTest(int32_t x, int32_t y, uint8_t testPixels) override;
   bool Overlaps(const Drawable* other) const override;
   void ForgetImage(const Image* image) override;
-  const Rect* GetBoundsPtr() const override { return &bounds_; }
+  const Rect* GetRectPointer() const override { return &bounds_; }
   Rect* GetBounds(Rect* out) const override;
   using Drawable::DrawTo;
   // 0 done (also invisible or opacity 0); 1 no target or no source; 2 the
   // owned copy missing or a draw mode refused; 3 the blit failed.
   int DrawTo(Surface* target, Rect* out) override;
-  int Draw(Surface* target, const Rect& clip) override;
+  int DrawClipped(Surface* target, const Rect& clip) override;
   // A copy at full opacity of a 32-bit picture without key through the
   // library, whose picture holds every pixel of area.
   bool CoversWhole(const Rect& area) const override;

@@ -55,7 +55,7 @@ bool ReadDecimalWord(ParamReader& reader, double& out) {
 
 // A drawable that shows frames of its own (the kind query that answers
 // false for an image sprite).
-bool ShowsOwnFrames(const ImageSprite& sprite) { return sprite.GetKind() != 0; }
+bool ShowsOwnFrames(const ImageSprite& sprite) { return sprite.GetDrawableKind() != 0; }
 
 int32_t Truncate(double v) { return DoubleToInt32Clamped(v); }
 
@@ -321,7 +321,7 @@ bool SpritePathAction::TakeStartValue() {
   return true;
 }
 
-void SpritePathAction::Prepare() {
+void SpritePathAction::PrepareSpline() {
   splineX_.clear();
   splineY_.clear();
   if (spline_ == 0 || targetOption_ == 0) return;

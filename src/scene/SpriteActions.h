@@ -144,7 +144,10 @@ class SpritePathAction final : public SpriteAction {
 
  private:
   bool TakeStartValue() override;
-  void Prepare() override;
+  void Prepare() override { PrepareSpline(); }
+  // The natural cubic spline through the keys, x and y apart, when the
+  // spline flag is set and the action moves something; none otherwise.
+  void PrepareSpline();
   void ApplySegment(int32_t i, double t) override;
   void ApplyLast() override;
   void MoveTo(double x, double y);

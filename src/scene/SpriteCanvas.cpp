@@ -418,7 +418,7 @@ bool SpriteCanvas::Filter::Passes(const Drawable* d) const {
 void SpriteCanvas::PaintList(Surface* into, SpriteList::Node* tail, const Rect& clip,
                              const Filter& filter) {
   for (SpriteList::Node* n = tail; n != nullptr; n = n->prev)
-    if (filter.Passes(n->drawable)) n->drawable->Draw(into, clip);
+    if (filter.Passes(n->drawable)) n->drawable->DrawClipped(into, clip);
 }
 
 void SpriteCanvas::PaintRect(Surface* into, const Rect& rect, SpriteList::Node* mainTail,
@@ -430,7 +430,7 @@ void SpriteCanvas::PaintRect(Surface* into, const Rect& rect, SpriteList::Node* 
   // draw fail, everything is painted in the usual order.
   SpriteList::Node* bottom = mainTail;
   while (bottom != nullptr && !filter.Passes(bottom->drawable)) bottom = bottom->prev;
-  if (bottom != nullptr && bottom->drawable->CoversWhole(rect) && bottom->drawable->Draw(into, rect) == 0) {
+  if (bottom != nullptr && bottom->drawable->CoversWhole(rect) && bottom->drawable->DrawClipped(into, rect) == 0) {
     PaintList(into, bottom->prev, rect, filter);
   } else {
     PaintBackground(into, rect);

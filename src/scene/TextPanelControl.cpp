@@ -202,7 +202,7 @@ void TextPanelControl::Redraw() {
       if (font_ == nullptr) continue;
       if (hasFaces_) font_->SetFaceName(faces_[size_t(i)].c_str());
       if (hasTexts_ && !texts_[size_t(i)].empty())
-        DrawSurfaceFontText(&surface_, left + 2, top, texts_[size_t(i)].c_str(), font_.Get());
+        surface_.DrawFontText(left + 2, top, texts_[size_t(i)].c_str(), font_.Get());
 
     }
   }

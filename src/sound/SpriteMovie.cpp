@@ -110,7 +110,7 @@ bool SpriteMovie::SetDisplaySize(int32_t width, int32_t height) {
   return true;
 }
 
-bool SpriteMovie::InvalidateSourceRect(Rect* rect) {
+bool SpriteMovie::InvalidateRect(Rect* rect) {
   if (list_ == nullptr || rect == nullptr) return false;
   const int32_t w = Stretched() ? drawnWidth_ : frameWidth_;
   const int32_t h = Stretched() ? drawnHeight_ : frameHeight_;
@@ -181,7 +181,7 @@ int SpriteMovie::DrawTo(Surface* target, Rect* out) {
   return 0;
 }
 
-int SpriteMovie::Draw(Surface* target, const Rect& clip) {
+int SpriteMovie::DrawClipped(Surface* target, const Rect& clip) {
   if (target == nullptr || !control_) return 1;
   Rect area;
   if (!Stretched()) {

@@ -25,7 +25,7 @@ class ArchiveManager;
 // still loops or stops.
 class SpriteMovie : public Drawable, public MovieControlPlayer {
  public:
-  static constexpr int32_t kMovieSpriteKind = 2;
+  static constexpr uint8_t kMovieSpriteKind = 2;
   // Open results.
   static constexpr int32_t kNotBound = 1;
   static constexpr int32_t kBadArgument = 2;
@@ -56,18 +56,18 @@ class SpriteMovie : public Drawable, public MovieControlPlayer {
   void SetChanged(uint8_t flag) override { changedFlag_.store(flag != 0 ? 1 : 0, std::memory_order_release); }
   int32_t GetWidth() const override { return source_.right - source_.left; }
   int32_t GetHeight() const override { return source_.bottom - source_.top; }
-  int32_t GetKind() const override { return kMovieSpriteKind; }
+  uint8_t GetDrawableKind() const override { return kMovieSpriteKind; }
   bool SetPosition(int32_t x, int32_t y) override;
   bool MoveBy(int32_t dx, int32_t dy) override;
   // False without a movie or when unchanged. (0, 0) is the movie's own
   // size; otherwise a side that is not positive takes the movie's.
   bool SetDisplaySize(int32_t width, int32_t height) override;
-  bool InvalidateSourceRect(Rect* rect) override;
+  bool InvalidateRect(Rect* rect) override;
   // Signed comparison: a sprite partly off the top or left edge is hit on
   // its visible part.
   bool HitTest(int32_t x, int32_t y, uint8_t testPixels) override;
   bool Overlaps(const Drawable* other) const override;
-  const Rect* GetBoundsPtr() const override { return &dest_; }
+  const Rect* GetRectPointer() const override { return &dest_; }
   Rect* GetBounds(Rect* out) const override {
     *out = dest_;
     return out;
@@ -77,7 +77,7 @@ class SpriteMovie : public Drawable, public MovieControlPlayer {
   int DrawTo(Surface* target, Rect* out) override;
   // The part inside clip, at the movie's size or stretched; then acts on
   // the end of the movie.
-  int Draw(Surface* target, const Rect& clip) override;
+  int DrawClipped(Surface* target, const Rect& clip) override;
 
  private:
   bool Stretched() const { return drawnWidth_ != 0; }

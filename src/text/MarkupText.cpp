@@ -138,7 +138,7 @@ void MarkupText::Report(Surface* surface, const Rect& bounds) {
   Rect drawn;
   if (!IntersectRects(&drawn, bounds, Rect{0, 0, surface->GetWidth(), surface->GetHeight()})) return;
   surface->MarkDirty(drawn);
-  if (owner_ && surface == surface_) owner_->InvalidateSourceRect(&drawn);
+  if (owner_ && surface == surface_) owner_->InvalidateRect(&drawn);
 }
 
 // --- whole strings ----------------------------------------------------------------

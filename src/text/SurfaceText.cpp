@@ -36,7 +36,7 @@ Font* SetDefaultFont(Font* font) {
 
 Font* DefaultFont() { return gDefaultFont; }
 
-int CreateSurfaceFromText(Surface* surface, const char* text, Font* font, uint8_t flags) {
+int Surface::CreateFromText(const char* text, Font* font, uint8_t flags) {
   if (Empty(text)) return kTextEmpty;
   if (!font) font = gDefaultFont;
   if (!font) return kTextNoFont;
@@ -50,12 +50,12 @@ int CreateSurfaceFromText(Surface* surface, const char* text, Font* font, uint8_
   // away from its pen, so the unturned measure would hold none of it.)
   Rect box;
   font->GetRotatedBounds(&box, left, top, size.width, size.height);
-  if (surface->Create(std::max(box.Width(), 1), std::max(box.Height(), 1), 32, flags) != 0) return kTextNoSurface;
+  if (Create(std::max(box.Width(), 1), std::max(box.Height(), 1), 32, flags) != 0) return kTextNoSurface;
   const int result = kind == kFontKindOutline
-                         ? DrawTextOutlinePath(surface, text, font, box.left, box.top)
-                         : DrawTextGdiPath(surface, text, font, box.Width(), box.Height(), box.left, box.top);
+                         ? DrawTextOutlinePath(this, text, font, box.left, box.top)
+                         : DrawTextGdiPath(this, text, font, box.Width(), box.Height(), box.left, box.top);
   if (result != 0) {
-    surface->FreeBuffers();
+    FreeBuffers();
     return kTextDrawFailed;
   }
   return 0;
@@ -70,7 +70,7 @@ int DrawTextOutlinePath(Surface* surface, const char* text, Font* font, int32_t 
     return 0;
   }
   surface->FillRgb(font->backgroundRed, font->backgroundGreen, font->backgroundBlue, nullptr);
-  if (DrawSurfaceFontText(surface, -left, -top, text, font) != 0) return 5;
+  if (surface->DrawFontText(-left, -top, text, font) != 0) return 5;
   surface->SetColorKeyRgb(font->backgroundRed, font->backgroundGreen, font->backgroundBlue);
   return 0;
 }
@@ -90,8 +90,8 @@ int DrawTextGdiPath(Surface* surface, const char* text, Font* font, int32_t widt
   font->backgroundMode = 1;
   int result = 0;
   if (surface->IsSection()) {
-    if (DrawSurfaceGdiText(surface, -x, -y, text, font) != 0) result = 4;
-  } else if (DrawSurfaceFontText(surface, -x, -y, text, font) != 0) {
+    if (surface->DrawGdiText(-x, -y, text, font) != 0) result = 4;
+  } else if (surface->DrawFontText(-x, -y, text, font) != 0) {
     result = 5;
   }
   font->backgroundMode = mode;
@@ -99,41 +99,41 @@ int DrawTextGdiPath(Surface* surface, const char* text, Font* font, int32_t widt
   return result;
 }
 
-int DrawSurfaceText(Surface* surface, int32_t x, int32_t y, const char* text, Font* font) {
-  if (!surface->GetBits() || Empty(text)) return 1;
+int Surface::DrawText(int32_t x, int32_t y, const char* text, Font* font) {
+  if (!GetBits() || Empty(text)) return 1;
   if (!font) font = gDefaultFont;
   auto* outline = dynamic_cast<OutlineFont*>(font);
   if (!outline) return 2;
   Rect drawn;
-  if (const int e = outline->DrawTextToSurface(surface, x, y, text, &drawn, nullptr); e != 0) return e + 2;
-  Record(surface, drawn);
+  if (const int e = outline->DrawTextToSurface(this, x, y, text, &drawn, nullptr); e != 0) return e + 2;
+  Record(this, drawn);
   return 0;
 }
 
-int DrawSurfaceGdiText(Surface* surface, int32_t x, int32_t y, const char* text, Font* font) {
-  if (!surface->GetBits() || !surface->IsSection() || Empty(text)) return 1;
+int Surface::DrawGdiText(int32_t x, int32_t y, const char* text, Font* font) {
+  if (!GetBits() || !IsSection() || Empty(text)) return 1;
   if (!font) font = gDefaultFont;
   auto* device = dynamic_cast<GdiFont*>(font);
   if (!device) return 2;
   platform::DeviceContext dc;
-  dc.SelectTarget(TargetOf(surface));
+  dc.SelectTarget(TargetOf(this));
   if (device->DrawToDc(&dc, x, y, text) != 0) return 3;
   Size size;
   int32_t left = 0, top = 0;
   if (device->MeasureText(text, &size, &left, &top, true, nullptr) == 0) return 4;
   Rect box;
   device->GetRotatedBounds(&box, left, top, size.width, size.height);
-  Record(surface, Rect{box.left + x, box.top + y, box.right + x, box.bottom + y});
+  Record(this, Rect{box.left + x, box.top + y, box.right + x, box.bottom + y});
   return 0;
 }
 
-int DrawSurfaceFontText(Surface* surface, int32_t x, int32_t y, const char* text, Font* font) {
-  if (!surface->GetBits() || Empty(text)) return 1;
+int Surface::DrawFontText(int32_t x, int32_t y, const char* text, Font* font) {
+  if (!GetBits() || Empty(text)) return 1;
   if (!font) font = gDefaultFont;
   if (!font) return 2;
   Rect drawn;
-  if (const int e = font->DrawText(surface, x, y, text, &drawn, nullptr); e != 0) return e + 2;
-  Record(surface, drawn);
+  if (const int e = font->DrawText(this, x, y, text, &drawn, nullptr); e != 0) return e + 2;
+  Record(this, drawn);
   return 0;
 }
 

@@ -42,11 +42,11 @@ bool SetUpBlitTarget(TransitionFrame* frame) {
     frame->target = frame->screen->BackSurface();
     frame->clip = frame->screen->ContentRect();
   } else if (frame->destination != nullptr) {
-    frame->target = frame->destination->GetDisplaySurface();
+    frame->target = frame->destination->GetDirectDrawSurface();
     frame->destination->GetClipRect(&frame->clip);
   }
   if (frame->target == nullptr) return false;
-  frame->sourceBlit = frame->source->GetDisplaySurface();
+  frame->sourceBlit = frame->source->GetDirectDrawSurface();
   frame->colorKey = int32_t(frame->source->GetColorKey());
   return true;
 }

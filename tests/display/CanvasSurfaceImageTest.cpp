@@ -79,7 +79,7 @@ TEST_F(CanvasSurfaceImageTest, UnchangedPicturesUpdateWithMinusOneAndWriteNothin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::SoftSurface* video = c.image->GetDisplaySurface();
+    platform::SoftSurface* video = c.image->GetDirectDrawSurface();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(SurfaceRgb(video, 5, 5), 0u);
     Paint(*c.canvas, Rect{2, 3, 6, 7}, 255, 0, 0);
@@ -155,7 +155,7 @@ TEST_F(CanvasSurfaceImageTest, ATexturePastTheDeviceLimitIsRefused) {
   DecodedCanvasObjectA offscreen;
   EXPECT_EQ(offscreen.Load(30, 10, 32, 1), 0);
   EXPECT_EQ(offscreen.Load(30, 10, 12, 1), 3);  // no such depth for the composed surface
-  EXPECT_EQ(offscreen.GetDisplaySurface(), nullptr);
+  EXPECT_EQ(offscreen.GetDirectDrawSurface(), nullptr);
 }
 
 TEST_F(CanvasSurfaceImageTest, ResizeRemakesTheComposedPictureAtItsSizeOrReleasesEverything) {
@@ -186,7 +186,7 @@ TEST_F(CanvasSurfaceImageTest, ResizeRemakesTheComposedPictureAtItsSizeOrRelease
     EXPECT_EQ(surface->GetBitsPerPixel(), 32);
     // A depth the composed picture cannot have: nothing is left held.
     EXPECT_EQ(c.resize(12), 2);
-    EXPECT_EQ(c.image->GetDisplaySurface(), nullptr);
+    EXPECT_EQ(c.image->GetDirectDrawSurface(), nullptr);
     EXPECT_EQ(c.canvas->GetSurface()->GetBits(), nullptr);
     EXPECT_EQ(c.canvas->GetCanvas(), nullptr);
   }
@@ -213,12 +213,12 @@ TEST_F(CanvasSurfaceImageTest, AfterALossThePictureReturnsWithoutDrawingSpritesA
   for (CanvasDrawObject* canvas : {static_cast<CanvasDrawObject*>(&offscreen), static_cast<CanvasDrawObject*>(&textured)}) {
     Paint(*canvas, Rect{3, 3, 4, 4}, 255, 255, 255);
   }
-  offscreen.GetDisplaySurface()->SetLost(true);
+  offscreen.GetDirectDrawSurface()->SetLost(true);
   textured.GetSurface()->SetLost(true);
   EXPECT_EQ(offscreen.Restore(1), 0);
   EXPECT_EQ(textured.Restore(1), 0);
-  EXPECT_EQ(SurfaceRgb(offscreen.GetDisplaySurface(), 3, 3), 0xFFFFFFu);
-  EXPECT_EQ(SurfaceRgb(offscreen.GetDisplaySurface(), 5, 5), 0x0000FFu);
+  EXPECT_EQ(SurfaceRgb(offscreen.GetDirectDrawSurface(), 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(SurfaceRgb(offscreen.GetDirectDrawSurface(), 5, 5), 0x0000FFu);
   EXPECT_EQ(SurfaceRgb(textured.GetSurface(), 3, 3), 0xFFFFFFu);
   EXPECT_EQ(SurfaceRgb(textured.GetSurface(), 6, 6), 0x0000FFu);
   EXPECT_NE(offscreen.GetColorKey(), kNoColorKey);

@@ -65,15 +65,15 @@ TEST_F(DdSurfaceTest, TextIsDrawnIntoASurfaceOfItsSize) {
     EXPECT_EQ(image.GetKind(), kImageKindDdSurface);
     EXPECT_EQ(image.GetWidth(), 101);
     EXPECT_EQ(image.GetHeight(), 12);
-    ASSERT_NE(image.GetDisplaySurface(), nullptr);
-    EXPECT_EQ(image.GetDisplaySurface()->Width(), c.surfaceWidth);
+    ASSERT_NE(image.GetDirectDrawSurface(), nullptr);
+    EXPECT_EQ(image.GetDirectDrawSurface()->Width(), c.surfaceWidth);
     EXPECT_EQ(image.GetColorKey(), c.key);
     // The font's own background settings survive the drawing.
     EXPECT_EQ(font.backgroundMode, c.backgroundMode);
     // The text sits at its measured offset (left 1): the block starts one pixel in.
-    EXPECT_EQ(SurfaceRgb(image.GetDisplaySurface(), 0, 2), 0x00FF00u);
-    EXPECT_GT(SurfaceRgb(image.GetDisplaySurface(), 2, 3) >> 16, 190u);
-    EXPECT_EQ(SurfaceRgb(image.GetDisplaySurface(), 0, 0), 0x00FF00u);
+    EXPECT_EQ(SurfaceRgb(image.GetDirectDrawSurface(), 0, 2), 0x00FF00u);
+    EXPECT_GT(SurfaceRgb(image.GetDirectDrawSurface(), 2, 3) >> 16, 190u);
+    EXPECT_EQ(SurfaceRgb(image.GetDirectDrawSurface(), 0, 0), 0x00FF00u);
     EXPECT_EQ(*image.Text(), "text");
   }
 }
@@ -84,7 +84,7 @@ TEST_F(DdSurfaceTest, FailuresLeaveNothingHeld) {
   // No default font and none given: 3 from the upload, 5 from SetText.
   EXPECT_EQ(image.SetText("text", nullptr), 5);
   EXPECT_FALSE(image.Text().has_value());
-  EXPECT_EQ(image.GetDisplaySurface(), nullptr);
+  EXPECT_EQ(image.GetDirectDrawSurface(), nullptr);
   EXPECT_EQ(image.SetText(nullptr, nullptr), 1);
   // A font of an unknown kind, and a drawing that fails (route code 2 -> 5 -> 7).
   BoxFont odd(7, 10, 10);
@@ -93,7 +93,7 @@ TEST_F(DdSurfaceTest, FailuresLeaveNothingHeld) {
   failing.failDraw = true;
   EXPECT_EQ(image.SetText("text", &failing), 7);
   EXPECT_EQ(image.GetFont(), nullptr);
-  EXPECT_EQ(image.GetDisplaySurface(), nullptr);
+  EXPECT_EQ(image.GetDirectDrawSurface(), nullptr);
   // A text measured empty gets no surface: the creation's code 2 + 2.
   BoxFont empty(kFontKindOutline, 0, 0);
   EXPECT_EQ(image.SetText("", &empty), 4);
@@ -132,8 +132,8 @@ TEST_F(DdSurfaceTest, DeviceFontsWithoutAntialiasingDrawThroughTheDeviceContext)
   ASSERT_EQ(image.SetText("text", &font), 0);
   EXPECT_EQ(font.draws, 0);
   EXPECT_EQ(font.backgroundMode, 0);
-  EXPECT_EQ(SurfaceRgb(image.GetDisplaySurface(), 0, 0), 0x00FF00u);
-  EXPECT_GT(SurfaceRgb(image.GetDisplaySurface(), 2, 3) >> 16, 190u);
+  EXPECT_EQ(SurfaceRgb(image.GetDirectDrawSurface(), 0, 0), 0x00FF00u);
+  EXPECT_GT(SurfaceRgb(image.GetDirectDrawSurface(), 2, 3) >> 16, 190u);
   EXPECT_EQ(image.GetColorKey(), kNoColorKey);
 }
 
@@ -152,7 +152,7 @@ TEST_F(DdSurfaceTest, ARealDeviceFontDrawsThroughItsOwnRoute) {
   int textPixels = 0;
   for (int32_t y = 0; y < image.GetHeight(); ++y) {
     for (int32_t x = 0; x < image.GetWidth(); ++x) {
-      const uint32_t rgb = SurfaceRgb(image.GetDisplaySurface(), x, y);
+      const uint32_t rgb = SurfaceRgb(image.GetDirectDrawSurface(), x, y);
       ASSERT_TRUE(rgb == 0x00FF00u || rgb == 0xFFFFFFu) << x << "," << y << " " << std::hex << rgb;
       textPixels += rgb == 0xFFFFFFu;
     }
@@ -173,11 +173,11 @@ TEST_F(DdSurfaceTest, RestoreDrawsTheTextAgainWithItsKey) {
   ASSERT_EQ(image.ClearColorKey(), 0);
   EXPECT_EQ(image.GetColorKey(), kNoColorKey);
   EXPECT_EQ(image.ClearColorKey(), 0);
-  image.GetDisplaySurface()->SetLost(true);
+  image.GetDirectDrawSurface()->SetLost(true);
   ASSERT_EQ(image.Restore(1), 0);
   EXPECT_EQ(font.draws, 2);
   EXPECT_EQ(image.GetColorKey(), 0x07E0u);
-  EXPECT_GT(SurfaceRgb(image.GetDisplaySurface(), 2, 3) >> 16, 190u);
+  EXPECT_GT(SurfaceRgb(image.GetDirectDrawSurface(), 2, 3) >> 16, 190u);
   // A key taken from a pixel comes back from its position.
   ASSERT_EQ(image.SetColorKeyAt(2, 3), 0);
   const uint32_t pixelKey = image.GetColorKey();
@@ -187,7 +187,7 @@ TEST_F(DdSurfaceTest, RestoreDrawsTheTextAgainWithItsKey) {
   // A text that can no longer be drawn.
   font.failDraw = true;
   EXPECT_EQ(image.Restore(0), 1);
-  EXPECT_EQ(image.GetDisplaySurface(), nullptr);
+  EXPECT_EQ(image.GetDirectDrawSurface(), nullptr);
   EXPECT_EQ(image.Restore(0), 0);
 }
 

@@ -294,14 +294,14 @@ TEST_F(DrawObjectRestoreTest, EveryFilePictureComesBackAfterLoss) {
   EXPECT_EQ(manager.GetImage(a)->GetGroupId(), 2);
   auto* blankImage = static_cast<SurfaceImage*>(manager.GetImage(blank));
   ASSERT_EQ(blankImage->Fill(0, 0, 255), 0);
-  for (uint32_t h : {a, b, blank, text}) manager.GetImage(h)->GetDisplaySurface()->SetLost(true);
+  for (uint32_t h : {a, b, blank, text}) manager.GetImage(h)->GetDirectDrawSurface()->SetLost(true);
   ASSERT_EQ(manager.RestoreAllObjects(1), 0);
   for (uint32_t h : {a, b, blank, text}) {
-    ASSERT_FALSE(manager.GetImage(h)->GetDisplaySurface()->IsLost()) << h;
+    ASSERT_FALSE(manager.GetImage(h)->GetDirectDrawSurface()->IsLost()) << h;
   }
-  EXPECT_EQ(testing::SurfaceRgb(manager.GetImage(a)->GetDisplaySurface(), 4, 3), testing::FixtureColor(4, 3));
-  EXPECT_EQ(testing::SurfaceRgb(manager.GetImage(b)->GetDisplaySurface(), 5, 2), testing::FixtureColor(5, 2));
-  EXPECT_EQ(testing::SurfaceRgb(blankImage->GetDisplaySurface(), 2, 2), 0x0000FFu);
+  EXPECT_EQ(testing::SurfaceRgb(manager.GetImage(a)->GetDirectDrawSurface(), 4, 3), testing::FixtureColor(4, 3));
+  EXPECT_EQ(testing::SurfaceRgb(manager.GetImage(b)->GetDirectDrawSurface(), 5, 2), testing::FixtureColor(5, 2));
+  EXPECT_EQ(testing::SurfaceRgb(blankImage->GetDirectDrawSurface(), 2, 2), 0x0000FFu);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(ImageTransferTest, EveryImageKindCopiesIntoASurface) {
   EXPECT_EQ(BltToDC(&target, &frame, 0, 0, nullptr), 1);
   SurfaceImage released;
   EXPECT_EQ(BltToDC(&target, &released, 0, 0, nullptr), 1);
-  manager.GetImage(picture)->GetDisplaySurface()->SetBusy(1);
+  manager.GetImage(picture)->GetDirectDrawSurface()->SetBusy(1);
   EXPECT_EQ(BltToDC(&target, manager.GetImage(picture), 0, 0, nullptr), 2);
   Surface empty;
   EXPECT_EQ(BltToDC(&empty, &memory, 0, 0, nullptr), 1);

@@ -20,7 +20,7 @@ TEST_F(LockedFrameSourceTest, SizesAreCheckedAndOddWidthsGrowOnA24BitDisplay) {
   LockedFrameSource frame;
   EXPECT_EQ(frame.GetKind(), kImageKindLockedFrameSource);
   EXPECT_EQ(frame.Create(0, 10), LockedFrameSource::kCreateNoDevice);
-  EXPECT_EQ(frame.GetDisplaySurface(), nullptr);
+  EXPECT_EQ(frame.GetDirectDrawSurface(), nullptr);
   EXPECT_EQ(frame.Create(10, -1), LockedFrameSource::kCreateNoDevice);
   ASSERT_EQ(frame.Create(101, 50), 0);
   EXPECT_EQ(frame.SurfaceWidth(), 101);
@@ -37,7 +37,7 @@ TEST_F(LockedFrameSourceTest, SizesAreCheckedAndOddWidthsGrowOnA24BitDisplay) {
   ASSERT_EQ(wide.Create(100, 50), 0);
   EXPECT_EQ(wide.SurfaceWidth(), 100);
   // The picture starts black; GetBits leaves the pixels to the writer.
-  EXPECT_EQ(SurfaceRgb(wide.GetDisplaySurface(), 99, 49), 0u);
+  EXPECT_EQ(SurfaceRgb(wide.GetDirectDrawSurface(), 99, 49), 0u);
   EXPECT_EQ(wide.GetBits(), nullptr);
   // The key operations do nothing.
   EXPECT_EQ(wide.SetColorKeyRgb(1, 2, 3), 0);
@@ -53,14 +53,14 @@ TEST_F(LockedFrameSourceTest, RestoreMakesALostSurfaceAgainAtItsSize) {
   LockedFrameSource frame;
   EXPECT_EQ(frame.Restore(1), 0);  // nothing to restore yet
   ASSERT_EQ(frame.Create(40, 30), 0);
-  frame.GetDisplaySurface()->ColorFill(nullptr, 0x00FF00FFu);
+  frame.GetDirectDrawSurface()->ColorFill(nullptr, 0x00FF00FFu);
   EXPECT_EQ(frame.Restore(1), 0);  // not lost: kept
-  EXPECT_EQ(SurfaceRgb(frame.GetDisplaySurface(), 3, 3), 0xFF00FFu);
-  frame.GetDisplaySurface()->SetLost(true);
+  EXPECT_EQ(SurfaceRgb(frame.GetDirectDrawSurface(), 3, 3), 0xFF00FFu);
+  frame.GetDirectDrawSurface()->SetLost(true);
   EXPECT_EQ(frame.Restore(1), 0);
-  EXPECT_FALSE(frame.GetDisplaySurface()->IsLost());
+  EXPECT_FALSE(frame.GetDirectDrawSurface()->IsLost());
   EXPECT_EQ(frame.GetWidth(), 40);
-  EXPECT_EQ(SurfaceRgb(frame.GetDisplaySurface(), 3, 3), 0u);
+  EXPECT_EQ(SurfaceRgb(frame.GetDirectDrawSurface(), 3, 3), 0u);
   {
     LockedFrameSource::FrameWrite write(frame);
     EXPECT_EQ(write.bits, frame.PixelAddress());
@@ -95,7 +95,7 @@ TEST_F(LockedFrameSourceTest, AWriterThreadAndRestoresShareTheSurfaceUnderTheLoc
   });
   int restores = 0;
   while (restores < 300 || written.load(std::memory_order_relaxed) < 300) {
-    frame.GetDisplaySurface()->SetLost(true);
+    frame.GetDirectDrawSurface()->SetLost(true);
     ASSERT_EQ(frame.Restore(1), 0);
     ++restores;
     if (restores > 100000) break;
@@ -103,8 +103,8 @@ TEST_F(LockedFrameSourceTest, AWriterThreadAndRestoresShareTheSurfaceUnderTheLoc
   stop = true;
   writer.join();
   EXPECT_GE(written.load(), 300);
-  ASSERT_NE(frame.GetDisplaySurface(), nullptr);
-  EXPECT_FALSE(frame.GetDisplaySurface()->IsLost());
+  ASSERT_NE(frame.GetDirectDrawSurface(), nullptr);
+  EXPECT_FALSE(frame.GetDirectDrawSurface()->IsLost());
 }
 
 }  // namespace

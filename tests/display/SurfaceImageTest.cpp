@@ -61,14 +61,14 @@ TEST_F(SurfaceImageTest, BlankSurfacesTakeTheirSizeAndFormat) {
     ASSERT_EQ(image.CreateBlank(c.width, c.height, 0, c.texture, c.format ? &format : nullptr),
               c.result);
     if (c.result != 0) {
-      EXPECT_EQ(image.GetDisplaySurface(), nullptr);
+      EXPECT_EQ(image.GetDirectDrawSurface(), nullptr);
       continue;
     }
     EXPECT_EQ(image.GetKind(), kImageKindSurfaceImage);
     EXPECT_EQ(image.GetWidth(), c.width);
-    EXPECT_EQ(image.GetDisplaySurface()->Width(), c.surfaceWidth);
+    EXPECT_EQ(image.GetDirectDrawSurface()->Width(), c.surfaceWidth);
     EXPECT_EQ(image.FormatCode(), c.code);
-    EXPECT_EQ(image.GetPitch(), image.GetDisplaySurface()->Pitch());
+    EXPECT_EQ(image.GetPitch(), image.GetDirectDrawSurface()->Pitch());
     Rect clip;
     EXPECT_EQ(*image.GetClipRect(&clip), (Rect{0, 0, c.width, c.height}));
     EXPECT_EQ(image.GetBits(), nullptr);
@@ -110,7 +110,7 @@ TEST_F(SurfaceImageTest, ColourKeysPixelsAndFills) {
     EXPECT_EQ(image.GetColorKey(), c.key);
     EXPECT_EQ(image.RgbColorKey(), uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue);
     platform::ColorKey set;
-    ASSERT_EQ(image.GetDisplaySurface()->GetColorKey(&set), platform::kSurfaceOk);
+    ASSERT_EQ(image.GetDirectDrawSurface()->GetColorKey(&set), platform::kSurfaceOk);
     EXPECT_EQ(set, (platform::ColorKey{c.key, c.key}));
     // Outside the image there is no pixel, so nothing changes.
     EXPECT_EQ(image.ReadPixel(6, 0), -1);
@@ -134,7 +134,7 @@ TEST_F(SurfaceImageTest, ColourKeysPixelsAndFills) {
   EXPECT_EQ(image.KeyX(), 3);
   EXPECT_EQ(image.KeyY(), 4);
   // A refused key leaves every key field empty.
-  image.GetDisplaySurface()->SetLost(true);
+  image.GetDirectDrawSurface()->SetLost(true);
   EXPECT_EQ(image.SetColorKeyRgb(1, 2, 3), 3);
   EXPECT_EQ(image.GetColorKey(), kNoColorKey);
   EXPECT_EQ(image.KeyX(), -1);
@@ -151,10 +151,10 @@ TEST_F(SurfaceImageTest, ColourKeysPixelsAndFills) {
 
 // Pixels of a loaded picture, read back as colours.
 void ExpectFixture(SurfaceImage& image, int32_t width, int32_t height, uint32_t tolerance) {
-  ASSERT_NE(image.GetDisplaySurface(), nullptr);
+  ASSERT_NE(image.GetDirectDrawSurface(), nullptr);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      const uint32_t got = SurfaceRgb(image.GetDisplaySurface(), x, y);
+      const uint32_t got = SurfaceRgb(image.GetDirectDrawSurface(), x, y);
       const uint32_t want = FixtureColor(x, y);
       for (int shift : {0, 8, 16}) {
         const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
@@ -252,13 +252,13 @@ TEST_F(SurfaceImageTest, RestoreBringsBackPicturesFillsAndKeys) {
   SurfaceImage picture;
   ASSERT_EQ(picture.LoadFile("CG\\PIC.ELG", nullptr, 0, 0), 0);
   ASSERT_EQ(picture.SetColorKeyRgb(0, 255, 0), 0);
-  platform::SoftSurface* before = picture.GetDisplaySurface();
+  platform::SoftSurface* before = picture.GetDirectDrawSurface();
   EXPECT_EQ(picture.Restore(1), 0);
-  EXPECT_EQ(picture.GetDisplaySurface(), before);
+  EXPECT_EQ(picture.GetDirectDrawSurface(), before);
   // A lost picture is loaded again with its RGB key.
-  picture.GetDisplaySurface()->SetLost(true);
+  picture.GetDirectDrawSurface()->SetLost(true);
   ASSERT_EQ(picture.Restore(1), 0);
-  EXPECT_FALSE(picture.GetDisplaySurface()->IsLost());
+  EXPECT_FALSE(picture.GetDirectDrawSurface()->IsLost());
   ExpectFixture(picture, 5, 4, 8);
   EXPECT_EQ(picture.GetColorKey(), 0x07E0u);
   // A fill drops the name: the restore makes it blank in the fill colour.
@@ -266,7 +266,7 @@ TEST_F(SurfaceImageTest, RestoreBringsBackPicturesFillsAndKeys) {
   EXPECT_FALSE(picture.FileName().has_value());
   ASSERT_EQ(picture.SetColorKeyAt(3, 2), 0);
   ASSERT_EQ(picture.Restore(0), 0);
-  EXPECT_EQ(SurfaceRgb(picture.GetDisplaySurface(), 4, 3), 0xFF0000u);
+  EXPECT_EQ(SurfaceRgb(picture.GetDirectDrawSurface(), 4, 3), 0xFF0000u);
   EXPECT_EQ(picture.FillColor(), 0xFF0000u);
   EXPECT_EQ(picture.GetColorKey(), 0xF800u);
   EXPECT_EQ(picture.KeyX(), 3);
@@ -275,10 +275,10 @@ TEST_F(SurfaceImageTest, RestoreBringsBackPicturesFillsAndKeys) {
   const auto bytes = FixtureElg(24, 5, 4, false);
   SurfaceImage memory;
   ASSERT_EQ(memory.LoadFile(nullptr, bytes.data(), bytes.size(), 0), 0);
-  memory.GetDisplaySurface()->SetLost(true);
+  memory.GetDirectDrawSurface()->SetLost(true);
   EXPECT_EQ(memory.Restore(1), 0);
   EXPECT_EQ(memory.GetWidth(), 5);
-  EXPECT_EQ(SurfaceRgb(memory.GetDisplaySurface(), 0, 0), 0u);
+  EXPECT_EQ(SurfaceRgb(memory.GetDirectDrawSurface(), 0, 0), 0u);
   // A picture whose file went away cannot come back.
   folder_.Write("CG/GONE.ELG", bytes);
   SurfaceImage gone;
@@ -315,7 +315,7 @@ TEST_F(SurfaceImageTest, HostileAndMissingPicturesAreRefused) {
       SCOPED_TRACE(::testing::Message() << c.what << " on " << bits << " bits");
       SurfaceImage image;
       EXPECT_EQ(image.LoadFile(nullptr, c.bytes.data(), c.bytes.size(), 0), 2);
-      EXPECT_EQ(image.GetDisplaySurface(), nullptr);
+      EXPECT_EQ(image.GetDirectDrawSurface(), nullptr);
       EXPECT_EQ(image.FormatCode(), 0u);
     }
   }
@@ -328,11 +328,11 @@ TEST_F(SurfaceImageTest, HostileAndMissingPicturesAreRefused) {
   // A failure before the surface is made keeps what the image held.
   ASSERT_EQ(image.LoadFile(nullptr, good.data(), good.size(), 0), 0);
   EXPECT_EQ(image.LoadFile("CG\\MISSING.ELG", nullptr, 0, 0), 1);
-  EXPECT_NE(image.GetDisplaySurface(), nullptr);
+  EXPECT_NE(image.GetDirectDrawSurface(), nullptr);
   // A surface that cannot be made releases the image.
   Boot(32, 0);
   EXPECT_EQ(image.LoadFile(nullptr, good.data(), good.size(), 0), 3);
-  EXPECT_EQ(image.GetDisplaySurface(), nullptr);
+  EXPECT_EQ(image.GetDirectDrawSurface(), nullptr);
 }
 
 TEST_F(SurfaceImageTest, MemoryImagesCopyIntoEveryFormat) {
@@ -362,18 +362,18 @@ TEST_F(SurfaceImageTest, MemoryImagesCopyIntoEveryFormat) {
     ASSERT_EQ(image.CopyToImage(&source, 3, 3, nullptr, nullptr), 0);
     for (int32_t y = 3; y < 5; ++y)
       for (int32_t x = 3; x < 6; ++x) {
-        const uint32_t got = SurfaceRgb(image.GetDisplaySurface(), x, y);
+        const uint32_t got = SurfaceRgb(image.GetDirectDrawSurface(), x, y);
         const uint32_t want = FixtureColor(x - 3, y - 3);
         for (int shift : {0, 8, 16}) {
           const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
           ASSERT_LE(uint32_t(d < 0 ? -d : d), c.tolerance) << x << "," << y;
         }
       }
-    EXPECT_EQ(SurfaceRgb(image.GetDisplaySurface(), 2, 2), 0u);
+    EXPECT_EQ(SurfaceRgb(image.GetDirectDrawSurface(), 2, 2), 0u);
     // An 8-bit source without a palette is given the grey ramp.
     ASSERT_EQ(image.CopyToImage(&indexed, 0, 0, nullptr, nullptr), 0);
     EXPECT_NE(indexed.GetPalette(), nullptr);
-    const uint32_t grey = SurfaceRgb(image.GetDisplaySurface(), 2, 1);
+    const uint32_t grey = SurfaceRgb(image.GetDirectDrawSurface(), 2, 1);
     EXPECT_NEAR(double(grey & 0xFF), 121.0, c.tolerance + 0.0);
   }
   SurfaceImage image;
@@ -394,7 +394,7 @@ TEST_F(SurfaceImageTest, MemoryImagesCopyIntoEveryFormat) {
   reinterpret_cast<uint32_t*>(frame.GetScanLine(1))[1] = 0x00ABCDEFu;
   ASSERT_EQ(image.CopyToImage(&frame, 0, 0, nullptr, nullptr), 0);
   EXPECT_EQ(image.ReadPixel(1, 1), 0xABCDEF);
-  image.GetDisplaySurface()->SetBusy(1);
+  image.GetDirectDrawSurface()->SetBusy(1);
   EXPECT_EQ(image.CopyToImage(&source, 0, 0, nullptr, nullptr), 2);
   SurfaceImage released;
   EXPECT_EQ(released.CopyToImage(&source, 0, 0, nullptr, nullptr), 1);

@@ -238,7 +238,7 @@ TEST_F(TextImageTest, TurnedTextLiesInsideTheImage) {
       ASSERT_EQ(roomy.Create(200, 200, 32, Surface::kWithDeviceContext), 0);
       roomy.FillRgb(0x0A, 0x14, 0xC8, nullptr);
       if (kind == kDeviceOneBit) {
-        ASSERT_EQ(DrawSurfaceGdiText(&roomy, 100, 100, text, font.get()), 0);
+        ASSERT_EQ(roomy.DrawGdiText(100, 100, text, font.get()), 0);
       } else {
         ASSERT_EQ(font->DrawText(&roomy, 100, 100, text, nullptr, nullptr), 0);
       }
@@ -251,7 +251,7 @@ TEST_F(TextImageTest, TurnedTextLiesInsideTheImage) {
       DdSurface plain;
       ASSERT_EQ(plain.SetText(text, font.get()), 0);
       EXPECT_EQ((Size{plain.GetWidth(), plain.GetHeight()}), (Size{box.Width(), box.Height()}));
-      EXPECT_EQ(InkOf(plain.GetDisplaySurface(), plain.GetWidth(), plain.GetHeight(), kBackground), ink);
+      EXPECT_EQ(InkOf(plain.GetDirectDrawSurface(), plain.GetWidth(), plain.GetHeight(), kBackground), ink);
 
       TextImage texture;
       ASSERT_EQ(texture.Create(text, font.get(), kPixelFormatX8R8G8B8), 0);

@@ -219,7 +219,7 @@ TEST_F(TransitionObjectRefillTest, OnlyADestinationWithAFillColourIsRefilled) {
     TransitionObject object(&runner);
     ASSERT_EQ(object.Create(image, source.get(), 0, 0, 0, 0, 0, 0), 0);
     // What the last step left behind.
-    image->GetDisplaySurface()->ColorFill(nullptr, 0x00ABCDEFu);
+    image->GetDirectDrawSurface()->ColorFill(nullptr, 0x00ABCDEFu);
     runner.calls.clear();
     ASSERT_EQ(object.DrawStep(100), 0);
     ASSERT_EQ(runner.calls.size(), 1u);
@@ -239,9 +239,9 @@ TEST_F(TransitionObjectRefillTest, ThePreciseTestMissesTheKeyOfASurfaceImage) {
   ASSERT_EQ(source.CreateBlank(8, 4, 1, 0, nullptr), 0);
   ASSERT_EQ(source.Fill(0x10, 0x20, 0x30), 0);
   // The right half shows the key.
-  ASSERT_EQ(source.GetDisplaySurface()->ColorFill(nullptr, 0x00FF00FFu), platform::kSurfaceOk);
+  ASSERT_EQ(source.GetDirectDrawSurface()->ColorFill(nullptr, 0x00FF00FFu), platform::kSurfaceOk);
   const Rect left{0, 0, 4, 4};
-  ASSERT_EQ(source.GetDisplaySurface()->ColorFill(&left, 0x00102030u), platform::kSurfaceOk);
+  ASSERT_EQ(source.GetDirectDrawSurface()->ColorFill(&left, 0x00102030u), platform::kSurfaceOk);
   auto destination = Picture(40, 20);
   TransitionObject alone(&runner);
   TransitionObject placed(&runner);

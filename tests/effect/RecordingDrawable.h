@@ -26,10 +26,10 @@ class RecordingDrawable : public Drawable {
   }
   bool MoveBy(int32_t dx, int32_t dy) override { return SetPosition(x_ + dx, y_ + dy); }
   bool SetDisplaySize(int32_t, int32_t) override { return false; }
-  bool InvalidateSourceRect(Rect*) override { return false; }
+  bool InvalidateRect(Rect*) override { return false; }
   bool HitTest(int32_t, int32_t, uint8_t) override { return false; }
   bool Overlaps(const Drawable*) const override { return false; }
-  const Rect* GetBoundsPtr() const override { return &bounds_; }
+  const Rect* GetRectPointer() const override { return &bounds_; }
   Rect* GetBounds(Rect* out) const override {
     *out = bounds_;
     return out;

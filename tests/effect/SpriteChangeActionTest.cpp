@@ -101,7 +101,7 @@ TEST_F(SpriteChange, EachModeShowsItsSpriteAndEndsOnTheNewOne) {
     EXPECT_EQ(new_->GetX(), 100);
     EXPECT_EQ(new_->GetY(), 30);
     EXPECT_FALSE(new_->IsRotated());
-    EXPECT_EQ(*new_->GetBoundsPtr(), (Rect{100, 30, 300, 130}));
+    EXPECT_EQ(*new_->GetRectPointer(), (Rect{100, 30, 300, 130}));
     list_.Clear();
   }
 }
@@ -110,7 +110,7 @@ TEST_F(SpriteChange, TheCompositeKeepsTheOldPictureInPlace) {
   SpriteChangeAction* change = Change(2, false);
   ImageSprite* composite = change->Composite()->Sprite();
   // The union of both pictures at their origins.
-  EXPECT_EQ(*composite->GetBoundsPtr(), (Rect{40, 10, 300, 130}));
+  EXPECT_EQ(*composite->GetRectPointer(), (Rect{40, 10, 300, 130}));
   EXPECT_EQ(canvas_.MainList().Find(composite)->order, 60u);
   ASSERT_EQ(change->Step(kStart), 0);
   Surface& s = *change->Composite()->GetSurface();

@@ -77,7 +77,7 @@ TEST_F(CrossFade, OverlappingPicturesFadeThroughTheComposite) {
   ImageSprite* shown = composite->Sprite();
   EXPECT_EQ(shown->OwningList(), next->OwningList());
   EXPECT_EQ(canvas_.MainList().Find(shown)->order, 50u);
-  EXPECT_EQ(*shown->GetBoundsPtr(), (Rect{0, 0, 150, 120}));
+  EXPECT_EQ(*shown->GetRectPointer(), (Rect{0, 0, 150, 120}));
   EXPECT_FALSE(shown->IsVisible());
 
   ASSERT_EQ(fade->Step(kStart), 0);
@@ -115,7 +115,7 @@ TEST_F(CrossFade, TheCompositeIsCutToTheLayer) {
   ImageSprite* next = AddSolidSprite(100, 100, 20, 0, kBlue);
   SpriteCrossFadeAction* fade = Fade(next, old);
   ASSERT_TRUE(fade->CompositeMode());
-  EXPECT_EQ(*fade->Composite()->Sprite()->GetBoundsPtr(), (Rect{0, 0, 120, 100}));
+  EXPECT_EQ(*fade->Composite()->Sprite()->GetRectPointer(), (Rect{0, 0, 120, 100}));
 }
 
 TEST_F(CrossFade, SetupCodes) {

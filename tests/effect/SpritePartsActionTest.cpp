@@ -277,7 +277,7 @@ TEST_F(SpriteParts, MirrorSpritesFollowOnThePairedDisplay) {
 
   StepAt(kStart);
   StepAt(kStart + 500);
-  EXPECT_EQ(*eye.mirrorSprite.GetBoundsPtr(), *eye.mainSprite.GetBoundsPtr());
+  EXPECT_EQ(*eye.mirrorSprite.GetRectPointer(), *eye.mainSprite.GetRectPointer());
   EXPECT_EQ(eye.mirrorSprite.GetOpacity(), eye.mainSprite.GetOpacity());
   EXPECT_FALSE(eye.mirrorSprite.IsVisible());
   EXPECT_EQ(action->Control({1, 1, 1}), 0);

@@ -297,7 +297,7 @@ TEST_F(ConfirmBoxTest, TheBoxZoomsInAndOutAroundItsCentre) {
   std::vector<int32_t> widths;
   std::vector<bool> buttonsShown;
   script = [&](int n) {
-    widths.push_back(box.BoxSprite().GetBoundsPtr()->Width());
+    widths.push_back(box.BoxSprite().GetRectPointer()->Width());
     buttonsShown.push_back(host.Controls().front()->IsVisible());
     if (n == 9) Input(5, 5, {}, kRightButton);  // answered on the first frame after the zoom
     return 1;
@@ -332,9 +332,9 @@ TEST_F(ConfirmBoxTest, YesNoBoxLooksRight) {
     EXPECT_EQ(screen.Create(1280, 720, 32, 0), 0);
     screen.FillBox(0, 0, 1280, 720, 0xFF303030);
     const Rect all{0, 0, 1280, 720};
-    box.BoxSprite().Draw(&screen, all);
+    box.BoxSprite().DrawClipped(&screen, all);
     for (Drawable* item : list.Items())
-      if (item != &box.BoxSprite()) item->Draw(&screen, all);
+      if (item != &box.BoxSprite()) item->DrawClipped(&screen, all);
     Surface shot;
     EXPECT_EQ(shot.Create(at.width, at.height, 32, 0), 0);
     const Rect part{at.x, at.y, at.x + at.width, at.y + at.height};

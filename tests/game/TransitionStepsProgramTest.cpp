@@ -677,9 +677,9 @@ TEST_F(DisplaySurfaceStepsProgramTest, StepsFromDisplaySurfacesReachTheScreenAnd
     ASSERT_NE(objects, nullptr);
     Image* onto = objects->GetImage(uint32_t(v[kOntoImage]));
     ASSERT_NE(onto, nullptr);
-    ASSERT_NE(onto->GetDisplaySurface(), nullptr);
+    ASSERT_NE(onto->GetDirectDrawSurface(), nullptr);
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) stepped.push_back(PixelOf(*onto->GetDisplaySurface(), x, y));
+      for (int x = 0; x < kW; ++x) stepped.push_back(PixelOf(*onto->GetDirectDrawSurface(), x, y));
     DisplayScreenDevice* display = app.Display();
     ASSERT_NE(display, nullptr);
     ASSERT_NE(display->BackSurface(), nullptr) << "the window blits through a back surface";

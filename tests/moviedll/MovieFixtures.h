@@ -63,10 +63,10 @@ class FlagDrawable final : public Drawable {
   bool SetPosition(int32_t, int32_t) override { return false; }
   bool MoveBy(int32_t, int32_t) override { return false; }
   bool SetDisplaySize(int32_t, int32_t) override { return false; }
-  bool InvalidateSourceRect(Rect*) override { return false; }
+  bool InvalidateRect(Rect*) override { return false; }
   bool HitTest(int32_t, int32_t, uint8_t) override { return false; }
   bool Overlaps(const Drawable*) const override { return false; }
-  const Rect* GetBoundsPtr() const override { return &bounds_; }
+  const Rect* GetRectPointer() const override { return &bounds_; }
   Rect* GetBounds(Rect* out) const override {
     *out = bounds_;
     return out;

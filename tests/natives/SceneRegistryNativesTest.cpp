@@ -226,6 +226,30 @@ TEST_F(SceneRegistryNativesTest, PositionsBoundsAndHits) {
   }
 }
 
+TEST_F(SceneRegistryNativesTest, ColourBoxSizeNativesKeepOrMoveThePosition) {
+  const uint32_t box = Box(10, 6, 0xFF808080, 2, 3);
+  ASSERT_NE(box, 0u);
+  struct Row {
+    const char* native;
+    std::vector<Arg> rest;
+    Rect bounds;
+  };
+  const Row rows[] = {
+      {"NativeSetD3DColorBoxSize", {Arg::Int(20), Arg::Int(12)}, {2, 3, 22, 15}},
+      {"NativeSetD3DColorBoxSizeAndPosition", {Arg::Int(4), Arg::Int(5), Arg::Int(7), Arg::Int(8)}, {7, 8, 11, 13}},
+      {"NativeSetD3DColorBoxSize", {Arg::Int(0), Arg::Int(0)}, {7, 8, 17, 14}},  // the size it was made with
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.native);
+    std::vector<Arg> args = {Arg::Int(box)};
+    args.insert(args.end(), row.rest.begin(), row.rest.end());
+    EXPECT_EQ(Result(row.native, args), 1);
+    Rect bounds;
+    ASSERT_TRUE(Object(box)->GetBounds(&bounds));
+    EXPECT_EQ(bounds, row.bounds);
+  }
+}
+
 TEST_F(SceneRegistryNativesTest, TransitionObjectsStepByProgress) {
   const uint32_t source = SurfaceImage(16, 16);
   const uint32_t destination = SurfaceImage(16, 16);

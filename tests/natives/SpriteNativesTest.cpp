@@ -129,7 +129,7 @@ TEST_F(SpriteNativesTest, SpritesLiveInTheDeviceListByGroupAndDieThroughTheirVar
   EXPECT_EQ(Result("NativeSetSpriteGroupId", {Arg::Int(6)}), 5);
   const uint32_t box = Box(4, 4, 0x80FF0000u, 1, 2);
   ASSERT_NE(box, 0u);
-  EXPECT_EQ(Listed(box)->GetKind(), 1);
+  EXPECT_EQ(Listed(box)->GetDrawableKind(), 1);
   const uint32_t copy = Made("NativeCopyImageSprite", {Arg::Int(sprite)});
   EXPECT_NE(copy, 0u);
   EXPECT_EQ(Made("NativeCopyImageSprite", {Arg::Int(box)}), 0u);      // colour boxes are not copied

@@ -64,7 +64,7 @@ class PictureImage : public Image {
   int Restore(uint8_t) override { return 0; }
   bool SetClipRect(const Rect*) override { return true; }
   bool ClipToClipRect(Rect*) override { return true; }
-  platform::SoftSurface* GetDisplaySurface() override { return &surface_; }
+  platform::SoftSurface* GetDirectDrawSurface() override { return &surface_; }
 
  private:
   platform::SoftSurface surface_;

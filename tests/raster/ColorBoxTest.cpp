@@ -63,7 +63,7 @@ TEST_F(ColorBoxTest, StateAndGeometry) {
   ColorBox box;
   EXPECT_TRUE(box.IsVisible());
   EXPECT_EQ(box.GetOpacity(), 255);
-  EXPECT_EQ(box.GetKind(), 1);
+  EXPECT_EQ(box.GetDrawableKind(), 1);
   ASSERT_EQ(box.Init(20, 10, 0x40123456u, 100, 200), 0);
   EXPECT_TRUE(box.IsChanged());
   EXPECT_EQ(box.GetOpacity(), 0x40);
@@ -77,13 +77,15 @@ TEST_F(ColorBoxTest, StateAndGeometry) {
   EXPECT_FALSE(box.SetPosition(100, 200));
   EXPECT_FALSE(box.MoveBy(0, 0));
   EXPECT_TRUE(box.MoveBy(-1, 2));
-  EXPECT_EQ(*box.GetBoundsPtr(), (Rect{99, 202, 119, 212}));
-  EXPECT_TRUE(box.SetDisplaySize(100, 50));
-  EXPECT_EQ(*box.GetBoundsPtr(), (Rect{99, 202, 199, 252}));
+  EXPECT_EQ(*box.GetRectPointer(), (Rect{99, 202, 119, 212}));
+  EXPECT_TRUE(box.SetDrawSize(100, 50));
+  EXPECT_FALSE(box.SetDrawSize(100, 50));
+  EXPECT_EQ(box.GetRectPtr(), box.GetRectPointer());
+  EXPECT_EQ(*box.GetRectPtr(), (Rect{99, 202, 199, 252}));
   EXPECT_FALSE(box.SetSize(-1, 5));
   EXPECT_TRUE(box.SetSize(30, 10));  // back to the box size
   EXPECT_EQ(box.GetDrawWidth(), 0);
-  EXPECT_EQ(*box.GetBoundsPtr(), (Rect{99, 202, 129, 212}));
+  EXPECT_EQ(*box.GetRectPointer(), (Rect{99, 202, 129, 212}));
   EXPECT_TRUE(box.SetSizeAndPosition(30, 10, 0, 0));
   EXPECT_TRUE(box.HitTest(0, 0));
   EXPECT_TRUE(box.HitTest(29, 9));
@@ -101,9 +103,9 @@ TEST_F(ColorBoxTest, StateAndGeometry) {
   // Far-off boxes keep their far edges at the end of the 32-bit range.
   ColorBox far;
   far.Init(20, 10, 0xFF000000u, INT32_MAX - 5, INT32_MIN);
-  EXPECT_EQ(*far.GetBoundsPtr(), (Rect{INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 10}));
+  EXPECT_EQ(*far.GetRectPointer(), (Rect{INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 10}));
   EXPECT_TRUE(far.MoveBy(10, -1));
-  EXPECT_EQ(*far.GetBoundsPtr(), (Rect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN + 10}));
+  EXPECT_EQ(*far.GetRectPointer(), (Rect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN + 10}));
   EXPECT_FALSE(far.HitTest(INT32_MAX, INT32_MIN));
 }
 
@@ -120,7 +122,7 @@ TEST_F(ColorBoxTest, NothingToDrawAndRefusals) {
   EXPECT_EQ(box.DrawTo(nullptr, nullptr), 1);
   EXPECT_EQ(box.SetDrawMode(1), 0);
   EXPECT_EQ(box.DrawTo(&surface, nullptr), 2);
-  EXPECT_EQ(box.Draw(&surface, Rect{0, 0, 32, 24}), 0);
+  EXPECT_EQ(box.DrawClipped(&surface, Rect{0, 0, 32, 24}), 0);
   EXPECT_EQ(Pixel(surface, 0, 0), 0xFF202020u);
   EXPECT_FALSE(surface.Changed());
   Surface indexed;
@@ -142,11 +144,11 @@ TEST_F(ColorBoxTest, DrawToKeepsTheChangedFlagAndDrawClippedCuts) {
   EXPECT_FALSE(box.IsChanged());
   Paint(0xFF202020u);
   surface.Region()->Reset();
-  EXPECT_EQ(box.Draw(&surface, Rect{5, 5, 20, 20}), 0);
+  EXPECT_EQ(box.DrawClipped(&surface, Rect{5, 5, 20, 20}), 0);
   EXPECT_EQ(Pixel(surface, 4, 4), 0xFF202020u);
   EXPECT_EQ(Pixel(surface, 5, 5), 0xFFFFFFFFu);
   EXPECT_EQ(surface.Region()->Rects(), (std::vector<Rect>{{5, 5, 10, 10}}));
-  EXPECT_EQ(box.Draw(&surface, Rect{20, 20, 30, 30}), 0);
+  EXPECT_EQ(box.DrawClipped(&surface, Rect{20, 20, 30, 30}), 0);
 }
 
 // Stands in for the canvas: what the list reports lands in a region, null
@@ -167,17 +169,17 @@ TEST_F(ColorBoxTest, InvalidateReportsToTheOwningList) {
   ColorBox box;
   box.Init(20, 10, 0xFFFFFFFFu, 100, 200);
   Rect r{-5, -5, 1000, 1000};
-  EXPECT_FALSE(box.InvalidateSourceRect(&r));  // no list yet
+  EXPECT_FALSE(box.InvalidateRect(&r));  // no list yet
   box.SetChanged(0);
   ASSERT_EQ(list.AddAfterEqual(&box, 3, 0), 0);
   EXPECT_TRUE(box.IsChanged());
   EXPECT_EQ(list.AddAfterEqual(&box, 3, 0), 2);
   EXPECT_EQ(list.AddAfterEqual(nullptr, 3, 0), 1);
-  EXPECT_TRUE(box.InvalidateSourceRect(&r));
+  EXPECT_TRUE(box.InvalidateRect(&r));
   EXPECT_EQ(r, (Rect{100, 200, 120, 210}));
   EXPECT_EQ(damage.Rects(), (std::vector<Rect>{{100, 200, 120, 210}}));
   Rect empty{25, 0, 30, 5};
-  EXPECT_FALSE(box.InvalidateSourceRect(&empty));
+  EXPECT_FALSE(box.InvalidateRect(&empty));
   {
     ColorBox second;
     second.Init(1, 1, 0, 0, 0);

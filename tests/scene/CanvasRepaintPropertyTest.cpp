@@ -122,7 +122,7 @@ TEST_F(CanvasRepaintPropertyTest, BandedSimpleAndFullRepaintAgree) {
             case 0: d->SetPosition(a, b); break;
             case 1: d->SetVisible(d->IsVisible() ? 0 : 1); break;
             case 2: d->SetOpacity(value < 40 ? 0 : value); break;
-            case 3: d->SetDrawMode(d->GetKind() == 1 ? mode % 4 : mode); break;
+            case 3: d->SetDrawMode(d->GetDrawableKind() == 1 ? mode % 4 : mode); break;
             case 4:
               if (d->OwningList() != nullptr)
                 l.Remove(d);

@@ -30,7 +30,7 @@ TEST_F(ImageSpriteTest, SetImageCodesAndState) {
   const Rect part{-5, 2, 9, 30};  // cut to (0, 2, 9, 10)
   ASSERT_EQ(sprite.SetImage(picture.get(), &part, 7, 8), 0);
   EXPECT_EQ(sprite.GetSourceRect(), (Rect{0, 2, 9, 10}));
-  EXPECT_EQ(*sprite.GetBoundsPtr(), (Rect{7, 8, 16, 16}));
+  EXPECT_EQ(*sprite.GetRectPointer(), (Rect{7, 8, 16, 16}));
   EXPECT_EQ(sprite.GetCentreX(), 4);
   EXPECT_EQ(sprite.GetCentreY(), 4);
   EXPECT_EQ(sprite.GetDrawMode(), Drawable::kModeCopy);
@@ -52,7 +52,7 @@ TEST_F(ImageSpriteTest, ClippingMovesTheSourceEdgeByTheSameAmount) {
   auto target = MakeSolid32(32, 32, 0);
   ImageSprite sprite;
   ASSERT_EQ(sprite.SetImage(picture.get(), nullptr, -5, 3), 0);
-  EXPECT_EQ(sprite.Draw(target.get(), Rect{0, 0, 32, 32}), 0);
+  EXPECT_EQ(sprite.DrawClipped(target.get(), Rect{0, 0, 32, 32}), 0);
   EXPECT_EQ(Pixel32(*target, 0, 3), 0xFF000000u | 5 << 8 | 0);  // column 5 lands at x 0
   EXPECT_EQ(Pixel32(*target, 10, 18), 0xFF000000u | 15 << 8 | 15);
   EXPECT_EQ(Pixel32(*target, 11, 3), 0u);
@@ -85,7 +85,7 @@ TEST_F(ImageSpriteTest, SourceRectanglesOffThePictureAreCutBeforeReading) {
   EXPECT_EQ(Pixel32(*target, 22, 22), 0u);
   sprite.Pan(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
   EXPECT_EQ(sprite.DrawTo(target.get(), nullptr), 0);
-  EXPECT_EQ(sprite.Draw(target.get(), Rect{0, 0, 40, 40}), 0);
+  EXPECT_EQ(sprite.DrawClipped(target.get(), Rect{0, 0, 40, 40}), 0);
 }
 
 // Only an opaque copy of a 32-bit picture without key, whose picture holds
@@ -205,7 +205,7 @@ TEST_F(ImageSpriteTest, SourceRectAnchorAndInvalidation) {
   ASSERT_EQ(sprite.SetImage(picture.get(), nullptr, 100, 50), 0);
   const Rect cell{4, 2, 14, 10};
   EXPECT_EQ(sprite.SetSourceRect(&cell), 0);
-  EXPECT_EQ(*sprite.GetBoundsPtr(), (Rect{100, 50, 110, 58}));
+  EXPECT_EQ(*sprite.GetRectPointer(), (Rect{100, 50, 110, 58}));
   EXPECT_EQ(sprite.GetCentreX(), 5);
   const Rect away{40, 40, 50, 50};
   EXPECT_EQ(sprite.SetSourceRect(&away), 2);
@@ -232,6 +232,12 @@ TEST_F(ImageSpriteTest, SourceRectAnchorAndInvalidation) {
   r = {0, 0, 6, 5};  // the part (4, 2, 6, 5) lies at (100, 50, 102, 53)
   EXPECT_TRUE(sprite.InvalidateSourceRect(&r));
   EXPECT_EQ(owner.last, (Rect{100, 50, 102, 53}));
+  // A list that holds any drawable reaches the sprite's in source coordinates.
+  Drawable& drawable = sprite;
+  r = {10, 6, 30, 30};  // the part (10, 6, 14, 10) lies at (106, 54, 110, 58)
+  EXPECT_TRUE(drawable.InvalidateRect(&r));
+  EXPECT_EQ(owner.last, (Rect{106, 54, 110, 58}));
+  EXPECT_EQ(drawable.GetDrawableKind(), 0);
 }
 
 TEST_F(ImageSpriteTest, DisplaySizeStretchesIntoTheOwnedCopy) {
@@ -243,16 +249,16 @@ TEST_F(ImageSpriteTest, DisplaySizeStretchesIntoTheOwnedCopy) {
   EXPECT_TRUE(sprite.SetDisplaySize(8, 4));
   EXPECT_FALSE(sprite.SetDisplaySize(8, 4));
   EXPECT_TRUE(sprite.SetDisplaySize(-1, 4));  // the source width
-  EXPECT_EQ(*sprite.GetBoundsPtr(), (Rect{0, 0, 4, 4}));
+  EXPECT_EQ(*sprite.GetRectPointer(), (Rect{0, 0, 4, 4}));
   EXPECT_TRUE(sprite.SetDisplaySize(8, 4));
-  EXPECT_EQ(*sprite.GetBoundsPtr(), (Rect{0, 0, 8, 4}));
+  EXPECT_EQ(*sprite.GetRectPointer(), (Rect{0, 0, 8, 4}));
   ASSERT_NE(sprite.GetOwnedCopy(), nullptr);
   ASSERT_EQ(sprite.DrawTo(target.get(), nullptr), 0);
   EXPECT_EQ(Pixel32(*target, 3, 3), 0xFFFF0000u);
   EXPECT_EQ(Pixel32(*target, 4, 0), 0xFF0000FFu);
   EXPECT_EQ(Pixel32(*target, 8, 0), 0u);
   EXPECT_TRUE(sprite.SetDisplaySize(0, 0));
-  EXPECT_EQ(*sprite.GetBoundsPtr(), (Rect{0, 0, 4, 2}));
+  EXPECT_EQ(*sprite.GetRectPointer(), (Rect{0, 0, 4, 2}));
 }
 
 }  // namespace

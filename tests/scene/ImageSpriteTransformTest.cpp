@@ -43,7 +43,7 @@ std::unique_ptr<Surface> Wide() {
 // Everything the sprite remembers of its transform, for "nothing changed".
 struct State {
   explicit State(const ImageSprite& s)
-      : bounds(*s.GetBoundsPtr()), source(s.GetSourceRect()), angle(s.GetAngle()), scale(s.GetScale()),
+      : bounds(*s.GetRectPointer()), source(s.GetSourceRect()), angle(s.GetAngle()), scale(s.GetScale()),
         displayWidth(s.GetDisplayWidth()), rotatedWidth(s.GetRotatedWidth()), copy(s.GetOwnedCopy()) {}
   bool operator==(const State& o) const {
     return bounds == o.bounds && source == o.source && angle == o.angle &&
@@ -75,7 +75,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          EXPECT_EQ(s.GetRotatedWidth(), 50);
          EXPECT_EQ(s.GetRotatedHeight(), 100);
          EXPECT_EQ(s.GetRotatedOffsetX(), 25);
-         const Rect b = *s.GetBoundsPtr();
+         const Rect b = *s.GetRectPointer();
          EXPECT_EQ(b, (Rect{35, 10 + s.GetRotatedOffsetY(), 85, 110 + s.GetRotatedOffsetY()}));
          ASSERT_NE(s.GetOwnedCopy(), nullptr);
          EXPECT_EQ(s.GetOwnedCopy()->GetBitsPerPixel(), 32);
@@ -95,7 +95,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          s.SetChanged(0);
          EXPECT_EQ(s.SetSourceOffset(32, 0), 0);
          EXPECT_EQ(s.GetSourceRect(), (Rect{32, 0, 64, 32}));
-         EXPECT_EQ(*s.GetBoundsPtr(), (Rect{10, 10, 42, 42}));
+         EXPECT_EQ(*s.GetRectPointer(), (Rect{10, 10, 42, 42}));
          EXPECT_TRUE(s.IsChanged());
          s.SetChanged(0);
          EXPECT_EQ(s.SetSourceOffset(32, 0), 0);  // unchanged
@@ -113,7 +113,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          EXPECT_TRUE(s.SetRotation(512, 1.0));
          EXPECT_FALSE(s.IsRotated());
          EXPECT_EQ(s.GetDisplayWidth(), 0);
-         EXPECT_EQ(*s.GetBoundsPtr(), (Rect{10, 10, 110, 60}));
+         EXPECT_EQ(*s.GetRectPointer(), (Rect{10, 10, 110, 60}));
        }},
       {"a rotation ends a stretch and a stretch ends a rotation",
        [] {
@@ -127,7 +127,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          ASSERT_TRUE(s.SetDisplaySize(200, 20));
          EXPECT_FALSE(s.IsRotated());
          EXPECT_EQ(s.GetAngle(), 0);
-         EXPECT_EQ(*s.GetBoundsPtr(), (Rect{0, 0, 200, 20}));
+         EXPECT_EQ(*s.GetRectPointer(), (Rect{0, 0, 200, 20}));
        }},
       {"SetDisplaySize(0, 0) keeps the copy; (0, 50) means the source width",
        [] {
@@ -137,12 +137,12 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          ASSERT_TRUE(s.SetDisplaySize(30, 30));
          Surface* copy = s.GetOwnedCopy();
          ASSERT_TRUE(s.SetDisplaySize(0, 0));
-         EXPECT_EQ(*s.GetBoundsPtr(), (Rect{0, 0, 100, 50}));
+         EXPECT_EQ(*s.GetRectPointer(), (Rect{0, 0, 100, 50}));
          EXPECT_EQ(s.GetOwnedCopy(), copy);
          ASSERT_TRUE(s.SetDisplaySize(0, 50));
          EXPECT_EQ(s.GetDisplayWidth(), 100);
          EXPECT_EQ(s.GetDisplayHeight(), 50);
-         EXPECT_EQ(*s.GetBoundsPtr(), (Rect{0, 0, 100, 50}));
+         EXPECT_EQ(*s.GetRectPointer(), (Rect{0, 0, 100, 50}));
        }},
       {"scale 0, NaN, infinity and unholdable sizes are refused",
        [] {
@@ -189,7 +189,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          EXPECT_TRUE(borrower.IsBorrowing());
          EXPECT_EQ(borrower.GetTag(), 77u);
          EXPECT_EQ(borrower.GetOwnedCopy(), lender.GetOwnedCopy());
-         EXPECT_EQ(*borrower.GetBoundsPtr(), *lender.GetBoundsPtr());
+         EXPECT_EQ(*borrower.GetRectPointer(), *lender.GetRectPointer());
          EXPECT_TRUE(borrower.IsChanged());
          const State before(borrower);
          EXPECT_FALSE(borrower.SetDisplaySize(10, 10));
@@ -219,7 +219,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
            ASSERT_EQ(borrower.ShareImage(&lender), 0);
          }
          ASSERT_EQ(borrower.DrawTo(target.get(), nullptr), 0);
-         const Rect b = *borrower.GetBoundsPtr();
+         const Rect b = *borrower.GetRectPointer();
          EXPECT_EQ(Pixel32(*target, b.left, b.top), 0xFF000000u | 99u << 8);
        }},
       {"CopyFrom clones every field and gives the clone its own copy",
@@ -246,7 +246,7 @@ TEST_F(ImageSpriteTransformTest, CaseTable) {
          EXPECT_EQ(clone.GetBlendMode(), 1);
          EXPECT_EQ(clone.GetAngle(), 200);
          EXPECT_EQ(clone.GetScale(), 0.75);
-         EXPECT_EQ(*clone.GetBoundsPtr(), *original.GetBoundsPtr());
+         EXPECT_EQ(*clone.GetRectPointer(), *original.GetRectPointer());
          EXPECT_FALSE(clone.IsBorrowing());
          ASSERT_NE(clone.GetOwnedCopy(), nullptr);
          EXPECT_NE(clone.GetOwnedCopy(), original.GetOwnedCopy());
@@ -334,7 +334,7 @@ TEST_F(ImageSpriteTransformTest, SourceChangesRebuildTheCopyAndReachTheCanvas) {
 
   // A turned sprite needs no list: its copy is built again and the whole
   // bounds reported.
-  const Rect b = *turned.GetBoundsPtr();
+  const Rect b = *turned.GetRectPointer();
   picture->FillRect(0xFF0000F0u, nullptr);
   Rect r{0, 0, 2, 2};
   turned.SetChanged(0);

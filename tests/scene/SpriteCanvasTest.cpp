@@ -19,9 +19,9 @@ using test::Pixel32;
 // A drawable that records every repaint request instead of drawing.
 class ProbeDrawable : public ColorBox {
  public:
-  int Draw(Surface* surface, const Rect& clip) override {
+  int DrawClipped(Surface* surface, const Rect& clip) override {
     clips.push_back(clip);
-    return ColorBox::Draw(surface, clip);
+    return ColorBox::DrawClipped(surface, clip);
   }
   std::vector<Rect> clips;
 };
@@ -229,9 +229,9 @@ TEST_F(SpriteCanvasTest, OpacityZeroAndHiddenDrawablesAreNeverPainted) {
 // starts, before drawing.
 class WatchedSprite : public ImageSprite {
  public:
-  int Draw(Surface* surface, const Rect& clip) override {
+  int DrawClipped(Surface* surface, const Rect& clip) override {
     seen.push_back(Pixel32(*surface, clip.left, clip.top));
-    return ImageSprite::Draw(surface, clip);
+    return ImageSprite::DrawClipped(surface, clip);
   }
   std::vector<uint32_t> seen;
 };

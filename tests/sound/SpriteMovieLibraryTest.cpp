@@ -41,7 +41,7 @@ TEST(SpriteMovieLibraryTest, AMovieDrawnWhileItPlaysStopsItselfAtItsEnd) {
   while (state != 0 && std::chrono::steady_clock::now() < deadline) {
     if (movie.IsChanged() && movie.IsVisible()) {
       movie.SetChanged(0);
-      movie.Draw(&target, everything);
+      movie.DrawClipped(&target, everything);
       ++draws;
     } else {
       // The end is acted on even when no new picture came.

@@ -159,9 +159,12 @@ TEST_F(SpriteMovieTest, VolumeLevelsBecomeAttenuations) {
 TEST_F(SpriteMovieTest, SizeAndPositionMoveTheDestination) {
   SpriteMovie movie;
   ASSERT_EQ(movie.Open("OPENING.MPG", 10, 20, nullptr), 0);
+  EXPECT_EQ(movie.GetDrawableKind(), SpriteMovie::kMovieSpriteKind);
   Rect r;
   EXPECT_TRUE(movie.SetDisplaySize(128, 96));
   EXPECT_EQ(*movie.GetBounds(&r), (Rect{10, 20, 138, 116}));
+  const Rect* destination = movie.GetRectPointer();
+  EXPECT_EQ(*destination, r);
   EXPECT_FALSE(movie.SetDisplaySize(128, 96));
   // A side that is not positive keeps the movie's own.
   EXPECT_TRUE(movie.SetDisplaySize(-1, 200));
@@ -172,6 +175,7 @@ TEST_F(SpriteMovieTest, SizeAndPositionMoveTheDestination) {
   EXPECT_FALSE(movie.SetPosition(10, 20));
   EXPECT_TRUE(movie.MoveBy(-30, -40));
   EXPECT_EQ(*movie.GetBounds(&r), (Rect{-20, -20, 44, 28}));
+  EXPECT_EQ(*destination, r) << "the pointer follows the sprite";
   EXPECT_TRUE(movie.MoveAndResize(-20, -20, 64, 48));
   // Hit on the visible part of a sprite that starts left of and above the origin.
   EXPECT_TRUE(movie.HitTest(0, 0, 0));
@@ -199,13 +203,13 @@ TEST_F(SpriteMovieTest, InvalidatingPartOfTheMovieDirtiesItsListOwner) {
   SpriteMovie movie;
   ASSERT_EQ(movie.Open("OPENING.MPG", 100, 50, nullptr), 0);
   Rect r{-5, 10, 500, 20};
-  EXPECT_FALSE(movie.InvalidateSourceRect(&r));  // not in a list
+  EXPECT_FALSE(movie.InvalidateRect(&r));  // not in a list
   ASSERT_EQ(list.Add(&movie, 1, 0), 0);
   owner.rects.clear();
-  EXPECT_TRUE(movie.InvalidateSourceRect(&r));
+  EXPECT_TRUE(movie.InvalidateRect(&r));
   EXPECT_EQ(r, (Rect{100, 60, 164, 70}));
   Rect outside{70, 0, 90, 10};
-  EXPECT_FALSE(movie.InvalidateSourceRect(&outside));
+  EXPECT_FALSE(movie.InvalidateRect(&outside));
   EXPECT_EQ(owner.rects, (std::vector<Rect>{{100, 60, 164, 70}}));
   list.Remove(&movie);
 }
@@ -230,7 +234,7 @@ TEST_F(SpriteMovieTest, DrawsTheFrontPictureWholeOrClipped) {
   // At its own size, the part inside the clip is drawn.
   fake.State().front = 0;
   target.Region()->Clear();
-  movie.Draw(&target, Rect{0, 0, 30, 20});
+  movie.DrawClipped(&target, Rect{0, 0, 30, 20});
   EXPECT_EQ(pixel(29, 19), 0xFF102030u);
   EXPECT_EQ(pixel(30, 19), 0xFF405060u);
   EXPECT_EQ(pixel(29, 20), 0xFF405060u);
@@ -250,14 +254,14 @@ TEST_F(SpriteMovieTest, DrawsTheFrontPictureWholeOrClipped) {
   std::memset(whole.GetBits(), 0, size_t(whole.GetPitch()) * 80);
   std::memset(banded.GetBits(), 0, size_t(banded.GetPitch()) * 80);
   ASSERT_EQ(movie.DrawTo(&whole, nullptr), 0);
-  for (int32_t top = 0; top < 80; top += 7) movie.Draw(&banded, Rect{0, top, 100, top + 7});
+  for (int32_t top = 0; top < 80; top += 7) movie.DrawClipped(&banded, Rect{0, top, 100, top + 7});
   EXPECT_EQ(std::memcmp(whole.GetBits(), banded.GetBits(), size_t(whole.GetPitch()) * 80), 0);
   EXPECT_EQ(banded.Region()->Bounds(), (Rect{10, 10, 93, 71}));
   // Nothing outside the clip.
   Surface part;
   ASSERT_EQ(part.Create(100, 80, 32, 0), 0);
   std::memset(part.GetBits(), 0, size_t(part.GetPitch()) * 80);
-  movie.Draw(&part, Rect{50, 40, 60, 45});
+  movie.DrawClipped(&part, Rect{50, 40, 60, 45});
   for (int32_t y = 0; y < 80; ++y)
     for (int32_t x = 0; x < 100; ++x) {
       const bool inside = x >= 50 && x < 60 && y >= 40 && y < 45;

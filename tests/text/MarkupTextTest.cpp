@@ -22,7 +22,7 @@ using namespace std::string_literals;
 // A drawable that records what it is told was redrawn.
 class RecordingOwner : public ColorBox {
  public:
-  bool InvalidateSourceRect(Rect* rect) override {
+  bool InvalidateRect(Rect* rect) override {
     told.push_back(*rect);
     return true;
   }

@@ -27,32 +27,32 @@ class SurfaceTextTest : public FontTest {
 TEST_F(SurfaceTextTest, NullAndEmptyTextAndMissingFonts) {
   ASSERT_EQ(DefaultFont(), nullptr);
   Surface surface;
-  EXPECT_EQ(CreateSurfaceFromText(&surface, "", nullptr, 0), kTextEmpty);
-  EXPECT_EQ(CreateSurfaceFromText(&surface, nullptr, nullptr, 0), kTextEmpty);
+  EXPECT_EQ(surface.CreateFromText("", nullptr, 0), kTextEmpty);
+  EXPECT_EQ(surface.CreateFromText(nullptr, nullptr, 0), kTextEmpty);
   EXPECT_EQ(surface.GetBits(), nullptr) << "nothing is created";
-  EXPECT_EQ(CreateSurfaceFromText(&surface, "a", nullptr, 0), kTextNoFont);
+  EXPECT_EQ(surface.CreateFromText("a", nullptr, 0), kTextNoFont);
   ASSERT_EQ(surface.Create(20, 20, 32, Surface::kWithDeviceContext), 0);
-  EXPECT_EQ(DrawSurfaceText(&surface, 0, 0, "a", nullptr), 2);
-  EXPECT_EQ(DrawSurfaceGdiText(&surface, 0, 0, "a", nullptr), 2);
-  EXPECT_EQ(DrawSurfaceFontText(&surface, 0, 0, "a", nullptr), 2);
-  EXPECT_EQ(DrawSurfaceText(&surface, 0, 0, "", nullptr), 1);
-  EXPECT_EQ(DrawSurfaceGdiText(&surface, 0, 0, nullptr, nullptr), 1);
-  EXPECT_EQ(DrawSurfaceFontText(&surface, 0, 0, "", nullptr), 1);
+  EXPECT_EQ(surface.DrawText(0, 0, "a", nullptr), 2);
+  EXPECT_EQ(surface.DrawGdiText(0, 0, "a", nullptr), 2);
+  EXPECT_EQ(surface.DrawFontText(0, 0, "a", nullptr), 2);
+  EXPECT_EQ(surface.DrawText(0, 0, "", nullptr), 1);
+  EXPECT_EQ(surface.DrawGdiText(0, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(surface.DrawFontText(0, 0, "", nullptr), 1);
   // Each operation takes only its kind of font.
   auto outline = Gothic(16);
   GdiFont device;
   ASSERT_EQ(device.SetFont(16, 0, 0, nullptr), 0);
-  EXPECT_EQ(DrawSurfaceText(&surface, 0, 0, "a", &device), 2);
-  EXPECT_EQ(DrawSurfaceGdiText(&surface, 0, 0, "a", outline.get()), 2);
+  EXPECT_EQ(surface.DrawText(0, 0, "a", &device), 2);
+  EXPECT_EQ(surface.DrawGdiText(0, 0, "a", outline.get()), 2);
   Surface plain;
   ASSERT_EQ(plain.Create(20, 20, 32, 0), 0);
-  EXPECT_EQ(DrawSurfaceGdiText(&plain, 0, 0, "a", &device), 1) << "no context";
+  EXPECT_EQ(plain.DrawGdiText(0, 0, "a", &device), 1) << "no context";
   // An unmade font's drawing error comes back raised by 2.
   OutlineFont unmade;
-  EXPECT_EQ(DrawSurfaceText(&surface, 0, 0, "a", &unmade), 3);
-  EXPECT_EQ(DrawSurfaceFontText(&surface, 0, 0, "a", &unmade), 3);
+  EXPECT_EQ(surface.DrawText(0, 0, "a", &unmade), 3);
+  EXPECT_EQ(surface.DrawFontText(0, 0, "a", &unmade), 3);
   SetDefaultFont(outline.get());
-  EXPECT_EQ(DrawSurfaceText(&surface, 0, 0, "a", nullptr), 0);
+  EXPECT_EQ(surface.DrawText(0, 0, "a", nullptr), 0);
 }
 
 TEST_F(SurfaceTextTest, DrawingRecordsTheClippedAreaAndMarksTheSurface) {
@@ -62,7 +62,7 @@ TEST_F(SurfaceTextTest, DrawingRecordsTheClippedAreaAndMarksTheSurface) {
   surface.FillRect(0, nullptr);
   surface.Region()->Reset();
   surface.ClearChanged();
-  ASSERT_EQ(DrawSurfaceText(&surface, 20, 2, "ABC", font.get()), 0);
+  ASSERT_EQ(surface.DrawText(20, 2, "ABC", font.get()), 0);
   EXPECT_TRUE(surface.Changed());
   ASSERT_TRUE(surface.Region()->BoundsValid());
   Rect bounds = surface.Region()->Bounds();
@@ -71,7 +71,7 @@ TEST_F(SurfaceTextTest, DrawingRecordsTheClippedAreaAndMarksTheSurface) {
   GdiFont device;
   ASSERT_EQ(device.SetFont(16, 0, 0, nullptr), 0);
   surface.Region()->Reset();
-  ASSERT_EQ(DrawSurfaceGdiText(&surface, -4, 0, "AB", &device), 0);
+  ASSERT_EQ(surface.DrawGdiText(-4, 0, "AB", &device), 0);
   ASSERT_TRUE(surface.Region()->BoundsValid());
   bounds = surface.Region()->Bounds();
   EXPECT_EQ(bounds.left, 0);
@@ -101,7 +101,7 @@ TEST_F(SurfaceTextTest, CreatedSurfacesFitTheirText) {
     Size size;
     font->MeasureText(text.c_str(), &size, nullptr, nullptr, true, nullptr);
     Surface surface;
-    ASSERT_EQ(CreateSurfaceFromText(&surface, text.c_str(), font.get(), 0), 0);
+    ASSERT_EQ(surface.CreateFromText(text.c_str(), font.get(), 0), 0);
     EXPECT_EQ(surface.GetBitsPerPixel(), 32);
     const Size made{surface.GetWidth(), surface.GetHeight()};
     EXPECT_EQ(made, (angle ? Size{size.height, size.width} : size));
@@ -129,7 +129,7 @@ TEST_F(SurfaceTextTest, CreatedSurfacesFitTheirText) {
   for (uint8_t level : {0, 2}) {
     device.SetAntialias(level);
     Surface surface;
-    ASSERT_EQ(CreateSurfaceFromText(&surface, "ab\nc", &device, Surface::kWithDeviceContext), 0);
+    ASSERT_EQ(surface.CreateFromText("ab\nc", &device, Surface::kWithDeviceContext), 0);
     EXPECT_EQ((Size{surface.GetWidth(), surface.GetHeight()}), size);
     if (level != 0) {
       EXPECT_GT(ClearShare(surface), 0.25);
@@ -204,7 +204,7 @@ TEST_F(SurfaceTextTest, TurnedTextLiesInsideItsSurface) {
       font->GetRotatedBounds(&box, left, top, size.width, size.height);
 
       Surface made;
-      ASSERT_EQ(CreateSurfaceFromText(&made, text.c_str(), font.get(), Surface::kWithDeviceContext), 0);
+      ASSERT_EQ(made.CreateFromText(text.c_str(), font.get(), Surface::kWithDeviceContext), 0);
       EXPECT_EQ((Size{made.GetWidth(), made.GetHeight()}), (Size{box.Width(), box.Height()}));
       EXPECT_LE(std::max(made.GetWidth(), made.GetHeight()), kPanel - 4);
 
@@ -214,7 +214,7 @@ TEST_F(SurfaceTextTest, TurnedTextLiesInsideItsSurface) {
       if (kind == kDeviceOneBit) {
         roomy.FillRgb(font->backgroundRed, font->backgroundGreen, font->backgroundBlue, nullptr);
         roomy.SetColorKeyRgb(font->backgroundRed, font->backgroundGreen, font->backgroundBlue);
-        ASSERT_EQ(DrawSurfaceGdiText(&roomy, 100, 100, text.c_str(), font.get()), 0);
+        ASSERT_EQ(roomy.DrawGdiText(100, 100, text.c_str(), font.get()), 0);
       } else {
         roomy.FillRect(0, nullptr);
         ASSERT_EQ(font->DrawTextClipped(&roomy, 100, 100, text.c_str(), nullptr, nullptr), 0);

@@ -51,19 +51,19 @@ TEST(LibraryTransitionRunnerTest, TheScenePassDrawsOntoTheScreen) {
   auto source = display.MakeImage(4, 4, platform::SurfaceFormat::X8R8G8B8, kImageKindSurfaceImage);
   ASSERT_NE(back, nullptr);
   ASSERT_NE(source, nullptr);
-  back->GetDisplaySurface()->ColorFill(nullptr, kBackground);
-  source->GetDisplaySurface()->ColorFill(nullptr, 0x00ABCDEFu);
+  back->GetDirectDrawSurface()->ColorFill(nullptr, kBackground);
+  source->GetDirectDrawSurface()->ColorFill(nullptr, 0x00ABCDEFu);
   ScreenDevice device;
   device.SetContentSize(10, 10);
-  ScreenStandIn screen(device, back->GetDisplaySurface());
+  ScreenStandIn screen(device, back->GetDirectDrawSurface());
   LibraryTransitionRunner runner(&screen);
   TransitionObject object(&runner);
   ASSERT_EQ(object.Create(nullptr, source.get(), 0, 8, 8, 256, 0, 0), 0);
   ASSERT_EQ(object.Draw(0, 0, nullptr), 0);
   // Placed at (8, 8) and clipped to the 10 x 10 content.
-  EXPECT_EQ(BackPixel(*back->GetDisplaySurface(), 9, 9), 0xABCDEFu);
-  EXPECT_EQ(BackPixel(*back->GetDisplaySurface(), 10, 10), kBackground & 0xFFFFFFu);
-  EXPECT_EQ(BackPixel(*back->GetDisplaySurface(), 7, 7), kBackground & 0xFFFFFFu);
+  EXPECT_EQ(BackPixel(*back->GetDirectDrawSurface(), 9, 9), 0xABCDEFu);
+  EXPECT_EQ(BackPixel(*back->GetDirectDrawSurface(), 10, 10), kBackground & 0xFFFFFFu);
+  EXPECT_EQ(BackPixel(*back->GetDirectDrawSurface(), 7, 7), kBackground & 0xFFFFFFu);
   // The refused mode fails the scene pass too.
   TransitionObject refused(&runner);
   ASSERT_EQ(refused.Create(nullptr, source.get(), 200, 0, 0, 256, 0, 0), 0);

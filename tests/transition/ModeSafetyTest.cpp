@@ -68,7 +68,7 @@ class ExtremeValuesTest : public testing::Test {
       : source_(MakeSurface32(kWidth, kHeight, 0x80ABCDEFu)),
         destination_(MakeSurface32(kWidth + 4, kHeight + 4, kBackground)),
         blits_(display_, kDrawPaths[5], kWidth, kHeight, kWidth + 4, kHeight + 4, Rect{0, 0, kWidth + 4, kHeight + 4}),
-        screen_(device_, blits_.Destination()->GetDisplaySurface()) {
+        screen_(device_, blits_.Destination()->GetDirectDrawSurface()) {
     device_.SetContentSize(kWidth + 2, kHeight + 2);
   }
 

@@ -28,7 +28,7 @@ struct BlitPicture {
               uint8_t kind = kImageKindSurfaceImage,
               platform::SurfaceFormat format = platform::SurfaceFormat::X8R8G8B8, uint32_t value = 0)
       : image(display.MakeImage(width, height, format, kind)),
-        surface(image ? *image->GetDisplaySurface() : none) {
+        surface(image ? *image->GetDirectDrawSurface() : none) {
     EXPECT_NE(image, nullptr);
     surface.ColorFill(nullptr, value);
   }

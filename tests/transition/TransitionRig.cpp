@@ -61,7 +61,7 @@ PathPictures::PathPictures(tools::OffscreenDisplay& display, const DrawPath& pat
       ADD_FAILURE() << "no surface images of " << path.name;
       return;
     }
-    FillBlit(*blitSource_->GetDisplaySurface(), path, true, width);
+    FillBlit(*blitSource_->GetDirectDrawSurface(), path, true, width);
     source_ = blitSource_.get();
     destination_ = blitDestination_.get();
   }
@@ -71,7 +71,7 @@ PathPictures::PathPictures(tools::OffscreenDisplay& display, const DrawPath& pat
 
 void PathPictures::ClearDestination() {
   if (path_.backend == 0) FillSurface(surfaceDestination_, path_, false, 0);
-  else FillBlit(*blitDestination_->GetDisplaySurface(), path_, false, 0);
+  else FillBlit(*blitDestination_->GetDirectDrawSurface(), path_, false, 0);
 }
 
 std::vector<uint32_t> PathPictures::Snapshot() {
@@ -82,7 +82,7 @@ std::vector<uint32_t> PathPictures::Snapshot() {
         out[size_t(y) * size_t(destWidth_) + size_t(x)] = surfaceDestination_.GetPixel(x, y);
     return out;
   }
-  platform::SoftSurface& blits = *blitDestination_->GetDisplaySurface();
+  platform::SoftSurface& blits = *blitDestination_->GetDirectDrawSurface();
   platform::SurfaceLock lock;
   EXPECT_EQ(blits.Lock(nullptr, &lock), platform::kSurfaceOk);
   const platform::PixelLayout layout(lock.format);

@@ -66,17 +66,17 @@ class BlitPair : public PicturePair {
         source_(display.MakeImage(kSize, kSize, platform::SurfaceFormat::X8R8G8B8, sourceKind)) {
     Target().ColorFill(nullptr, kBackground);
     platform::SurfaceLock lock;
-    EXPECT_EQ(source_->GetDisplaySurface()->Lock(nullptr, &lock), platform::kSurfaceOk);
+    EXPECT_EQ(source_->GetDirectDrawSurface()->Lock(nullptr, &lock), platform::kSurfaceOk);
     for (int32_t y = 0; y < kSize; ++y)
       for (int32_t x = 0; x < kSize; ++x) {
         const uint32_t value = Coded(x, y);
         std::memcpy(lock.bits + size_t(y) * size_t(lock.pitch) + size_t(x) * 4, &value, 4);
       }
-    source_->GetDisplaySurface()->Unlock();
+    source_->GetDirectDrawSurface()->Unlock();
   }
   Image* Destination() override { return destination_.get(); }
   Image* Source() override { return source_.get(); }
-  platform::SoftSurface& Target() { return *destination_->GetDisplaySurface(); }
+  platform::SoftSurface& Target() { return *destination_->GetDirectDrawSurface(); }
   // The X8 byte of a blit pixel carries nothing; the rules speak of opaque pixels.
   uint32_t Pixel(int32_t x, int32_t y) override {
     platform::SurfaceLock lock;

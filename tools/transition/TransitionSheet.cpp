@@ -103,7 +103,7 @@ int RenderSheet(const SheetRequest& request, Surface* sheet) {
     blits.emplace();
     blits->sample = blits->display.MakeImage(request.width, request.height, platform::SurfaceFormat::X8R8G8B8);
     blits->cell = blits->display.MakeImage(cellWidth, cellHeight, platform::SurfaceFormat::X8R8G8B8);
-    if (!blits->sample || !blits->cell || !PaintBlit(*blits->sample->GetDisplaySurface(), true)) return 2;
+    if (!blits->sample || !blits->cell || !PaintBlit(*blits->sample->GetDirectDrawSurface(), true)) return 2;
     blits->sample->SetColorKeyRgb(0xFF, 0x00, 0xFF);
   } else {
     if (surfaces.sample.Create(request.width, request.height, 32, 0) != 0 ||
@@ -120,7 +120,7 @@ int RenderSheet(const SheetRequest& request, Surface* sheet) {
       const uint32_t mode = request.modes[size_t(row)];
       const int32_t progress = request.progress[size_t(column)];
       if (request.backend == 2) {
-        platform::SoftSurface& cell = *blits->cell->GetDisplaySurface();
+        platform::SoftSurface& cell = *blits->cell->GetDirectDrawSurface();
         if (!PaintBlit(cell, false)) return 2;
         RunTransition(mode, blits->cell.get(), blits->sample.get(), progress, request.margin, request.margin, 0,
                       nullptr);
