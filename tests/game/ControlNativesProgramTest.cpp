@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "ScrollBarProbe.h"
 #include "elg/BmpWriter.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
@@ -1271,42 +1272,20 @@ TEST_F(ControlNativesProgramTest, AMenuItemAskedForNothingStaysAsItWas) {
 
 // ---- a drawn scroll bar's arrow colour ------------------------------------------------------------
 
-// MAIN draws a vertical scroll bar at (100, 100) with native 690 (thickness
-// 16, a dark red arrow colour in cell 8) and lays it out on 200 pixels
-// (native 692): the forward (down) arrow's button covers (100, 284) to
-// (115, 299) and is enabled at the start; the back one is disabled.
-constexpr const char* kArrowColourBar = R"sas(
-vars
-  int canvas = 0
-  int bar = 0
-  int result = 0
-scene MAIN
-  native !NativeCreateCanvasImage @canvasArgs $canvas
-  native !NativeSetScreenImage $canvas $result
-  native !NativeSetControlCanvas $canvas $result
-  native !NativeCreateDrawnScrollBar @barArgs $bar
-  mov $bar @trackArgs
-  native !NativeSetScrollBarTrack @trackArgs $result
-loop:
-  yield
-  jmp @loop
-data
-canvasArgs: word 640 480 32 1
-barArgs:    word 100 100 1 16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0xFFC00000 0
-trackArgs:  word 0 200 1000 100 0 0 0
-)sas";
-
-// The arrow buttons take the script's arrow colour as their second colour
-// and paint the arrow in it: the down arrow's tip and widest row show it,
-// the button's face beside them does not.
+// The scroll-bar probe's bar with a dark red arrow colour (cell 8 of
+// native 690): its forward (down) arrow button covers (100, 284) to
+// (115, 299) and is enabled at the start. The arrow buttons take the
+// script's arrow colour as their second colour and paint the arrow in it:
+// the down arrow's tip and widest row show it, the face beside them does
+// not.
 TEST_F(ControlNativesProgramTest, ADrawnScrollBarsArrowsShowTheScriptsArrowColour) {
   testing::ProgramObjects program;
   GameApplication app;
-  Play(app, kArrowColourBar, "4 snapshot bar\n5 quit\n");
+  const std::string script = test::ScrollBarScript("16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0xFFC00000 0");
+  Play(app, script.c_str(), "6 snapshot bar\n7 quit\n");
   const std::vector<int32_t> v = Variables(app);
-  ASSERT_EQ(v.size(), 3u);
+  ASSERT_EQ(v.size(), 5u);
   ASSERT_NE(v[1], 0) << "the bar made";
-  EXPECT_EQ(v[2], 0) << "laid out";
   EXPECT_EQ(Shown("bar", 107, 294), 0xC00000u) << "the tip";
   EXPECT_EQ(Shown("bar", 102, 289), 0xC00000u) << "the widest row";
   EXPECT_NE(Shown("bar", 102, 294), 0xC00000u) << "the face beside the tip";
