@@ -36,6 +36,11 @@ void Control::SetName(const char* text) {
   if (name_) std::memcpy(name_.get(), text, size);
 }
 
+bool Control::SetBounds(int32_t left, int32_t top, int32_t, int32_t) {
+  SetPosition(left, top);
+  return true;
+}
+
 void Control::SetNeighbours(Control* left, Control* right, Control* up, Control* down) {
   SetNeighbour(kNavigateLeft, left);
   SetNeighbour(kNavigateRight, right);

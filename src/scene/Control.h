@@ -85,6 +85,9 @@ class Control : public LinkTarget {
   // A copy of the text; null or empty leaves no name. The tooltip of a
   // hovered control is hidden first.
   virtual void SetName(const char* text);
+  // Moves the control to the left and top edges; a control that takes a
+  // size (a window) also takes the size between the edges. True.
+  virtual bool SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Screen coordinates.
   virtual bool HitTest(int32_t x, int32_t y) = 0;
   // Coordinates relative to the control's top-left corner.

@@ -523,6 +523,7 @@ TEST_F(TextEntryControlTest, TypingThroughTheWindowReachesTheFocusedBox) {
   EXPECT_EQ(entry->GetCaret(), 0);
   // The arrows of the writing direction edit instead of moving the focus.
   auto other = MakeEntry();
+  entry->SetNeighbours(nullptr, other.get(), nullptr, nullptr);
   Poll({platform::DIK_RIGHT});
   EXPECT_EQ(host.Update(clock.TickMs()), ControlHost::kUpdateFocused);
   EXPECT_EQ(host.GetFocused(), entry.get());
