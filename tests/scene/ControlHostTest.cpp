@@ -489,6 +489,11 @@ TEST_F(ControlHostTest, ControlsOutsideAnyHost) {
   lone.SetName(nullptr);
   EXPECT_EQ(lone.GetName(), nullptr);
   EXPECT_EQ(lone.GetTag(), -1);
+  // Bounds move a control that takes no size to their left and top edges.
+  EXPECT_TRUE(lone.SetBounds(5, 6, 50, 60));
+  EXPECT_EQ(lone.GetX(), 5);
+  EXPECT_EQ(lone.GetY(), 6);
+  EXPECT_EQ(lone.GetWidth(), 10);
 }
 
 }  // namespace

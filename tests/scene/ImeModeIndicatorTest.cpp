@@ -136,7 +136,9 @@ TEST_F(ImeModeIndicatorTest, TheAlignmentTakesHoldAtTheNextDraw) {
     if (step.draw) indicator.Draw();
     if (step.moveX >= 0) indicator.SetPosition(step.moveX, 50);
     EXPECT_EQ(indicator.Sprite().GetX(), step.x);
-    if (step.align >= 0) EXPECT_EQ(indicator.IsRightAligned(), step.align == 1);
+    if (step.align >= 0) {
+      EXPECT_EQ(indicator.IsRightAligned(), step.align == 1);
+    }
   }
 }
 

@@ -66,7 +66,9 @@ class TextEntryFixture : public SceneTest, protected HeadlessControlInput {
   // text. A byte limit > 0 is set before creation.
   std::unique_ptr<TextEntryControl> MakeEntry(int32_t length = 100, int32_t maxLength = 0) {
     auto entry = std::make_unique<TextEntryControl>();
-    if (maxLength > 0) EXPECT_EQ(entry->SetMaxLength(maxLength), 0);
+    if (maxLength > 0) {
+      EXPECT_EQ(entry->SetMaxLength(maxLength), 0);
+    }
     EXPECT_EQ(entry->Create(&list, 5, 10, 20, &font, length, 2, true, &timers, 0), 0);
     entry->SetImeContext(&hook.Ime());
     EXPECT_EQ(host.AddControl(entry.get(), -1), 0u);

@@ -199,7 +199,9 @@ TEST_F(TextPanelControlTest, PageActionsMoveTheHoverByTheLinesTheViewHolds) {
     SCOPED_TRACE(step.name);
     Frame(600, 400, {step.key});
     EXPECT_EQ(panel.GetHovered(), step.hovered);
-    if (step.scroll >= 0) EXPECT_EQ(panel.Bar().GetValue(), step.scroll);
+    if (step.scroll >= 0) {
+      EXPECT_EQ(panel.Bar().GetValue(), step.scroll);
+    }
     Frame(600, 400);
   };
   for (const Step& step : unset) run(step);
