@@ -107,18 +107,6 @@ WindowControl* AsWindow(Control* control) {
 
 }  // namespace
 
-bool SetControlBounds(Control* control, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (control == nullptr) return false;
-  control->SetPosition(left, top);
-  WindowControl* window = AsWindow(control);
-  // Edges a script gave far apart make no size a window can take.
-  const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
-  if (window != nullptr && width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
-      (width != window->GetWidth() || height != window->GetHeight()))
-    window->Resize(int32_t(width), int32_t(height));
-  return true;
-}
-
 int32_t GetControlState(Control* control, int32_t index) {
   if (control == nullptr) return 0;
   const bool first = index == 0;

@@ -43,9 +43,6 @@ int32_t SetControlValue(Control* control, int32_t value, const char* text);
 // the selected item; text entries 0 with their text in *text. -1 for a null
 // control or another kind.
 int32_t GetControlValue(Control* control, std::string* text);
-// Moves the control to (left, top); a window (the script's message window
-// too) also takes the rectangle's size. False for a null control.
-bool SetControlBounds(Control* control, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // The control's first (index 0) or second state value: a push or check
 // button its look state and its pressed mark or lock, a scroll bar its
 // position and maximum, a window its hovered item and item count, a text

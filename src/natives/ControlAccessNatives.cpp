@@ -248,8 +248,8 @@ void BindKindNatives(NativeBinder& binder, ScriptControlCells cells) {
     const bool hasFace = args.Cell(2) != 0;
     const std::string face = hasFace ? args.String(2) : std::string();
     if (args.Failed()) return uint32_t(-1);
-    return uint32_t(static_cast<TextPanelControl&>(c).AppendLine(text.c_str(), hasFace ? face.c_str() : nullptr,
-                                                                  args.Flag(3)));
+    return uint32_t(static_cast<TextPanelControl&>(c).SetTexts(text.c_str(), hasFace ? face.c_str() : nullptr,
+                                                                args.Flag(3)));
   }));
   binder.Bind(755, OnKinds(cells, 0, panel, [](Control& c, NativeArgs& args) -> uint32_t {
     auto& p = static_cast<TextPanelControl&>(c);
@@ -335,7 +335,7 @@ uint32_t LendControlSurface(Control& c, NativeArgs& args) {
 void BindStateNatives(NativeBinder& binder, ScriptControlCells cells) {
   binder.Bind(722, OnControl(cells, 0, [](Control& c, NativeArgs& args) -> uint32_t {
     const int32_t left = args.Int(1), top = args.Int(2), right = args.Int(3), bottom = args.Int(4);
-    if (!args.Failed()) SetControlBounds(&c, left, top, right, bottom);
+    if (!args.Failed()) c.SetBounds(left, top, right, bottom);
     return 1;
   }));
   binder.Bind(731, OnControl(cells, 0, [](Control& c, NativeArgs&) { return uint32_t(GetControlState(&c, 0)); }));

@@ -3,6 +3,11 @@
 // factory that made it and listed, while it takes input, in one ControlHost,
 // which drives it each frame through the virtual operations below; it draws
 // itself through sprites of its own on a SpriteList.
+//
+// Neighbour links (the controls that take the focus on the four navigation
+// actions) are kept in both directions, so that a control that goes away
+// unlinks itself from every control that named it: navigation never reaches
+// a deleted control.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,7 +36,8 @@ enum ControlKind : int32_t {
   kControlItemMenu = 10,
 };
 
-// The four navigation actions of the action map.
+// The four navigation actions of the action map; they also number the
+// neighbour slots.
 enum NavigationAction : uint32_t { kNavigateUp = 0, kNavigateDown = 1, kNavigateLeft = 2, kNavigateRight = 3 };
 
 class Control;
@@ -50,7 +56,8 @@ class ControlPartListener {
 class Control : public LinkTarget {
  public:
   Control() = default;
-  // Forgets the name and leaves the host (the current list or a saved one).
+  // Forgets the name and leaves the host (the current list or a saved one)
+  // and every neighbour link.
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -78,6 +85,9 @@ class Control : public LinkTarget {
   // A copy of the text; null or empty leaves no name. The tooltip of a
   // hovered control is hidden first.
   virtual void SetName(const char* text);
+  // Moves the control to the left and top edges; a control that takes a
+  // size (a window) also takes the size between the edges. True.
+  virtual bool SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Screen coordinates.
   virtual bool HitTest(int32_t x, int32_t y) = 0;
   // Coordinates relative to the control's top-left corner.
@@ -106,6 +116,13 @@ class Control : public LinkTarget {
   void SetTag(int32_t tag) { tag_ = tag; }
   int32_t GetTag() const { return tag_; }
 
+  // The controls that take the focus when a navigation action is pressed
+  // while this one has it; null: none. Note the argument order: left,
+  // right, up, down.
+  void SetNeighbours(Control* left, Control* right, Control* up, Control* down);
+  // By navigation action (0 up, 1 down, 2 left, 3 right); null for none or
+  // another action.
+  Control* GetNeighbour(int32_t action) const;
   ControlHost* GetHost() const { return host_; }
 
   // Null: nobody listens.
@@ -124,10 +141,15 @@ class Control : public LinkTarget {
 
  private:
   friend class ControlHost;
+  void SetNeighbour(uint32_t slot, Control* control);
+  void UnlinkNeighbours();
 
   bool enabled_ = true;
   std::unique_ptr<char[]> name_;
   ControlHost* host_ = nullptr;
+  std::array<Control*, 4> neighbours_{};
+  // Controls whose neighbour links name this one.
+  std::vector<Control*> namedBy_;
   int32_t tag_ = -1;
   ControlPartListener* partListener_ = nullptr;
 };

@@ -195,6 +195,11 @@ void ControlHost::ResetInput() {
   ForgetPointer();
 }
 
+void ControlHost::SetInputEnabled(bool enable) {
+  if (!enable) ResetInput();
+  inputEnabled_ = enable;
+}
+
 uint8_t ControlHost::HandleNavigation(ActionMap* actions) {
   InputDevice* keyboard = GetKeyboard();
   if (keyboard == nullptr || actions == nullptr) return kStepNone;
@@ -299,7 +304,19 @@ int32_t ControlHost::Update(uint32_t now) {
   return lastResult_;
 }
 
+bool ControlHost::FollowNeighbourLink(Control* focused, ActionMap* actions) {
+  if (focused == nullptr || actions == nullptr) return false;
+  // A link to a control that cannot take the focus (hidden, disabled, not
+  // listed) gives way to the next action's.
+  for (uint32_t action = 0; action < 4; ++action) {
+    Control* neighbour = focused->GetNeighbour(int32_t(action));
+    if (neighbour != nullptr && actions->IsPressed(action) && SetFocus(neighbour) == 0) return true;
+  }
+  return false;
+}
+
 int32_t ControlHost::RunFrame(uint32_t now) {
+  if (!inputEnabled_) return kUpdateOff;
   int32_t x = 0, y = 0;
   GetPointerPos(&x, &y);
   bool moved = x != lastX_ || y != lastY_;
@@ -310,6 +327,7 @@ int32_t ControlHost::RunFrame(uint32_t now) {
   if (DeliverTypedText(focused)) return kUpdateTyped;
   ActionMap* actions = GetActionMap();
   if (focused != nullptr && focused->Update(actions)) return kUpdateFocused;
+  if (FollowNeighbourLink(focused, actions)) return kUpdateFocusMoved;
   return ApplyNavigation(focused, HandleNavigation(actions)) ? kUpdateFocusMoved : kUpdateIdle;
 }
 

@@ -2,8 +2,8 @@
 // The controls of one screen that currently take input, driven once a frame:
 // the pointer is hit-tested, one control is hovered and one has the keyboard
 // focus, the hovered control's name shows as a tooltip after a rest, the
-// focus moves by Tab, Shift+Tab and the navigation actions,
-// and a whole set of controls can be put aside and brought back (a dialog
+// focus moves by neighbour links, Tab, Shift+Tab and the navigation
+// actions, and a whole set of controls can be put aside and brought back (a dialog
 // covering the screen). The host does not own its controls.
 //
 // What controls need of the engine (pointer, cursor, sounds, the action map,
@@ -110,9 +110,14 @@ class ControlHost {
   // --- the frame ------------------------------------------------------------------
   // Focus and hover gone, tooltip timing and pointer position forgotten.
   virtual void ResetInput();
+  // While input is off Update does nothing (and ticks no control) and
+  // answers -1; turning it off forgets focus, hover and pointer first.
+  virtual void SetInputEnabled(bool enable);
+  bool IsInputEnabled() const { return inputEnabled_; }
   virtual uint8_t HandleNavigation(ActionMap* actions);
-  // -1 PreUpdate refused the frame; 0 nothing; 1 the hovered control took the buttons; 2 the
-  // focused control's Update; 3 typed text delivered; 4 the focus moved.
+  // -1 input off or PreUpdate refused the frame; 0 nothing; 1 the hovered
+  // control took the buttons; 2 the focused control's Update; 3 typed text
+  // delivered; 4 the focus moved (by a neighbour link or navigation).
   virtual int32_t Update(uint32_t now);
   int32_t GetLastResult() const { return lastResult_; }
   virtual void ShowTooltip(const char*, int32_t, int32_t) {}
@@ -160,12 +165,16 @@ class ControlHost {
   // were taken.
   bool TrackPointerButtons(uint32_t now, bool moved, int32_t x, int32_t y);
   int32_t RunFrame(uint32_t now);
+  // The first neighbour of the focused control, by action order, whose
+  // action was pressed and which takes the focus; true when one did.
+  bool FollowNeighbourLink(Control* focused, ActionMap* actions);
 
   List current_;
   std::vector<List> saved_;
   int32_t lastX_ = -1;
   int32_t lastY_ = -1;
   bool pointerLocked_ = false;
+  bool inputEnabled_ = true;
   int32_t lastResult_ = 0;
   uint32_t hoverStart_ = 0;
   bool tooltipEnabled_ = false;

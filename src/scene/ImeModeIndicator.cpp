@@ -46,6 +46,11 @@ void ImeModeIndicatorBase::SetColours(int32_t colour, int32_t outlineColour) {
   forceRedraw_ = true;
 }
 
+void ImeModeIndicatorBase::SetRightAligned(bool on) {
+  rightAligned_ = on;
+  forceRedraw_ = true;
+}
+
 int32_t ImeModeIndicator::Create(SpriteList* list, ImeContext* ime, Font* font, int32_t x, int32_t y,
                                  bool rightAligned, int32_t order) {
   if (list == nullptr || ime == nullptr || font == nullptr) return 1;

@@ -52,6 +52,9 @@ class ImeModeIndicatorBase {
   virtual void Draw() = 0;
   // -1 leaves a colour as it is (RGB otherwise).
   void SetColours(int32_t colour, int32_t outlineColour);
+  // Whether x is the label's right edge; the next Draw redraws. The sprite
+  // stays where it is until a Draw (right-aligned) or SetPosition moves it.
+  void SetRightAligned(bool on);
 
   uint32_t Colour() const { return colour_; }
   uint32_t OutlineColour() const { return outlineColour_; }

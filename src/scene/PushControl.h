@@ -79,6 +79,10 @@ class PushControl : public Control {
   bool GetDisplayFlag() const { return plainHover_; }
   void SetFaceColor(uint32_t argb) { faceColor_ = argb; }
   uint32_t GetFaceColor() const { return faceColor_; }
+  // The colour the creator gives the button's face content: the arrow of a
+  // scroll bar's button. A plain button has none (0).
+  void SetSecondColor(uint32_t argb) { secondColor_ = argb; }
+  uint32_t GetSecondColor() const { return secondColor_; }
   void SetHighlightColor(uint32_t argb) { highlightColor_ = argb; }
   uint32_t GetHighlightColor() const { return highlightColor_; }
 
@@ -94,6 +98,7 @@ class PushControl : public Control {
   uint8_t state_ = kNormal;
   bool plainHover_ = false;
   uint32_t faceColor_ = kDefaultFace;
+  uint32_t secondColor_ = 0;
   uint32_t highlightColor_ = kDefaultHighlight;
   std::unique_ptr<PushEvents> events_;
   // When a pending activation fires (0: none).

@@ -88,7 +88,7 @@ void ScrollBarButton::DrawFace(Surface* face, const Rect& cell, bool disabled) {
     arrow(cell.left + 1, cell.top + 1, 0xFFFFFF);
     arrow(cell.left, cell.top, 0x808080);
   } else {
-    arrow(cell.left, cell.top, arrowColour_);
+    arrow(cell.left, cell.top, GetSecondColor());
   }
 }
 
@@ -722,6 +722,14 @@ bool ScrollBar::Update(ActionMap* actions) {
   }
   if (actions->IsPressed(forward)) {
     StepByKey(true);
+    return true;
+  }
+  if (pageBack_ != 0 && actions->IsPressed(pageBack_)) {
+    SetThumbOffset(thumbOffset_ - thumbLength_);
+    return true;
+  }
+  if (pageForward_ != 0 && actions->IsPressed(pageForward_)) {
+    SetThumbOffset(thumbOffset_ + thumbLength_);
     return true;
   }
   InputDevice* keyboard = GetHost() != nullptr ? GetHost()->GetKeyboard() : nullptr;

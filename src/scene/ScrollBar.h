@@ -36,11 +36,14 @@ class ScrollBarListener {
 };
 
 // An arrow button at one end of a bar. Direction codes: 0 up, 1 down, 2
-// left, 3 right (bit 0 set: forward).
+// left, 3 right (bit 0 set: forward). A drawn bar's arrow is painted in the
+// button's second colour.
 class ScrollBarButton : public ButtonControl {
  public:
   ScrollBarButton(ScrollBar* bar, uint8_t direction, uint32_t arrowColour)
-      : bar_(bar), direction_(direction), arrowColour_(arrowColour) {}
+      : bar_(bar), direction_(direction) {
+    SetSecondColor(arrowColour);
+  }
 
   // Fires at the press, again after 500 ms and then every 100 ms while held.
   bool OnPointerButtons(int32_t x, int32_t y, InputDevice* pointer) override;
@@ -56,7 +59,6 @@ class ScrollBarButton : public ButtonControl {
  private:
   ScrollBar* bar_;
   uint8_t direction_;
-  uint32_t arrowColour_;
   uint32_t repeatTime_ = 0;
 };
 
@@ -148,6 +150,11 @@ class ScrollBar : public Control {
                  int32_t hoverCode, int32_t leaveCode);
   void SetClickMode(uint8_t mode) { clickMode_ = mode; }
   uint8_t GetClickMode() const { return clickMode_; }
+  // Actions (0: none) that page the thumb back or forward by its own
+  // length while the bar has the focus.
+  void SetPageActions(uint8_t back, uint8_t forward) { pageBack_ = back, pageForward_ = forward; }
+  uint8_t GetPageBackAction() const { return pageBack_; }
+  uint8_t GetPageForwardAction() const { return pageForward_; }
   void SetKeyStep(int32_t step) { keyStep_ = step; }
 
   int32_t GetValue() const { return value_; }
@@ -211,6 +218,7 @@ class ScrollBar : public Control {
   int8_t region_ = 0;
   bool dragging_ = false;
   uint8_t pixelHit_ = 1;
+  uint8_t pageBack_ = 0, pageForward_ = 0;
   int32_t keyStep_ = 0;
   ControlSound sounds_[3];
   ControlHost* host_ = nullptr;

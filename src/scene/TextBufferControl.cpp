@@ -47,6 +47,12 @@ void TextBufferControl::Release() {
   font_ = nullptr;
 }
 
+int32_t TextBufferControl::SetMaxLength(int32_t bytes) {
+  if (buffer_) return 1;
+  if (bytes > 0) maxLength_ = bytes;
+  return 0;
+}
+
 void TextBufferControl::SetStyle(int32_t size, int32_t compositionColour, int32_t compositionBackColour) {
   if (size > 0) size_ = size;
   if (compositionColour != -1) compositionColour_ = uint32_t(compositionColour) & 0xFFFFFF;
@@ -370,7 +376,7 @@ bool TextBufferControl::HitTest(int32_t x, int32_t y) {
   if (x < left || y < top || x >= left + boxWidth_ || y >= top + boxHeight_) return false;
   if (ControlHost* host = GetHost()) {
     host->SetCursorKind(vertical_ ? kCursorVertical : kCursorHorizontal);
-    if (!readOnly_) TakeFocus();
+    if (hoverFocus_ && !readOnly_) TakeFocus();
   }
   return true;
 }
@@ -402,7 +408,7 @@ bool TextBufferControl::OnPointerButtons(int32_t x, int32_t y, InputDevice* poin
 
 void TextBufferControl::OnFocusGained(Control*, int32_t) {
   ControlHost* host = GetHost();
-  if (host != nullptr && imeOnFocus_ && ime_ != nullptr && !ime_->GetOpen()) {
+  if (host != nullptr && (imeOnFocus_ || imeWanted_) && ime_ != nullptr && !ime_->GetOpen()) {
     host->PostWindowCommand(1);
     imeOpenedHere_ = true;
   }

@@ -60,6 +60,9 @@ class TextBufferControl : public Control {
   virtual void ShowCaret() = 0;
   virtual void HideCaretSprite() = 0;
 
+  // The limit in bytes, fixed at creation: 1 once the buffer exists; a
+  // limit <= 0 leaves it; 0.
+  int32_t SetMaxLength(int32_t bytes);
   // A size <= 0 or a colour of -1 leaves that value.
   void SetStyle(int32_t size, int32_t compositionColour, int32_t compositionBackColour);
   void SetImeIndicator(ImeModeIndicatorBase* indicator) { imeIndicator_ = indicator; }
@@ -78,6 +81,15 @@ class TextBufferControl : public Control {
 
   // Options of the box.
   void SetImeOnFocus(bool on) { imeOnFocus_ = on; }
+  // Open the input method when the box gains the focus, without refusing
+  // single-byte characters as imeOnFocus does. No script, settings file or
+  // screen of the game sets it: boxes of the game keep it off.
+  void SetImeWanted(bool on) { imeWanted_ = on; }
+  bool IsImeWanted() const { return imeWanted_; }
+  // The pointer entering the box takes the focus. No script, settings file
+  // or screen of the game clears it: boxes of the game keep it on.
+  void SetHoverFocus(bool on) { hoverFocus_ = on; }
+  bool HasHoverFocus() const { return hoverFocus_; }
   void SetFillColour(uint32_t argb) { fillColour_ = argb; }
   void SetTextColour(uint32_t rgb) { textColour_ = rgb & 0xFFFFFF; }
 
@@ -159,9 +171,11 @@ class TextBufferControl : public Control {
   bool border_ = false;
   bool vertical_ = false;
   bool imeOnFocus_ = false;
+  bool hoverFocus_ = true;
   bool readOnly_ = false;
   bool focusFromMouse_ = false;
   bool pointerHidden_ = false;
+  bool imeWanted_ = false;
   bool imeOpenedHere_ = false;
 
  private:

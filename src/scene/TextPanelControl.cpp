@@ -347,6 +347,16 @@ bool TextPanelControl::Update(ActionMap* actions) {
       ActivateEntry(hovered_);
       return true;
     }
+    // Whole lines the view holds.
+    const int32_t page = Pitch() > 0 ? (GetHeight() - lineSpacing_) / Pitch() : 0;
+    if (pageUpAction != 0 && actions->IsPressed(pageUpAction)) {
+      HoverLine(std::clamp(line - page, 0, n - 1));
+      return true;
+    }
+    if (pageDownAction != 0 && actions->IsPressed(pageDownAction)) {
+      HoverLine(std::clamp(line + page, 0, n - 1));
+      return true;
+    }
   }
   InputDevice* keyboard = GetHost() != nullptr ? GetHost()->GetKeyboard() : nullptr;
   if (keyboard == nullptr) return false;

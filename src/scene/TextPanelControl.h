@@ -79,6 +79,9 @@ class TextPanelControl : public TextPanelBase, private ScrollBarListener {
   bool Detach();
   // 1 before Create; 0.
   int32_t AppendLine(const char* text, const char* face, bool refresh);
+  // The texts of one more line as the scripts give them (native 754): the
+  // same as AppendLine.
+  int32_t SetTexts(const char* text, const char* face, bool refresh) { return AppendLine(text, face, refresh); }
   // Lays the bar out for the lines (back to the top) and redraws.
   void Refresh();
   // 1 before Create; an index past the lines selects none; 0.
@@ -109,6 +112,9 @@ class TextPanelControl : public TextPanelBase, private ScrollBarListener {
   uint32_t hoverColour = kDefaultHover;
   uint32_t selectColour = kDefaultSelect;
   uint8_t defaultState = 1;
+  // Set by the factory after Create: actions (0: none) that move the hover
+  // by the whole lines the view holds.
+  uint8_t pageUpAction = 0, pageDownAction = 0;
 
  private:
   // The panel's own bar passes a focus that keys give it on to the next

@@ -61,6 +61,8 @@ class WindowControl : public WindowControlBase {
   int32_t GetWidth() const override { return width_; }
   int32_t GetHeight() const override { return height_; }
   void SetPosition(int32_t x, int32_t y) override;
+  // Also takes the size between the edges when it is one a window can have.
+  bool SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void SetVisible(bool show) override;
   bool IsVisible() const override { return sprite_.IsVisible(); }
   // 1 without a sprite list; else 0.

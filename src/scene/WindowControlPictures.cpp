@@ -2,6 +2,7 @@
 // the sprites that show the latter over the items, re-creating and
 // resizing the window, and picture files drawn inline as glyphs.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "raster/SpriteList.h"
@@ -102,6 +103,16 @@ int32_t WindowControl::Recreate(int32_t width, int32_t height) {
   sprite_.SetVisible(shown ? 1 : 0);
   sprite_.SetOpacity(opacity);
   return 0;
+}
+
+bool WindowControl::SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  Control::SetBounds(left, top, right, bottom);
+  // Edges a script gave far apart make no size a window can take.
+  const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
+  if (width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
+      (width != GetWidth() || height != GetHeight()))
+    Resize(int32_t(width), int32_t(height));
+  return true;
 }
 
 int32_t WindowControl::Rebuild() {

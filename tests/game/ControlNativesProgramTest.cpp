@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "ScrollBarProbe.h"
 #include "elg/BmpWriter.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
@@ -1267,6 +1268,27 @@ TEST_F(ControlNativesProgramTest, AMenuItemAskedForNothingStaysAsItWas) {
   ASSERT_FALSE(reports.empty()) << "the menu never reported";
   EXPECT_EQ(reports.front().second, 11) << "item 1 (tag 10 + 1)";
   EXPECT_GE(reports.front().first, 22u) << "the click on the disabled item reached nothing";
+}
+
+// ---- a drawn scroll bar's arrow colour ------------------------------------------------------------
+
+// The scroll-bar probe's bar with a dark red arrow colour (cell 8 of
+// native 690): its forward (down) arrow button covers (100, 284) to
+// (115, 299) and is enabled at the start. The arrow buttons take the
+// script's arrow colour as their second colour and paint the arrow in it:
+// the down arrow's tip and widest row show it, the face beside them does
+// not.
+TEST_F(ControlNativesProgramTest, ADrawnScrollBarsArrowsShowTheScriptsArrowColour) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  const std::string script = test::ScrollBarScript("16 0xFFD4D0C8 0xFFE2DFDA 0x400080FF 0x4000FF80 0xFFC00000 0");
+  Play(app, script.c_str(), "6 snapshot bar\n7 quit\n");
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 5u);
+  ASSERT_NE(v[1], 0) << "the bar made";
+  EXPECT_EQ(Shown("bar", 107, 294), 0xC00000u) << "the tip";
+  EXPECT_EQ(Shown("bar", 102, 289), 0xC00000u) << "the widest row";
+  EXPECT_NE(Shown("bar", 102, 294), 0xC00000u) << "the face beside the tip";
 }
 
 }  // namespace

@@ -118,6 +118,21 @@ TEST_F(GameControlHostKeys, EveryFrameTicksTheListedControlsOnce) {
   host.RemoveControl(&ticking);
 }
 
+// With input off the player's host answers -1 before any control ticks.
+TEST_F(GameControlHostKeys, InputOffAnswersBeforeAnyControlTicks) {
+  test::LoggingControl ticking("T", nullptr, 200, 200);
+  ASSERT_EQ(host.AddControl(&ticking, -1), 0u);
+  Frame();
+  EXPECT_EQ(ticking.ticks, 1);
+  host.SetInputEnabled(false);
+  EXPECT_EQ(Frame(), ControlHost::kUpdateOff);
+  EXPECT_EQ(ticking.ticks, 1);
+  host.SetInputEnabled(true);
+  Frame();
+  EXPECT_EQ(ticking.ticks, 2);
+  host.RemoveControl(&ticking);
+}
+
 TEST_F(GameControlHostKeys, ARestartedHoverTimeBringsTheHiddenTipBackAfterItsDelay) {
   a.SetName("tip");
   host.SetTooltip(true, 500, 0);

@@ -180,6 +180,122 @@ TEST_F(ControlHostTest, ArrowActionsMoveTheFocusPastAHiddenControl) {
   EXPECT_EQ(Focused(), "C");
 }
 
+// A, B, C, D side by side; A links left and right to C and down to B, so
+// that a link shows where plain navigation would go elsewhere (right: B,
+// left: D).
+TEST_F(ControlHostTest, NeighbourLinksComeBeforePlainNavigation) {
+  AddThree();
+  LoggingControl d("D", &host, 60, 0), outside("O", &host, 80, 0);
+  ASSERT_EQ(host.AddControl(&d, -1), 0u);
+  host.pointerX = 500;  // on no control
+  C(0).SetNeighbours(&C(2), &C(2), nullptr, &C(1));
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateUp), nullptr);
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateDown), &C(1));
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateLeft), &C(2));
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateRight), &C(2));
+  EXPECT_EQ(C(0).GetNeighbour(4), nullptr);
+  EXPECT_EQ(C(0).GetNeighbour(-1), nullptr);
+
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> keys;
+    bool hideB, disableB;
+    int32_t result;
+    const char* focused;
+  };
+  const Case cases[] = {
+      {"right follows the link", {platform::DIK_RIGHT}, false, false, 4, "C"},
+      {"down and left held: down (action 1) is tried first", {platform::DIK_DOWN, platform::DIK_LEFT}, false, false, 4,
+       "B"},
+      {"a hidden neighbour fails and left is tried next", {platform::DIK_DOWN, platform::DIK_LEFT}, true, false, 4, "C"},
+      {"a disabled neighbour fails too", {platform::DIK_DOWN, platform::DIK_LEFT}, false, true, 4, "C"},
+      {"no link on up: plain navigation backwards", {platform::DIK_UP}, false, false, 4, "D"},
+      {"down alone to a hidden neighbour: plain navigation forwards", {platform::DIK_DOWN}, true, false, 4, "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    C(1).SetVisible(!c.hideB);
+    C(1).SetEnabled(!c.disableB);
+    ASSERT_EQ(host.SetFocus(&C(0)), 0u);
+    Idle();
+    EXPECT_EQ(Frame(c.keys), c.result);
+    EXPECT_EQ(Focused(), c.focused);
+    C(1).SetVisible(true);
+    C(1).SetEnabled(true);
+  }
+  // A link to a control outside the current list fails like one that
+  // cannot take the focus; the move reports the link's target as a
+  // forwards move.
+  C(0).SetNeighbours(nullptr, &outside, nullptr, nullptr);
+  ASSERT_EQ(host.SetFocus(&C(0)), 0u);
+  Idle();
+  host.TakeLog();
+  EXPECT_EQ(Frame({platform::DIK_RIGHT}), 4);
+  EXPECT_EQ(Focused(), "B");
+  EXPECT_EQ(host.TakeLog(), (Log{"A lost to B", "B gained from A 1"}));
+  host.RemoveControl(&d);
+}
+
+TEST_F(ControlHostTest, NeighbourLinksGoWithEitherEnd) {
+  AddThree();
+  auto gone = std::make_unique<LoggingControl>("G", &host, 100, 0);
+  // A names G twice and B once; G names A.
+  C(0).SetNeighbours(gone.get(), gone.get(), nullptr, &C(1));
+  gone->SetNeighbours(&C(0), nullptr, nullptr, nullptr);
+  gone.reset();
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateLeft), nullptr);
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateRight), nullptr);
+  EXPECT_EQ(C(0).GetNeighbour(kNavigateDown), &C(1));
+  // Navigation from A by the old link now falls to plain navigation.
+  ASSERT_EQ(host.SetFocus(&C(0)), 0u);
+  Idle();
+  EXPECT_EQ(Frame({platform::DIK_LEFT}), 4);
+  EXPECT_EQ(Focused(), "C");
+
+  // A control that names another goes first: the other forgets it, so its
+  // own going later touches nothing freed.
+  auto namer = std::make_unique<LoggingControl>("N", &host, 120, 0);
+  auto named = std::make_unique<LoggingControl>("M", &host, 140, 0);
+  namer->SetNeighbours(named.get(), nullptr, named.get(), nullptr);
+  namer->SetNeighbours(nullptr, nullptr, named.get(), nullptr);  // one slot still names it
+  EXPECT_EQ(namer->GetNeighbour(kNavigateUp), named.get());
+  namer.reset();
+  named.reset();
+  // Relinking and unlinking by hand leave nothing behind either.
+  LoggingControl x("X", nullptr), y("Y", nullptr);
+  x.SetNeighbours(&y, nullptr, nullptr, nullptr);
+  x.SetNeighbours(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(x.GetNeighbour(kNavigateLeft), nullptr);
+}
+
+TEST_F(ControlHostTest, InputOffAnswersBeforeAnyControlTicks) {
+  AddThree();
+  ASSERT_EQ(host.SetFocus(&C(0)), 0u);
+  host.pointerX = 25, host.pointerY = 1;
+  Frame();
+  ASSERT_TRUE(host.IsHovered(&C(1)));
+  const int ticks = C(0).ticks;
+  host.TakeLog();
+  // Turning input off forgets focus and hover first.
+  host.SetInputEnabled(false);
+  EXPECT_FALSE(host.IsInputEnabled());
+  EXPECT_EQ(host.GetFocused(), nullptr);
+  EXPECT_EQ(host.GetHovered(), nullptr);
+  EXPECT_EQ(host.TakeLog(), (Log{"B leave", "A lost to none"}));
+  EXPECT_EQ(Frame({ControlHost::kKeyTab}), ControlHost::kUpdateOff);
+  EXPECT_EQ(host.GetLastResult(), ControlHost::kUpdateOff);
+  EXPECT_EQ(C(0).ticks, ticks) << "input off answers before any control ticks";
+  EXPECT_EQ(host.GetFocused(), nullptr);
+  EXPECT_TRUE(host.TakeLog().empty());
+  // Back on, the resting pointer is seen afresh and the controls tick.
+  host.SetInputEnabled(true);
+  EXPECT_TRUE(host.IsInputEnabled());
+  Idle();
+  EXPECT_EQ(Frame(), 0);
+  EXPECT_EQ(C(0).ticks, ticks + 1);
+  EXPECT_TRUE(host.IsHovered(&C(1)));
+}
+
 TEST_F(ControlHostTest, PointerFromAToBInOrder) {
   AddThree();
   ASSERT_EQ(host.SetFocus(&C(2)), 0u);
@@ -373,6 +489,11 @@ TEST_F(ControlHostTest, ControlsOutsideAnyHost) {
   lone.SetName(nullptr);
   EXPECT_EQ(lone.GetName(), nullptr);
   EXPECT_EQ(lone.GetTag(), -1);
+  // Bounds move a control that takes no size to their left and top edges.
+  EXPECT_TRUE(lone.SetBounds(5, 6, 50, 60));
+  EXPECT_EQ(lone.GetX(), 5);
+  EXPECT_EQ(lone.GetY(), 6);
+  EXPECT_EQ(lone.GetWidth(), 10);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class ControlInputRunTest : public test::SceneTest, protected test::HeadlessCont
   void SetUp() override {
     test::SceneTest::SetUp();
     Connect(host);
-    // A, B, C: 40 x 20 each, side by side.
+    // A, B, C: 40 x 20 each, side by side, linked left and right.
     for (int i = 0; i < 3; ++i) {
       auto b = std::make_unique<ButtonControl>();
       ASSERT_EQ(b->CreateWithText(&list, i, "", nullptr, i * 50, 0, 40, 20, false, 0), 0);
@@ -49,6 +49,8 @@ class ControlInputRunTest : public test::SceneTest, protected test::HeadlessCont
       ASSERT_EQ(host.AddControl(b.get(), -1), 0u);
       buttons[size_t(i)] = std::move(b);
     }
+    buttons[0]->SetNeighbours(nullptr, buttons[1].get(), nullptr, nullptr);
+    buttons[1]->SetNeighbours(buttons[0].get(), buttons[2].get(), nullptr, nullptr);
   }
   std::string NameOf(const Control* c) const {
     for (size_t i = 0; i < 3; ++i)
@@ -75,7 +77,7 @@ TEST_F(ControlInputRunTest, HoverPressReleaseFocusAndActivation) {
       {"pointer onto B", 55, 5, {}, 0, 0, 0, "010", "B", "-", {"sound - -2", "sound - -3"}},
       {"pointer off every button", 300, 100, {}, 0, 0, 0, "000", "-", "-", {"sound - -2"}},
       {"Tab: the first button", 300, 100, {kTab}, 0, 0, 4, "100", "-", "A", {"sound - -3"}},
-      {"right: the next button", 300, 100, {DIK_RIGHT}, 0, 0, 4, "010", "-", "B", {"sound - -3"}},
+      {"right: A's neighbour", 300, 100, {DIK_RIGHT}, 0, 0, 4, "010", "-", "B", {"sound - -3"}},
       {"decide: B shows pressed", 300, 100, {DIK_RETURN}, 0, 0, 2, "020", "-", "B", {}},
       {"100 ms on: not yet", 300, 100, {}, 0, 100, 2, "020", "-", "B", {}},
       {"then B fires", 300, 100, {}, 0, 1, 2, "010", "-", "B", {"selected 1", "sound - -4"}},

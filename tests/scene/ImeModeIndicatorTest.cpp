@@ -109,5 +109,38 @@ TEST_F(ImeModeIndicatorTest, ItStandsWhereItIsPut) {
   EXPECT_EQ(indicator.Sprite().GetX(), 160);
 }
 
+// Switching the alignment redraws at the next Draw even with the modes
+// unchanged; only a right-aligned Draw or SetPosition moves the sprite.
+TEST_F(ImeModeIndicatorTest, TheAlignmentTakesHoldAtTheNextDraw) {
+  ImeModeIndicator indicator;
+  ASSERT_EQ(indicator.Create(&list, &hook.Ime(), &font, 100, 50, false, 7), 0);
+  indicator.Draw();
+  struct Step {
+    const char* name;
+    int align;  // -1 leave, 0 left, 1 right
+    bool draw;
+    int32_t moveX;  // -1: no SetPosition
+    int32_t x;
+  };
+  const Step steps[] = {
+      {"left-aligned: x is the left edge", -1, false, -1, 100},
+      {"switched on: nothing moves yet", 1, false, -1, 100},
+      {"the next Draw puts the right edge at x", -1, true, -1, 60},
+      {"switched off: a Draw leaves it", 0, true, -1, 60},
+      {"SetPosition puts the left edge at x", -1, false, 200, 200},
+      {"on again: SetPosition puts the right edge at x", 1, false, 300, 260},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.align >= 0) indicator.SetRightAligned(step.align == 1);
+    if (step.draw) indicator.Draw();
+    if (step.moveX >= 0) indicator.SetPosition(step.moveX, 50);
+    EXPECT_EQ(indicator.Sprite().GetX(), step.x);
+    if (step.align >= 0) {
+      EXPECT_EQ(indicator.IsRightAligned(), step.align == 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orrivel

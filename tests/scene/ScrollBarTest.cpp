@@ -244,6 +244,64 @@ TEST_F(ScrollBarTest, ArrowsKeysAndTheWheelStepByTheKeyStep) {
   EXPECT_TRUE(host.Controls().empty());
 }
 
+// The page actions (the page keys bound to actions 6 and 7 here) move the
+// focused bar's thumb by its own length, 16 pixels; none is set at first.
+TEST_F(ScrollBarTest, PageActionsMoveTheThumbByItsLength) {
+  MakeDrawn();
+  ASSERT_EQ(actions->SetBinding(6, 0, platform::DIK_PRIOR), 0);
+  ASSERT_EQ(actions->SetBinding(7, 0, platform::DIK_NEXT), 0);
+  ASSERT_EQ(bar.AddToHost(&host, -1), 0);
+  ASSERT_EQ(host.SetFocus(&bar), 0u);
+  Frame(600, 400);
+  EXPECT_EQ(bar.GetPageBackAction(), 0);
+  EXPECT_EQ(bar.GetPageForwardAction(), 0);
+  struct Step {
+    const char* name;
+    uint8_t key;
+    int32_t result;  // the host's
+    int32_t offset;
+  };
+  const Step unset[] = {{"no page action: the key is nobody's", platform::DIK_NEXT, 0, 0}};
+  const Step set[] = {
+      {"forward a page", platform::DIK_NEXT, 2, 16},
+      {"and another", platform::DIK_NEXT, 2, 32},
+      {"back a page", platform::DIK_PRIOR, 2, 16},
+      {"back past the start stops there", platform::DIK_PRIOR, 2, 0},
+      {"at the start the key is still the bar's", platform::DIK_PRIOR, 2, 0},
+  };
+  auto run = [&](const Step& step) {
+    SCOPED_TRACE(step.name);
+    Poll({step.key});
+    EXPECT_EQ(host.Update(clock.TickMs()), step.result);
+    EXPECT_EQ(bar.GetThumbOffset(), step.offset);
+    Poll();
+  };
+  for (const Step& step : unset) run(step);
+  bar.SetPageActions(6, 7);
+  EXPECT_EQ(bar.GetPageBackAction(), 6);
+  EXPECT_EQ(bar.GetPageForwardAction(), 7);
+  for (const Step& step : set) run(step);
+  EXPECT_EQ(bar.GetValue(), 0);
+  EXPECT_EQ(listener.values, (std::vector<int32_t>{900 * 16 / 152, 900 * 32 / 152, 900 * 16 / 152, 0}));
+  bar.RemoveFromHost();
+}
+
+// A drawn bar's arrows are painted in the colour its creator gave them,
+// kept as the buttons' second colour; a plain button has none.
+TEST_F(ScrollBarTest, TheArrowColourIsTheButtonsSecondColour) {
+  ASSERT_EQ(bar.CreateDrawn(&list, 0, 10, 20, true, 16, 0xFF3060C0, 0xFF202020, 0x80FFFFFF, 0x80000000,
+                            0xFFC00000, 0),
+            0);
+  ASSERT_EQ(bar.SetTrack(200, 1000, 100, 0, 0, 1), 0);
+  EXPECT_EQ(bar.BackButton()->GetSecondColor(), 0xFFC00000u);
+  EXPECT_EQ(bar.ForwardButton()->GetSecondColor(), 0xFFC00000u);
+  EXPECT_EQ(bar.ForwardButton()->OwnSurface().GetPixel(7, 10) & 0xFFFFFF, 0xC00000u);  // the down arrow's tip
+  ButtonControl plain;
+  EXPECT_EQ(plain.GetSecondColor(), 0u);
+  plain.SetSecondColor(0x12345678);
+  EXPECT_EQ(plain.GetSecondColor(), 0x12345678u);
+}
+
 TEST_F(ScrollBarTest, DraggingAndPagingWithThePointer) {
   MakeDrawn();
   ASSERT_EQ(bar.AddToHost(&host, -1), 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,45 @@ TEST_F(TextEntryControlTest, TheLengthLimitKeepsPairsWhole) {
     EXPECT_EQ(entry.CreateAlt(&list, 0, 0, 0, &font, 3, 10, 0, INT32_MIN, false, nullptr, 0), 2);
     EXPECT_EQ(entry.SetText("a"), 1);
     EXPECT_EQ(entry.Clear(), 1);
+  }
+}
+
+TEST_F(TextEntryControlTest, TheLengthLimitIsSetBeforeCreation) {
+  struct Case {
+    const char* name;
+    int32_t asked;
+    int32_t limit;
+  };
+  const Case cases[] = {{"ten bytes", 10, 10}, {"zero leaves the default", 0, 255}, {"negative too", -3, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto entry = std::make_unique<TextEntryControl>();
+    EXPECT_EQ(entry->SetMaxLength(c.asked), 0);
+    ASSERT_EQ(entry->Create(&list, 5, 10, 20, &font, 100, 2, true, &timers, 0), 0);
+    EXPECT_EQ(entry->GetMaxLength(), c.limit);
+    EXPECT_EQ(entry->SetMaxLength(20), 1);  // fixed once made
+    EXPECT_EQ(entry->GetMaxLength(), c.limit);
+    Type(*entry, std::string(300, 'a'));
+    EXPECT_EQ(entry->GetLength(), c.limit);
+  }
+  {
+    SCOPED_TRACE("SetText stops before a pair the limit would cut");
+    auto entry = MakeEntry(100, 5);
+    ASSERT_EQ(entry->SetText(("abcd" + Sjis("あ") + "z").c_str()), 0);
+    EXPECT_EQ(std::string(entry->Text()), "abcd");
+    ASSERT_EQ(entry->SetText(("abc" + Sjis("あ") + "z").c_str()), 0);
+    EXPECT_EQ(std::string(entry->Text()), "abc" + Sjis("あ"));
+  }
+  {
+    SCOPED_TRACE("a box of several lines keeps room for its line feeds");
+    auto entry = std::make_unique<TextEntryControl>();
+    entry->SetMaxLength(10);
+    ASSERT_EQ(entry->CreateAlt(&list, 5, 0, 0, &font, 3, 100, 0, 2, false, &timers, 0), 0);
+    Type(*entry, "abcdefghij");
+    EXPECT_EQ(entry->GetLength(), 7);
+    Type(*entry, "\n\n\n");  // the third would make four lines
+    EXPECT_EQ(entry->GetLineCount(), 3);
+    EXPECT_EQ(entry->GetLength(), 9);
   }
 }
 
@@ -391,6 +431,41 @@ TEST_F(TextEntryControlTest, FocusOpensAndClosesTheInputMethodAndShowsTheIndicat
   EXPECT_EQ(host.TakeLog(), (std::vector<std::string>{"pointer 60,28"}));
 }
 
+// Unlike an input-method-only box, one that only wants the input method
+// opens it on focus and still takes single bytes.
+TEST_F(TextEntryControlTest, ABoxThatWantsTheInputMethodOpensItAndTakesSingleBytes) {
+  auto entry = MakeEntry();
+  EXPECT_FALSE(entry->IsImeWanted());
+  entry->SetImeWanted(true);
+  ASSERT_EQ(hook.Ime().SetOpen(false), 0);
+  host.TakeLog();
+  ASSERT_EQ(host.SetFocus(entry.get()), 0u);
+  EXPECT_TRUE(hook.Ime().GetOpen());
+  Type(*entry, "a" + Sjis("あ"));
+  EXPECT_EQ(std::string(entry->Text()), "a" + Sjis("あ"));
+  host.SetFocus(nullptr);
+  EXPECT_FALSE(hook.Ime().GetOpen());
+  const std::vector<std::string> log = host.TakeLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ime 1"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ime 0"), 1);
+}
+
+TEST_F(TextEntryControlTest, WithoutHoverFocusOnlyAClickTakesTheFocus) {
+  auto entry = MakeEntry(100);
+  EXPECT_TRUE(entry->HasHoverFocus());
+  entry->SetHoverFocus(false);
+  ASSERT_EQ(entry->SetText("abcdef"), 0);
+  host.pointerX = 30, host.pointerY = 25;
+  Frame();
+  EXPECT_EQ(host.GetFocused(), nullptr);
+  EXPECT_EQ(host.GetHovered(), entry.get());
+  EXPECT_EQ(host.cursorKind, TextBufferControl::kCursorHorizontal);  // the cursor still says text
+  Poll({}, 1);
+  host.Update(clock.TickMs());
+  EXPECT_EQ(host.GetFocused(), entry.get());
+  EXPECT_EQ(entry->GetCaret(), 3);  // in the right half of "c"
+}
+
 TEST_F(TextEntryControlTest, ThePointerHoverAndClicks) {
   auto entry = MakeEntry(100);
   ASSERT_EQ(entry->SetText("abcdef"), 0);
@@ -448,6 +523,7 @@ TEST_F(TextEntryControlTest, TypingThroughTheWindowReachesTheFocusedBox) {
   EXPECT_EQ(entry->GetCaret(), 0);
   // The arrows of the writing direction edit instead of moving the focus.
   auto other = MakeEntry();
+  entry->SetNeighbours(nullptr, other.get(), nullptr, nullptr);
   Poll({platform::DIK_RIGHT});
   EXPECT_EQ(host.Update(clock.TickMs()), ControlHost::kUpdateFocused);
   EXPECT_EQ(host.GetFocused(), entry.get());

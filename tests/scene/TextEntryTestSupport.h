@@ -62,9 +62,13 @@ class TextEntryFixture : public SceneTest, protected HeadlessControlInput {
     SceneTest::TearDown();
   }
 
-  // A single-line box at (10, 20), inset 2, framed: 3 pixels before the text.
-  std::unique_ptr<TextEntryControl> MakeEntry(int32_t length = 100) {
+  // A single-line box at (10, 20), inset 2, framed: 3 pixels before the
+  // text. A byte limit > 0 is set before creation.
+  std::unique_ptr<TextEntryControl> MakeEntry(int32_t length = 100, int32_t maxLength = 0) {
     auto entry = std::make_unique<TextEntryControl>();
+    if (maxLength > 0) {
+      EXPECT_EQ(entry->SetMaxLength(maxLength), 0);
+    }
     EXPECT_EQ(entry->Create(&list, 5, 10, 20, &font, length, 2, true, &timers, 0), 0);
     entry->SetImeContext(&hook.Ime());
     EXPECT_EQ(host.AddControl(entry.get(), -1), 0u);

@@ -160,6 +160,57 @@ TEST_F(TextPanelControlTest, ScrollingSelectionAndKeys) {
   EXPECT_TRUE(host.Controls().empty());
 }
 
+// The view holds (56 - 4) / 20 = 2 whole lines: the page actions (the
+// page keys bound to actions 6 and 7 here) move the hover by 2, within
+// the ten lines, and scroll it into view.
+TEST_F(TextPanelControlTest, PageActionsMoveTheHoverByTheLinesTheViewHolds) {
+  ASSERT_EQ(Make(), 0);
+  ASSERT_EQ(actions->SetBinding(6, 0, platform::DIK_PRIOR), 0);
+  ASSERT_EQ(actions->SetBinding(7, 0, platform::DIK_NEXT), 0);
+  ASSERT_EQ(panel.Attach(&host, -1), 0);
+  for (int i = 0; i < 10; ++i) panel.AppendLine(("line" + std::to_string(i)).c_str(), nullptr, false);
+  panel.Refresh();
+  EXPECT_EQ(panel.pageUpAction, 0);
+  EXPECT_EQ(panel.pageDownAction, 0);
+  Frame(600, 400);
+  ASSERT_EQ(host.SetFocus(&panel), 0u);
+  Frame(600, 400, {ScrollBar::kKeyHome});
+  ASSERT_EQ(panel.GetHovered(), 0);
+  struct Step {
+    const char* name;
+    uint8_t key;
+    int32_t hovered;
+    int32_t scroll;  // -1: not checked
+  };
+  const Step unset[] = {{"no page action: the key moves nothing", platform::DIK_NEXT, 0, 0}};
+  const Step set[] = {
+      {"down a page", platform::DIK_NEXT, 2, 20 * 2 + 16 - 56},
+      {"down again", platform::DIK_NEXT, 4, 20 * 4 + 16 - 56},
+      {"down again", platform::DIK_NEXT, 6, -1},
+      {"down again", platform::DIK_NEXT, 8, -1},
+      {"down past the last line stops there", platform::DIK_NEXT, 9, 140},
+      {"up a page", platform::DIK_PRIOR, 7, -1},
+      {"up a page", platform::DIK_PRIOR, 5, -1},
+      {"up a page", platform::DIK_PRIOR, 3, -1},
+      {"up a page", platform::DIK_PRIOR, 1, -1},
+      {"up past the first line stops there", platform::DIK_PRIOR, 0, 0},
+  };
+  auto run = [&](const Step& step) {
+    SCOPED_TRACE(step.name);
+    Frame(600, 400, {step.key});
+    EXPECT_EQ(panel.GetHovered(), step.hovered);
+    if (step.scroll >= 0) {
+      EXPECT_EQ(panel.Bar().GetValue(), step.scroll);
+    }
+    Frame(600, 400);
+  };
+  for (const Step& step : unset) run(step);
+  panel.pageUpAction = 6;
+  panel.pageDownAction = 7;
+  for (const Step& step : set) run(step);
+  EXPECT_TRUE(panel.Detach());
+}
+
 TEST_F(TextPanelControlTest, StateIconsShowAndToggle) {
   ASSERT_EQ(Make("ICONS.BMP"), 0);
   panel.defaultState = 0;
