@@ -260,8 +260,6 @@ TEST_F(CanvasDrawObjectTest, ANewCanvasIsBlackWithoutBeingCleared) {
   }
 }
 
-// A task that counts its bands and fills them with a colour; it ends when
-// told to, from the step or from the query.
 // With the process-wide merge on (nothing in the program sets it), a
 // dirty-only present sends side-by-side changes as one rectangle: the same
 // pixels either way, and the region is emptied.
@@ -302,6 +300,8 @@ TEST_F(CanvasDrawObjectTest, HidingGoesToTheCanvas) {
   EXPECT_TRUE(object.GetCanvas()->OverlayHidden());
 }
 
+// A task that counts its bands and fills them with a colour; it ends when
+// told to, from the step or from the query.
 class BandTask : public PresentTask {
  public:
   BandTask(int type, uint32_t kind, int* deleted) : type_(type), kind_(kind), deleted_(deleted) {}

@@ -119,7 +119,8 @@ TEST_F(SpriteCanvasBackgroundTest, ResamplingModeChoosesNearestOrFilteredStretch
   auto picture = MakeSurface32(2, 1, [](int x, int) { return x == 0 ? 0xFFFF0000u : 0xFF0000FFu; });
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.mode));
-    auto target = MakeSolid32(64, 4, 0);
+    // Taller than the stretch, so the stretch is not the plain picture.
+    auto target = MakeSolid32(64, 8, 0);
     SpriteCanvas canvas;
     ASSERT_EQ(canvas.SetTarget(target.get(), 0), 0);
     EXPECT_EQ(canvas.BackgroundResampling(), 1);
@@ -127,7 +128,10 @@ TEST_F(SpriteCanvasBackgroundTest, ResamplingModeChoosesNearestOrFilteredStretch
     canvas.SetBackgroundResampling(c.mode);
     EXPECT_EQ(canvas.BackgroundResampling(), c.mode);
     ASSERT_TRUE(canvas.SetBackgroundStretch(0, 0, 64, 4, nullptr));
+    ASSERT_NE(canvas.BackCopy(), nullptr);
     ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Pixel32(*target, 0, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel32(*target, 63, 2), 0xFF0000FFu);
     int blended = 0;
     for (int x = 0; x < 64; ++x) {
       const uint32_t p = Pixel32(*target, x, 2);

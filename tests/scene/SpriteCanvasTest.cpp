@@ -242,24 +242,25 @@ TEST_F(SpriteCanvasTest, AFrozenCanvasKeepsItsPictureUntilItThaws) {
   canvas.MainList().Remove(&box);
 }
 
-// Collecting merges side-by-side rectangles of equal top and bottom while
-// the process-wide switch is on (as it always is in the program).
-TEST_F(SpriteCanvasTest, CollectingMergesSideBySideRectanglesWhileTheSwitchIsOn) {
+// Collecting ends by merging the dirty rectangles while the process-wide
+// switch is on (as it always is in the program): two changes one above the
+// other, which adding keeps apart, become one rectangle.
+TEST_F(SpriteCanvasTest, CollectingMergesTouchingRectanglesWhileTheSwitchIsOn) {
   for (const bool merge : {true, false}) {
     SCOPED_TRACE(merge ? "merging" : "not merging");
     SpriteCanvas::SetCoalesceAfterCollect(merge);
     EXPECT_EQ(SpriteCanvas::CoalesceAfterCollect(), merge);
-    ColorBox left, right;
-    left.Init(10, 6, 0xFFFFFFFFu, 0, 0);
-    right.Init(10, 6, 0xFFFFFFFFu, 10, 0);
-    canvas.MainList().Add(&left, 0, 0);
-    canvas.MainList().Add(&right, 1, 0);
+    ColorBox upper, lower;
+    upper.Init(10, 6, 0xFFFFFFFFu, 0, 0);
+    lower.Init(10, 6, 0xFFFFFFFFu, 0, 6);
+    canvas.MainList().Add(&upper, 0, 0);
+    canvas.MainList().Add(&lower, 1, 0);
     canvas.CollectDirty(nullptr, nullptr);
-    const std::vector<Rect> merged{{0, 0, 20, 6}};
-    const std::vector<Rect> apart{{0, 0, 10, 6}, {10, 0, 20, 6}};
+    const std::vector<Rect> merged{{0, 0, 10, 12}};
+    const std::vector<Rect> apart{{0, 0, 10, 6}, {0, 6, 10, 12}};
     EXPECT_EQ(canvas.Region().Rects(), merge ? merged : apart);
-    canvas.MainList().Remove(&left);
-    canvas.MainList().Remove(&right);
+    canvas.MainList().Remove(&upper);
+    canvas.MainList().Remove(&lower);
     canvas.ResetChanges();
   }
 }
