@@ -334,8 +334,9 @@ class TgsFrame : public TgsModule {
   // auto-play flag and save switches put into the state (the caller gives
   // the action flags): TgsSystemMenu::Show's results; -1 without a port.
   int32_t ShowSystemMenu(TgsSystemMenuState& state);
-  // Quitting from the menu: the effects end and the screen cross-fades to
-  // black over 1000 ms. 0, or -1 when the program closes meanwhile.
+  // Quitting from the menu: the picture shown is frozen on the screen, the
+  // effects end and the screen cross-fades from it to black over 1000 ms.
+  // 0, or -1 when the program closes meanwhile.
   int32_t FadeToBlackForQuit();
   TimerArray& Timers() { return timers_; }
 
@@ -711,6 +712,8 @@ class TgsFrame : public TgsModule {
   void ShowMessage(const char* utf8) const { ShowTgsMessage(environment_, utf8); }
 
  private:
+  // The screen canvas paints nothing while frozen: its picture stays.
+  void FreezeScreenCanvas(bool frozen);
   // A parsed condition or argument operand of an inline block.
   struct Operand;
   struct InlineBlock;

@@ -6,6 +6,8 @@
 #include "frame/TgsLayerSets.h"
 #include "frame/TgsScreenTransitions.h"
 #include "frame/TgsSystemMenu.h"
+#include "scene/CanvasDrawObject.h"
+#include "scene/SpriteCanvas.h"
 
 namespace orrivel {
 
@@ -34,6 +36,10 @@ int32_t TgsFrame::ShowSystemMenu(TgsSystemMenuState& state) {
 
 int32_t TgsFrame::FadeToBlackForQuit() {
   if (!layers_ || !transitions_) return 0;
+  // The picture the player saw at the answer is the one that fades: the
+  // screen's canvas paints nothing of the teardown below until the fade is
+  // over.
+  FreezeScreenCanvas(true);
   // Nothing may move while the picture goes: the effects and the layers'
   // actions end first.
   for (uint32_t slot = 0; slot < kEffectSlots; ++slot) layers_->EndEffectSlot(slot, true);
@@ -45,7 +51,15 @@ int32_t TgsFrame::FadeToBlackForQuit() {
   layers_->ClearSpriteGroup(TgsLayerSets::kFront, kAllGroups);
   // The window and its bar stand over a fade; the whole picture goes here.
   windowState_->ShowMessageWindow(false, true);
-  return transitions_->CrossFadeScreen(kQuitFadeMs, 0, 0) == -1 ? -1 : 0;
+  const int32_t faded = transitions_->CrossFadeScreen(kQuitFadeMs, 0, 0) == -1 ? -1 : 0;
+  // The scene is black now: the canvas may paint it again.
+  FreezeScreenCanvas(false);
+  return faded;
+}
+
+void TgsFrame::FreezeScreenCanvas(bool frozen) {
+  CanvasDrawObject* screen = CanvasObject();
+  if (SpriteCanvas* canvas = screen != nullptr ? screen->GetCanvas() : nullptr) canvas->SetFrozen(frozen);
 }
 
 }  // namespace orrivel

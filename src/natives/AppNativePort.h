@@ -75,7 +75,9 @@ struct AppNativePort : AppNativePortBlocks {
   // 0: no screen-mode facility; else its kind (kind 1 has no window mode).
   uint8_t screenModeFacility = 0;
   uint8_t pendingMode = 0;
-  uint8_t flagA = 0;
+  // Set while pages read before must not be skipped: the scripts type them
+  // out (native 11 sets and clears it).
+  uint8_t skipSuppress = 0;
   uint8_t catchUpLive = 0;  // set by option 1 and native 20
   uint8_t settingsChanged = 0;
   uint8_t modalState = 0;

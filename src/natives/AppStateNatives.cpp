@@ -241,7 +241,7 @@ void BindAppStateNatives(NativeBinder& binder) {
   binder.Bind(kApplyMessageSettings, [&host](NativeArgs& args) { return ApplyMessageSettings(host, args); });
   binder.Bind(kChangeScreenMode, ChangeScreenMode);
   binder.Bind(kSetAppFlagA, [](NativeArgs& args) -> uint32_t {
-    AppPort().flagA = args.Cell(0) & 1;
+    AppPort().skipSuppress = args.Cell(0) & 1;
     return 0;
   });
   binder.Bind(kBeginForcedVSync, [](NativeArgs&) { return uint32_t(Call(AppPort().beginForcedVSync)); });

@@ -62,7 +62,7 @@ int32_t GameDrawableTask::Start(bool allAtOnce, bool readPermission) {
   if (pageRead_ != 0) {
     noWait_ = Setting(kSettingReadNoWait);
     delay_ = Setting(kSettingReadDelay);
-    if (skipPage_ != 0 && d.AdvanceRequested()) skipPage_ = 0;
+    if ((skipPage_ != 0 && d.AdvanceRequested()) || AppPort().skipSuppress != 0) skipPage_ = 0;
     if (button != nullptr) button->SetEnabled(true);
   } else {
     if (Setting(kSettingSkipKeyReadOnly) != 0) skipKey = false;

@@ -16,6 +16,9 @@ namespace orrivel {
 namespace {
 
 CanvasDrawObject::PriorityHook g_priorityHook = nullptr;
+// Nothing in the program switches it on: a present copies the dirty
+// rectangles as the region holds them.
+bool g_mergeRectangles = false;
 
 // Where one present draws: a device context (given, or taken from the
 // window for the present) or a locked display surface.
@@ -92,6 +95,11 @@ void RenderMainOnly(SpriteCanvas* canvas) {
 }  // namespace
 
 void CanvasDrawObject::SetLowPriorityHook(PriorityHook hook) { g_priorityHook = hook; }
+
+// --- process-wide present options ----------------------------------------------------------
+void CanvasDrawObject::SetMergeRectangles(bool on) { g_mergeRectangles = on; }
+bool CanvasDrawObject::MergeRectangles() { return g_mergeRectangles; }
+bool CanvasDrawObject::BandedTimedPresent() { return SpriteCanvas::BandedRendering(); }
 
 CanvasDrawObject::CanvasDrawObject() = default;
 
@@ -182,6 +190,12 @@ void CanvasDrawObject::SetNoBackground(bool on) {
   if (canvas_) canvas_->SetNoBackground(on);
 }
 
+void CanvasDrawObject::SetHidden(bool hideMain, bool hideOverlay) {
+  if (!canvas_) return;
+  canvas_->SetHideMain(hideMain);
+  canvas_->SetHideOverlay(hideOverlay);
+}
+
 void CanvasDrawObject::ExchangeCanvases(CanvasDrawObject* other) {
   if (other == nullptr || other == this) return;
   std::swap(canvas_, other->canvas_);
@@ -222,6 +236,7 @@ int CanvasDrawObject::PresentPlain(WindowDcSource* window, const platform::Surfa
     to.Copy(&surface_, WholeOf(surface_));
     return 0;
   }
+  if (g_mergeRectangles) region->Coalesce();
   for (const Rect& r : region->Rects()) to.Copy(&surface_, r);
   region->Reset();
   surface_.ClearChanged();
@@ -347,7 +362,7 @@ int CanvasDrawObject::RunTimedPresent(WindowDcSource* window, const platform::Su
     }
     const int32_t width = work_->GetWidth();
     const int32_t height = work_->GetHeight();
-    const bool banded = (task_->Kind() & 1) == 0;
+    const bool banded = (task_->Kind() & 1) == 0 && BandedTimedPresent();
     const int32_t step = banded ? SpriteCanvas::BandHeight(width) : height;
     for (int32_t top = 0; top < height; top += step) {
       const Rect band{0, top, width, std::min(height, top + step)};

@@ -32,6 +32,16 @@ class CanvasDrawObject : public ScreenImage {
   using PriorityHook = void (*)(bool enter);
   static void SetLowPriorityHook(PriorityHook hook);
 
+  // --- process-wide present options ----------------------------------------------
+  // A dirty-only present of a plain picture first merges side-by-side
+  // rectangles of equal top and bottom (off; nothing in the program sets it).
+  static void SetMergeRectangles(bool on);
+  static bool MergeRectangles();
+  // A timed present whose task draws in bands does so while the canvases'
+  // banded switch is on (the compositor switch of the settings and the
+  // scripts); off, it draws the whole picture in one pass.
+  static bool BandedTimedPresent();
+
   // Creates the surface (1), with the byte set a canvas bound to it (2, 3),
   // and fills it with black. Failure leaves the object reset; 0 done.
   int Prepare(int32_t width, int32_t height, uint8_t depth, uint8_t withCanvas);
@@ -77,6 +87,8 @@ class CanvasDrawObject : public ScreenImage {
   // The rectangle (null: the whole surface) is to be presented again.
   virtual void AddDirty(const Rect* rect);
   void SetNoBackground(bool on);
+  // The canvas's hide-main and hide-overlay bytes (nothing without a canvas).
+  void SetHidden(bool hideMain, bool hideOverlay);
   // Each keeps its surface and overlay list and takes the other's canvas.
   void ExchangeCanvases(CanvasDrawObject* other);
   // 1 when either has no canvas; else SpriteCanvas::SwapBackground's result.

@@ -7,11 +7,22 @@
 
 namespace orrivel {
 
-uint8_t ComposedSurfaceFlags() { return uint8_t(Surface::kWithRegion); }
+namespace {
 
-int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth) {
+bool g_dibSections = false;
+
+}  // namespace
+
+void SetCanvasDibSections(bool on) { g_dibSections = on; }
+bool CanvasDibSections() { return g_dibSections; }
+
+uint8_t ComposedSurfaceFlags(bool withDc) {
+  return uint8_t(Surface::kWithRegion | (withDc && g_dibSections ? Surface::kWithDeviceContext : 0));
+}
+
+int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth, bool withDc) {
   Surface* surface = canvas.GetSurface();
-  if (surface->Create(surface->GetWidth(), surface->GetHeight(), depth, ComposedSurfaceFlags()) != 0) {
+  if (surface->Create(surface->GetWidth(), surface->GetHeight(), depth, ComposedSurfaceFlags(withDc)) != 0) {
     return 2;
   }
   if (canvas.GetCanvas() != nullptr) canvas.GetCanvas()->SetTarget(surface, 1);
@@ -23,7 +34,14 @@ int RecreateComposedSurface(CanvasDrawObject& canvas, uint8_t depth) {
 int UpdateComposedCopy(CanvasDrawObject& canvas, platform::SoftSurface* target, uint32_t formatCode,
                        uint8_t dirtyOnly) {
   if (target == nullptr) return 1;
-  return canvas.Present(nullptr, nullptr, target, formatCode, dirtyOnly);
+  if (!canvas.GetSurface()->IsSection()) return canvas.Present(nullptr, nullptr, target, formatCode, dirtyOnly);
+  // A composed surface with a device context goes device context to device
+  // context.
+  platform::SurfaceDc dc;
+  if (target->GetDC(&dc) != platform::kSurfaceOk) return 2;
+  const int presented = canvas.Present(nullptr, &dc, nullptr, formatCode, dirtyOnly);
+  if (target->ReleaseDC(dc) != platform::kSurfaceOk) return 3;
+  return presented;
 }
 
 int CopyComposedWhole(CanvasDrawObject& canvas, platform::SoftSurface* target, uint32_t formatCode) {

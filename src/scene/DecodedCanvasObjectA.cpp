@@ -24,7 +24,7 @@ int DecodedCanvasObjectA::Load(int32_t width, int32_t height, uint8_t depth, uin
   Release();
   Reset();
   if (const int r = CreateSurface(width, height); r != 0) return r;
-  if (const int r = Setup(width, height, depth, ComposedSurfaceFlags(), mode > 2 ? 1 : mode); r != 0) {
+  if (const int r = Setup(width, height, depth, ComposedSurfaceFlags(true), mode > 2 ? 1 : mode); r != 0) {
     Release();
     return r + 2;
   }
@@ -37,7 +37,7 @@ int DecodedCanvasObjectA::Update(uint8_t dirtyOnly) {
 }
 
 int DecodedCanvasObjectA::Resize(uint8_t depth) {
-  if (RecreateComposedSurface(*this, depth) == 0) return 0;
+  if (RecreateComposedSurface(*this, depth, true) == 0) return 0;
   Release();
   Reset();
   return 2;

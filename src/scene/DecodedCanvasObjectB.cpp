@@ -9,6 +9,14 @@
 
 namespace orrivel {
 
+namespace {
+
+// Composed surfaces of textures with alpha never get a device context:
+// drawing through one would clear their alpha.
+bool DcAllowed(uint32_t formatCode) { return formatCode <= kPixelFormatX8R8G8B8; }
+
+}  // namespace
+
 DecodedCanvasObjectB::~DecodedCanvasObjectB() { SurfaceImage::Release(); }
 
 int DecodedCanvasObjectB::CreateTexture(uint32_t formatCode, int32_t width, int32_t height) {
@@ -30,7 +38,7 @@ int DecodedCanvasObjectB::Load(uint32_t formatCode, int32_t width, int32_t heigh
   SurfaceImage::Release();
   Reset();
   if (CreateTexture(formatCode, width, height) != 0) return kLoadNoTexture;
-  if (const int r = Setup(width, height, depth, ComposedSurfaceFlags(),
+  if (const int r = Setup(width, height, depth, ComposedSurfaceFlags(DcAllowed(formatCode)),
                           mode > 2 ? 1 : mode);
       r != 0) {
     SurfaceImage::Release();
@@ -45,7 +53,7 @@ int DecodedCanvasObjectB::Update(uint8_t dirtyOnly) {
 }
 
 int DecodedCanvasObjectB::Resize(uint8_t depth) {
-  if (RecreateComposedSurface(*this, depth) == 0) return 0;
+  if (RecreateComposedSurface(*this, depth, DcAllowed(requestedFormat_)) == 0) return 0;
   SurfaceImage::Release();
   Reset();
   return 2;

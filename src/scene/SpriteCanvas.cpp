@@ -16,6 +16,9 @@ namespace orrivel {
 namespace {
 
 bool gBandedRendering = true;
+// Nothing in the program switches it off: collecting always ends with the
+// merge of side-by-side rectangles. Tests switch it to see both ways.
+bool gCoalesceAfterCollect = true;
 // Main thread only, like the canvases.
 uint64_t gLastBackCopyGeneration = 0;
 
@@ -31,6 +34,8 @@ void EachNode(SpriteList* list, Fn fn) {
 
 void SpriteCanvas::SetBandedRendering(bool on) { gBandedRendering = on; }
 bool SpriteCanvas::BandedRendering() { return gBandedRendering; }
+void SpriteCanvas::SetCoalesceAfterCollect(bool on) { gCoalesceAfterCollect = on; }
+bool SpriteCanvas::CoalesceAfterCollect() { return gCoalesceAfterCollect; }
 
 SpriteCanvas::SpriteCanvas() : background_(nullptr, [this] { ReleaseBackCopy(); }) { main_.SetOwner(this); }
 
@@ -333,7 +338,7 @@ void SpriteCanvas::CollectDirty(SpriteList::Node** mainTail, SpriteList::Node** 
   if (mainTail != nullptr) *mainTail = m;
   if (overlayTail != nullptr) *overlayTail = o;
   AddDamage(damage);
-  region_.Coalesce();
+  if (gCoalesceAfterCollect) region_.Coalesce();
 }
 
 void SpriteCanvas::AddDamage(const std::vector<Rect>& damage) {
@@ -468,6 +473,9 @@ int SpriteCanvas::RenderInto(Surface* dest, uint8_t filterMode, uint32_t filterT
 }
 
 int SpriteCanvas::Render(DirtyRegion* out, const Rect* clip, int32_t offsetX, int32_t offsetY) {
+  // A frozen canvas keeps the picture its target holds; changes wait in the
+  // drawables until it thaws.
+  if (frozen_ != 0) return 0;
   if (target_ == nullptr) return 1;
   SpriteList::Node* mainTail = nullptr;
   SpriteList::Node* overlayTail = nullptr;

@@ -27,9 +27,15 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   SpriteCanvas& operator=(const SpriteCanvas&) = delete;
 
   // Process-wide switch: the banded repaint loop (on). The settings and a
-  // native set it.
+  // native set it; the timed present of a canvas image draws its bands by
+  // it too.
   static void SetBandedRendering(bool on);
   static bool BandedRendering();
+  // Process-wide switch: collecting ends by merging side-by-side
+  // rectangles of equal top and bottom (on). Nothing in the program
+  // writes it; it stays on.
+  static void SetCoalesceAfterCollect(bool on);
+  static bool CoalesceAfterCollect();
 
   // --- target and lists ------------------------------------------------------------
   // 1 when the surface is null or has no pixels; else stored (and the whole
@@ -93,7 +99,9 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   // finite or too large, or when no copy can be made.
   bool SetBackgroundRotation(int32_t x, int32_t y, int32_t angle, double scale);
   // Resampling of the stretch and the turn: low nibble 0 nearest, other
-  // values filtered. Applies from the next stretch or turn.
+  // values filtered (1 at start). Applies from the next stretch or turn.
+  // Nothing in the program sets it: backgrounds are always filtered.
+  void SetBackgroundResampling(uint8_t mode) { resampling_ = mode; }
   uint8_t BackgroundResampling() const { return resampling_; }
   int32_t BackgroundAngle() const { return angle_; }
   double BackgroundScale() const { return scale_; }
@@ -115,6 +123,10 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   int RenderInto(Surface* dest, uint8_t filterMode, uint32_t filterTag, uint8_t includeOverlay);
 
   // --- flags ------------------------------------------------------------------------
+  // While frozen, Render paints nothing and reports done: the target keeps
+  // the last picture (a quit fades from it while the scene is torn down).
+  void SetFrozen(bool on) { frozen_ = on ? 1 : 0; }
+  bool Frozen() const { return frozen_ != 0; }
   void SetNoBackground(bool on) { noBackground_ = on ? 1 : 0; }
   void SetHideMain(bool on) { hideMain_ = on ? 1 : 0; }
   bool MainHidden() const { return hideMain_ != 0; }
@@ -137,7 +149,7 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   // Moves the old and new places of changed drawables into the region; the
   // tails are the last node of each list (null when empty).
   void CollectDirty(SpriteList::Node** mainTail, SpriteList::Node** overlayTail);
-  // 0 done; 1 no target; -1 nothing dirty. With an out region,
+  // 0 done or frozen; 1 no target; -1 nothing dirty. With an out region,
   // every painted rectangle moved by (offsetX, offsetY) and cut by clip
   // (null: the whole target) is added to it.
   int Render(DirtyRegion* out, const Rect* clip, int32_t offsetX, int32_t offsetY);
@@ -187,6 +199,7 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   int32_t offsetX_ = 0;
   int32_t offsetY_ = 0;
   uint32_t color_ = 0;
+  uint8_t frozen_ = 0;
   uint8_t noBackground_ = 0;
   uint8_t hideMain_ = 0;
   uint8_t hideOverlay_ = 0;

@@ -11,6 +11,7 @@
 #include "display/MediaImage.h"
 #include "raster/ColorBox.h"
 #include "raster/PixelFormat.h"
+#include "scene/CanvasSurfaceImage.h"
 #include "scene/D3DCanvasImage.h"
 #include "scene/D3DCanvasQuad.h"
 #include "scene/DecodedCanvasObjectA.h"
@@ -110,6 +111,50 @@ TEST_F(CanvasSurfaceImageTest, UnchangedPicturesUpdateWithMinusOneAndWriteNothin
   textured.GetBounds(&bounds);
   EXPECT_EQ(bounds, (Rect{0, 0, 20, 10}));
   EXPECT_NE(textured.GetBits(), nullptr);
+}
+
+// With the process-wide option on (nothing in the program sets it),
+// composed surfaces get a device context where their kind allows it (not a
+// texture with alpha), keep the rule when made again, and go across device
+// context to device context: the same pixels, a busy surface refused with 2.
+TEST_F(CanvasSurfaceImageTest, TheDibSectionOptionGivesComposedSurfacesADeviceContext) {
+  EXPECT_FALSE(CanvasDibSections());
+  struct Case {
+    const char* what;
+    uint32_t format;  // 0: off-screen
+    bool option;
+    bool section;
+  };
+  const Case cases[] = {
+      {"off-screen", 0, true, true},
+      {"texture without alpha", kPixelFormatX8R8G8B8, true, true},
+      {"texture with alpha", kPixelFormatA8R8G8B8, true, false},
+      {"option off", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCanvasDibSections(c.option);
+    DecodedCanvasObjectA offscreen;
+    DecodedCanvasObjectB textured;
+    CanvasDrawObject& canvas = c.format == 0 ? static_cast<CanvasDrawObject&>(offscreen) : textured;
+    Image& image = c.format == 0 ? static_cast<Image&>(offscreen) : textured;
+    const auto update = [&](uint8_t d) { return c.format == 0 ? offscreen.Update(d) : textured.Update(d); };
+    const auto resize = [&](uint8_t d) { return c.format == 0 ? offscreen.Resize(d) : textured.Resize(d); };
+    ASSERT_EQ(c.format == 0 ? offscreen.Load(20, 10, 32, 0) : textured.Load(c.format, 20, 10, 32, 0), 0);
+    EXPECT_EQ(canvas.GetSurface()->IsSection(), c.section);
+    ASSERT_EQ(resize(32), 0);
+    EXPECT_EQ(canvas.GetSurface()->IsSection(), c.section);
+    platform::SoftSurface* video = image.GetDisplaySurface();
+    ASSERT_NE(video, nullptr);
+    Paint(canvas, Rect{2, 3, 6, 7}, 255, 0, 0);
+    video->SetBusy(1);
+    EXPECT_EQ(update(1), 2);
+    ASSERT_EQ(update(1), 0);
+    EXPECT_EQ(SurfaceRgb(video, 3, 4), 0xFF0000u);
+    EXPECT_EQ(SurfaceRgb(video, 7, 4), 0u);
+    EXPECT_EQ(update(1), -1);
+  }
+  SetCanvasDibSections(false);
 }
 
 TEST_F(CanvasSurfaceImageTest, ACanvasCopiesOnlyItsChangedSprites) {

@@ -30,6 +30,7 @@
 #include "platform/SoftSurface.h"
 #include "raster/PixelFormat.h"
 #include "scene/CanvasDrawObject.h"
+#include "scene/SpriteCanvas.h"
 #include "sound/BgmTrack.h"
 #include "script/NativeArgs.h"
 
@@ -240,7 +241,9 @@ TEST_F(GameSystemMenuTest, RestoresTheMenuStateAndReadsThePointerEdge) {
 
 // Quitting from the system menu with the fade on, as the game wires it:
 // the music fades out and the screen goes from what it shows to black over
-// a second of frames.
+// a second of frames. The screen's canvas is frozen meanwhile: a render of
+// its scene each frame (now black) leaves the picture that fades alone;
+// after the fade it paints again.
 TEST_F(GameSystemMenuTest, QuittingFadesTheMusicAndTheScreenToBlack) {
   GameApplication app;
   RunWith(app, [&app] {
@@ -255,8 +258,11 @@ TEST_F(GameSystemMenuTest, QuittingFadesTheMusicAndTheScreenToBlack) {
     TgsFrameSlot& slot = host.TextFrameSlot();
     TgsFrameEnvironment environment = host.TextFrame().environment;
     std::vector<uint32_t> seen;
+    size_t frozenFrames = 0;
     environment.pumpFrame = [&] {
       clock.SetTick(clock.TickMs() + 16);
+      if (slot.frame->CanvasObject()->GetCanvas()->Frozen()) ++frozenFrames;
+      slot.frame->CanvasObject()->ComposeScene();
       slot.frame->CanvasObject()->Present(nullptr, nullptr, &screen, kPixelFormatX8R8G8B8, 1);
       seen.push_back(shown(640, 360));
       return 1;
@@ -277,6 +283,8 @@ TEST_F(GameSystemMenuTest, QuittingFadesTheMusicAndTheScreenToBlack) {
     EXPECT_GT(half & 0xFF, 0x20u);
     EXPECT_LT(half & 0xFF, 0xE0u);
     EXPECT_EQ(seen.back(), 0u);
+    EXPECT_GE(frozenFrames, 1000u / 16);
+    EXPECT_FALSE(slot.frame->CanvasObject()->GetCanvas()->Frozen());
     for (const auto& [x, y] : {std::pair{0, 0}, {1279, 0}, {0, 719}, {1279, 719}}) EXPECT_EQ(shown(x, y), 0u);
     slot.frame.reset();
     SetCurrentBgmNumber(0);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1143,6 +1144,47 @@ TEST_F(GameProgramTest, TheSettingsSheetLeavesTheGameListeningInAWindow) {
   const Bytes shown = PictureColours(root_ / "probe.png", pageText);
   EXPECT_FALSE(shown.empty()) << "no probe.png";
   EXPECT_TRUE(shown == PictureColours(ORRIVEL_SOURCE_DIR "/tests/game/golden/saves/next-after-load.png", pageText));
+}
+
+// The quit item's OK with settings byte 85 on (its default): the music and
+// the picture fade, and the picture that fades is the one shown at the
+// answer, frozen while the story's scene is torn down: every pixel of the
+// screen's top is that picture's colour dimmed by one common factor, which
+// falls from frame to frame.
+TEST_F(GameProgramTest, QuittingFromTheSystemMenuFadesTheFrozenPictureToBlack) {
+  const fs::path game = ORRIVEL_BINARY_DIR "/sample-game";
+  ASSERT_TRUE(fs::exists(game / "SCRIPT.LPK")) << "the sample game is not built";
+  const fs::path input = Input(
+      "31 move 640 208\n33 click 640 208\n90 rclick 400 300\n112 move 400 455\n114 click 400 455\n"
+      "151 snapshot before\n152 click 398 454\n168 snapshot early\n184 snapshot mid\n400 snapshot late\n"
+      "401 quit\n");
+  Child run = Start({"--input", input.string(), "/L" + game.string()});
+  const std::optional<int> status = run.Wait(120s);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EXPECT_FALSE(fs::exists(root_ / "late.png")) << "the quit item did not end the program";
+  const Crop top{0, 0, 1280, 200};
+  const Bytes before = PictureColours(root_ / "before.png", top);
+  ASSERT_FALSE(before.empty()) << "no before.png";
+  uint64_t shownSum = 0;
+  for (const uint8_t c : before) shownSum += c;
+  ASSERT_GT(shownSum, 0u) << "the picture at the answer is black";
+  double previous = 1.0;
+  for (const char* name : {"early.png", "mid.png"}) {
+    SCOPED_TRACE(name);
+    const Bytes fading = PictureColours(root_ / name, top);
+    ASSERT_EQ(fading.size(), before.size());
+    uint64_t sum = 0;
+    for (const uint8_t c : fading) sum += c;
+    const double factor = double(sum) / double(shownSum);
+    EXPECT_GT(factor, 0.05);
+    EXPECT_LT(factor, previous);
+    previous = factor;
+    size_t off = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+      if (std::abs(double(fading[i]) - double(before[i]) * factor) > 8.0) ++off;
+    EXPECT_LT(off, before.size() / 200) << "not the picture shown at the answer, dimmed";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "RunningGame.h"
 #include "elg/PngFile.h"
+#include "natives/AppNativePort.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 
@@ -102,6 +103,45 @@ TEST_F(ScriptPageReadProgramTest, AScriptsNextPageIsNotSkippedAsReadBefore) {
   const size_t late = TextPixels(folder_ / "late.png");
   EXPECT_GT(late, 0u);
   EXPECT_LT(early * 3, late) << "the second page was shown at once: early " << early << ", late " << late;
+}
+
+// Native 11 holds the application's skip-suppress byte, which keeps pages
+// read before from being skipped: bit 0 of its value sets it, and a value
+// with bit 0 clear clears it again.
+constexpr const char* kSuppressGame = R"(
+vars
+  int result = 0
+  int stage = 0
+scene MAIN
+  native !SetAppFlagA @on $result
+  set 1 $stage
+  yield
+  yield
+  native !SetAppFlagA @off $result
+  set 2 $stage
+loop:
+  yield
+  jmp @loop
+data
+on:  word 3
+off: word 2
+)";
+
+TEST_F(ScriptPageReadProgramTest, NativeElevenSetsAndClearsTheSkipSuppressByte) {
+  WriteScripts(kSuppressGame);
+  testing::ProgramObjects program;
+  GameApplication app;
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("12 quit\n", events, &error)) << error;
+  platform::ScriptedRun run(std::move(events), true, folder_.string());
+  int32_t atStage[3] = {-1, -1, -1};
+  RunInput(app, run, [&] {
+    const std::vector<int32_t> values = Variables(app);
+    if (values.size() == 2 && values[1] >= 0 && values[1] <= 2) atStage[values[1]] = AppPort().skipSuppress;
+  });
+  EXPECT_EQ(atStage[1], 1);
+  EXPECT_EQ(atStage[2], 0);
 }
 
 }  // namespace

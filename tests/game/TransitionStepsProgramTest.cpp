@@ -9,8 +9,9 @@
 //   for (natives 384-386);
 // - steps from display-surface pictures onto the screen and through
 //   transition objects (natives 219, 220, 249, 266, 306);
-// - named transitions a script starts on a canvas image (native 253) and
-//   the story's filter transitions, as the screen shows them part way.
+// - named transitions a script starts on a canvas image (native 253), also
+//   drawn in one pass with the band switch off (native 429), and the
+//   story's filter transitions, as the screen shows them part way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,7 @@
 #include "platform/ScriptedRun.h"
 #include "platform/SoftSurface.h"
 #include "raster/Surface.h"
+#include "scene/SpriteCanvas.h"
 
 namespace orrivel {
 namespace {
@@ -729,6 +731,7 @@ class NamedTransitionsProgramTest : public testing::RunningGameTest {
     int32_t started = -7;
     int32_t runningAtEnd = -7;
     std::vector<uint32_t> partWay;  // 0xRRGGBB, 640 a row
+    bool bandedPartWay = false;     // the canvases' band switch then
     uint32_t At(const std::vector<uint32_t>& frame, int x, int y) const {
       return frame.empty() ? kAnything : frame[size_t(y) * 640 + size_t(x)];
     }
@@ -737,8 +740,10 @@ class NamedTransitionsProgramTest : public testing::RunningGameTest {
   // Starts `name` with the cells `arguments` (the rule picture's handle
   // goes into the second one when `rule`), looks at the screen
   // `partFrames` frames later, and asks whether it still runs when its
-  // time is long over.
-  Seen Run(const std::string& name, const std::string& arguments, int partFrames, bool rule = false) {
+  // time is long over. `bandsOff`: the script first switches the
+  // canvases' banded drawing off (native 429).
+  Seen Run(const std::string& name, const std::string& arguments, int partFrames, bool rule = false,
+           bool bandsOff = false) {
     tools::ElgImage ramp;
     ramp.depth = 8;
     ramp.width = 640;
@@ -757,6 +762,9 @@ vars
   int phase = 0
   int running = -7
 scene MAIN
+)";
+    if (bandsOff) script += "  native !NativeSetCompositorSwitch @bandsOff $result\n";
+    script += R"(
   native !NativeLoadCanvasImage @canvasArgs $first
   native !NativeLoadCanvasImage @canvasArgs $second
   native !NativeSetScreenImage $first $result
@@ -780,7 +788,7 @@ scene MAIN
     script += "  native !NativeIsCanvasTransitionRunning $first $running\n  set 2 $phase\n";
     script += "loop:\n  yield\n  jmp @loop\ndata\n";
     script += "canvasArgs: word 640 480 32 2\nfirstBack: word 0 0xFF00FF00 1\nsecondBack: word 0 0xFF0000FF 1\n";
-    script += "ruleLoad: word @ruleName 0\nruleName: string \"RULE.ELG\"\nlinkArgs: word 0 0\n";
+    script += "ruleLoad: word @ruleName 0\nruleName: string \"RULE.ELG\"\nlinkArgs: word 0 0\nbandsOff: word 0\n";
     script += "startArgs: word 0 @name 1 0 " + arguments + "\nname: string \"" + name + "\"\n";
     WriteScripts(script.c_str());
 
@@ -799,6 +807,7 @@ scene MAIN
       const auto* shown = backend().Frames().LastFrame(app.mainWindow.GetHandle());
       if (shown == nullptr || shown->width != 640 || shown->height != 480) return;
       for (uint32_t pixel : shown->pixels) into.push_back(pixel & 0xFFFFFF);
+      seen.bandedPartWay = SpriteCanvas::BandedRendering();
     });
     if (app.scripts && Variables(app).size() >= 7) {
       seen.started = Variables(app)[3];
@@ -891,6 +900,27 @@ TEST_F(NamedTransitionsProgramTest, ARippleHalfWayBlendsThePictures) {
   const uint32_t mid = seen.At(seen.partWay, 100, 100);
   EXPECT_TRUE(Between(Green(mid)) && Between(Blue(mid))) << std::hex << mid;
   EXPECT_EQ(seen.runningAtEnd, 0);
+}
+
+// With the canvases' band switch off (native 429) a transition that draws
+// in bands gets the whole picture in one pass: the screen shows the same
+// wave half way as with the switch on.
+TEST_F(NamedTransitionsProgramTest, WithTheBandSwitchOffAWaveDrawsTheSamePictureInOnePass) {
+  const std::string wave = "2000 0 40 4096 0x00FF0000 0x00FF0000";
+  const Seen banded = Run("wave", wave, 60);
+  const Seen whole = Run("wave", wave, 60, false, true);
+  SpriteCanvas::SetBandedRendering(true);
+  ASSERT_EQ(whole.started, 0);
+  EXPECT_TRUE(banded.bandedPartWay);
+  EXPECT_FALSE(whole.bandedPartWay);
+  ASSERT_EQ(whole.partWay.size(), size_t(640 * 480));
+  ASSERT_EQ(banded.partWay.size(), whole.partWay.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < whole.partWay.size(); ++i) differ += whole.partWay[i] != banded.partWay[i] ? 1 : 0;
+  EXPECT_EQ(differ, 0u);
+  const uint32_t mid = whole.At(whole.partWay, 320, 240);
+  EXPECT_TRUE(Between(Green(mid)) && Between(Blue(mid))) << std::hex << mid;
+  EXPECT_EQ(whole.runningAtEnd, 0);
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST(ApplicationNatives, EveryNativeAnswersThroughAScript) {
   EXPECT_EQ(app.textInput.y, 20);
   EXPECT_EQ(GlyphCacheCapacityWord(), 300u);
   SetGlyphCacheCapacityWord(kDefaultGlyphCacheCapacity);
-  EXPECT_EQ(app.flagA, 1);
+  EXPECT_EQ(app.skipSuppress, 1);
   EXPECT_EQ(app.catchUpLive, 1);
   EXPECT_EQ(app.Options() & AppNativePort::kOptionRequest, 0);
   EXPECT_EQ(app.Options() & 3, 2);

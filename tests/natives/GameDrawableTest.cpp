@@ -109,6 +109,7 @@ class GameDrawableTest : public ControlNativeRig {
     timers_.Clear();
     session_.reset();
     for (size_t byte : {5, 24, 25, 26, 27, 28, 130, 131}) AppPort().appConfig[byte] = 0;
+    AppPort().skipSuppress = 0;
     ControlNativeRig::TearDown();
   }
 
@@ -273,8 +274,8 @@ TEST_F(GameDrawableTest, ScrollingIsPutBackAtTheEnd) {
 
 // Which pages are shown at once: the read mark with settings byte 28 and
 // the permission, the skip key (byte 131 keeps it to pages read before),
-// the skip button (byte 5 switches it off on new pages) and a pending
-// advance; and the pacing bytes of read and new pages.
+// the skip button (byte 5 switches it off on new pages), the skip-suppress
+// byte and a pending advance; and the pacing bytes of read and new pages.
 TEST_F(GameDrawableTest, ReadPageRulesAndSkipInputs) {
   struct Row {
     const char* what;
@@ -283,24 +284,26 @@ TEST_F(GameDrawableTest, ReadPageRulesAndSkipInputs) {
     std::vector<size_t> settings;
     bool skipKey;
     int buttonState;  // -1 no button
+    bool suppress;
     bool advance;
     uint8_t state;
     int buttonAfter;  // -1: not checked
     bool buttonEnabled;
   };
   const Row rows[] = {
-      {"read, skip read pages", true, true, {28}, false, -1, false, Task::kShownAtOnce, -1, true},
-      {"read, no permission", true, false, {28}, false, -1, false, Task::kIdle, -1, true},
-      {"read, advance pending", true, true, {28}, false, -1, true, Task::kIdle, -1, true},
-      {"new, skip read pages", false, true, {28}, false, -1, false, Task::kIdle, -1, true},
-      {"new, skip key", false, true, {}, true, -1, false, Task::kShownAtOnce, -1, true},
-      {"new, skip key for read pages only", false, true, {131}, true, -1, false, Task::kIdle, -1, true},
-      {"read, skip key for read pages only", true, true, {131}, true, -1, false, Task::kShownAtOnce, -1,
+      {"read, skip read pages", true, true, {28}, false, -1, false, false, Task::kShownAtOnce, -1, true},
+      {"read, no permission", true, false, {28}, false, -1, false, false, Task::kIdle, -1, true},
+      {"read, suppressed", true, true, {28}, false, -1, true, false, Task::kIdle, -1, true},
+      {"read, advance pending", true, true, {28}, false, -1, false, true, Task::kIdle, -1, true},
+      {"new, skip read pages", false, true, {28}, false, -1, false, false, Task::kIdle, -1, true},
+      {"new, skip key", false, true, {}, true, -1, false, false, Task::kShownAtOnce, -1, true},
+      {"new, skip key for read pages only", false, true, {131}, true, -1, false, false, Task::kIdle, -1, true},
+      {"read, skip key for read pages only", true, true, {131}, true, -1, false, false, Task::kShownAtOnce, -1,
        true},
-      {"new, skip button on", false, true, {}, false, 3, false, Task::kShownAtOnce, 3, true},
-      {"new, skip button in state 6", false, true, {}, false, 6, false, Task::kIdle, 6, true},
-      {"new, no skipping new pages", false, true, {5}, false, 3, false, Task::kIdle, 6, false},
-      {"read, no skipping new pages", true, false, {5}, false, 3, false, Task::kShownAtOnce, 3, true},
+      {"new, skip button on", false, true, {}, false, 3, false, false, Task::kShownAtOnce, 3, true},
+      {"new, skip button in state 6", false, true, {}, false, 6, false, false, Task::kIdle, 6, true},
+      {"new, no skipping new pages", false, true, {5}, false, 3, false, false, Task::kIdle, 6, false},
+      {"read, no skipping new pages", true, false, {5}, false, 3, false, false, Task::kShownAtOnce, 3, true},
   };
   for (const Row& row : rows) {
     PageText text;
@@ -309,6 +312,7 @@ TEST_F(GameDrawableTest, ReadPageRulesAndSkipInputs) {
     GameDrawable* d = Make(&text);
     ASSERT_NE(d, nullptr);
     for (size_t byte : row.settings) AppPort().appConfig[byte] = 1;
+    AppPort().skipSuppress = row.suppress ? 1 : 0;
     input_.skipKey = row.skipKey;
     if (row.advance) input_.actions.insert(GameDrawable::kActionNextPage);
     CheckButtonControl* button = row.buttonState >= 0 ? SkipButton(d) : nullptr;

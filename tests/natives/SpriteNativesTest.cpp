@@ -234,14 +234,19 @@ TEST_F(SpriteNativesTest, BackgroundAndRender) {
   EXPECT_EQ(call.ints[4], 0xFFu);  // red
   EXPECT_EQ(call.ints[6], 0xFFu);  // blue
 
-  // Render: something, then nothing dirty; moved offsets repaint.
+  // Render: something, then nothing dirty; moved offsets repaint; frozen
+  // counts as done and keeps the change for the thaw.
   EXPECT_EQ(Result("NativeMarkCanvasChanged", {Arg::Int(canvas)}), 0);
   EXPECT_EQ(Result("NativeRenderCanvas", {Arg::Int(canvas)}), 0);
   EXPECT_EQ(PixelAt(GetObjectSurface(canvas), 3, 3), 0x123456u);
   EXPECT_EQ(Result("NativeRenderCanvas", {Arg::Int(canvas)}), -1);
   EXPECT_EQ(Result("NativeSetCanvasBackgroundOffset", {Arg::Int(canvas), Arg::Int(0), Arg::Int(0)}), 0);
   EXPECT_EQ(Result("NativeSetCanvasBackgroundOffset", {Arg::Int(canvas), Arg::Int(2), Arg::Int(0)}), 0);
+  sprites->SetFrozen(true);
   EXPECT_EQ(Result("NativeRenderCanvas", {Arg::Int(canvas)}), 0);
+  sprites->SetFrozen(false);
+  EXPECT_EQ(Result("NativeRenderCanvas", {Arg::Int(canvas)}), 0);
+  EXPECT_EQ(Result("NativeRenderCanvas", {Arg::Int(canvas)}), -1);
   EXPECT_EQ(Result("NativeRenderCanvas", {Arg::Int(picture)}), -1);  // not a canvas
 
   // Mode 0 drops the picture for the colour.

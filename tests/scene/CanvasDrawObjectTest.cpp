@@ -260,6 +260,46 @@ TEST_F(CanvasDrawObjectTest, ANewCanvasIsBlackWithoutBeingCleared) {
   }
 }
 
+// With the process-wide merge on (nothing in the program sets it), a
+// dirty-only present sends side-by-side changes as one rectangle: the same
+// pixels either way, and the region is emptied.
+TEST_F(CanvasDrawObjectTest, MergedOrNotSideBySideChangesArriveWhole) {
+  EXPECT_FALSE(CanvasDrawObject::MergeRectangles());
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "as recorded");
+    CanvasDrawObject::SetMergeRectangles(merge);
+    CanvasDrawObject object;
+    ASSERT_EQ(object.Load(16, 12, 32, 0), 0);
+    Surface* picture = object.GetSurface();
+    picture->Region()->Reset();
+    picture->ClearChanged();
+    const Rect left{2, 3, 5, 5}, right{5, 3, 9, 5};
+    picture->FillRgb(255, 255, 255, &left);
+    picture->FillRgb(0, 0, 255, &right);
+    auto target = MakeTarget(16, 12, SurfaceFormat::X8R8G8B8);
+    ASSERT_EQ(object.Present(nullptr, nullptr, target.get(), kPixelFormatX8R8G8B8, 1), 0);
+    EXPECT_EQ(Changed(*target).size(), size_t(7 * 2));
+    EXPECT_EQ(ReadRgb(*target, 4, 4), 0xFFFFFFu);
+    EXPECT_EQ(ReadRgb(*target, 8, 3), 0x0000FFu);
+    EXPECT_EQ(picture->Region()->Count(), 0);
+  }
+  CanvasDrawObject::SetMergeRectangles(false);
+}
+
+// The object forwards its hide bytes to its canvas; without one nothing
+// happens.
+TEST_F(CanvasDrawObjectTest, HidingGoesToTheCanvas) {
+  CanvasDrawObject object;
+  object.SetHidden(true, true);  // no canvas yet
+  ASSERT_EQ(object.Load(8, 8, 32, 2), 0);
+  object.SetHidden(true, false);
+  EXPECT_TRUE(object.GetCanvas()->MainHidden());
+  EXPECT_FALSE(object.GetCanvas()->OverlayHidden());
+  object.SetHidden(false, true);
+  EXPECT_FALSE(object.GetCanvas()->MainHidden());
+  EXPECT_TRUE(object.GetCanvas()->OverlayHidden());
+}
+
 // A task that counts its bands and fills them with a colour; it ends when
 // told to, from the step or from the query.
 class BandTask : public PresentTask {
@@ -385,6 +425,30 @@ TEST_F(CanvasDrawObjectTest, TimedPresentDrawsBandsAndEnds) {
   EXPECT_EQ(object.Present(nullptr, nullptr, target.get(), kPixelFormatR5G6B5, 0), 3);
   EXPECT_EQ(deleted, 2);
   CanvasDrawObject::SetLowPriorityHook(nullptr);
+}
+
+// The canvases' band switch (the compositor switch) governs the timed
+// present too: switched off, a task that draws in bands gets the whole
+// picture at once.
+TEST_F(CanvasDrawObjectTest, TheBandSwitchOffDrawsATimedPresentInOnePass) {
+  CanvasDrawObject object, paired;
+  ASSERT_EQ(object.Load(100, 40, 32, 1), 0);
+  ASSERT_EQ(paired.Load(100, 40, 32, 1), 0);
+  ASSERT_EQ(object.SetPairedImage(&paired), 0);
+  auto target = MakeTarget(100, 40, SurfaceFormat::X8R8G8B8);
+  int deleted = 0;
+  for (const bool banded : {false, true}) {
+    SCOPED_TRACE(banded ? "banded" : "one pass");
+    SpriteCanvas::SetBandedRendering(banded);
+    EXPECT_EQ(CanvasDrawObject::BandedTimedPresent(), banded);
+    auto* task = new BandTask(2, 0, &deleted);
+    ASSERT_EQ(object.StartTimedPresent(task, 0, 0, 0), 0);
+    ASSERT_EQ(object.Present(nullptr, nullptr, target.get(), kPixelFormatX8R8G8B8, 1), 0);
+    EXPECT_EQ(task->bands.size(), banded ? 2u : 1u);
+    EXPECT_EQ(task->bands.front().bottom, banded ? 32 : 40);
+    object.EndTimedPresent(0);
+  }
+  EXPECT_EQ(deleted, 2);
 }
 
 // The scripts hide a canvas's overlay list on the canvas itself (native

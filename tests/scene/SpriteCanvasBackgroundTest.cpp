@@ -107,6 +107,44 @@ TEST_F(SpriteCanvasBackgroundTest, StretchFillsAroundThePictureAndTheIdentityRel
   EXPECT_EQ(target8->GetPixel(12, 20), 7u);
 }
 
+// The background's resampling (filtered at start) decides the stretch made
+// after it is set: low nibble 0 takes the nearest picture pixel, any other
+// value blends where the picture's colours meet.
+TEST_F(SpriteCanvasBackgroundTest, ResamplingModeChoosesNearestOrFilteredStretch) {
+  struct Case {
+    uint8_t mode;
+    bool filtered;
+  };
+  const Case cases[] = {{1, true}, {0, false}, {0x10, false}, {0x21, true}};
+  auto picture = MakeSurface32(2, 1, [](int x, int) { return x == 0 ? 0xFFFF0000u : 0xFF0000FFu; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    // Taller than the stretch, so the stretch is not the plain picture.
+    auto target = MakeSolid32(64, 8, 0);
+    SpriteCanvas canvas;
+    ASSERT_EQ(canvas.SetTarget(target.get(), 0), 0);
+    EXPECT_EQ(canvas.BackgroundResampling(), 1);
+    canvas.SetBackgroundImage(picture.get(), 0, 0, 0);
+    canvas.SetBackgroundResampling(c.mode);
+    EXPECT_EQ(canvas.BackgroundResampling(), c.mode);
+    ASSERT_TRUE(canvas.SetBackgroundStretch(0, 0, 64, 4, nullptr));
+    ASSERT_NE(canvas.BackCopy(), nullptr);
+    ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Pixel32(*target, 0, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel32(*target, 63, 2), 0xFF0000FFu);
+    int blended = 0;
+    for (int x = 0; x < 64; ++x) {
+      const uint32_t p = Pixel32(*target, x, 2);
+      if (p != 0xFFFF0000u && p != 0xFF0000FFu) ++blended;
+    }
+    if (c.filtered) {
+      EXPECT_GT(blended, 0);
+    } else {
+      EXPECT_EQ(blended, 0);
+    }
+  }
+}
+
 TEST_F(SpriteCanvasBackgroundTest, RotationTurnsAboutThePivotAndRefusesOtherDepths) {
   auto target = MakeSolid32(64, 48, 0);
   auto picture = MakeSurface32(64, 48, [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });

@@ -31,12 +31,14 @@ class SpriteCanvasTest : public test::SceneTest {
   void SetUp() override {
     test::SceneTest::SetUp();
     SpriteCanvas::SetBandedRendering(true);
+    SpriteCanvas::SetCoalesceAfterCollect(true);
     target = MakeSolid32(64, 48, 0xFF000000u);
     ASSERT_EQ(canvas.SetTarget(target.get(), 0), 0);
     canvas.SetBackgroundValue(0xFF102030u, 0);
   }
   void TearDown() override {
     SpriteCanvas::SetBandedRendering(true);
+    SpriteCanvas::SetCoalesceAfterCollect(true);
     test::SceneTest::TearDown();
   }
   std::unique_ptr<Surface> target;
@@ -201,6 +203,12 @@ TEST_F(SpriteCanvasTest, RefusalsAndStates) {
   ColorBox box;
   box.Init(4, 4, 0xFFFFFFFFu, 10, 10);
   canvas.MainList().Add(&box, 0, 0);
+  // Frozen: done, nothing painted, the change kept for the thaw.
+  canvas.SetFrozen(true);
+  EXPECT_TRUE(canvas.Frozen());
+  EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(Pixel32(*target, 10, 10), 0xFF102030u);
+  canvas.SetFrozen(false);
   canvas.ResetChanges();
   EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), -1);  // the change was dropped
 
@@ -210,6 +218,51 @@ TEST_F(SpriteCanvasTest, RefusalsAndStates) {
   EXPECT_EQ(canvas.SwapBackground(&other, 0), 0);
   EXPECT_EQ(canvas.GetBackgroundValue(), 0xFF00FF00u);
   EXPECT_EQ(other.GetBackgroundValue(), 0xFF102030u);
+}
+
+// A frozen canvas keeps its picture while its scene changes; thawed, the
+// next render paints the scene as it stands, old places included.
+TEST_F(SpriteCanvasTest, AFrozenCanvasKeepsItsPictureUntilItThaws) {
+  ColorBox box;
+  box.Init(8, 8, 0xFFFF0000u, 4, 4);
+  canvas.MainList().Add(&box, 0, 0);
+  ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+  const std::vector<uint8_t> shown = Bytes(*target);
+  canvas.SetFrozen(true);
+  box.SetPosition(30, 20);
+  canvas.SetBackgroundValue(0xFF000000u, 1);
+  DirtyRegion painted;
+  EXPECT_EQ(canvas.Render(&painted, nullptr, 0, 0), 0);
+  EXPECT_EQ(painted.Count(), 0);
+  EXPECT_EQ(Bytes(*target), shown);
+  canvas.SetFrozen(false);
+  EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(Pixel32(*target, 5, 5), 0xFF000000u);
+  EXPECT_EQ(Pixel32(*target, 31, 21), 0xFFFF0000u);
+  canvas.MainList().Remove(&box);
+}
+
+// Collecting ends by merging the dirty rectangles while the process-wide
+// switch is on (as it always is in the program): two changes one above the
+// other, which adding keeps apart, become one rectangle.
+TEST_F(SpriteCanvasTest, CollectingMergesTouchingRectanglesWhileTheSwitchIsOn) {
+  for (const bool merge : {true, false}) {
+    SCOPED_TRACE(merge ? "merging" : "not merging");
+    SpriteCanvas::SetCoalesceAfterCollect(merge);
+    EXPECT_EQ(SpriteCanvas::CoalesceAfterCollect(), merge);
+    ColorBox upper, lower;
+    upper.Init(10, 6, 0xFFFFFFFFu, 0, 0);
+    lower.Init(10, 6, 0xFFFFFFFFu, 0, 6);
+    canvas.MainList().Add(&upper, 0, 0);
+    canvas.MainList().Add(&lower, 1, 0);
+    canvas.CollectDirty(nullptr, nullptr);
+    const std::vector<Rect> merged{{0, 0, 10, 12}};
+    const std::vector<Rect> apart{{0, 0, 10, 6}, {0, 6, 10, 12}};
+    EXPECT_EQ(canvas.Region().Rects(), merge ? merged : apart);
+    canvas.MainList().Remove(&upper);
+    canvas.MainList().Remove(&lower);
+    canvas.ResetChanges();
+  }
 }
 
 TEST_F(SpriteCanvasTest, OpacityZeroAndHiddenDrawablesAreNeverPainted) {
