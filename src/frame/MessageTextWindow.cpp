@@ -315,18 +315,22 @@ void MessageTextWindow::BeginMeasure() {
   glyphDrop_ = !IsVertical() && fixedLinePitch_ ? std::max(lineExtent_ - FontHeightPx(), 0) : 0;
 }
 
-void MessageTextWindow::PlaceGlyph(int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const {
+void MessageTextWindow::PlaceGlyph(bool wide, int32_t w, int32_t h, int32_t* x, int32_t* y,
+                                   int32_t* advance) const {
   const int32_t fh = FontHeightPx();
+  // A centred two-byte character stands in the middle of a cell of the
+  // font's height, and every such character takes one cell.
+  const bool centred = wide && CentresWideGlyphs();
   if (IsVertical()) {
     // The pen is the column's right edge; turned glyphs lie left of their
     // anchor, centred across the column.
     *x = penX_ - ((fh - w) >> 1);
-    *y = penY_;
-    *advance = h;
+    *y = penY_ + (centred ? (fh - h) >> 1 : 0);
+    *advance = centred ? fh : h;
   } else {
-    *x = penX_;
+    *x = penX_ + (centred ? (fh - w) >> 1 : 0);
     *y = penY_ + glyphDrop_;
-    *advance = w;
+    *advance = centred ? fh : w;
   }
 }
 
@@ -371,7 +375,7 @@ int32_t MessageTextWindow::MeasureChar(const char** text) {
   prevChar_ = unit.kind == TextUnit::kCharacter ? uint16_t(unit.code) : uint16_t('@');
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
-  PlaceGlyph(size.width, size.height, &x, &y, &advance);
+  PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
   if (IsVertical()) GrowBox(CurrentBox(), x - size.width, y, x, y + size.height);
   else GrowBox(CurrentBox(), x, y, x + size.width, y + size.height);
   lastCharStart_ = Along();
@@ -392,9 +396,10 @@ void MessageTextWindow::DrawChar(const char** text, Surface* target, size_t offs
   *text = start + used;
   if (unit.kind == TextUnit::kLineEnd) return;
   const std::string glyph = GlyphText(start, used, unit);
+  const bool wide = unit.kind == TextUnit::kCharacter && unit.code > 0xFF;
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
-  PlaceGlyph(size.width, size.height, &x, &y, &advance);
+  PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
   DrawFontText(GetFont(), target, x, y, glyph.c_str());
   lastCharStart_ = Along();
   Along() += CharGap() + advance;

@@ -226,7 +226,7 @@ class MessageTextWindow : public WindowControl {
   // The glyph's size across and along the line.
   Size MeasureGlyph(const std::string& glyph) const;
   // Glyph anchor and advance of a measured glyph at the pen.
-  void PlaceGlyph(int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const;
+  void PlaceGlyph(bool wide, int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const;
   int32_t& Along() { return IsVertical() ? penY_ : penX_; }
   int32_t FontHeightPx() const;
   int32_t RubyHeightPx() const;

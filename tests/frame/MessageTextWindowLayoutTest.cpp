@@ -1,8 +1,9 @@
 // The message window's two-pass layout with a font of fixed cells: line
 // boxes for wrapping and hanging, the hanging indent, the ideographic space,
-// "@" glyphs, ruby with and without a mark, vertical writing, auto-size and
-// anchored placement, page commands that stop the measuring pass, and the
-// codes of the window's small operations.
+// "@" glyphs, ruby with and without a mark, vertical writing, centred
+// full-width characters, auto-size and anchored placement, page commands
+// that stop the measuring pass, and the codes of the window's small
+// operations.
 #include "frame/MessageTextWindow.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,38 @@ TEST_F(MessageWindowLayoutTest, VerticalColumnsRunRightToLeft) {
   const std::string page = Sjis("あ") + Command(2);
   ASSERT_EQ(Measure(page), 1);
   EXPECT_EQ(Boxes(window, 1), (std::vector<std::vector<int32_t>>{{164, 10, 190, 26, 1}}));
+}
+
+TEST_F(MessageWindowLayoutTest, CentredFullWidthCharactersTakeOneCellEach) {
+  font.wideLength = 12;  // kana shorter than their 16-pixel cell
+  struct Case {
+    bool vertical, centre;
+    std::vector<int32_t> box;  // of "あa"
+    int32_t x, y;              // where "あ" is drawn
+  };
+  const Case cases[] = {
+      // Centred in its cell along and across the line, then one cell on.
+      {false, true, {12, 10, 34, 26, 0}, 12, 10},
+      {false, false, {10, 10, 30, 26, 0}, 10, 10},
+      {true, true, {174, 12, 190, 34, 0}, 190, 12},
+      {true, false, {174, 10, 190, 30, 0}, 190, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.vertical ? "vertical" : "horizontal") << (c.centre ? " centred" : ""));
+    ASSERT_EQ(window.SetVertical(c.vertical, true), 0);
+    window.SetCentreWideGlyphs(c.centre);
+    window.Clear(true);
+    const std::string page = Sjis("あa");
+    ASSERT_EQ(Measure(page), 1);
+    EXPECT_EQ(Boxes(window, 1), (std::vector<std::vector<int32_t>>{c.box}));
+    // The drawing pass puts the glyph where the measuring pass found it.
+    font.draws.clear();
+    window.Clear(true);
+    ASSERT_EQ(window.DrawPage(page.data(), page.size(), 0, 0, true, false), 0);
+    ASSERT_EQ(font.draws.size(), 2u);
+    EXPECT_EQ(font.draws[0].x, c.x);
+    EXPECT_EQ(font.draws[0].y, c.y);
+  }
 }
 
 TEST_F(MessageWindowLayoutTest, AutoSizeAndAnchoredPlacement) {

@@ -108,6 +108,21 @@ TEST_F(WindowItemsTest, ItemsPaintTheirRunsIntoTheMask) {
   ASSERT_EQ(window.Item(0)->rects.size(), 2u);
   EXPECT_EQ(window.Item(0)->rects[0], (Rect{10, 10, 26, 26}));
   EXPECT_EQ(window.Item(0)->rects[1], (Rect{10, 26, 26, 42}));
+  // Insets widen each run, and the line pitch grows by them (16 + 1 + 4)
+  // so that the runs of neighbouring lines just meet.
+  window.SetItemInsets(2, 1, 3, 4, true);
+  EXPECT_EQ(window.ItemCount(), 0);  // the page was cleared
+  ASSERT_EQ(window.AddItem(ItemOptions(0)), 0);
+  Put("あ");
+  window.NewLine();
+  Put("い");
+  window.EndItem();
+  ASSERT_EQ(window.Item(0)->rects.size(), 2u);
+  EXPECT_EQ(window.Item(0)->rects[0], (Rect{8, 9, 29, 30}));
+  EXPECT_EQ(window.Item(0)->rects[1], (Rect{8, 30, 29, 51}));
+  EXPECT_EQ(window.ItemAtMask(8, 9), 0);
+  EXPECT_EQ(window.ItemAtMask(28, 50), 0);
+  EXPECT_EQ(window.ItemAtMask(29, 30), -1);
   // A page clear removes every item.
   window.ClearPage();
   EXPECT_EQ(window.ItemCount(), 0);
