@@ -113,9 +113,17 @@ int32_t MessageTextWindow::RubyHeightPx() const { return GetRubyFont() ? GetRuby
 
 void MessageTextWindow::WriteName() {
   if (nameWindow_ == nullptr || speakerName_.empty()) return;
-  // Style 4 and above centre the name in the name window; lower styles are
-  // the alignments of its aligned-text operation.
-  nameWindow_->DrawAligned(speakerName_.c_str(), nameStyle_ >= 4 ? 0 : nameStyle_);
+  // Lower styles are the alignments of the aligned-text operation; 4 and
+  // above spread the name over the name window's text area.
+  if (nameStyle_ < 4) {
+    nameWindow_->DrawAligned(speakerName_.c_str(), nameStyle_);
+    return;
+  }
+  const WindowControl& plate = *nameWindow_;
+  const Rect area{plate.MarginLeft(), plate.MarginTop(), plate.GetWidth() - plate.MarginRight(),
+                  plate.GetHeight() - plate.MarginBottom()};
+  const char* name = speakerName_.c_str();
+  nameWindow_->DrawJustified(&name, area);
 }
 
 int32_t MessageTextWindow::ShowPage(bool clearFirst) {

@@ -88,6 +88,12 @@ class MessageTextWindow : public WindowControl {
   // --- links --------------------------------------------------------------------------
   void SetNameWindow(WindowControl* window) { nameWindow_ = window; }
   WindowControl* NameWindow() const { return nameWindow_; }
+  // How the speaker name is written into the name window: 0 to 3 are the
+  // alignments of its aligned-text operation (1 by default), 4 and above
+  // spread the name over the name window's text area. Nothing in the game
+  // sets it; the default is what every page uses.
+  void SetNameStyle(uint8_t style) { nameStyle_ = style; }
+  uint8_t NameStyle() const { return nameStyle_; }
   void SetCommandRunner(CommandRunner runner) { commandRunner_ = std::move(runner); }
   void SetPacingSource(PacingSource pacing) { pacing_ = std::move(pacing); }
   // Called after each pass over a page: puts back fonts that page

@@ -294,6 +294,40 @@ TEST_F(MessageWindowLayoutTest, AutoSizeAndAnchoredPlacement) {
   EXPECT_EQ(window.ShowPage(true), 1);
 }
 
+TEST_F(MessageWindowLayoutTest, TheNameStyleAlignsOrSpreadsTheSpeakerName) {
+  // A plate of 120 x 40 without margins; the name "名前" is 32 wide.
+  test::CellFont plateFont{16};
+  WindowControl plate;
+  ASSERT_EQ(plate.Create(&list, 2, 120, 40, 0, 0, &plateFont, nullptr, 0), 0);
+  window.SetNameWindow(&plate);
+  EXPECT_EQ(window.NameStyle(), 1);
+  struct Case {
+    uint8_t style;
+    std::vector<std::pair<int32_t, int32_t>> pens;  // where the name is drawn
+  };
+  const Case cases[] = {
+      {0, {{44, 12}}},  // centred both ways
+      {1, {{44, 0}}},   // centred along the first line
+      {2, {{0, 0}}},
+      {3, {{88, 0}}},
+      // Spread over the plate: 88 free pixels in three gaps of 29.
+      {4, {{29, 0}, {74, 0}}},
+      {200, {{29, 0}, {74, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    window.SetNameStyle(c.style);
+    ASSERT_EQ(window.SetPageText("a", 1), 0);
+    window.SetNames(Sjis("名前").c_str(), nullptr);
+    plateFont.draws.clear();
+    ASSERT_EQ(window.ShowPage(true), 0);
+    std::vector<std::pair<int32_t, int32_t>> pens;
+    for (const auto& draw : plateFont.draws) pens.emplace_back(draw.x, draw.y);
+    EXPECT_EQ(pens, c.pens);
+  }
+  window.SetNameWindow(nullptr);
+}
+
 TEST_F(MessageWindowLayoutTest, SmallOperationCodes) {
   EXPECT_EQ(window.SetPageText(nullptr, 3), 1);
   EXPECT_EQ(window.SetPageText("a", 0), 1);
