@@ -84,7 +84,7 @@ void WindowControl::Release() {
   surface_.FreeBuffers();
   if (itemMask_) itemMask_->FreeBuffers();
   width_ = height_ = 0;
-  pendingRuby_ = nullptr;
+  pendingRuby_.reset();
 }
 
 void WindowControl::LeaveSpriteList() {
@@ -292,7 +292,7 @@ void WindowControl::ResetCursor(bool redraw) {
   }
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
   indent_ = 0;
-  pendingRuby_ = nullptr;
+  pendingRuby_.reset();
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
@@ -301,7 +301,7 @@ void WindowControl::CarriageReturn(bool redraw) {
   if (vertical_) cursorY_ = marginTop_ + indent_;
   else cursorX_ = marginLeft_ + indent_;
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
-  pendingRuby_ = nullptr;
+  pendingRuby_.reset();
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
@@ -570,22 +570,25 @@ int32_t WindowControl::PutChar(const char** text, Surface* target) {
 }
 
 void WindowControl::DrawPendingRuby(Surface* target, int32_t cellX, int32_t cellY, int32_t advance) {
-  const char* ruby = pendingRuby_;
-  pendingRuby_ = nullptr;
+  if (!pendingRuby_) return;
+  const std::string ruby = std::move(*pendingRuby_);
+  pendingRuby_.reset();
   // A ruby font deleted since SetRuby leaves nothing to draw with.
-  if (ruby == nullptr || rubyFont_ == nullptr) return;
+  if (rubyFont_ == nullptr) return;
   Size size;
-  rubyFont_->MeasureText(ruby, &size, nullptr, nullptr, false, nullptr);
+  rubyFont_->MeasureText(ruby.c_str(), &size, nullptr, nullptr, false, nullptr);
   const int32_t away = rubyGap_ + RubyHeight();
   // Centred along the glyph's cell: above it, or right of its column
   // (turned text lies left of its pen).
-  if (vertical_) DrawFontText(rubyFont_.Get(), target, cellX + away, cellY + (advance - size.width) / 2, ruby);
-  else DrawFontText(rubyFont_.Get(), target, cellX + (advance - size.width) / 2, cellY - away, ruby);
+  if (vertical_) DrawFontText(rubyFont_.Get(), target, cellX + away, cellY + (advance - size.width) / 2, ruby.c_str());
+  else DrawFontText(rubyFont_.Get(), target, cellX + (advance - size.width) / 2, cellY - away, ruby.c_str());
 }
 
 int32_t WindowControl::SetRuby(const char* text) {
   if (rubyFont_ == nullptr) return 0;
-  pendingRuby_ = text;
+  // A null text sets nothing pending.
+  if (text == nullptr) pendingRuby_.reset();
+  else pendingRuby_ = text;
   return 1;
 }
 

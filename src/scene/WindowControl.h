@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "raster/SpriteList.h"
 #include "raster/Surface.h"
@@ -214,8 +216,8 @@ class WindowControl : public WindowControlBase {
   void MarkIndent() override;
   void ClearIndent() override { indent_ = 0; }
   // Ruby drawn centred over the next glyph (to its right in vertical
-  // writing). The text is borrowed until then: the caller keeps it alive
-  // until the next character is put or the cursor is reset. 0 without a
+  // writing), then forgotten; a cursor reset forgets it too. The window
+  // keeps its own copy, so the caller's text may go at once. 0 without a
   // ruby font (nothing pending), else 1.
   int32_t SetRuby(const char* text) override;
   // In the text area widened by the item insets: 0 centred both ways, 1
@@ -267,7 +269,8 @@ class WindowControl : public WindowControlBase {
   int32_t RubyGap() const { return rubyGap_; }
   bool AutoWraps() const { return autoWrap_; }
   bool CentresWideGlyphs() const { return centreWideGlyphs_; }
-  const char* PendingRuby() const { return pendingRuby_; }
+  // The ruby waiting for the next glyph, or null.
+  const char* PendingRuby() const { return pendingRuby_ ? pendingRuby_->c_str() : nullptr; }
   int32_t ItemInsetLeft() const { return itemInsetLeft_; }
   int32_t ItemInsetTop() const { return itemInsetTop_; }
   int32_t ItemInsetRight() const { return itemInsetRight_; }
@@ -347,7 +350,7 @@ class WindowControl : public WindowControlBase {
   uint8_t alphaThreshold_ = 0;
   bool textCarriesAlpha_ = false;
   int32_t indent_ = 0;
-  const char* pendingRuby_ = nullptr;
+  std::optional<std::string> pendingRuby_;
   bool pageFull_ = false;
   uint16_t prevChar_ = 0;
   bool atLineStart_ = false;

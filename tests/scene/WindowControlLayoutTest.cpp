@@ -270,8 +270,8 @@ TEST_F(WindowLayoutTest, RubyOverTheNextGlyph) {
     SCOPED_TRACE(c.vertical);
     ASSERT_EQ(window.SetVertical(c.vertical, true), 0);
     ruby.draws.clear();
-    EXPECT_EQ(window.SetRuby(kana.c_str()), 1);
-    EXPECT_EQ(window.PendingRuby(), kana.c_str());
+    EXPECT_EQ(window.SetRuby(Sjis("か").c_str()), 1);  // the window keeps a copy
+    EXPECT_STREQ(window.PendingRuby(), kana.c_str());
     PutAll(Sjis("漢字"));
     // Over the next glyph only, then forgotten.
     ASSERT_EQ(ruby.draws.size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(WindowLayoutTest, PendingRubyWaitsForAGlyphAndGoesWithACursorReset) {
   const std::string next = Sjis("あ");
   const char* p = next.c_str();
   ASSERT_EQ(window.PutNext(&p), 1);
-  EXPECT_EQ(window.PendingRuby(), kana.c_str());
+  EXPECT_STREQ(window.PendingRuby(), kana.c_str());
   EXPECT_TRUE(ruby.draws.empty());
   // A line feed is no glyph: the ruby stays for the next one.
   window.ResetCursor(true);
@@ -303,7 +303,7 @@ TEST_F(WindowLayoutTest, PendingRubyWaitsForAGlyphAndGoesWithACursorReset) {
   const std::string feed = "\n";
   const char* f = feed.c_str();
   ASSERT_EQ(window.PutNext(&f), -1);
-  EXPECT_EQ(window.PendingRuby(), kana.c_str());
+  EXPECT_STREQ(window.PendingRuby(), kana.c_str());
   ASSERT_EQ(window.PutNext(&p), 0);
   ASSERT_EQ(ruby.draws.size(), 1u);
   EXPECT_EQ(ruby.draws[0].y, 26 - 8);
