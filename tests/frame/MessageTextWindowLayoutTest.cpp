@@ -215,14 +215,14 @@ TEST_F(MessageWindowLayoutTest, CentredFullWidthCharactersTakeOneCellEach) {
   font.wideLength = 12;  // kana shorter than their 16-pixel cell
   struct Case {
     bool vertical, centre;
-    std::vector<int32_t> box;  // of "あa"
+    std::vector<int32_t> box;  // of "あa", from the pen at the line's start
     int32_t x, y;              // where "あ" is drawn
   };
   const Case cases[] = {
-      // Centred in its cell along and across the line, then one cell on.
-      {false, true, {12, 10, 34, 26, 0}, 12, 10},
+      // Centred in its cell along the line, then one cell on.
+      {false, true, {10, 10, 34, 26, 0}, 12, 10},
       {false, false, {10, 10, 30, 26, 0}, 10, 10},
-      {true, true, {174, 12, 190, 34, 0}, 190, 12},
+      {true, true, {174, 10, 190, 34, 0}, 190, 12},
       {true, false, {174, 10, 190, 30, 0}, 190, 10},
   };
   for (const Case& c : cases) {
