@@ -113,9 +113,17 @@ int32_t MessageTextWindow::RubyHeightPx() const { return GetRubyFont() ? GetRuby
 
 void MessageTextWindow::WriteName() {
   if (nameWindow_ == nullptr || speakerName_.empty()) return;
-  // Style 4 and above centre the name in the name window; lower styles are
-  // the alignments of its aligned-text operation.
-  nameWindow_->DrawAligned(speakerName_.c_str(), nameStyle_ >= 4 ? 0 : nameStyle_);
+  // Lower styles are the alignments of the aligned-text operation; 4 and
+  // above spread the name over the name window's text area.
+  if (nameStyle_ < 4) {
+    nameWindow_->DrawAligned(speakerName_.c_str(), nameStyle_);
+    return;
+  }
+  const WindowControl& plate = *nameWindow_;
+  const Rect area{plate.MarginLeft(), plate.MarginTop(), plate.GetWidth() - plate.MarginRight(),
+                  plate.GetHeight() - plate.MarginBottom()};
+  const char* name = speakerName_.c_str();
+  nameWindow_->DrawJustified(&name, area);
 }
 
 int32_t MessageTextWindow::ShowPage(bool clearFirst) {
@@ -315,18 +323,22 @@ void MessageTextWindow::BeginMeasure() {
   glyphDrop_ = !IsVertical() && fixedLinePitch_ ? std::max(lineExtent_ - FontHeightPx(), 0) : 0;
 }
 
-void MessageTextWindow::PlaceGlyph(int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const {
+void MessageTextWindow::PlaceGlyph(bool wide, int32_t w, int32_t h, int32_t* x, int32_t* y,
+                                   int32_t* advance) const {
   const int32_t fh = FontHeightPx();
+  // A centred two-byte character stands in the middle of a cell of the
+  // font's height, and every such character takes one cell.
+  const bool centred = wide && CentresWideGlyphs();
   if (IsVertical()) {
     // The pen is the column's right edge; turned glyphs lie left of their
     // anchor, centred across the column.
     *x = penX_ - ((fh - w) >> 1);
-    *y = penY_;
-    *advance = h;
+    *y = penY_ + (centred ? (fh - h) >> 1 : 0);
+    *advance = centred ? fh : h;
   } else {
-    *x = penX_;
+    *x = penX_ + (centred ? (fh - w) >> 1 : 0);
     *y = penY_ + glyphDrop_;
-    *advance = w;
+    *advance = centred ? fh : w;
   }
 }
 
@@ -371,7 +383,7 @@ int32_t MessageTextWindow::MeasureChar(const char** text) {
   prevChar_ = unit.kind == TextUnit::kCharacter ? uint16_t(unit.code) : uint16_t('@');
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
-  PlaceGlyph(size.width, size.height, &x, &y, &advance);
+  PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
   if (IsVertical()) GrowBox(CurrentBox(), x - size.width, y, x, y + size.height);
   else GrowBox(CurrentBox(), x, y, x + size.width, y + size.height);
   lastCharStart_ = Along();
@@ -392,9 +404,10 @@ void MessageTextWindow::DrawChar(const char** text, Surface* target, size_t offs
   *text = start + used;
   if (unit.kind == TextUnit::kLineEnd) return;
   const std::string glyph = GlyphText(start, used, unit);
+  const bool wide = unit.kind == TextUnit::kCharacter && unit.code > 0xFF;
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
-  PlaceGlyph(size.width, size.height, &x, &y, &advance);
+  PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
   DrawFontText(GetFont(), target, x, y, glyph.c_str());
   lastCharStart_ = Along();
   Along() += CharGap() + advance;

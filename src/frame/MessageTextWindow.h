@@ -88,6 +88,12 @@ class MessageTextWindow : public WindowControl {
   // --- links --------------------------------------------------------------------------
   void SetNameWindow(WindowControl* window) { nameWindow_ = window; }
   WindowControl* NameWindow() const { return nameWindow_; }
+  // How the speaker name is written into the name window: 0 to 3 are the
+  // alignments of its aligned-text operation (1 by default), 4 and above
+  // spread the name over the name window's text area. Nothing in the game
+  // sets it; the default is what every page uses.
+  void SetNameStyle(uint8_t style) { nameStyle_ = style; }
+  uint8_t NameStyle() const { return nameStyle_; }
   void SetCommandRunner(CommandRunner runner) { commandRunner_ = std::move(runner); }
   void SetPacingSource(PacingSource pacing) { pacing_ = std::move(pacing); }
   // Called after each pass over a page: puts back fonts that page
@@ -226,7 +232,7 @@ class MessageTextWindow : public WindowControl {
   // The glyph's size across and along the line.
   Size MeasureGlyph(const std::string& glyph) const;
   // Glyph anchor and advance of a measured glyph at the pen.
-  void PlaceGlyph(int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const;
+  void PlaceGlyph(bool wide, int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const;
   int32_t& Along() { return IsVertical() ? penY_ : penX_; }
   int32_t FontHeightPx() const;
   int32_t RubyHeightPx() const;

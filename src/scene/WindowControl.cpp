@@ -84,6 +84,7 @@ void WindowControl::Release() {
   surface_.FreeBuffers();
   if (itemMask_) itemMask_->FreeBuffers();
   width_ = height_ = 0;
+  pendingRuby_.reset();
 }
 
 void WindowControl::LeaveSpriteList() {
@@ -175,6 +176,12 @@ void WindowControl::SetMargins(int32_t left, int32_t top, int32_t right, int32_t
   if (redraw && surface_.GetBits() != nullptr) ResetCursor(true);
 }
 
+void WindowControl::SetItemInsets(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw) {
+  itemInsetLeft_ = left, itemInsetTop_ = top, itemInsetRight_ = right, itemInsetBottom_ = bottom;
+  UpdateLineHeight();
+  if (redraw && surface_.GetBits() != nullptr) ResetCursor(true);
+}
+
 int32_t WindowControl::SetItemsEnabled(bool on) {
   itemsEnabled_ = on;
   if (!on) {
@@ -234,15 +241,17 @@ int32_t WindowControl::UpdateLineHeight() {
   int32_t height = FontHeight();
   if (!vertical_ && rubyEnabled_ && rubyFont_ != nullptr) height += rubyGap_ + RubyHeight();
   lineHeight_ = std::max(height, minLineHeight_);
-  lineAdvance_ = lineHeight_;
+  // The insets across the line are part of the pitch, so that the hit
+  // rectangles of items on neighbouring lines never overlap.
+  lineAdvance_ = lineHeight_ + (vertical_ ? itemInsetLeft_ + itemInsetRight_ : itemInsetTop_ + itemInsetBottom_);
   return lineHeight_;
 }
 
 int32_t WindowControl::WaitMarkX() const {
-  return vertical_ ? lineHeight_ / 2 : lineHeight_;
+  return vertical_ ? lineHeight_ / 2 + itemInsetLeft_ : itemInsetTop_ + lineHeight_;
 }
 
-int32_t WindowControl::WaitMarkY() const { return vertical_ ? -lineAdvance_ : 0; }
+int32_t WindowControl::WaitMarkY() const { return vertical_ ? itemInsetRight_ - lineAdvance_ : -itemInsetLeft_; }
 
 void WindowControl::RecomputeWrapLimit() {
   const int32_t reserved = hangCount_ * FontHeight();
@@ -283,6 +292,7 @@ void WindowControl::ResetCursor(bool redraw) {
   }
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
   indent_ = 0;
+  pendingRuby_.reset();
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
@@ -291,6 +301,7 @@ void WindowControl::CarriageReturn(bool redraw) {
   if (vertical_) cursorY_ = marginTop_ + indent_;
   else cursorX_ = marginLeft_ + indent_;
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
+  pendingRuby_.reset();
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
@@ -325,7 +336,13 @@ bool WindowControl::TryNewLine() { return NewLine() ? autoWrap_ : false; }
 
 void WindowControl::FillBackground() {
   const uint32_t fill = backgroundAlpha_ == 0 ? 0 : uint32_t(backgroundAlpha_) << 24 | backgroundRgb_;
-  surface_.FillRect(fill, nullptr);
+  if (framePlacement_.IsEmpty()) {
+    surface_.FillRect(fill, nullptr);
+    return;
+  }
+  surface_.FillRect(0, nullptr);
+  Rect placed = framePlacement_;
+  if (IntersectRects(&placed, placed, Rect{0, 0, width_, height_})) surface_.FillRect(fill, &placed);
 }
 
 void WindowControl::DrawNineSlice() {
@@ -521,22 +538,58 @@ int32_t WindowControl::PutChar(const char** text, Surface* target) {
   prevChar_ = unit.kind == TextUnit::kCharacter ? uint16_t(unit.code) : uint16_t('@');
   target = Target(target);
 
-  // Place and draw.
-  int32_t x = cursorX_, y = cursorY_;
-  if (vertical_) x -= (lineHeight_ - h) / 2;
-  else y += lineHeight_ - h;
+  // Place and draw: the glyph's cell sits on the line's bottom, or in the
+  // middle of the column.
+  int32_t cellX = cursorX_, cellY = cursorY_;
+  if (vertical_) cellX -= (lineHeight_ - h) / 2;
+  else cellY += lineHeight_ - h;
+  const bool centred = vertical_ && centreWideGlyphs_ && wide;
+  int32_t x = cellX, y = cellY;
+  if (centred) {
+    // A turned font measures along its baseline: the width runs down the
+    // column, the height across it.
+    Size size;
+    font_->MeasureText(glyph.c_str(), &size, nullptr, nullptr, false, nullptr);
+    x -= std::max((h - size.height) / 2, 0);
+    y += std::max((h - size.width) / 2, 0);
+  }
   const Point end = DrawFontText(font_.Get(), target, x, y, glyph.c_str());
-  const int32_t advance = vertical_ ? end.y - y : end.x - x;
+  // A centred glyph takes a whole cell (or its own length when longer).
+  const int32_t advance = centred ? std::max(h, end.y - cellY) : vertical_ ? end.y - y : end.x - x;
 
   if (itemOpen_) {
     if (vertical_) RecordItemGlyph(cursorX_ - lineHeight_, cursorY_, cursorX_, cursorY_ + advance);
     else RecordItemGlyph(cursorX_, cursorY_, cursorX_ + advance, cursorY_ + lineHeight_);
   }
+  DrawPendingRuby(target, cellX, cellY, advance);
 
   lineStartPos_ = Along();
   Along() += charGap_ + advance;
   atLineStart_ = false;
   return wrapped;
+}
+
+void WindowControl::DrawPendingRuby(Surface* target, int32_t cellX, int32_t cellY, int32_t advance) {
+  if (!pendingRuby_) return;
+  const std::string ruby = std::move(*pendingRuby_);
+  pendingRuby_.reset();
+  // A ruby font deleted since SetRuby leaves nothing to draw with.
+  if (rubyFont_ == nullptr) return;
+  Size size;
+  rubyFont_->MeasureText(ruby.c_str(), &size, nullptr, nullptr, false, nullptr);
+  const int32_t away = rubyGap_ + RubyHeight();
+  // Centred along the glyph's cell: above it, or right of its column
+  // (turned text lies left of its pen).
+  if (vertical_) DrawFontText(rubyFont_.Get(), target, cellX + away, cellY + (advance - size.width) / 2, ruby.c_str());
+  else DrawFontText(rubyFont_.Get(), target, cellX + (advance - size.width) / 2, cellY - away, ruby.c_str());
+}
+
+int32_t WindowControl::SetRuby(const char* text) {
+  if (rubyFont_ == nullptr) return 0;
+  // A null text sets nothing pending.
+  if (text == nullptr) pendingRuby_.reset();
+  else pendingRuby_ = text;
+  return 1;
 }
 
 int32_t WindowControl::DrawStringAt(const char* text, int32_t x, int32_t y, bool viaSetCursor) {
@@ -562,8 +615,10 @@ int32_t WindowControl::DrawAligned(const char* text, int32_t alignment) {
   Size size;
   font_->MeasureText(text, &size, nullptr, nullptr, false, nullptr);
   const int32_t length = size.width;
-  // The text area inside the margins.
-  const Rect area{marginLeft_, marginTop_, width_ - marginRight_, height_ - marginBottom_};
+  // The text area widened by the item insets: an aligned item's hit
+  // rectangle, insets included, then fills the area.
+  const Rect area{marginLeft_ - itemInsetLeft_, marginTop_ - itemInsetTop_, width_ - marginRight_ + itemInsetRight_,
+                  height_ - marginBottom_ + itemInsetBottom_};
   // Along the line: start, centre or end; across: the cursor's line, or
   // centred for alignment 0.
   const int32_t alongStart = vertical_ ? area.top : area.left;
@@ -585,7 +640,8 @@ int32_t WindowControl::DrawAligned(const char* text, int32_t alignment) {
 
 int32_t WindowControl::DrawJustified(const char** text, const Rect& rect) {
   if (font_ == nullptr || text == nullptr || *text == nullptr) return 0;
-  const Rect area = rect;
+  const Rect area{rect.left - itemInsetLeft_, rect.top - itemInsetTop_, rect.right + itemInsetRight_,
+                  rect.bottom + itemInsetBottom_};
   Size size;
   font_->MeasureText(*text, &size, nullptr, nullptr, false, nullptr);
   const int32_t n = CountTextCharacters(*text);

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "raster/SpriteList.h"
 #include "raster/Surface.h"
@@ -115,6 +117,11 @@ class WindowControl : public WindowControlBase {
   int32_t LoadFrameImages(const char* frame, const char* normal, const char* highlighted, int32_t tileWidth,
                           int32_t tileHeight, int32_t cornerLeft, int32_t cornerTop, int32_t cornerRight,
                           int32_t cornerBottom);
+  // Without a frame picture the background fill covers only this rectangle
+  // (window pixels) at the next page clear and the rest of the window is
+  // left clear; an empty rectangle is the whole window. A frame picture
+  // ignores it.
+  void SetFrameRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Re-creates the window with its current settings (an untiled frame
   // picture gives the size); 3 on failure, the window then released.
   int32_t Rebuild();
@@ -126,6 +133,10 @@ class WindowControl : public WindowControlBase {
   // -1 unchanged, -2 no surface, else 0 after a page clear.
   virtual int32_t SetBackground(uint8_t mode, uint32_t rgb, uint8_t alpha);
   void SetMargins(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw);
+  // Room around each text run of an item in its hit rectangles; the line
+  // pitch grows by the insets across the line, and the aligned and
+  // justified drawing and the wait-mark offsets take them into account.
+  void SetItemInsets(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw);
   // Makes or frees the item mask; 3 when it cannot be made, else 0.
   int32_t SetItemsEnabled(bool on);
   // 0; 1 or 2 a body face change failed (vertical, horizontal), 3 or 4 the
@@ -136,6 +147,9 @@ class WindowControl : public WindowControlBase {
   void SetGaps(int32_t lineGap, int32_t charGap, int32_t rubyGap);
   void SetMinLineHeight(int32_t height);
   void SetRubyEnabled(bool on);
+  // In vertical writing, two-byte characters are measured and centred in
+  // their cell, each taking one cell along the column.
+  void SetCentreWideGlyphs(bool on) { centreWideGlyphs_ = on; }
   void SetAlphaThreshold(uint8_t threshold) { alphaThreshold_ = threshold; }
   // For a window whose background is clear, so that only its text stands
   // over what lies behind it: text is then laid over the window's pixels
@@ -197,16 +211,22 @@ class WindowControl : public WindowControlBase {
   int32_t UpdateLineHeight() override;
   int32_t WaitMarkX() const override;
   int32_t WaitMarkY() const override;
-  int32_t WaitMarkOffset() const override { return 0; }
+  int32_t WaitMarkOffset() const override { return -itemInsetTop_; }
   void RecomputeWrapLimit() override;
   void RefreshMetrics() override;
   bool TryNewLine() override;
   void MarkIndent() override;
   void ClearIndent() override { indent_ = 0; }
-  // 0 centred both ways, 1 centred along the line, 2 at the line's start, 3
-  // at its end (1-3 keep the line). 1 without a font or string.
+  // Ruby drawn centred over the next glyph (to its right in vertical
+  // writing), then forgotten; a cursor reset forgets it too. The window
+  // keeps its own copy, so the caller's text may go at once. 0 without a
+  // ruby font (nothing pending), else 1.
+  int32_t SetRuby(const char* text) override;
+  // In the text area widened by the item insets: 0 centred both ways, 1
+  // centred along the line, 2 at the line's start, 3 at its end (1-3 keep
+  // the line). 1 without a font or string.
   int32_t DrawAligned(const char* text, int32_t alignment) override;
-  // Spreads the characters of *text over rect
+  // Spreads the characters of *text over rect (widened by the item insets)
   // with equal gaps; PutChar's results, *text left where drawing stopped.
   int32_t DrawJustified(const char** text, const Rect& rect) override;
   int32_t ActivateItem(int32_t index) override;
@@ -250,6 +270,14 @@ class WindowControl : public WindowControlBase {
   int32_t CharGap() const { return charGap_; }
   int32_t RubyGap() const { return rubyGap_; }
   bool AutoWraps() const { return autoWrap_; }
+  bool CentresWideGlyphs() const { return centreWideGlyphs_; }
+  // The ruby waiting for the next glyph, or null.
+  const char* PendingRuby() const { return pendingRuby_ ? pendingRuby_->c_str() : nullptr; }
+  int32_t ItemInsetLeft() const { return itemInsetLeft_; }
+  int32_t ItemInsetTop() const { return itemInsetTop_; }
+  int32_t ItemInsetRight() const { return itemInsetRight_; }
+  int32_t ItemInsetBottom() const { return itemInsetBottom_; }
+  const Rect& FramePlacement() const { return framePlacement_; }
 
  protected:
   // Shows an item's sprites with the highlighted or the normal picture (a
@@ -276,6 +304,9 @@ class WindowControl : public WindowControlBase {
   // was broken, 1 the page is full. A glyph that may run past the margin
   // short of the wrap limit is measured to see whether it still fits.
   int32_t WrapBefore(int32_t length, bool mayHang, const char* glyph = nullptr);
+  // Step 5 of PutChar: the pending ruby, if any, over the glyph's cell
+  // (its left or top at cellX, cellY, advance long), then forgotten.
+  void DrawPendingRuby(Surface* target, int32_t cellX, int32_t cellY, int32_t advance);
   // The cursor stands where its line starts (margin plus indent): nothing
   // has been laid out on the line yet.
   bool AtLineHead() const;
@@ -309,8 +340,10 @@ class WindowControl : public WindowControlBase {
   int32_t minLineHeight_ = 0;
   int32_t lineHeight_ = 0;
   int32_t lineAdvance_ = 0;
+  int32_t itemInsetLeft_ = 0, itemInsetTop_ = 0, itemInsetRight_ = 0, itemInsetBottom_ = 0;
   int32_t cursorX_ = 0, cursorY_ = 0;
   bool itemsEnabled_ = false;
+  bool centreWideGlyphs_ = false;
   bool vertical_ = false;
   bool autoWrap_ = true;
   int32_t lineGap_ = 0, charGap_ = 0, rubyGap_ = 0;
@@ -319,6 +352,7 @@ class WindowControl : public WindowControlBase {
   uint8_t alphaThreshold_ = 0;
   bool textCarriesAlpha_ = false;
   int32_t indent_ = 0;
+  std::optional<std::string> pendingRuby_;
   bool pageFull_ = false;
   uint16_t prevChar_ = 0;
   bool atLineStart_ = false;
@@ -351,6 +385,7 @@ class WindowControl : public WindowControlBase {
   // highlighted item-state pictures.
   std::unique_ptr<Surface> ownFrame_;
   std::unique_ptr<Surface> itemPictures_[2];
+  Rect framePlacement_{0, 0, 0, 0};
 };
 
 }  // namespace orrivel

@@ -34,6 +34,7 @@ class WindowControlBase : public Control {
   virtual bool TryNewLine() = 0;
   virtual void MarkIndent() = 0;
   virtual void ClearIndent() = 0;
+  virtual int32_t SetRuby(const char* text) = 0;
   virtual int32_t DrawAligned(const char* text, int32_t alignment) = 0;
   virtual int32_t DrawJustified(const char** text, const Rect& rect) = 0;
 

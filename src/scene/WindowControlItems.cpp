@@ -49,7 +49,7 @@ int32_t WindowControl::AddItem(const WindowItemOptions& options) {
 
 void WindowControl::RecordItemGlyph(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!itemOpen_) return;
-  const Rect glyph{left, top, right, bottom};
+  const Rect glyph{left - itemInsetLeft_, top - itemInsetTop_, right, bottom};
   if (!segmentOpen_) {
     segment_ = glyph;
     segmentOpen_ = true;
@@ -63,6 +63,8 @@ void WindowControl::CloseItemSegment() {
   if (!itemOpen_ || !segmentOpen_ || items_.empty()) return;
   segmentOpen_ = false;
   Rect rect = segment_;
+  rect.right += itemInsetRight_;
+  rect.bottom += itemInsetBottom_;
   // An italic glyph leans past its advance.
   if (font_ != nullptr && font_->Logical().italic) {
     if (vertical_) rect.bottom += font_->PixelHeight() / 4;

@@ -56,6 +56,10 @@ void WindowControl::ClearFrameImages() {
   itemPictures_[1].reset();
 }
 
+void WindowControl::SetFrameRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  framePlacement_ = Rect{left, top, right, bottom};
+}
+
 // --- item sprites -----------------------------------------------------------------------------
 
 void WindowControl::AddItemSprite(WindowItemRecord& item, const Rect& rect) {

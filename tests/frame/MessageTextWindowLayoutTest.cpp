@@ -1,8 +1,9 @@
 // The message window's two-pass layout with a font of fixed cells: line
 // boxes for wrapping and hanging, the hanging indent, the ideographic space,
-// "@" glyphs, ruby with and without a mark, vertical writing, auto-size and
-// anchored placement, page commands that stop the measuring pass, and the
-// codes of the window's small operations.
+// "@" glyphs, ruby with and without a mark, vertical writing, centred
+// full-width characters, auto-size and anchored placement, page commands
+// that stop the measuring pass, and the codes of the window's small
+// operations.
 #include "frame/MessageTextWindow.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,38 @@ TEST_F(MessageWindowLayoutTest, VerticalColumnsRunRightToLeft) {
   EXPECT_EQ(Boxes(window, 1), (std::vector<std::vector<int32_t>>{{164, 10, 190, 26, 1}}));
 }
 
+TEST_F(MessageWindowLayoutTest, CentredFullWidthCharactersTakeOneCellEach) {
+  font.wideLength = 12;  // kana shorter than their 16-pixel cell
+  struct Case {
+    bool vertical, centre;
+    std::vector<int32_t> box;  // of "あa", from the pen at the line's start
+    int32_t x, y;              // where "あ" is drawn
+  };
+  const Case cases[] = {
+      // Centred in its cell along the line, then one cell on.
+      {false, true, {10, 10, 34, 26, 0}, 12, 10},
+      {false, false, {10, 10, 30, 26, 0}, 10, 10},
+      {true, true, {174, 10, 190, 34, 0}, 190, 12},
+      {true, false, {174, 10, 190, 30, 0}, 190, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.vertical ? "vertical" : "horizontal") << (c.centre ? " centred" : ""));
+    ASSERT_EQ(window.SetVertical(c.vertical, true), 0);
+    window.SetCentreWideGlyphs(c.centre);
+    window.Clear(true);
+    const std::string page = Sjis("あa");
+    ASSERT_EQ(Measure(page), 1);
+    EXPECT_EQ(Boxes(window, 1), (std::vector<std::vector<int32_t>>{c.box}));
+    // The drawing pass puts the glyph where the measuring pass found it.
+    font.draws.clear();
+    window.Clear(true);
+    ASSERT_EQ(window.DrawPage(page.data(), page.size(), 0, 0, true, false), 0);
+    ASSERT_EQ(font.draws.size(), 2u);
+    EXPECT_EQ(font.draws[0].x, c.x);
+    EXPECT_EQ(font.draws[0].y, c.y);
+  }
+}
+
 TEST_F(MessageWindowLayoutTest, AutoSizeAndAnchoredPlacement) {
   test::CellFont strip{8};
   Surface cursorPicture;
@@ -259,6 +292,40 @@ TEST_F(MessageWindowLayoutTest, AutoSizeAndAnchoredPlacement) {
   window.SetVisible(true);
   EXPECT_FALSE(window.IsVisible());
   EXPECT_EQ(window.ShowPage(true), 1);
+}
+
+TEST_F(MessageWindowLayoutTest, TheNameStyleAlignsOrSpreadsTheSpeakerName) {
+  // A plate of 120 x 40 without margins; the name "名前" is 32 wide.
+  test::CellFont plateFont{16};
+  WindowControl plate;
+  ASSERT_EQ(plate.Create(&list, 2, 120, 40, 0, 0, &plateFont, nullptr, 0), 0);
+  window.SetNameWindow(&plate);
+  EXPECT_EQ(window.NameStyle(), 1);
+  struct Case {
+    uint8_t style;
+    std::vector<std::pair<int32_t, int32_t>> pens;  // where the name is drawn
+  };
+  const Case cases[] = {
+      {0, {{44, 12}}},  // centred both ways
+      {1, {{44, 0}}},   // centred along the first line
+      {2, {{0, 0}}},
+      {3, {{88, 0}}},
+      // Spread over the plate: 88 free pixels in three gaps of 29.
+      {4, {{29, 0}, {74, 0}}},
+      {200, {{29, 0}, {74, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    window.SetNameStyle(c.style);
+    ASSERT_EQ(window.SetPageText("a", 1), 0);
+    window.SetNames(Sjis("名前").c_str(), nullptr);
+    plateFont.draws.clear();
+    ASSERT_EQ(window.ShowPage(true), 0);
+    std::vector<std::pair<int32_t, int32_t>> pens;
+    for (const auto& draw : plateFont.draws) pens.emplace_back(draw.x, draw.y);
+    EXPECT_EQ(pens, c.pens);
+  }
+  window.SetNameWindow(nullptr);
 }
 
 TEST_F(MessageWindowLayoutTest, SmallOperationCodes) {

@@ -1,8 +1,9 @@
 // Pages laid out by the window with the outline font, in horizontal and in
-// vertical writing, each with room for ruby, an upright two-digit run, an inline
-// picture glyph, a wrapped line with a hanging closing mark and a finished
-// item; checked against golden pictures, and every drawn pixel inside the
-// area reported to the canvas.
+// vertical writing (there with wide glyphs centred in their cells), each
+// with ruby over a glyph, an upright two-digit run, an inline picture
+// glyph, a wrapped line with a hanging closing mark and a finished item;
+// checked against golden pictures, and every drawn pixel inside the area
+// reported to the canvas.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,8 +67,10 @@ class WindowGoldenTest : public test::SceneTest {
     list.SetOwner(nullptr);
   }
   void Lay(WindowControl& window) {
+    const std::string ruby = Sjis("わが");
     const std::string text1 = Sjis("は猫である。名前は");
     const std::string text2 = Sjis("まだ無い。どこで、「生れたか」とんと見当がつかぬ。");
+    ASSERT_EQ(window.SetRuby(ruby.c_str()), 1);
     Put(window, Sjis("吾輩"));
     Put(window, text1);
     Put(window, "@0");
@@ -93,6 +96,7 @@ class WindowGoldenTest : public test::SceneTest {
     window.SetRubyEnabled(true);
     window.SetHangCount(2);
     window.SetMargins(8, 8, vertical ? 20 : 8, 8, false);
+    window.SetCentreWideGlyphs(vertical);
     EXPECT_EQ(window.SetVertical(vertical, true), 0);
     return window;
   }

@@ -98,16 +98,33 @@ TEST_F(WindowItemsTest, ItemsPaintTheirRunsIntoTheMask) {
   EXPECT_EQ(window.ItemAtMask(9, 30), -1);
   EXPECT_EQ(window.ItemAtMask(-1, 30), -1);
   EXPECT_EQ(window.ItemAtMask(500, 30), -1);
-  // A line break splits an item into two rectangles, one per run.
-  window.ResetCursor(true);
-  ASSERT_EQ(window.AddItem(ItemOptions(0)), 0);
-  Put("あ");
-  window.NewLine();
-  Put("い");
-  window.EndItem();
-  ASSERT_EQ(window.Item(0)->rects.size(), 2u);
-  EXPECT_EQ(window.Item(0)->rects[0], (Rect{10, 10, 26, 26}));
-  EXPECT_EQ(window.Item(0)->rects[1], (Rect{10, 26, 26, 42}));
+  // A line break splits an item into two rectangles, one per run; insets
+  // widen each run, and the line pitch grows by them (16 + 1 + 4) so that
+  // the runs of neighbouring lines just meet.
+  struct Case {
+    int32_t left, top, right, bottom;  // the insets
+    Rect first, second;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, {10, 10, 26, 26}, {10, 26, 26, 42}},
+      {2, 1, 3, 4, {8, 9, 29, 30}, {8, 30, 29, 51}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    window.SetItemInsets(c.left, c.top, c.right, c.bottom, true);
+    EXPECT_EQ(window.ItemCount(), 0);  // the page was cleared
+    ASSERT_EQ(window.AddItem(ItemOptions(0)), 0);
+    Put("あ");
+    window.NewLine();
+    Put("い");
+    window.EndItem();
+    ASSERT_EQ(window.Item(0)->rects.size(), 2u);
+    EXPECT_EQ(window.Item(0)->rects[0], c.first);
+    EXPECT_EQ(window.Item(0)->rects[1], c.second);
+    EXPECT_EQ(window.ItemAtMask(c.first.left, c.first.top), 0);
+    EXPECT_EQ(window.ItemAtMask(c.second.right - 1, c.second.bottom - 1), 0);
+    EXPECT_EQ(window.ItemAtMask(c.first.right, c.first.top), -1);
+  }
   // A page clear removes every item.
   window.ClearPage();
   EXPECT_EQ(window.ItemCount(), 0);

@@ -1,7 +1,8 @@
 // The window's text layout with a font of fixed cells: line breaking with
-// hanging punctuation, the "@" conventions, full pages, wrap off, ruby,
-// vertical writing with upright runs, page clears with a nine-slice frame,
-// and bad input.
+// hanging punctuation, the "@" conventions, full pages, wrap off, ruby over
+// the next glyph, centred wide glyphs and upright runs in vertical writing,
+// item insets in the line pitch, the aligned areas and the wait marks, page
+// clears with a nine-slice frame, and bad input.
 #include "scene/WindowControl.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,142 @@ TEST_F(WindowLayoutTest, RubyEnabledLinesKeepRoomForRubyAboveTheirGlyphs) {
   EXPECT_EQ(window.LineHeight(), 16);
 }
 
+TEST_F(WindowLayoutTest, RubyOverTheNextGlyph) {
+  window.SetGaps(0, 0, 2);
+  window.SetRubyEnabled(true);
+  const std::string kana = Sjis("か");  // 8 wide in the ruby font
+  struct Case {
+    bool vertical;
+    int32_t glyphX, glyphY;  // where the first glyph is drawn
+    int32_t rubyX, rubyY;
+  };
+  const Case cases[] = {
+      // Above the glyph by gap + ruby height, centred over its 16 pixels.
+      {false, 10, 20, 10 + 4, 20 - 2 - 8},
+      // Right of the column by gap + ruby height (turned text lies left of
+      // its pen), centred along the glyph.
+      {true, 191, 10, 191 + 2 + 8, 10 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertical);
+    ASSERT_EQ(window.SetVertical(c.vertical, true), 0);
+    ruby.draws.clear();
+    EXPECT_EQ(window.SetRuby(Sjis("か").c_str()), 1);  // the window keeps a copy
+    EXPECT_STREQ(window.PendingRuby(), kana.c_str());
+    PutAll(Sjis("漢字"));
+    // Over the next glyph only, then forgotten.
+    ASSERT_EQ(ruby.draws.size(), 1u);
+    EXPECT_EQ(window.PendingRuby(), nullptr);
+    EXPECT_EQ(font.draws[font.draws.size() - 2].x, c.glyphX);
+    EXPECT_EQ(font.draws[font.draws.size() - 2].y, c.glyphY);
+    EXPECT_EQ(ruby.draws[0].text, kana);
+    EXPECT_EQ(ruby.draws[0].x, c.rubyX);
+    EXPECT_EQ(ruby.draws[0].y, c.rubyY);
+    EXPECT_EQ(ruby.draws[0].angle, c.vertical ? WindowControl::kVerticalAngle : 0);
+  }
+}
+
+TEST_F(WindowLayoutTest, PendingRubyWaitsForAGlyphAndGoesWithACursorReset) {
+  const std::string kana = Sjis("か");
+  // A full page consumes nothing: the ruby stays pending with the
+  // character that did not fit.
+  for (int i = 0; i < 4; ++i) ASSERT_FALSE(window.NewLine());
+  PutAll(Repeat("あ", 10));
+  window.SetRuby(kana.c_str());
+  const std::string next = Sjis("あ");
+  const char* p = next.c_str();
+  ASSERT_EQ(window.PutNext(&p), 1);
+  EXPECT_STREQ(window.PendingRuby(), kana.c_str());
+  EXPECT_TRUE(ruby.draws.empty());
+  // A line feed is no glyph: the ruby stays for the next one.
+  window.ResetCursor(true);
+  window.SetRuby(kana.c_str());
+  const std::string feed = "\n";
+  const char* f = feed.c_str();
+  ASSERT_EQ(window.PutNext(&f), -1);
+  EXPECT_STREQ(window.PendingRuby(), kana.c_str());
+  ASSERT_EQ(window.PutNext(&p), 0);
+  ASSERT_EQ(ruby.draws.size(), 1u);
+  EXPECT_EQ(ruby.draws[0].y, 26 - 8);
+  // Reset, carriage return and release each drop a pending ruby.
+  for (auto drop : {+[](WindowControl& w) { w.ResetCursor(false); },
+                    +[](WindowControl& w) { w.CarriageReturn(false); }, +[](WindowControl& w) { w.Release(); }}) {
+    window.SetRuby(kana.c_str());
+    drop(window);
+    EXPECT_EQ(window.PendingRuby(), nullptr);
+  }
+  // Without a ruby font nothing is pending.
+  ASSERT_EQ(window.Create(&list, 1, 200, 100, 0, 0, &font, nullptr, 0), 0);
+  EXPECT_EQ(window.SetRuby(kana.c_str()), 0);
+  EXPECT_EQ(window.PendingRuby(), nullptr);
+}
+
+TEST_F(WindowLayoutTest, CentredWideGlyphsInVerticalWriting) {
+  font.wideLength = 12;  // kana shorter than their 16-pixel cell
+  struct Case {
+    bool vertical, centre;
+    const char* text;
+    int32_t x, y;     // where the glyph is drawn
+    int32_t advance;  // along the line
+  };
+  const Case cases[] = {
+      {true, true, "あ", 191, 10 + 2, 16},  // centred in its cell, one cell on
+      {true, false, "あ", 191, 10, 12},
+      {true, true, "a", 191, 10, 8},  // one-byte characters stay as they are
+      {false, true, "あ", 10, 10, 12},  // horizontal writing is not centred
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.vertical ? " vertical" : " horizontal") + (c.centre ? " centred" : ""));
+    ASSERT_EQ(window.SetVertical(c.vertical, true), 0);
+    window.SetCentreWideGlyphs(c.centre);
+    EXPECT_EQ(window.CentresWideGlyphs(), c.centre);
+    const int32_t start = c.vertical ? window.CursorY() : window.CursorX();
+    PutAll(Sjis(c.text));
+    EXPECT_EQ(LastDraw().x, c.x);
+    EXPECT_EQ(LastDraw().y, c.y);
+    EXPECT_EQ((c.vertical ? window.CursorY() : window.CursorX()) - start, c.advance);
+  }
+}
+
+TEST_F(WindowLayoutTest, ItemInsetsWidenThePitchTheAreasAndTheWaitMarks) {
+  struct Case {
+    bool vertical;
+    int32_t advance;                     // the line pitch
+    int32_t markX, markY, markOffset;    // the wait-mark offsets
+    int32_t cursorAfterNewLine;          // y, or the column's x
+  };
+  // Insets left 2, top 1, right 3, bottom 5: 6 across a line, 5 across a
+  // column.
+  const Case cases[] = {
+      {false, 16 + 1 + 5, 1 + 16, -2, -1, 10 + 22},
+      {true, 16 + 2 + 3, 16 / 2 + 2, 3 - 21, -1, 191 - 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertical);
+    window.SetItemInsets(0, 0, 0, 0, false);
+    ASSERT_EQ(window.SetVertical(c.vertical, true), 0);
+    window.SetItemInsets(2, 1, 3, 5, true);
+    EXPECT_EQ(window.ItemInsetLeft(), 2);
+    EXPECT_EQ(window.ItemInsetTop(), 1);
+    EXPECT_EQ(window.ItemInsetRight(), 3);
+    EXPECT_EQ(window.ItemInsetBottom(), 5);
+    EXPECT_EQ(window.LineHeight(), 16);  // the glyph band keeps its size
+    EXPECT_EQ(window.LineAdvance(), c.advance);
+    EXPECT_EQ(window.WaitMarkX(), c.markX);
+    EXPECT_EQ(window.WaitMarkY(), c.markY);
+    EXPECT_EQ(window.WaitMarkOffset(), c.markOffset);
+    ASSERT_FALSE(window.NewLine());
+    EXPECT_EQ(c.vertical ? window.CursorX() : window.CursorY(), c.cursorAfterNewLine);
+  }
+  // The pitch decides when a page is full: lines at 10, 32 and 54, as
+  // 54 + 16 + 22 passes 90.
+  ASSERT_EQ(window.SetVertical(false, true), 0);
+  ASSERT_FALSE(window.NewLine());
+  ASSERT_FALSE(window.NewLine());
+  EXPECT_TRUE(window.IsPageFull());
+  EXPECT_TRUE(window.NewLine());
+}
+
 TEST_F(WindowLayoutTest, VerticalColumnsAndUprightRuns) {
   EXPECT_EQ(window.DrawHorizontalRun("12"), 2);  // horizontal writing
   ASSERT_EQ(window.SetVertical(true, true), 0);
@@ -314,6 +451,40 @@ TEST_F(WindowLayoutTest, AlignedAndJustifiedStrings) {
   EXPECT_EQ(LastDraw().x, 91);
   EXPECT_EQ(LastDraw().y, 30);
   EXPECT_EQ(window.DrawAligned(nullptr, 0), 1);
+}
+
+TEST_F(WindowLayoutTest, ItemInsetsWidenTheAlignedAndJustifiedAreas) {
+  // Insets left 2, top 1, right 3, bottom 5: the text area is 185 x 86
+  // from (8, 9), a rectangle grows by the same.
+  window.SetItemInsets(2, 1, 3, 5, true);
+  struct Case {
+    int32_t alignment;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {0, 8 + (185 - 16) / 2, 9 + (86 - 16) / 2},
+      {1, 8 + (185 - 16) / 2, 10},  // keeps the cursor's line
+      {2, 8, 10},
+      {3, 193 - 16, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    window.ResetCursor(false);
+    ASSERT_EQ(window.DrawAligned("ab", c.alignment), 0);
+    EXPECT_EQ(LastDraw().x, c.x);
+    EXPECT_EQ(LastDraw().y, c.y);
+  }
+  // Three characters of 16 over 100 + 5: free 57, gaps of 14, one left
+  // over, so the run starts half of it (0) after the widened start at 18.
+  const std::string three = Sjis("あいう");
+  const char* p = three.c_str();
+  window.ResetCursor(false);
+  EXPECT_EQ(window.DrawJustified(&p, Rect{20, 30, 120, 46}), 0);
+  ASSERT_GE(font.draws.size(), 3u);
+  EXPECT_EQ(font.draws[font.draws.size() - 3].x, 18 + 14);
+  EXPECT_EQ(font.draws[font.draws.size() - 2].x, 18 + 14 + 16 + 14);
+  EXPECT_EQ(LastDraw().x, 18 + 3 * 14 + 2 * 16);
+  EXPECT_EQ(LastDraw().y, 29);
 }
 
 // A frame picture of nine coloured regions: corners 4, tiles 2 x 2.

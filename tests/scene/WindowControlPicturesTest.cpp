@@ -213,6 +213,39 @@ TEST_F(WindowPicturesTest, WithoutAFramePictureTheBackgroundFillsTheWholeWindow)
   EXPECT_EQ(At(0, 0), 0xC8102030u);
 }
 
+TEST_F(WindowPicturesTest, TheBackgroundFillsOnlyThePlacementRectangle) {
+  constexpr uint32_t kFill = 0xC8102030u;
+  ASSERT_EQ(window.SetBackground(1, 0x102030, 200), 0);
+  struct Case {
+    Rect placement;
+    int32_t x, y;
+    uint32_t pixel;
+  };
+  const Case cases[] = {
+      {{20, 10, 60, 30}, 20, 10, kFill},
+      {{20, 10, 60, 30}, 59, 29, kFill},
+      {{20, 10, 60, 30}, 60, 29, 0},  // the rest is left clear
+      {{20, 10, 60, 30}, 5, 5, 0},
+      {{150, 80, 400, 300}, 199, 99, kFill},  // cut at the window's edge
+      {{150, 80, 400, 300}, 149, 99, 0},
+      {{-50, -50, -10, -10}, 0, 0, 0},  // wholly outside: nothing filled
+      {{0, 0, 0, 0}, 5, 5, kFill},      // empty: the whole window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.placement.left << "," << c.placement.top << " at " << c.x << "," << c.y);
+    window.SetFrameRect(c.placement.left, c.placement.top, c.placement.right, c.placement.bottom);
+    EXPECT_EQ(window.FramePlacement(), c.placement);
+    window.ClearPage();  // placed at the next page clear
+    EXPECT_EQ(At(c.x, c.y), c.pixel);
+  }
+  // A frame picture is drawn whole whatever the rectangle.
+  window.SetFrameRect(20, 10, 60, 30);
+  ASSERT_EQ(window.LoadFrameImages("WIN\\FRAME.ELG", nullptr, nullptr, 0, 0, 0, 0, 0, 0), 0);
+  window.ClearPage();
+  EXPECT_EQ(At(5, 5), kFrame);
+  EXPECT_EQ(At(100, 50), kFrame);
+}
+
 TEST_F(WindowPicturesTest, PictureFilesAreDrawnAsGlyphs) {
   window.SetGaps(0, 2, 0);
   // Standing on the line's bottom (line 10..26, picture 10 tall).

@@ -1,7 +1,7 @@
 #pragma once
 // A font of fixed cells for the window's layout tests: a one-byte character
-// is half the height wide, a two-byte character or a picture glyph ("@" and
-// digits) a full square; each is drawn as a solid block and every text the
+// is half the height wide, a two-byte character (unless wideLength says
+// otherwise) or a picture glyph ("@" and digits) a full square; each is drawn as a solid block and every text the
 // window hands it is recorded with its pen. At the vertical angle the text
 // runs down the screen and the blocks lie left of the pen, as real vertical
 // text does.
@@ -51,8 +51,12 @@ class CellFont : public Font {
     int32_t length = 0;
     size_t pos = 0;
     TextUnit unit;
-    while (NextTextUnit(text, &pos, &unit))
-      if (unit.kind != TextUnit::kLineEnd) length += unit.kind == TextUnit::kCharacter && unit.code <= 0xFF ? H() / 2 : H();
+    while (NextTextUnit(text, &pos, &unit)) {
+      if (unit.kind == TextUnit::kLineEnd) continue;
+      const bool narrow = unit.kind == TextUnit::kCharacter && unit.code <= 0xFF;
+      const bool wide = unit.kind == TextUnit::kCharacter && unit.code > 0xFF;
+      length += narrow ? H() / 2 : wide && wideLength > 0 ? wideLength : H();
+    }
     return length;
   }
   int MeasureText(const char* text, Size* size, int32_t* left, int32_t* top, bool, int32_t*) override {
@@ -91,6 +95,9 @@ class CellFont : public Font {
   std::vector<Draw> draws;
   std::vector<int32_t> angles;
   bool failFaces = false;
+  // When set, two-byte characters are this long along the line instead of
+  // a square (a face whose kana are narrower than its cell).
+  int32_t wideLength = 0;
 };
 
 }  // namespace orrivel::test
