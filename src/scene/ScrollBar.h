@@ -148,6 +148,11 @@ class ScrollBar : public Control {
                  int32_t hoverCode, int32_t leaveCode);
   void SetClickMode(uint8_t mode) { clickMode_ = mode; }
   uint8_t GetClickMode() const { return clickMode_; }
+  // Actions (0: none) that page the thumb back or forward by its own
+  // length while the bar has the focus.
+  void SetPageActions(uint8_t back, uint8_t forward) { pageBack_ = back, pageForward_ = forward; }
+  uint8_t GetPageBackAction() const { return pageBack_; }
+  uint8_t GetPageForwardAction() const { return pageForward_; }
   void SetKeyStep(int32_t step) { keyStep_ = step; }
 
   int32_t GetValue() const { return value_; }
@@ -211,6 +216,7 @@ class ScrollBar : public Control {
   int8_t region_ = 0;
   bool dragging_ = false;
   uint8_t pixelHit_ = 1;
+  uint8_t pageBack_ = 0, pageForward_ = 0;
   int32_t keyStep_ = 0;
   ControlSound sounds_[3];
   ControlHost* host_ = nullptr;

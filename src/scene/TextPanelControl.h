@@ -109,6 +109,9 @@ class TextPanelControl : public TextPanelBase, private ScrollBarListener {
   uint32_t hoverColour = kDefaultHover;
   uint32_t selectColour = kDefaultSelect;
   uint8_t defaultState = 1;
+  // Set by the factory after Create: actions (0: none) that move the hover
+  // by the whole lines the view holds.
+  uint8_t pageUpAction = 0, pageDownAction = 0;
 
  private:
   // The panel's own bar passes a focus that keys give it on to the next
