@@ -221,8 +221,13 @@ void BindKindNatives(NativeBinder& binder, ScriptControlCells cells) {
     static_cast<CheckButtonBase&>(c).SetState(args.Byte(1));
     return 0;
   }));
+  // The variable linked to the button when it has one (read through the
+  // script address space), else whether the button is on.
   binder.Bind(741, OnKind(cells, kControlCheckButton, uint32_t(-1), [](Control& c, NativeArgs&) -> uint32_t {
-    return static_cast<CheckButtonBase&>(c).IsOn() ? 1 : 0;
+    const auto& button = static_cast<CheckButtonBase&>(c);
+    int32_t linked = 0;
+    if (button.ReadLinkedValue(&linked)) return uint32_t(linked);
+    return button.IsOn() ? 1 : 0;
   }));
   // A refused range still clears the caller's two variables.
   binder.Bind(746, [cells](NativeArgs& args) -> uint32_t {

@@ -21,9 +21,22 @@ void CheckButtonBase::SetStyle(uint8_t style, bool hasDisabledCells) {
   hasDisabledCells_ = hasDisabledCells;
 }
 
+void CheckButtonBase::SetLinkedValue(const ScriptCell& cell) {
+  linkedValue_ = cell;
+  linkedValue_.Write(LinkedValueOf(state_));
+}
+
+bool CheckButtonBase::ReadLinkedValue(int32_t* value) const {
+  uint32_t cell = 0;
+  if (!linkedValue_.IsSet() || !linkedValue_.space->Read32(linkedValue_.address, cell)) return false;
+  *value = int32_t(cell);
+  return true;
+}
+
 void CheckButtonBase::SetState(uint8_t state) {
   if (state == state_) return;
   state_ = state;
+  linkedValue_.Write(LinkedValueOf(state));
   ShowState(state);
 }
 

@@ -45,7 +45,7 @@ class CheckButtonBase : public Control {
   // Hiding gives up the host's focus and hover; the members follow.
   void SetVisible(bool show) override;
 
-  // Stores the state and shows it.
+  // Stores the state, writes the linked cell and shows the state.
   void SetState(uint8_t state);
   uint8_t GetState() const { return state_; }
   uint8_t GetStyle() const { return style_; }
@@ -53,6 +53,19 @@ class CheckButtonBase : public Control {
   bool IsRadio() const { return (style_ & kStyleRadio) != 0; }
   bool IsLocked() const { return locked_ != 0; }
   uint32_t PressDue() const { return pressDue_; }
+  // The script variable that mirrors the state: 0 off (states 0 to 2), 1 on
+  // (3 to 5), 2 disabled (6 and 7). It takes the current value at once, so
+  // it never holds what the variable held before. The factory makes its
+  // buttons without one and no native binds one: a script reads its
+  // button's value through native 741, which answers the linked cell when
+  // a button has one.
+  void SetLinkedValue(const ScriptCell& cell);
+  const ScriptCell& LinkedValue() const { return linkedValue_; }
+  // The linked cell's value through the script address space; false
+  // without a cell or when its address lies outside the arena.
+  bool ReadLinkedValue(int32_t* value) const;
+  // What the linked cell receives in a state.
+  static int32_t LinkedValueOf(uint8_t state) { return state < 3 ? 0 : state < 6 ? 1 : 2; }
   // The display flag: while set, the pointer's hover shows no highlight:
   // a hovered control shows its resting look, and so does a press that
   // has no look of its own. The current state is shown again at once.
@@ -123,6 +136,7 @@ class CheckButtonBase : public Control {
   uint8_t state_ = 0;
   bool plainHover_ = false;
   int32_t selectedIndex_ = kNoneSelected;
+  ScriptCell linkedValue_;
   uint8_t locked_ = 0;
   uint32_t pressDue_ = 0;
   std::vector<CheckButtonBase*> members_;

@@ -186,6 +186,7 @@ void ControlFactory::ApplyTextEntryDefaults(TextBufferControl* entry) const {
 }
 
 void ControlFactory::FinishTextEntry(TextEntryControl* entry) {
+  entry->SetReadOnly(textEntryReadOnly != 0);
   if (imeIndicator_) entry->SetImeIndicator(imeIndicator_.get());
 }
 
@@ -216,6 +217,7 @@ int32_t ControlFactory::CreateTextEntryAlt(TextEntryControl** out, int32_t x, in
 // --- scroll bars, windows, lists and panels ---------------------------------------------------
 
 void ControlFactory::ApplyScrollSettings(ScrollBar* bar) const {
+  bar->SetPageActions(scrollPageBackAction, scrollPageForwardAction);
   bar->SetClickMode(scrollClickMode);
   bar->SetKeyStep(int32_t(scrollKeyStep));
 }
@@ -297,9 +299,14 @@ int32_t ControlFactory::CreateTextPanel(TextPanelControl** out, const TextPanelA
                         a.thumbEndCap, a.barLength, a.barX, a.barY, a.barBlend, a.iconFile, a.lineSpacing,
                         currentGroup);
       },
-      // The panel's bar steps a line at a time (its own key step, set by
-      // Create): only the click mode is the factory's.
-      [this](TextPanelControl* p) { p->Bar().SetClickMode(scrollClickMode); });
+      // The page actions move the panel's hover; its bar steps a line at a
+      // time (its own key step, set by Create): only the click mode is the
+      // factory's.
+      [this](TextPanelControl* p) {
+        p->pageUpAction = scrollPageBackAction;
+        p->pageDownAction = scrollPageForwardAction;
+        p->Bar().SetClickMode(scrollClickMode);
+      });
 }
 
 // --- hot spots and item menus (no sprite list) -------------------------------------------------

@@ -113,7 +113,8 @@ class ControlFactory {
   int32_t CreateSurfaceButton(ButtonControl** out, int32_t x, int32_t y, Surface* surface, bool hasDisabled,
                               bool hasPressed, uint8_t blend, uint8_t drawFlags, int32_t order);
   // A leader (a check button of this factory, or null) takes the new
-  // button into its group; any other control as leader gives 1.
+  // button into its group; any other control as leader gives 1. The new
+  // button mirrors its state into no script variable.
   int32_t CreateImageCheckButton(CheckButtonControl** out, int32_t x, int32_t y, const char* name, uint8_t style,
                                  bool hasDisabledCells, Control* leader, uint8_t blend, uint8_t drawFlags,
                                  int32_t keyX, int32_t keyY, int32_t order);
@@ -194,7 +195,16 @@ class ControlFactory {
   uint32_t textEntryTextColour = 0x000000FF;
   uint32_t textEntryFillColour = 0xC0C0DCC0;
   uint32_t textEntryImeOnFocus = 0;
+  // Given to each new text entry after its creation. No native sets it
+  // (742 to 745 set the values around it), so a script's entry starts
+  // writable; native 738 makes one entry read-only.
+  uint8_t textEntryReadOnly = 0;
   int32_t textEntrySize = 0, textEntryCompositionColour = -1, textEntryCompositionBackColour = -1;
+  // The actions (0: none) that page a new scroll bar, and a new text
+  // panel's hover, back and forward. No native sets them (744 sets the
+  // click mode and key step beside them), so a script's bars and panels
+  // page by no action.
+  uint8_t scrollPageBackAction = 0, scrollPageForwardAction = 0;
   uint8_t scrollClickMode = 0;
   uint32_t scrollKeyStep = 0;
   uint32_t panelBackColour = 0xC0C0DCC0, panelHoverColour = 0xFFFF9CBF, panelSelectColour = 0xC00B2BD7;

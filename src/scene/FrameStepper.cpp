@@ -40,9 +40,9 @@ void JoinCellAlpha(Surface& to, Surface& strip, const Rect& area, const Rect& ce
 
 }  // namespace
 
-bool FrameStripState::DrawFrame(int32_t index, SpriteListOwner* single) {
+bool FrameStripState::DrawFrame(int32_t index, SpriteListOwner* single, Surface* onto) {
   if (index < 0 || index >= frameCount) return false;
-  Surface* to = target.Get();
+  Surface* to = onto != nullptr ? onto : target.Get();
   Surface* strip = Frames();
   if (to == nullptr || strip == nullptr) return false;
   const Rect source{frameWidth * index, 0, frameWidth * index + frameWidth, frameHeight};
@@ -73,11 +73,11 @@ bool FrameStripState::DrawFrame(int32_t index, SpriteListOwner* single) {
   return true;
 }
 
-void FrameStripState::DrawResting(SpriteListOwner* single) {
+void FrameStripState::DrawResting(SpriteListOwner* single, Surface* onto) {
   // A resting value of 1 (or above) leaves the last frame; 0 and below name
   // cell -value, which DrawFrame bounds to the strip.
   if (restingValue >= 1 || restingValue < -frameCount) return;
-  DrawFrame(-restingValue, single);
+  DrawFrame(-restingValue, single, onto);
 }
 
 void FrameStripState::SaveBackgroundFrom(Surface* source) {
@@ -157,7 +157,7 @@ int32_t FrameStepper::FrameForTime(uint32_t t) const {
 
 void FrameStepper::ShowFrame(int32_t index) {
   if (index == currentFrame_) return;
-  if (state_->DrawFrame(index, listener_)) currentFrame_ = index;
+  if (state_->DrawFrame(index, listener_, overrideTarget_.Get())) currentFrame_ = index;
 }
 
 void FrameStepper::ShowFrameAt(uint32_t elapsed) { ShowFrame(FrameForTime(elapsed)); }
@@ -170,7 +170,7 @@ void FrameStepper::ShowRandomFrame() {
 }
 
 void FrameStepper::Finish() {
-  if (state_) state_->DrawResting(listener_);
+  if (state_) state_->DrawResting(listener_, overrideTarget_.Get());
 }
 
 int32_t FrameStepper::Step(uint32_t now) {

@@ -62,11 +62,12 @@ struct FrameStripState {
     borrowsFrames = strip != nullptr;
   }
   Rect Area() const { return Rect{x, y, x + frameWidth, y + frameHeight}; }
-  // Draws cell index on the target and reports the rectangle. False,
+  // Draws cell index on the target (or onto, when given) and reports the
+  // rectangle to the single listener, else to the state's listeners. False,
   // drawing nothing, for a cell outside the strip.
-  bool DrawFrame(int32_t index, SpriteListOwner* single);
+  bool DrawFrame(int32_t index, SpriteListOwner* single, Surface* onto = nullptr);
   // The resting frame; nothing when the value selects no cell of the strip.
-  void DrawResting(SpriteListOwner* single);
+  void DrawResting(SpriteListOwner* single, Surface* onto = nullptr);
   // Copies the area under the animation from the source into the saved
   // background.
   void SaveBackgroundFrom(Surface* source);
@@ -129,6 +130,13 @@ class FrameStepper : public TimedTask {
   void PauseNested(uint32_t now);
   void ResumeNested(uint32_t now);
 
+  // A surface the stepper draws its frames on in place of the state's
+  // target (null: the target). Only linked: once it goes, the stepper draws
+  // on the target again. The message window's click-wait cursor, the script
+  // window's wait cursor and the steppers native 535 starts all draw on
+  // their target: nothing in the program sets one.
+  void SetOverrideTarget(Surface* target) { overrideTarget_ = target; }
+  Surface* GetOverrideTarget() const { return overrideTarget_.Get(); }
   void SetListener(SpriteListOwner* listener) { listener_ = listener; }
 
   FrameStripState* State() { return state_.get(); }
@@ -144,6 +152,7 @@ class FrameStepper : public TimedTask {
   int32_t FrameForTime(uint32_t t) const;
 
   std::shared_ptr<FrameStripState> state_;
+  WeakLink<Surface> overrideTarget_;
   SpriteListOwner* listener_ = nullptr;
   uint32_t repeat_ = 0;
   uint32_t delayMs_ = 0;

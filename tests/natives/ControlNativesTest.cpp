@@ -579,5 +579,38 @@ TEST_F(ControlNativesTest, FlagAndOptionByKind) {
   EXPECT_TRUE(scroll->BackButton()->GetDisplayFlag());
 }
 
+// 741 answers a check button's linked variable, read through the script's
+// address space, when the button has one: the factory makes none, so a
+// script's button answers whether it is on until one is linked; a linked
+// variable that leaves the arena gives the button's own value again.
+TEST_F(ControlNativesTest, TheCheckButtonValueIsItsLinkedVariableWhenItHasOne) {
+  const uint32_t check = SurfaceCheckButton();
+  auto* button = dynamic_cast<CheckButtonBase*>(ControlOf(check));
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->LinkedValue().IsSet());
+  EXPECT_EQ(Call(741, {check}), 0u);
+  EXPECT_EQ(Call(735, {check, 1}), 0u);
+  EXPECT_EQ(Call(741, {check}), 1u);
+
+  const uint32_t variable = calls_->Word(77);
+  button->SetLinkedValue(ScriptCell{&harness_->Host().Space(), variable});
+  EXPECT_EQ(calls_->Load(variable), 1u) << "it takes the current value";
+  struct Step {
+    uint32_t state;   // through 740
+    uint32_t value;   // 741 and the variable
+  };
+  for (const Step& step : {Step{6, 2}, Step{0, 0}, Step{5, 1}, Step{7, 2}}) {
+    EXPECT_EQ(Call(740, {check, step.state}), 0u);
+    EXPECT_EQ(calls_->Load(variable), step.value) << step.state;
+    EXPECT_EQ(Call(741, {check}), step.value) << step.state;
+  }
+  // What the script itself stores there is what 741 answers.
+  harness_->Host().Space().Write32(variable, 9);
+  EXPECT_EQ(Call(741, {check}), 9u);
+
+  button->SetLinkedValue(ScriptCell{&harness_->Host().Space(), 0xFFFFFFF0u});
+  EXPECT_EQ(Call(741, {check}), 1u) << "state 7 is on";
+}
+
 }  // namespace
 }  // namespace orrivel::testing

@@ -62,21 +62,79 @@ TEST_F(CheckButtonControlTest, CellsPerStyleAndState) {
   EXPECT_EQ(bad.GetSpriteList(), nullptr);
 }
 
-TEST_F(CheckButtonControlTest, EnablingAndDisablingKeepTheOnOrOffState) {
+TEST_F(CheckButtonControlTest, EnablingAndDisablingKeepTheOnOrOffStateAndTheLinkedCell) {
+  Cells cells;
   auto b = Make(0);
+  b->SetLinkedValue(cells.At(0));
   struct Case {
     uint8_t from;
     bool enable;
     uint8_t to;
+    int32_t linked;
   };
-  for (const Case& c : {Case{7, true, 3}, Case{6, true, 0}, Case{1, false, 6}, Case{2, false, 6},
-                        Case{4, false, 7}, Case{3, false, 7}}) {
+  for (const Case& c : {Case{7, true, 3, 1}, Case{6, true, 0, 0}, Case{1, false, 6, 2}, Case{2, false, 6, 2},
+                        Case{4, false, 7, 2}, Case{3, false, 7, 2}}) {
     b->Control::SetEnabled(!c.enable);  // the flag alone, then the state
     b->SetState(c.from);
     EXPECT_TRUE(b->SetEnabled(c.enable));
     EXPECT_EQ(b->GetState(), c.to) << int(c.from);
+    EXPECT_EQ(cells.Read(0), c.linked) << int(c.from);
   }
   EXPECT_FALSE(b->SetEnabled(false));  // unchanged
+}
+
+// The linked cell mirrors every state the button takes, by whatever road:
+// it takes the current value as it is linked, follows SetState, the
+// player's click and a radio choice that turns another button off, and a
+// cell outside the script's arena is refused without harm.
+TEST_F(CheckButtonControlTest, TheLinkedCellMirrorsTheState) {
+  for (uint8_t state = 0; state < 8; ++state)
+    EXPECT_EQ(CheckButtonBase::LinkedValueOf(state), state < 3 ? 0 : state < 6 ? 1 : 2) << int(state);
+
+  Cells cells;
+  auto b = Make(0);
+  int32_t read = -7;
+  EXPECT_FALSE(b->ReadLinkedValue(&read)) << "no cell";
+  EXPECT_EQ(read, -7);
+  cells.space.Write32(cells.base, 99);
+  b->SetState(7);
+  b->SetLinkedValue(cells.At(0));
+  EXPECT_EQ(cells.Read(0), 2) << "the current value at once";
+  b->SetState(0);
+  EXPECT_EQ(cells.Read(0), 0);
+  ASSERT_TRUE(b->ReadLinkedValue(&read));
+  EXPECT_EQ(read, 0);
+  cells.space.Write32(cells.base, 5);  // what the script stored there
+  ASSERT_TRUE(b->ReadLinkedValue(&read));
+  EXPECT_EQ(read, 5);
+
+  Frame(5, 5);  // hovered: still off
+  EXPECT_EQ(cells.Read(0), 0);
+  Frame(5, 5, {}, 1);
+  Frame(5, 5, {}, 0);  // a click turns it on
+  EXPECT_EQ(b->GetState(), 4);
+  EXPECT_EQ(cells.Read(0), 1);
+
+  // A radio choice turns the other button off through the group.
+  auto leader = Make(2, true, 30);
+  auto member = Make(2, true, 50);
+  ASSERT_EQ(leader->AddToGroup(member.get()), 0);
+  leader->SetLinkedValue(cells.At(1));
+  member->SetLinkedValue(cells.At(2));
+  ASSERT_EQ(leader->SelectByIndex(0), 0);
+  EXPECT_EQ(cells.Read(1), 1);
+  EXPECT_EQ(cells.Read(2), 0);
+  ASSERT_EQ(leader->SelectByIndex(1), 0);
+  EXPECT_EQ(cells.Read(1), 0);
+  EXPECT_EQ(cells.Read(2), 1);
+
+  // A forged address reaches nothing: the state still changes.
+  b->SetLinkedValue(ScriptCell{&cells.space, 0xFFFFFFF0u});
+  EXPECT_FALSE(b->ReadLinkedValue(&read));
+  b->SetState(0);
+  EXPECT_EQ(b->GetState(), 0);
+  b->SetLinkedValue(ScriptCell{});
+  EXPECT_FALSE(b->LinkedValue().IsSet());
 }
 
 TEST_F(CheckButtonControlTest, TheDecideActionPerStyle) {

@@ -60,6 +60,7 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   factory.textEntryFillColour = 0x80FFFFFF;
   factory.textEntrySize = 20;
   factory.textEntryCompositionColour = 0x123456;
+  factory.textEntryReadOnly = 1;
   TextEntryControl* entry = nullptr;
   ASSERT_EQ(factory.CreateTextEntry(&entry, 10, 20, &font, 100, 2, true, 5), 0);
   EXPECT_EQ(entry->TextColour(), 0xAA0000u);
@@ -67,14 +68,19 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   EXPECT_EQ(entry->StyleSize(), 20);
   EXPECT_EQ(entry->CompositionColour(), 0x123456u);
   EXPECT_EQ(entry->CompositionBackColour(), TextBufferControl::kDefaultCompositionBackColour);  // -1 keeps it
-  EXPECT_FALSE(entry->IsReadOnly());
+  EXPECT_TRUE(entry->IsReadOnly());
   EXPECT_EQ(entry->GetGroup(), 4);
 
+  factory.scrollPageBackAction = 6;
+  factory.scrollPageForwardAction = 7;
   factory.scrollKeyStep = 3;
   factory.scrollClickMode = 2;
   ScrollBar* bar = nullptr;
   DrawnScrollBarArgs drawn;
   ASSERT_EQ(factory.CreateDrawnScrollBar(&bar, drawn, 1), 0);
+  EXPECT_EQ(bar->GetPageBackAction(), 6);
+  EXPECT_EQ(bar->GetPageForwardAction(), 7);
+  EXPECT_EQ(bar->GetClickMode(), 2);
   EXPECT_EQ(bar->GetKeyStep(), 3);
   EXPECT_EQ(bar->GetGroup(), 4);
 
@@ -92,6 +98,8 @@ TEST_F(ControlFactoryTest, DefaultsPerKind) {
   ASSERT_EQ(factory.CreateTextPanel(&panel, panelArgs, 0), 0);
   EXPECT_EQ(panel->backColour, 0x01020304u);
   EXPECT_EQ(panel->defaultState, 0);
+  EXPECT_EQ(panel->pageUpAction, 6);
+  EXPECT_EQ(panel->pageDownAction, 7);
   // The panel's bar takes the factory's click mode but keeps its own step
   // of one line: a wheel notch scrolls a line, not the factory's step.
   EXPECT_EQ(panel->Bar().GetKeyStep(), font.PixelHeight() + panelArgs.lineSpacing);
@@ -215,6 +223,8 @@ TEST_F(ControlFactoryTest, CheckButtonGroupsAndLeaders) {
   ASSERT_EQ(factory.CreateSurfaceCheckButton(&leader, 0, 0, strip.get(), 2, true, nullptr, 0, 255, 0), 0);
   ASSERT_EQ(factory.CreateSurfaceCheckButton(&member, 20, 0, strip.get(), 2, true, leader, 0, 255, 0), 0);
   EXPECT_EQ(member->Leader(), leader);
+  EXPECT_FALSE(leader->LinkedValue().IsSet()) << "mirrored into no script variable";
+  EXPECT_FALSE(member->LinkedValue().IsSet());
   ButtonControl* notCheck = SurfaceButton(0);
   CheckButtonControl* refused = nullptr;
   EXPECT_EQ(factory.CreateSurfaceCheckButton(&refused, 0, 0, strip.get(), 2, true, notCheck, 0, 255, 0), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -302,6 +303,52 @@ TEST(FrameStepperTest, SetOriginRestoresTheBackgroundAndSavesTheNewOne) {
   EXPECT_EQ(f.TargetPixel(2, 3) & 0xFFFFFFu, 0x10u);
   ASSERT_EQ(stepper.SetOrigin(8, 8, true), 0);
   EXPECT_EQ(f.TargetPixel(2, 3) & 0xFFFFFFu, 0xAAu);
+}
+
+// An override target takes the frames and the resting frame in place of
+// the target, with the listener told as usual; cleared, or deleted while
+// set, it leaves the drawing to the target again.
+TEST(FrameStepperTest, AnOverrideTargetTakesTheFramesInPlaceOfTheTarget) {
+  enum class Override { kNone, kSet, kCleared, kDeleted };
+  struct Case {
+    Override override;
+    bool onOverride;  // the frames land there, not on the target
+  };
+  auto pixel = [](Surface& surface, int32_t x, int32_t y) {
+    return reinterpret_cast<const uint32_t*>(surface.GetScanLine(y))[x] & 0xFFFFFFu;
+  };
+  for (const Case& c : {Case{Override::kNone, false}, Case{Override::kSet, true},
+                        Case{Override::kCleared, false}, Case{Override::kDeleted, false}}) {
+    SCOPED_TRACE(int(c.override));
+    StripFixture f;
+    auto other = std::make_unique<Surface>();
+    ASSERT_EQ(other->Create(16, 16, 32, 0), 0);
+    other->FillBox(0, 0, 16, 16, 0xFF0000AAu);
+    FrameStepperSetup setup = f.Setup();
+    setup.repeat = 1;
+    setup.restingValue = -1;
+    FrameStepper stepper;
+    RecordingOwner owner;
+    stepper.SetListener(&owner);
+    ASSERT_EQ(stepper.Setup(setup, 0), 0);
+    EXPECT_EQ(stepper.GetOverrideTarget(), nullptr);
+    if (c.override != Override::kNone) stepper.SetOverrideTarget(other.get());
+    if (c.override == Override::kCleared) stepper.SetOverrideTarget(nullptr);
+    if (c.override == Override::kDeleted) other.reset();
+    EXPECT_EQ(stepper.GetOverrideTarget(), c.onOverride ? other.get() : nullptr);
+
+    stepper.Step(250);  // frame 2
+    EXPECT_EQ(stepper.CurrentFrame(), 2);
+    EXPECT_EQ(pixel(f.target, 2, 3), c.onOverride ? 0u : 0x30u);
+    if (c.onOverride) EXPECT_EQ(pixel(*other, 2, 3), 0x30u);
+    EXPECT_EQ(stepper.Step(700), 1);  // the end: resting on cell 1
+    EXPECT_EQ(pixel(f.target, 2, 3), c.onOverride ? 0u : 0x20u);
+    if (c.onOverride) {
+      EXPECT_EQ(pixel(*other, 2, 3), 0x20u);
+      EXPECT_EQ(pixel(*other, 6, 3), 0xAAu) << "only the animation's area";
+    }
+    EXPECT_EQ(owner.rects.size(), 2u);
+  }
 }
 
 }  // namespace
