@@ -144,7 +144,7 @@ TEST_F(CanvasSurfaceImageTest, TheDibSectionOptionGivesComposedSurfacesADeviceCo
     EXPECT_EQ(canvas.GetSurface()->IsSection(), c.section);
     ASSERT_EQ(resize(32), 0);
     EXPECT_EQ(canvas.GetSurface()->IsSection(), c.section);
-    platform::SoftSurface* video = image.GetDisplaySurface();
+    platform::SoftSurface* video = image.GetDirectDrawSurface();
     ASSERT_NE(video, nullptr);
     Paint(canvas, Rect{2, 3, 6, 7}, 255, 0, 0);
     video->SetBusy(1);
