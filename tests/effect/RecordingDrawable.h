@@ -35,7 +35,7 @@ class RecordingDrawable : public Drawable {
     return out;
   }
   int DrawTo(Surface*, Rect*) override { return 0; }
-  int Draw(Surface*, const Rect&) override { return 0; }
+  int DrawClipped(Surface*, const Rect&) override { return 0; }
 
  private:
   Rect bounds_{};

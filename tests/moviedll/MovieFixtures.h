@@ -72,7 +72,7 @@ class FlagDrawable final : public Drawable {
     return out;
   }
   int DrawTo(Surface*, Rect*) override { return 0; }
-  int Draw(Surface*, const Rect&) override { return 0; }
+  int DrawClipped(Surface*, const Rect&) override { return 0; }
 
  private:
   std::atomic<uint8_t> visible_{0};

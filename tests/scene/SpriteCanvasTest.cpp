@@ -294,7 +294,7 @@ class WatchedSprite : public ImageSprite {
 class FailingCover : public ProbeDrawable {
  public:
   bool CoversWhole(const Rect&) const override { return true; }
-  int Draw(Surface*, const Rect& clip) override {
+  int DrawClipped(Surface*, const Rect& clip) override {
     clips.push_back(clip);
     return 3;
   }
