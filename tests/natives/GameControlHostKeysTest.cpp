@@ -106,8 +106,6 @@ TEST_F(GameControlHostKeys, KeysChooseAButtonWhileThePointerRestsOnAnother) {
   EXPECT_EQ(host.TakeEvent(), 2);
 }
 
-// The player's host does the controls' timed work (a text reveal, an
-// animation) once a frame, each frame.
 // The action inputs newly pressed in a frame, as the focus step the host
 // moves by: the navigation actions and Tab (with Shift backwards).
 TEST_F(GameControlHostKeys, TranslateActionGivesTheFocusStepOfTheFrame) {
@@ -137,6 +135,8 @@ TEST_F(GameControlHostKeys, TranslateActionGivesTheFocusStepOfTheFrame) {
   EXPECT_EQ(host.TranslateAction(), ControlHost::kStepNone);
 }
 
+// The player's host does the controls' timed work (a text reveal, an
+// animation) once a frame, each frame.
 TEST_F(GameControlHostKeys, EveryFrameTicksTheListedControlsOnce) {
   test::LoggingControl ticking("T", nullptr, 200, 200);
   ASSERT_EQ(host.AddControl(&ticking, -1), 0u);
