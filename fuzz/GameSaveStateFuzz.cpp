@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "game/GameSaveState.h"
+#include "natives/GameSaveState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orrivel::GameSaveStateLayout layout;

@@ -188,7 +188,7 @@ int32_t TextHistoryScreen::Open(bool fade) {
   window_.SetTextCarriesAlpha(true);
   window_.SetVisible(true);
   DrawHistoryPage(maximum_);
-  if (fade && Fade(true, kFadeMs) != 0) {
+  if (fade && FadeHistoryScreen(true, kFadeMs) != 0) {
     Close();
     return -1;
   }
@@ -298,7 +298,7 @@ void TextHistoryScreen::SetOpacity(uint8_t opacity) {
     if (lines_[size_t(i)]) lines_[size_t(i)]->SetDrawFlags(opacity);
 }
 
-int32_t TextHistoryScreen::Fade(bool show, uint32_t ms) {
+int32_t TextHistoryScreen::FadeHistoryScreen(bool show, uint32_t ms) {
   const uint32_t start = hooks_.now ? hooks_.now() : 0;
   for (;;) {
     const uint32_t elapsed = hooks_.now ? hooks_.now() - start : ms;
@@ -387,7 +387,7 @@ int32_t TextHistoryScreen::Run(bool fade) {
     }
     if (Step() != 0) break;
   }
-  if (fade && Fade(false, kFadeMs) != 0) {
+  if (fade && FadeHistoryScreen(false, kFadeMs) != 0) {
     Close();
     return -1;
   }

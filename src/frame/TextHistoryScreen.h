@@ -146,9 +146,13 @@ class TextHistoryScreen : private ScrollBarListener {
 
   // Draws the entries visible from position and places the line controls.
   int32_t DrawHistoryPage(int32_t position);
-  // Fades the window and the line controls in use in or out over ms.
-  // 0 done; -1 the program closes.
-  int32_t Fade(bool show, uint32_t ms);
+  // Fades the screen's parts (the window, the background, the close
+  // button, the scroll bar and the line controls in use with their voice
+  // marks) in or out over ms: each frame sets min(elapsed, ms) x 255 / ms
+  // as their opacity (255 minus that when hiding), then pumps. The time is
+  // the screen's own clock from the call on: the frame's stopwatches stand
+  // still while the screen is up. 0 done; -1 the program closes.
+  int32_t FadeHistoryScreen(bool show, uint32_t ms);
 
   int32_t Position() const { return position_; }
   int32_t Maximum() const { return maximum_; }

@@ -37,7 +37,7 @@ TgsFrame::TgsFrame(ScriptAddressSpace& space, TgsFrameEnvironment environment)
   machine_.AllocateStack(kMachineStackWords);
   // A script block that loops without yielding still lets the pump run.
   machine_.SetInstructionBudget(1u << 22);
-  for (const TgsOpcodeRow& row : TgsOpcodeRows()) opcodes_.Register(row);
+  for (const TgsOpcodeRow& row : TgsOpcodeRows()) RegisterOpcode(row);
   replayBlock_ = space.Allocate(uint64_t(kReplayPairs) * TgsArguments::kPairBytes + TgsPageBuffer::kCapacity);
   windowState_ = std::make_unique<MessageWindowState>(*this);
   ResetState();

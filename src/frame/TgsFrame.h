@@ -221,6 +221,14 @@ class TgsFrame : public TgsModule {
   void Teardown();
   void ResetState();
   void ApplySettings(bool listOption, bool fonts, bool history, bool onlyWhenChanged);
+  // The scripts' message-settings native while the frame runs: the
+  // player's message colours and fonts go to the frame's own windows. Its
+  // flags in the native's cell order (cells 0, 1, 5 and 6): only when the
+  // settings changed, the list option, the fonts with their colours, the
+  // history length.
+  void ApplyTextColors(bool onlyWhenChanged, bool listOption, bool fonts, bool history) {
+    ApplySettings(listOption, fonts, history, onlyWhenChanged);
+  }
   void RestorePageFonts();
   // 2 while a choice waits, 3 in either skip mode, 1 in auto mode, else 0.
   int32_t GetWaitState() const;
@@ -235,8 +243,22 @@ class TgsFrame : public TgsModule {
   // set around it, its result becomes the command status and retTgsExp.
   int32_t DispatchOpcode(uint32_t opcode, const TgsArguments& arguments);
   // Reads the page command whose length field starts at record (with
-  // `available` bytes there) and replays it; -1 for a damaged record.
+  // `available` bytes there) into the pair buffer at the script address
+  // `pairs`: its `count` pairs, then its strings right after them, each
+  // string pair pointing at its copy. The buffer holds kReplayPairs pairs
+  // and a page's bytes. 0; 1 no record or no pair buffer; 2 a damaged
+  // record or one with more than kReplayPairs pairs (taken 0).
+  int32_t ReadSerializedCommand(const uint8_t* record, size_t available, size_t& taken, uint32_t pairs,
+                                uint32_t& opcode, uint32_t& count);
+  // Reads the page command at record as ReadSerializedCommand does and
+  // replays it; -1 for a damaged record.
   int32_t ReplayPageCommand(const uint8_t* record, size_t available, size_t& taken);
+  // Copies one character of the text at source (with `available` bytes
+  // there) to the end of the page: a CP932 lead byte takes its trail byte
+  // with it, unless the text ends or a NUL follows (a NUL never goes into
+  // the page, where it starts a page command). The bytes taken from
+  // source: 1 or 2, 0 when nothing is there.
+  size_t CopyTextChar(const uint8_t* source, size_t available);
   // Appends a page command for the running handler. Always 0, so a full
   // page never stops the reading: a command that does not fit is dropped
   // whole (reported once a page).
@@ -246,6 +268,13 @@ class TgsFrame : public TgsModule {
   // Runs a system scene on the frame's machine with jumps allowed.
   int32_t RunSystemScript(const char* name);
 
+  // Puts a handler into its opcode's slot (the constructor registers every
+  // row in number order); false for a number outside 12 to 134 or a row
+  // without a handler, the slot then unchanged.
+  bool RegisterOpcode(const TgsOpcodeRow& row) { return opcodes_.Register(row); }
+  bool RegisterOpcode(uint32_t opcode, TgsOpcodeHandler handler) {
+    return opcodes_.Register(opcode, std::move(handler));
+  }
   TgsOpcodeTable& Opcodes() { return opcodes_; }
   const TgsPageBuffer& Page() const { return page_; }
   TgsPageBuffer& Page() { return page_; }
@@ -722,7 +751,6 @@ class TgsFrame : public TgsModule {
   // False when the pump, run after kBlocksPerPump blocks, reports closing.
   bool KeepResponsive();
   void CopyPendingText();
-  void AppendCharacter(const uint8_t* bytes, size_t count);
   // The position after the block, a jump target, or 0 when reading stops
   // (the command status then says why).
   uint32_t ExecuteInlineCommand(uint32_t block);

@@ -113,8 +113,7 @@ bool RestoreLayer(TgsLayerSets& sets, int32_t set, const LayerRecord& saved, boo
       keepsFadeAway = set == TgsLayerSets::kFront && saved.colour == 0 && !frontSprite;
     }
   } else {
-    sets.LoadLayerImage(saved.imageName, set);
-    sets.SetLayerColour(saved.colour, set);
+    sets.LoadLayerSurface(saved.imageName, saved.colour, set);
   }
   const bool paused = saved.animationState == LayerRecord::kAnimationPausedInSave;
   if (animated && saved.animationState != 0) {

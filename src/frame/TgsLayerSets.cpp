@@ -128,7 +128,7 @@ bool TgsLayerSets::OwnLayerPicture(int32_t set) {
   return true;
 }
 
-bool TgsLayerSets::OwnSpritePicture(SpriteSlot& slot, SpriteSlot& twin) {
+bool TgsLayerSets::AttachSpriteImage(SpriteSlot& slot, SpriteSlot& twin) {
   if (!slot.picture || slot.picture != twin.picture) return true;
   auto copy = std::make_shared<Surface>();
   if (copy->CreateLike(slot.picture.get(), 0) != 0) return false;
@@ -184,6 +184,15 @@ int32_t TgsLayerSets::LoadLayerImage(std::string_view name, int32_t set) {
   ShowLayerPicture(set);
   if (autoColourMode) ApplyLayerImageEffects(autoColourMode, false, false, false, set);
   return 0;
+}
+
+int32_t TgsLayerSets::LoadLayerSurface(std::string_view name, uint32_t colour, int32_t set) {
+  const uint8_t automatic = std::exchange(autoColourMode, uint8_t(0));
+  const int32_t loaded = LoadLayerImage(name, set);
+  autoColourMode = automatic;
+  SetLayerColour(colour, set);
+  if (!GetLayer(set).picture) ShowLayerColour(set);
+  return loaded;
 }
 
 int32_t TgsLayerSets::ClearLayer(uint32_t colour, int32_t set) {
@@ -462,7 +471,7 @@ int32_t TgsLayerSets::ApplySpriteImageEffects(int32_t number, uint8_t colourMode
   SpriteSlotRecord& r = slot->record;
   r.actionKind = SpriteSlotRecord::kNoAction;
   if (!ColourModeAllowed(r.colourMode, colourMode) ||
-      !OwnSpritePicture(*slot, Slot(group, 1 - SetIndex(set), uint32_t(number))))
+      !AttachSpriteImage(*slot, Slot(group, 1 - SetIndex(set), uint32_t(number))))
     return 2;
   if (!ApplyImageEffects(slot->picture.get(), r.colourMode, r.mirror, r.flip, colourMode, mirror, flip)) return 2;
   slot->sprite->InvalidateSourceRect(nullptr);
@@ -474,7 +483,7 @@ int32_t TgsLayerSets::SetSpriteState(int32_t number, uint8_t strength, int32_t s
   if (!slot) return 1;
   if (!slot->picture || slot->record.pixelOpStrength) return 2;
   StopTransition();
-  if (!OwnSpritePicture(*slot, Slot(group, 1 - SetIndex(set), uint32_t(number)))) return 2;
+  if (!AttachSpriteImage(*slot, Slot(group, 1 - SetIndex(set), uint32_t(number)))) return 2;
   const uint8_t s = strength ? strength : 1;
   slot->record.pixelOpStrength = s;
   ApplyPixelOp13(slot->picture.get(), s, s, 0, 0);

@@ -185,6 +185,12 @@ class TgsLayerSets : private LayerHost {
 
   // --- background layers ----------------------------------------------------
   int32_t LoadLayerImage(std::string_view name, int32_t set);
+  // The picture of a layer a load brings back, by its saved name, with the
+  // saved colour kept behind it: loaded as LoadLayerImage does, but never
+  // coloured by the automatic colour mode (the saved modes are applied
+  // again after it). 0; 1 the picture does not load, and the saved colour
+  // shows.
+  int32_t LoadLayerSurface(std::string_view name, uint32_t colour, int32_t set);
   int32_t ClearLayer(uint32_t colour, int32_t set);
   int32_t SetLayerColour(uint32_t colour, int32_t set);
   int32_t ApplyLayerImageEffects(uint8_t colourMode, bool mirror, bool flip, bool cinemaBars, int32_t set);
@@ -301,7 +307,9 @@ class TgsLayerSets : private LayerHost {
   bool SlotPictureShared(int32_t group, int32_t set, uint32_t number);
   // Gives the set its own copy of a shared picture; false without memory.
   bool OwnLayerPicture(int32_t set);
-  bool OwnSpritePicture(SpriteSlot& slot, SpriteSlot& twin);
+  // A slot about to change a picture its twin also shows takes a copy of
+  // it and puts it into its own image sprite; the twin keeps the original.
+  bool AttachSpriteImage(SpriteSlot& slot, SpriteSlot& twin);
   void ShowLayerPicture(int32_t set);
   void ShowLayerColour(int32_t set);
   void RedrawLayer(int32_t set);

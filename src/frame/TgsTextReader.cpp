@@ -82,18 +82,20 @@ uint32_t TgsFrame::DamagedBlock(uint32_t at, const char* why) {
   return 0;
 }
 
-void TgsFrame::AppendCharacter(const uint8_t* bytes, size_t count) {
-  page_.AppendCharacter(bytes, count);
+size_t TgsFrame::CopyTextChar(const uint8_t* source, size_t available) {
+  if (source == nullptr || available == 0) return 0;
+  const size_t count =
+      cp932::CharLength(std::string_view(reinterpret_cast<const char*>(source), available), 0);
+  page_.AppendCharacter(source, count);
   if (page_.TakeOverflowReport())
     Log(ModuleName() + ": the page is full; what does not fit is not shown");
+  return count;
 }
 
 void TgsFrame::CopyPendingText() {
-  while (pendingAt_ < pendingText_.size()) {
-    const size_t count = cp932::CharLength(pendingText_, pendingAt_);
-    AppendCharacter(reinterpret_cast<const uint8_t*>(pendingText_.data() + pendingAt_), count);
-    pendingAt_ += count;
-  }
+  while (pendingAt_ < pendingText_.size())
+    pendingAt_ += CopyTextChar(reinterpret_cast<const uint8_t*>(pendingText_.data() + pendingAt_),
+                               pendingText_.size() - pendingAt_);
   pendingText_.clear();
   pendingAt_ = 0;
 }
@@ -123,7 +125,7 @@ int32_t TgsFrame::ReadText() {
       case TobTextItem::Kind::kNul: return 0;
       case TobTextItem::Kind::kDroppedBracket: SetReadPosition(start + uint32_t(item.next)); continue;
       case TobTextItem::Kind::kCharacter:
-        AppendCharacter(text + item.character, size_t(item.characterBytes));
+        CopyTextChar(text + item.character, TextEnd() - start - uint32_t(item.character));
         SetReadPosition(start + uint32_t(item.next));
         continue;
       case TobTextItem::Kind::kInlineBlock:
@@ -350,31 +352,45 @@ int32_t TgsFrame::DispatchOpcode(uint32_t opcode, const TgsArguments& arguments)
   return result;
 }
 
-int32_t TgsFrame::ReplayPageCommand(const uint8_t* record, size_t available, size_t& taken) {
+int32_t TgsFrame::ReadSerializedCommand(const uint8_t* record, size_t available, size_t& taken, uint32_t pairs,
+                                        uint32_t& opcode, uint32_t& count) {
+  taken = 0;
+  if (record == nullptr || pairs == 0) return 1;
   TgsPageCommand command;
-  if (!TgsPageBuffer::ReadCommand(record, available, command, taken) || command.arguments.size() > kReplayPairs) {
-    taken = 0;
-    Log(ModuleName() + ": damaged page command not replayed");
-    return -1;
-  }
-  // The pairs and their strings go into the frame's replay block, so the
-  // handler reads them through script addresses like any other pairs.
-  const uint32_t strings = replayBlock_ + kReplayPairs * TgsArguments::kPairBytes;
+  size_t length = 0;
+  if (!TgsPageBuffer::ReadCommand(record, available, command, length) || command.arguments.size() > kReplayPairs)
+    return 2;
+  // The strings go right after the pairs, so the handler reads them
+  // through script addresses like any other pairs.
+  const uint32_t n = uint32_t(command.arguments.size());
+  const uint32_t strings = pairs + n * TgsArguments::kPairBytes;
   uint32_t used = 0;
-  for (uint32_t k = 0; k < command.arguments.size(); ++k) {
+  for (uint32_t k = 0; k < n; ++k) {
     const TgsPageCommand::Argument& argument = command.arguments[k];
     uint32_t value = argument.value;
     if ((argument.type & TgsArguments::kStringBit) && argument.value) {
       const uint32_t bytes = uint32_t(argument.text.size() + 1);
-      if (used + bytes > TgsPageBuffer::kCapacity) return -1;
+      if (used + bytes > TgsPageBuffer::kCapacity) return 2;
       Space().WriteBytes(strings + used, argument.text.c_str(), bytes);
       value = strings + used;
       used += bytes;
     }
-    Space().Write32(replayBlock_ + k * TgsArguments::kPairBytes, argument.type);
-    Space().Write32(replayBlock_ + k * TgsArguments::kPairBytes + 4, value);
+    Space().Write32(pairs + k * TgsArguments::kPairBytes, argument.type);
+    Space().Write32(pairs + k * TgsArguments::kPairBytes + 4, value);
   }
-  return DispatchOpcode(command.opcode, TgsArguments(Space(), replayBlock_, uint32_t(command.arguments.size())));
+  opcode = command.opcode;
+  count = n;
+  taken = length;
+  return 0;
+}
+
+int32_t TgsFrame::ReplayPageCommand(const uint8_t* record, size_t available, size_t& taken) {
+  uint32_t opcode = 0, count = 0;
+  if (ReadSerializedCommand(record, available, taken, replayBlock_, opcode, count) != 0) {
+    Log(ModuleName() + ": damaged page command not replayed");
+    return -1;
+  }
+  return DispatchOpcode(opcode, TgsArguments(Space(), replayBlock_, count));
 }
 
 int32_t TgsFrame::SerializeCommand(uint32_t opcode, const TgsArguments& arguments) {

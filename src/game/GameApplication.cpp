@@ -223,7 +223,7 @@ const char* BootCodeText(int code) {
 
 }  // namespace
 
-int GameApplication::Configure() {
+int GameApplication::LoadStartupFiles() {
   if (int result = Application::Configure(); result != 0) return result;
   appInfo[0] = "ORRIVEL";
   // The built-in named transitions come before any plug-in's, so a plug-in
@@ -397,6 +397,11 @@ int32_t GameApplication::StartWorkAreaHeight() const {
 SpriteList* GameApplication::FrameWindowList() const {
   const TgsFrame* frame = scripts ? scripts->TextFrameSlot().frame.get() : nullptr;
   return frame ? frame->WindowList() : nullptr;
+}
+
+int GameApplication::RegisterCommandHandler() {
+  fullScreenMenuWindow.RegisterMessageHandler(WM_COMMAND, &windowCommands, &GameWindowCommands::OnCommand);
+  return 0;
 }
 
 int GameApplication::OnClose(MessageRecord& record) { return windowCommands.ConfirmQuit(record); }

@@ -60,7 +60,13 @@ class GameApplication : public Application {
   // objects, the game folder, the archives, then the game's and the
   // player's settings files with the save folder. 0, or the settings'
   // start-up code (1 to 4) after its message.
-  int Configure() override;
+  int LoadStartupFiles();
+  int Configure() override { return LoadStartupFiles(); }
+  // The menu strip that carries the menu in full screen is a window of
+  // its own: the game's commands chosen on it run as they do from the
+  // main window's menu. Registered each time the strip is made; 0.
+  int RegisterCommandHandler();
+  int OnFullScreenMenu() override { return RegisterCommandHandler(); }
   // The save folder in use, with its trailing separator (null before the
   // settings were read).
   const char* GetSaveFolder() override;
@@ -158,13 +164,17 @@ class GameApplication : public Application {
   bool StartPendingInterrupt();
 
   // The worker-thread mode: the scripts boot, step and end on the worker.
-  // JobBegin boots (non-zero: failed); JobStep runs one pass: 0 go on, 1 the
-  // end byte or a stop, -1 the scripts ended, the step result + 1 for a
-  // failed step (after its message), 6 a failed interrupt. JobEnd deletes
-  // the loose sounds.
-  int JobBegin() override;
-  int JobStep() override;
-  void JobEnd() override;
+  // BeginWorkerScripts boots (non-zero: failed); RunWorkerPass runs one
+  // pass: 0 go on, 1 the end byte or a stop, -1 the scripts ended, the step
+  // result + 1 for a failed step (after its message), 6 a failed
+  // interrupt. EndWorkerScripts deletes the loose sounds. They are the
+  // worker's job.
+  int BeginWorkerScripts();
+  int RunWorkerPass();
+  void EndWorkerScripts();
+  int JobBegin() override { return BeginWorkerScripts(); }
+  int JobStep() override { return RunWorkerPass(); }
+  void JobEnd() override { EndWorkerScripts(); }
   // Enters or leaves the pump's waiting state. The second timer list is
   // paused while the pump waits (its tasks keep their places and due times)
   // and resumed when it stops waiting; repeating a state does nothing.

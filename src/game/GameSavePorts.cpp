@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/GameApplication.h"
-#include "game/GameSaveState.h"
+#include "natives/GameSaveState.h"
 #include "frame/TgsFrame.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/SpriteCanvas.h"
@@ -139,12 +139,12 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
   p.buildState = [&app, saves](std::vector<uint8_t>& blob, bool full) -> int32_t {
     if (!app.scripts) return 1;
     const bool withText = full && app.settings.blocks.appConfig[GameSaveService::kSaveHistory] != 0;
-    return BuildGameSaveState(*app.scripts, withText, saves->Snapshot(), blob);
+    return app.scripts->BuildSaveState(blob, withText, saves->Snapshot());
   };
   p.restoreState = [&app, saves](std::span<const uint8_t> blob) -> int32_t {
     if (!app.scripts) return 1;
     std::optional<std::vector<uint8_t>> snapshot;
-    const int32_t code = RestoreGameSaveState(*app.scripts, blob, snapshot);
+    const int32_t code = app.scripts->RestoreSaveState(blob, snapshot);
     if (code == 0) saves->SetSnapshot(std::move(snapshot));
     return code;
   };

@@ -203,8 +203,8 @@ void TextInputDialog::Accept() {
   done_ = true;
 }
 
-intptr_t TextInputDialog::WindowProcedure(platform::WindowId window, uint32_t message, uintptr_t wParam,
-                                          intptr_t lParam) {
+intptr_t TextInputDialog::DialogProc(platform::WindowId window, uint32_t message, uintptr_t wParam,
+                                     intptr_t lParam) {
   switch (message) {
     case platform::WM_CHAR:
     case platform::WM_KEYDOWN:

@@ -79,7 +79,14 @@ class TextInputDialog final : public platform::WindowClient {
   // and the OK button, in the client area below the caption.
   platform::DialogRequest Drawing() const;
 
-  intptr_t WindowProcedure(platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  // The dialog's own procedure: typed bytes and keys edit the text, OK
+  // (the command of id 1) accepts it, and nothing else ends the dialog (no
+  // other command, no close). The window's messages reach it through
+  // WindowProcedure.
+  intptr_t DialogProc(platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  intptr_t WindowProcedure(platform::WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    return DialogProc(window, message, wParam, lParam);
+  }
 
  private:
   void Accept();

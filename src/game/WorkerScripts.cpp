@@ -5,7 +5,7 @@
 
 namespace orrivel {
 
-int GameApplication::JobBegin() {
+int GameApplication::BeginWorkerScripts() {
   // Not booted, and not a failure either: the run ends in order.
   if (StartCutShort()) return -1;
   bootResult = BootScripts();
@@ -22,7 +22,7 @@ void GameApplication::PublishScriptRoots() {
   scriptRootsBeside_.Publish(scripts ? scripts->LooseFiles()->Snapshot() : nullptr);
 }
 
-int GameApplication::JobStep() {
+int GameApplication::RunWorkerPass() {
   // The worker is the scripts' thread: what it does for them between their
   // natives reads files by their names only inside their roots, as on the
   // main thread's loop.
@@ -50,7 +50,7 @@ int GameApplication::JobStep() {
   return StartPendingInterrupt() ? 0 : 6;
 }
 
-void GameApplication::JobEnd() {
+void GameApplication::EndWorkerScripts() {
   sound.DeleteAllSounds();
   scriptRootsBeside_.Publish(nullptr);
 }

@@ -203,7 +203,7 @@ uint32_t ApplyMessageSettings(GameScriptHost& host, NativeArgs& args) {
   // A running text-adventure frame applies the player's message settings
   // to its own windows and fonts.
   if (TgsFrameSlot& slot = host.TextFrameSlot(); slot.running && slot.frame) {
-    slot.frame->ApplySettings(list, gradient, history, onlyWhenChanged);
+    slot.frame->ApplyTextColors(onlyWhenChanged, list, gradient, history);
     return 0;
   }
   if (onlyWhenChanged && app.settingsChanged == 0) return 0;

@@ -87,6 +87,11 @@ class GameControlHost : public ControlHost {
   InputDevice* GetKeyboard() override;
   InputDevice* GetPointerDevice() override;
   void ResetInput() override;
+  // The game's action inputs of this frame as a step of the focus: 1
+  // backwards (actions 0 and 2, Shift+Tab), 2 forwards (actions 1 and 3,
+  // Tab), 0 none or without an action map or keyboard: the step the
+  // host's update moves the focus by.
+  uint8_t TranslateAction() { return HandleNavigation(actions_); }
   bool DeliverTypedText(Control* control) override;
 
   // --- the tool tip -------------------------------------------------------------

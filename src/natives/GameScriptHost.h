@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,23 @@ class GameScriptHost : public ScriptHost {
 
   // What the scripts gave for the next save and for restarting MAIN.
   ScriptSaveSetup& SaveSetup() { return saveSetup_; }
+
+  // --- the state a save holds (its blob's form in natives/GameSaveState.h) ---
+  // Builds the blob whole: the Save-scope variables, the history flag H
+  // (withText), when H the message text's state and the snapshot, and
+  // when a text-adventure frame exists the frame's block. 0 (blob set);
+  // 1 the variables, 2 the text state, 3 the frame's block could not be
+  // written (blob unchanged).
+  int32_t BuildSaveState(std::vector<uint8_t>& blob, bool withText, std::span<const uint8_t> snapshot);
+  // Restores a blob. Its parts are read whole before anything changes; a
+  // damaged blob changes nothing (3). The variables are restored in record
+  // order as far as they match the game's: at the first that does not (or
+  // when the saved ones end before the game's, or go on after them) the
+  // restore stops with 2, the variables before it restored and nothing else
+  // changed. When the frame then refuses its block, the variables are put
+  // back as they were (3). 1 for no blob. On success the snapshot the blob
+  // carries (or none) is handed out.
+  int32_t RestoreSaveState(std::span<const uint8_t> blob, std::optional<std::vector<uint8_t>>& snapshot);
 
   // Game natives still answered by the "not built yet" entry.
   bool IsNotBuilt(uint32_t gameNumber) const;

@@ -382,7 +382,7 @@ void BindEffects(NativeBinder& b) {
   });
   b.Bind(385, [&host](NativeArgs& a) {
     const uint32_t handle = a.Cell(0);
-    return a.Failed() ? 1u : uint32_t(EffectHolderOf(host, a).Cancel(handle));
+    return a.Failed() ? 1u : uint32_t(EffectHolderOf(host, a).ScheduleValue(handle));
   });
   b.Bind(386, [&host](NativeArgs& a) {
     const uint32_t handle = a.Cell(0);

@@ -20,7 +20,7 @@ int32_t AddSubFilter::SetupV(const ObjectArgument& first, const ObjectArguments&
 }
 
 int32_t AddSubFilter::Update(uint32_t now) {
-  progress_ = time_.TakeFirst(now) ? 0 : uint8_t(time_.Scaled(now, 255));
+  progress_ = UpdateLinear255(time_, now);
   return 0;
 }
 

@@ -87,7 +87,7 @@ int32_t CrossTransition::SetupV(const ObjectArgument& first, const ObjectArgumen
 }
 
 int32_t CrossTransition::Update(uint32_t now) {
-  progress_ = time_.TakeFirst(now) ? 0 : uint8_t(time_.Scaled(now, 255));
+  progress_ = UpdateLinear255(time_, now);
   return 0;
 }
 
@@ -185,7 +185,7 @@ int32_t ToneTransition::SetupV(const ObjectArgument& first, const ObjectArgument
 }
 
 int32_t ToneTransition::Update(uint32_t now) {
-  const uint32_t linear = time_.TakeFirst(now) ? 0 : time_.Scaled(now, 255);
+  const uint32_t linear = UpdateLinear255(time_, now);
   progress_ = uint8_t(reverse_ ? 255 - linear : linear);
   return 0;
 }

@@ -47,6 +47,8 @@ class TransitionTarget {
   }
 };
 
+struct LinearProgress;
+
 class NamedTransition : public TcpObject {
  public:
   // Set-up results shared by the built-in classes.
@@ -70,6 +72,12 @@ class NamedTransition : public TcpObject {
   // The image is about to be deleted (null: every image is). A transition
   // that reads an image of its own beside the band's pictures lets go of it.
   virtual void ForgetImage(const Image* image) { (void)image; }
+
+  // The linear 0..255 progress that cross, tone and the add-sub filter
+  // share: the pending first update takes the start and gives 0, however
+  // late it comes; later ones give (now - start) x 255 / duration, capped at
+  // 255, on ticks that wrap at 2^32.
+  static uint8_t UpdateLinear255(LinearProgress& time, uint32_t now);
 };
 
 // The shared progress rules, on ticks that wrap at 2^32.
@@ -109,6 +117,10 @@ struct TrailProgress {
     last = value;
   }
 };
+
+inline uint8_t NamedTransition::UpdateLinear255(LinearProgress& time, uint32_t now) {
+  return time.TakeFirst(now) ? 0 : uint8_t(time.Scaled(now, 255));
+}
 
 // Reads the common head of a built-in set-up: the target's depth must be
 // 32 and the first argument a duration other than 0.

@@ -57,6 +57,8 @@ class TransitionEffectHolder {
   int32_t CompleteIfAccepted(uint32_t handle);
   // 1 without a timer list; else stops the effect where it is and gives 0.
   int32_t Cancel(uint32_t handle);
+  // The scripts' entry for the same stop (native 385): Cancel's answer.
+  int32_t ScheduleValue(uint32_t handle) { return Cancel(handle); }
   // An image is about to be deleted: effects drawing on it or from it end
   // at their next step without drawing (as they do once it went).
   void ForgetImage(const Image* image);

@@ -132,6 +132,30 @@ TEST_F(TextHistoryScreenTest, EmptyHistoryOpensAtZeroAndClosesWithAFade) {
   EXPECT_FALSE(window.IsVisible());
 }
 
+// Each frame of a fade shows min(elapsed, duration) x 255 / duration of
+// the parts (255 minus that when hiding), on the screen's own clock.
+TEST_F(TextHistoryScreenTest, FadeHistoryScreenStepsTheOpacityWithTheClock) {
+  TextHistoryScreen screen(history, window, list, host, Hooks());
+  ASSERT_EQ(screen.Open(false), 0);
+  struct Case {
+    bool show;
+    std::vector<uint8_t> perFrame;  // the opacity each pumped frame shows
+    uint8_t last;
+  };
+  for (const Case& c : {Case{false, {255, 192, 128, 64}, 0}, Case{true, {0, 63, 127, 191}, 255}}) {
+    std::vector<uint8_t> seen;
+    for (int32_t k = 1; k <= 8; ++k)
+      actionsAt[frames + k] = [this, &seen] { seen.push_back(window.WindowSprite().GetOpacity()); };
+    EXPECT_EQ(screen.FadeHistoryScreen(c.show, 4 * kFrameMs), 0);
+    EXPECT_EQ(seen, c.perFrame) << (c.show ? "showing" : "hiding");
+    EXPECT_EQ(window.WindowSprite().GetOpacity(), c.last);
+    actionsAt.clear();
+  }
+  quitAt = frames + 1;
+  EXPECT_EQ(screen.FadeHistoryScreen(false, 4 * kFrameMs), -1);
+  screen.Close();
+}
+
 TEST_F(TextHistoryScreenTest, ScrollsHidesAndReplaysVoicedBlocks) {
   test::LoggingControl previous("bar", &host);
   host.AddControl(&previous, -1);

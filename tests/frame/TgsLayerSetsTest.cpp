@@ -107,6 +107,36 @@ TEST_F(LayerSetsTest, LayerOperationsKeepTheirRecords) {
   EXPECT_GT(transitionStops_, 0);
 }
 
+// A loaded save's layer picture: the saved colour stays behind it and the
+// automatic colour mode leaves it as it was drawn.
+TEST_F(LayerSetsTest, LoadLayerSurfaceKeepsTheSavedColourAndNoAutomaticMode) {
+  TgsLayerSets& s = *sets_;
+  s.autoColourMode = 1;
+  struct Case {
+    const char* name;
+    int32_t code;
+    bool picture;
+  };
+  for (const Case& c : {Case{"BG01A.ELG", 0, true}, Case{"MISSING.ELG", 1, false}}) {
+    ASSERT_EQ(s.ClearLayer(0, 0), 0);
+    EXPECT_EQ(s.LoadLayerSurface(c.name, 0xFF102030u, 0), c.code) << c.name;
+    const LayerRecord& r = s.GetLayer(0).record;
+    EXPECT_STREQ(r.imageName, c.name);
+    EXPECT_EQ(r.colour, 0xFF102030u) << c.name;
+    EXPECT_EQ(r.colourMode, 0) << c.name;
+    EXPECT_EQ(s.GetLayer(0).picture != nullptr, c.picture) << c.name;
+    EXPECT_EQ(Canvas(0).GetBackgroundValue(), 0xFF102030u) << c.name;
+  }
+  EXPECT_EQ(s.autoColourMode, 1);
+  // The picture as the file has it: mode 1 would have made it grey.
+  ASSERT_EQ(s.LoadLayerSurface("BG01A.ELG", 0, 0), 0);
+  const uint32_t loaded = PixelAt(*s.GetLayer(0).picture, 400, 500);
+  s.autoColourMode = 0;
+  ASSERT_EQ(s.LoadLayerImage("BG02A.ELG", 1), 0);
+  ASSERT_EQ(s.LoadLayerImage("BG01A.ELG", 1), 0);
+  EXPECT_EQ(PixelAt(*s.GetLayer(1).picture, 400, 500), loaded);
+}
+
 TEST_F(LayerSetsTest, CaptureFreezesTheMaskedGroupsAndReleasesThem) {
   TgsLayerSets& s = *sets_;
   ASSERT_EQ(s.LoadLayerImage("BG02A.ELG", 0), 0);
@@ -300,6 +330,7 @@ TEST_F(LayerSetsTest, TwinsShareTheirPicturesAndStayWhole) {
   const uint32_t frontPixel = PixelAt(*front.picture, 100, 200);
   ASSERT_EQ(s.ApplySpriteImageEffects(2, 0, true, false, 1, 0), 0);
   EXPECT_NE(back.picture, front.picture);
+  EXPECT_EQ(back.sprite->GetSource(), back.picture.get());
   EXPECT_EQ(PixelAt(*front.picture, 100, 200), frontPixel);
   ASSERT_EQ(s.ApplyLayerImageEffects(3, false, false, false, 1), 0);
   EXPECT_NE(s.GetLayer(1).picture, s.GetLayer(0).picture);

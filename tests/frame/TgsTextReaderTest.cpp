@@ -3,6 +3,8 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TgsFrameTestSupport.h"
 
 namespace orrivel {
@@ -204,6 +206,113 @@ TEST(TgsTextReader, PageCommandIsSerialisedAndReplayedWithTheSamePairs) {
   // A record cut short is refused without reading past what it was given.
   EXPECT_EQ(f.frame->ReplayPageCommand(f.frame->Page().Data() + 3, length - 1, taken), -1);
   EXPECT_EQ(taken, 0u);
+}
+
+// A page command read into a caller's pair buffer: the pairs first, the
+// strings right after them, each string pair pointing at its copy; the
+// refusals leave nothing taken.
+TEST(TgsTextReader, SerializedCommandIsReadIntoTheCallersPairBuffer) {
+  FrameFixture f;
+  f.frame->RegisterOpcode(70, [](TgsFrame& frame, const TgsArguments& arguments) {
+    return frame.SerializeCommand(70, arguments);
+  });
+  f.AddStory("module T\n[70 \"AB\" 5 \"\"]\n");
+  ASSERT_EQ(f.Play("T"), 0);
+  const uint8_t* record = f.frame->Page().Data() + 2;
+  const size_t size = f.frame->Page().Size() - 2;
+  ScriptAddressSpace& space = f.frame->Space();
+  const uint32_t pairs = space.Allocate(TgsFrame::kReplayPairs * TgsArguments::kPairBytes + TgsPageBuffer::kCapacity);
+  ASSERT_NE(pairs, 0u);
+
+  struct Refusal {
+    const char* name;
+    const uint8_t* record;
+    size_t available;
+    uint32_t pairs;
+    int32_t code;
+  };
+  const Refusal refusals[] = {
+      {"no record", nullptr, size, pairs, 1},
+      {"no pair buffer", record, size, 0, 1},
+      {"a record cut short", record, size - 1, pairs, 2},
+  };
+  for (const Refusal& r : refusals) {
+    size_t taken = 99;
+    uint32_t opcode = 0, count = 0;
+    EXPECT_EQ(f.frame->ReadSerializedCommand(r.record, r.available, taken, r.pairs, opcode, count), r.code) << r.name;
+    EXPECT_EQ(taken, 0u) << r.name;
+  }
+
+  size_t taken = 0;
+  uint32_t opcode = 0, count = 0;
+  ASSERT_EQ(f.frame->ReadSerializedCommand(record, size, taken, pairs, opcode, count), 0);
+  EXPECT_EQ(taken, size);
+  EXPECT_EQ(opcode, 70u);
+  ASSERT_EQ(count, 3u);
+  const uint32_t strings = pairs + 3 * TgsArguments::kPairBytes;
+  uint32_t type = 0, value = 0;
+  ASSERT_TRUE(space.Read32(pairs, type) && space.Read32(pairs + 4, value));
+  EXPECT_EQ(type, 3u);
+  EXPECT_EQ(value, strings);
+  EXPECT_EQ(std::memcmp(space.Bytes(strings, 3), "AB", 3), 0);
+  ASSERT_TRUE(space.Read32(pairs + 8, type) && space.Read32(pairs + 12, value));
+  EXPECT_EQ(type, 1u);
+  EXPECT_EQ(value, 5u);
+  ASSERT_TRUE(space.Read32(pairs + 20, value));
+  EXPECT_EQ(value, strings + 3);
+  EXPECT_EQ(*space.Bytes(strings + 3, 1), 0);
+  space.Free(pairs);
+}
+
+// One character into the page: a lead byte takes its trail byte unless
+// the text ends or a NUL follows; every other byte goes alone.
+TEST(TgsTextReader, CopyTextCharTakesOneWholeCharacter) {
+  struct Case {
+    const char* name;
+    std::string source;
+    size_t available;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"a single byte", "ab", 2, "a"},
+      {"a two-byte character", "\x81\x5B" "a", 3, "\x81\x5B"},
+      {"a lead byte of the upper range", "\xE0\x40", 2, "\xE0\x40"},
+      {"a half-width kana goes alone", "\xB1\x81", 2, "\xB1"},
+      {"a lead byte at the end of the text", "\x81", 1, "\x81"},
+      {"a lead byte before a NUL", std::string("\x81\0", 2), 2, "\x81"},
+      {"nothing there", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    FrameFixture f;
+    const size_t taken =
+        f.frame->CopyTextChar(reinterpret_cast<const uint8_t*>(c.source.data()), c.available);
+    EXPECT_EQ(taken, c.page.size()) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.frame->Page().Data()), f.frame->Page().Size()), c.page)
+        << c.name;
+  }
+}
+
+// Handlers go into the slots 12 to 134 only; a refused registration
+// leaves the slot's handler in place.
+TEST(TgsTextReader, RegisterOpcodeTakesOnlyTheTablesSlots) {
+  FrameFixture f;
+  int32_t ran = 0;
+  auto handler = [&ran](int32_t mark) {
+    return TgsOpcodeHandler([&ran, mark](TgsFrame&, const TgsArguments&) { return ran = mark; });
+  };
+  struct Case {
+    uint32_t opcode;
+    bool taken;
+  };
+  for (const Case& c : {Case{11, false}, Case{12, true}, Case{134, true}, Case{135, false}})
+    EXPECT_EQ(f.frame->RegisterOpcode(c.opcode, handler(int32_t(c.opcode))), c.taken) << c.opcode;
+  TgsOpcodeRow empty;
+  empty.number = 12;
+  EXPECT_FALSE(f.frame->RegisterOpcode(empty));
+  const TgsArguments none(f.frame->Space(), 0, 0);
+  EXPECT_EQ(f.frame->DispatchOpcode(12, none), 12);
+  EXPECT_EQ(f.frame->DispatchOpcode(134, none), 134);
+  EXPECT_EQ(ran, 134);
 }
 
 TEST(TgsTextReader, FullPageDropsWholeCharactersAndCommands) {

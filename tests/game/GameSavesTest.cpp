@@ -26,7 +26,7 @@
 #include "natives/NativeCatalog.h"
 #include "script/NativeArgs.h"
 #include "game/GameSaveService.h"
-#include "game/GameSaveState.h"
+#include "natives/GameSaveState.h"
 #include "game/SaveFile.h"
 #include "frame/LayerRecord.h"
 #include "natives/SaveService.h"
@@ -202,8 +202,8 @@ TEST_F(GameSavesTest, RefusedStatesPutTheRunningOneBack) {
     host.MessageWindow() = [&](const BitArray* flags, uint32_t, int32_t) { windowResets += flags == nullptr; };
     const std::vector<uint8_t> snapshot{1, 2, 3};
     std::vector<uint8_t> withText, bare;
-    ASSERT_EQ(BuildGameSaveState(host, true, snapshot, withText), 0);
-    ASSERT_EQ(BuildGameSaveState(host, false, {}, bare), 0);
+    ASSERT_EQ(host.BuildSaveState(withText, true, snapshot), 0);
+    ASSERT_EQ(host.BuildSaveState(bare, false, {}), 0);
     SetScore(app, 50);
     struct Case {
       const char* name;
@@ -226,7 +226,7 @@ TEST_F(GameSavesTest, RefusedStatesPutTheRunningOneBack) {
     for (const Case& c : cases) {
       SetScore(app, 50);
       std::optional<std::vector<uint8_t>> carried;
-      EXPECT_EQ(RestoreGameSaveState(host, c.blob, carried), c.code) << c.name;
+      EXPECT_EQ(host.RestoreSaveState(c.blob, carried), c.code) << c.name;
       EXPECT_EQ(Score(app), c.score) << c.name;
       EXPECT_FALSE(carried) << c.name;
       EXPECT_EQ(host.Message().ItemCount(), 1) << c.name;
@@ -234,11 +234,11 @@ TEST_F(GameSavesTest, RefusedStatesPutTheRunningOneBack) {
     EXPECT_EQ(windowResets, 0);
     // A restored state keeps nothing of the running game's text.
     std::optional<std::vector<uint8_t>> carried;
-    ASSERT_EQ(RestoreGameSaveState(host, bare, carried), 0);
+    ASSERT_EQ(host.RestoreSaveState(bare, carried), 0);
     EXPECT_EQ(host.Message().ItemCount(), 0);
     EXPECT_EQ(windowResets, 1);
     ASSERT_EQ(host.Message().AddItem("item"), 0);
-    ASSERT_EQ(RestoreGameSaveState(host, withText, carried), 0);
+    ASSERT_EQ(host.RestoreSaveState(withText, carried), 0);
     EXPECT_EQ(Score(app), 12u);
     EXPECT_EQ(carried, snapshot);
     EXPECT_EQ(host.Message().ItemCount(), 0);
@@ -266,7 +266,7 @@ TEST_F(GameSavesTest, AStateBlobSplitsIntoItsParts) {
       for (const bool withText : {false, true}) {
         const std::string name = std::string(withFrame ? "frame" : "no frame") + (withText ? ", text" : "");
         std::vector<uint8_t> blob;
-        ASSERT_EQ(BuildGameSaveState(host, withText, snapshot, blob), 0) << name;
+        ASSERT_EQ(host.BuildSaveState(blob, withText, snapshot), 0) << name;
         GameSaveStateLayout layout;
         ASSERT_TRUE(SplitGameSaveState(blob, layout)) << name;
         EXPECT_EQ(layout.historyFlag, variables) << name;
@@ -290,7 +290,7 @@ TEST_F(GameSavesTest, AStateBlobSplitsIntoItsParts) {
     }
     // Any selector the loader accepts starts a blob (2: every scope).
     std::vector<uint8_t> blob;
-    ASSERT_EQ(BuildGameSaveState(host, true, snapshot, blob), 0);
+    ASSERT_EQ(host.BuildSaveState(blob, true, snapshot), 0);
     blob[0] = 2;
     GameSaveStateLayout layout;
     ASSERT_TRUE(SplitGameSaveState(blob, layout));
@@ -338,7 +338,7 @@ TEST_F(GameSavesTest, ASaveWhoseVariablesStopMatchingRestoresThoseBeforeAndAnswe
     SetScore(app, 41);
     SetValue(app, 1, 5);
     std::vector<uint8_t> blob;
-    ASSERT_EQ(BuildGameSaveState(host, true, {}, blob), 0);
+    ASSERT_EQ(host.BuildSaveState(blob, true, {}), 0);
     const std::string folder = *platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
     struct Case {
       const char* name;

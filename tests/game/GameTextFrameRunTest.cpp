@@ -20,7 +20,7 @@
 #include "frame/TgsFrame.h"
 #include "frame/TgsFrameNatives.h"
 #include "frame/TgsLayerSets.h"
-#include "game/GameSaveState.h"
+#include "natives/GameSaveState.h"
 #include "game/SaveFile.h"
 #include "natives/NativeCatalog.h"
 #include "natives/SaveService.h"

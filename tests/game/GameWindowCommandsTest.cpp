@@ -156,6 +156,28 @@ TEST_F(WindowCommandsTest, AltEnterAndTheMaximiseBoxChangeTheScreenMode) {
   }
 }
 
+// In full screen the menu is carried by a strip window of its own; a
+// command chosen there runs as it does from the main window's menu, each
+// time the strip is made again.
+TEST_F(WindowCommandsTest, TheFullScreenMenuStripRunsTheGamesCommands) {
+  GameApplication app;
+  RunWith(app, [&] {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      backend().PostMessage(app.mainWindow.GetHandle(), platform::WM_SYSKEYDOWN, platform::VK_RETURN, 0);
+      app.PumpMessages(true);
+      ASSERT_EQ(app.screenMode, 1);
+      ASSERT_EQ(app.ShowFullScreenMenu(), 0);
+      ASSERT_TRUE(app.fullScreenMenuWindow.IsValid());
+      app.fullScreenMenuWindow.SendWindowMessage(platform::WM_COMMAND, kCommandScreenMode, 0);
+      app.PumpMessages(true);
+      EXPECT_EQ(app.screenMode, 2);
+      app.fullScreenMenuWindow.Destroy();
+    }
+  });
+  EXPECT_EQ(app.errorCode, 0);
+}
+
 TEST_F(WindowCommandsTest, AScreenModeTheDisplayRefusesKeepsTheWindow) {
   GameApplication app;
   std::vector<std::string> boxes;

@@ -1,6 +1,6 @@
 // The player's settings bytes where the running program acts on them: the
-// history length the settings sheet changes reaches an open text-adventure
-// run through native 9, and the game's frame pump passes the mouse
+// history length the settings sheet changes and the text style reach an
+// open text-adventure run through native 9, and the game's frame pump passes the mouse
 // messages to the window or drops them as the boot block says.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "game/SettingsSheet.h"
 #include "game/SettingsSheetWindow.h"
 #include "platform/Messages.h"
+#include "text/OutlineFont.h"
 
 namespace orrivel {
 namespace {
@@ -27,6 +28,8 @@ constexpr uint32_t kApplyMessageSettings = 9;
 constexpr uint32_t kCreateFrame = 788;
 constexpr uint32_t kRunScript = 790;
 constexpr size_t kHistoryLength = 29;
+constexpr size_t kShadow = 68;
+constexpr size_t kEdgeStyle = 70;
 
 class SettingsBytesProgramTest : public RunningGameTest {
  protected:
@@ -57,9 +60,14 @@ class SettingsBytesProgramTest : public RunningGameTest {
     Write("USER.CFG", user);
   }
   // Native 9 as a script calls it: only when changed (or always), no list,
-  // no window, sprite or text object, no gradient, the history.
+  // no window, sprite or text object, the fonts with their colours, the
+  // history.
+  static void ApplyMessageSettings(GameScriptHost& host, bool onlyWhenChanged, bool fonts, bool history) {
+    CallNative(host, kApplyMessageSettings,
+               {onlyWhenChanged ? 1u : 0u, 0, uint32_t(-1), 0, 0, fonts ? 1u : 0u, history ? 1u : 0u});
+  }
   static void ApplyHistory(GameScriptHost& host, bool onlyWhenChanged) {
-    CallNative(host, kApplyMessageSettings, {onlyWhenChanged ? 1u : 0u, 0, uint32_t(-1), 0, 0, 0, 1});
+    ApplyMessageSettings(host, onlyWhenChanged, false, true);
   }
 };
 
@@ -109,6 +117,62 @@ TEST_F(SettingsBytesProgramTest, Native9GivesTheRunningFrameTheSheetsHistoryLeng
     EXPECT_EQ(changedAfterSheet, 1);
     EXPECT_EQ(changedAfterApply, 0);
     EXPECT_EQ(seen, (std::vector<uint32_t>{shipped, shipped, 21, 21, 41}));
+  });
+}
+
+// The player turns the text shadow on while a run plays. Native 9 without
+// its fonts flag leaves the run's page fonts as they are; with it both
+// page fonts take the shadow distance and the edge style the settings
+// hold, and the history is left alone.
+TEST_F(SettingsBytesProgramTest, Native9GivesTheRunningFramesPageFontsThePlayersStyle) {
+  WriteStory();
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_TRUE(app.scripts);
+    GameScriptHost& host = *app.scripts;
+    struct Look {
+      int32_t shadow[2];
+      uint8_t edge[2];
+      uint32_t history;
+      bool operator==(const Look&) const = default;
+    };
+    std::vector<Look> seen;
+    bool looked = false;
+    app.framePump = [&] {
+      TgsFrame* frame = host.TextFrameSlot().frame.get();
+      if (looked || frame == nullptr || !host.TextFrameSlot().running) return 1;
+      looked = true;
+      const auto look = [&] {
+        Look l{};
+        for (int i = 0; i < 2; ++i) {
+          const OutlineFont* font = frame->GetFont(TgsFrame::FontSlot(TgsFrame::kPageFont1 + i));
+          if (font == nullptr) return l;
+          l.shadow[i] = font->shadowX;
+          l.edge[i] = font->effectMode;
+        }
+        l.history = frame->HistoryCapacity();
+        return l;
+      };
+      seen.push_back(look());
+      app.settings.blocks.appConfig[kShadow] = 2;
+      app.settings.blocks.appConfig[kEdgeStyle] = 1;
+      app.settings.blocks.appConfig[kHistoryLength] = 7;
+      ApplyMessageSettings(host, false, false, false);
+      seen.push_back(look());
+      ApplyMessageSettings(host, false, true, false);
+      seen.push_back(look());
+      return 1;
+    };
+    EXPECT_EQ(PlayStory(host), 0u);
+    app.framePump = [] { return 0; };
+    ASSERT_TRUE(looked);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[1] == seen[0]) << "nothing asked, nothing applied";
+    EXPECT_EQ(seen[2].shadow[0], 4);
+    EXPECT_EQ(seen[2].shadow[1], 4);
+    EXPECT_EQ(seen[2].edge[0], 1);
+    EXPECT_EQ(seen[2].edge[1], 1);
+    EXPECT_EQ(seen[2].history, seen[0].history);
   });
 }
 

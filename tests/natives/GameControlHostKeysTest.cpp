@@ -106,6 +106,35 @@ TEST_F(GameControlHostKeys, KeysChooseAButtonWhileThePointerRestsOnAnother) {
   EXPECT_EQ(host.TakeEvent(), 2);
 }
 
+// The action inputs newly pressed in a frame, as the focus step the host
+// moves by: the navigation actions and Tab (with Shift backwards).
+TEST_F(GameControlHostKeys, TranslateActionGivesTheFocusStepOfTheFrame) {
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> keys;
+    uint8_t step;
+  };
+  const Case cases[] = {
+      {"nothing", {}, ControlHost::kStepNone},
+      {"up (action 0)", {platform::DIK_UP}, ControlHost::kStepBackwards},
+      {"down (action 1)", {platform::DIK_DOWN}, ControlHost::kStepForwards},
+      {"left (action 2)", {platform::DIK_LEFT}, ControlHost::kStepBackwards},
+      {"right (action 3)", {platform::DIK_RIGHT}, ControlHost::kStepForwards},
+      {"tab", {kTab}, ControlHost::kStepForwards},
+      {"shift and tab", {kTab, platform::DIK_LSHIFT}, ControlHost::kStepBackwards},
+      {"decide is no step", {DIK_RETURN}, ControlHost::kStepNone},
+  };
+  for (const Case& c : cases) {
+    Frame();  // everything released first: a step needs a new press
+    source.ReleaseAllKeys();
+    for (uint8_t k : c.keys) source.SetKey(k, true);
+    app->input->Update();
+    EXPECT_EQ(host.TranslateAction(), c.step) << c.name;
+  }
+  host.Attach(app.get(), nullptr, nullptr);
+  EXPECT_EQ(host.TranslateAction(), ControlHost::kStepNone);
+}
+
 // The player's host does the controls' timed work (a text reveal, an
 // animation) once a frame, each frame.
 TEST_F(GameControlHostKeys, EveryFrameTicksTheListedControlsOnce) {

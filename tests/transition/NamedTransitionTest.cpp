@@ -207,6 +207,28 @@ TEST_F(NamedTransitionTest, ProgressFollowsTheTickAcrossTheWrap) {
   EXPECT_EQ(static_cast<CrossTransition*>(late.get())->Progress(), 0);
 }
 
+// The shared linear rule on its own: the pending first update gives 0 and
+// takes the tick as the start, however late; later ones scale the elapsed
+// time to 255, cap it there, and read across the tick's wrap.
+TEST(NamedTransitionLinear255, FirstUpdateStartsThenTheElapsedTimeScalesTo255) {
+  struct Case {
+    uint32_t duration, first, now;
+    uint8_t progress;
+  };
+  const Case cases[] = {
+      {1000, 5000, 5000, 0},           {1000, 5000, 5500, 127},   {1000, 5000, 5999, 254},
+      {1000, 5000, 6000, 255},         {1000, 5000, 90000, 255},  {1, 7, 8, 255},
+      {1000, 0xFFFFFF00u, 0x000000F4u, 127},  // 500 ms across the wrap
+  };
+  for (const Case& c : cases) {
+    LinearProgress time{c.duration, 0, true};
+    EXPECT_EQ(NamedTransition::UpdateLinear255(time, c.first), 0);
+    EXPECT_FALSE(time.firstPending);
+    EXPECT_EQ(time.start, c.first);
+    EXPECT_EQ(NamedTransition::UpdateLinear255(time, c.now), c.progress) << c.duration << " " << c.first << " " << c.now;
+  }
+}
+
 TEST_F(NamedTransitionTest, BandsDrawTheSamePictureAsOneBand) {
   struct Case {
     const char* name;

@@ -236,6 +236,7 @@ TEST_F(TransitionEffectTest, ColourModesDurationZeroAndRefusals) {
   EXPECT_EQ(none.Create(2, 100, &target, &source, 0, 0, 0, 0, 0, 4, 4, 0), 0u);
   EXPECT_EQ(none.CompleteIfAccepted(1), 1);
   EXPECT_EQ(none.Cancel(1), 1);
+  EXPECT_EQ(none.ScheduleValue(1), 1);
   EXPECT_FALSE(none.Accepts(1));
   EXPECT_EQ(holder.Create(2, 100, nullptr, &source, 0, 0, 0, 0, 0, 4, 4, 0), 0u);
   EXPECT_EQ(holder.Create(22, 100, &target, &source, 0, 0, 0, 0, 0, 4, 4, 0), 0u);

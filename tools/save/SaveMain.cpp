@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "elg/PngFile.h"
-#include "game/GameSaveState.h"
+#include "natives/GameSaveState.h"
 #include "game/SaveFile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/GameSaveState.h"
+#include "natives/GameSaveState.h"
 
 #include "natives/GameScriptHost.h"
 #include "script/ByteWriter.h"
@@ -43,8 +43,8 @@ bool VariablesMatch(GameScriptHost& host, std::span<const uint8_t> saved) {
 
 }  // namespace
 
-int32_t BuildGameSaveState(GameScriptHost& host, bool withText, std::span<const uint8_t> snapshot,
-                           std::vector<uint8_t>& blob) {
+int32_t GameScriptHost::BuildSaveState(std::vector<uint8_t>& blob, bool withText, std::span<const uint8_t> snapshot) {
+  GameScriptHost& host = *this;
   TgsFrame* frame = FrameOf(host);
   uint64_t size = host.GetSerializedSize(kSaveSelector, false) + 1;
   if (withText) size += host.Message().GetStateSize() + 4 + snapshot.size();
@@ -73,8 +73,9 @@ int32_t CheckGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob) 
   return kGameStateOk;
 }
 
-int32_t RestoreGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob,
-                             std::optional<std::vector<uint8_t>>& snapshot) {
+int32_t GameScriptHost::RestoreSaveState(std::span<const uint8_t> blob,
+                                         std::optional<std::vector<uint8_t>>& snapshot) {
+  GameScriptHost& host = *this;
   if (blob.empty()) return kGameStateNoBlob;
   // Every part is read whole before anything changes.
   GameSaveStateLayout layout;

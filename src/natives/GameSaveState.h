@@ -15,12 +15,7 @@ namespace orrivel {
 
 class GameScriptHost;
 
-// withText: the message text and the snapshot go in (H = 1). 0; 1 the
-// variables, 2 the text state, 3 the frame's block could not be written.
-int32_t BuildGameSaveState(GameScriptHost& host, bool withText, std::span<const uint8_t> snapshot,
-                           std::vector<uint8_t>& blob);
-
-// Codes of a restore and of its check.
+// Codes of GameScriptHost::RestoreSaveState and of its check.
 enum GameSaveStateCode : int32_t {
   kGameStateOk = 0,
   kGameStateNoBlob = 1,
@@ -36,18 +31,7 @@ enum GameSaveStateCode : int32_t {
   kGameStateDamaged = 4,
 };
 
-// Restores a blob. Its parts are read whole before anything changes; a
-// damaged blob changes nothing (3). The variables are restored in record
-// order as far as they match the game's: at the first that does not (or
-// when the saved ones end before the game's, or go on after them) the
-// restore stops with 2, the variables before it restored and nothing else
-// changed. When the frame then refuses its block, the variables are put
-// back as they were (3). On success the snapshot the blob carries (or
-// none) is handed out.
-int32_t RestoreGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob,
-                             std::optional<std::vector<uint8_t>>& snapshot);
-
-// What RestoreGameSaveState would answer for the blob as far as it can be
+// What GameScriptHost::RestoreSaveState would answer for the blob as far as it can be
 // told without changing anything: its parts read whole, a frame block when
 // a frame is open, and saved variables that match the game's. 0, 1, 2, 3
 // (a frame is open and the blob has no block for it) or 4 (damaged).
