@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orrivel::SurfaceImage image;
     if (image.LoadFile(nullptr, data, size, 0) == 0) {
       image.ReadPixel(image.GetWidth() - 1, image.GetHeight() - 1);
-      image.GetDisplaySurface()->SetLost(true);
+      image.GetDirectDrawSurface()->SetLost(true);
       image.Restore(1);
     }
     orrivel::SurfaceImage::SetScreenDevice(nullptr);
