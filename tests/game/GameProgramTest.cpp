@@ -1149,8 +1149,8 @@ TEST_F(GameProgramTest, TheSettingsSheetLeavesTheGameListeningInAWindow) {
 // The quit item's OK with settings byte 85 on (its default): the music and
 // the picture fade, and the picture that fades is the one shown at the
 // answer, frozen while the story's scene is torn down: every pixel of the
-// screen's top is that picture's colour dimmed by one common factor, which
-// falls from frame to frame.
+// box and the message window (the page's top is black) is that picture's
+// colour dimmed by one common factor, which falls from frame to frame.
 TEST_F(GameProgramTest, QuittingFromTheSystemMenuFadesTheFrozenPictureToBlack) {
   const fs::path game = ORRIVEL_BINARY_DIR "/sample-game";
   ASSERT_TRUE(fs::exists(game / "SCRIPT.LPK")) << "the sample game is not built";
@@ -1163,8 +1163,8 @@ TEST_F(GameProgramTest, QuittingFromTheSystemMenuFadesTheFrozenPictureToBlack) {
   ASSERT_TRUE(status) << "still running";
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_FALSE(fs::exists(root_ / "late.png")) << "the quit item did not end the program";
-  const Crop top{0, 0, 1280, 200};
-  const Bytes before = PictureColours(root_ / "before.png", top);
+  const Crop shownArea{0, 340, 1280, 690};
+  const Bytes before = PictureColours(root_ / "before.png", shownArea);
   ASSERT_FALSE(before.empty()) << "no before.png";
   uint64_t shownSum = 0;
   for (const uint8_t c : before) shownSum += c;
@@ -1172,7 +1172,7 @@ TEST_F(GameProgramTest, QuittingFromTheSystemMenuFadesTheFrozenPictureToBlack) {
   double previous = 1.0;
   for (const char* name : {"early.png", "mid.png"}) {
     SCOPED_TRACE(name);
-    const Bytes fading = PictureColours(root_ / name, top);
+    const Bytes fading = PictureColours(root_ / name, shownArea);
     ASSERT_EQ(fading.size(), before.size());
     uint64_t sum = 0;
     for (const uint8_t c : fading) sum += c;
