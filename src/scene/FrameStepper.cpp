@@ -128,14 +128,20 @@ int32_t FrameStepper::Setup(const FrameStepperSetup& setup, uint32_t now) {
 
 int32_t FrameStepper::SetOrigin(int32_t x, int32_t y, bool restore) {
   if (!state_) return 1;
-  if (restore && state_->savedBackground && state_->target) {
-    state_->target->Copy(state_->savedBackground.get(), state_->x, state_->y, nullptr, false);
+  if (restore && RestoreBackground() == 0) {
     state_->x = x;
     state_->y = y;
     state_->SaveBackgroundFrom(state_->target.Get());
   }
   state_->x = x;
   state_->y = y;
+  return 0;
+}
+
+int32_t FrameStepper::RestoreBackground() {
+  if (!state_) return 1;
+  if (!state_->savedBackground || !state_->target) return -1;
+  state_->target->Copy(state_->savedBackground.get(), state_->x, state_->y, nullptr, false);
   return 0;
 }
 

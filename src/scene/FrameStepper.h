@@ -114,6 +114,10 @@ class FrameStepper : public TimedTask {
   // 1 without state.
   int32_t SetOrigin(int32_t x, int32_t y, bool restore);
   int32_t SaveBackground(Surface* source);
+  // Puts the pixels saved from under the animation back on the target at
+  // the current position: 1 without state, -1 with nothing saved or no
+  // target, 0 once put back.
+  int32_t RestoreBackground();
 
   // The pause pair driven through the pause bytes: takes effect at the next
   // step and continues the cycle where it stopped.

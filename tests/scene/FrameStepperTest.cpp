@@ -305,6 +305,33 @@ TEST(FrameStepperTest, SetOriginRestoresTheBackgroundAndSavesTheNewOne) {
   EXPECT_EQ(f.TargetPixel(2, 3) & 0xFFFFFFu, 0xAAu);
 }
 
+// The pixels under the animation go back on their own, at the current
+// place; without a saved background there is nothing to put back.
+TEST(FrameStepperTest, RestoreBackgroundPutsBackWhatLayUnderTheAnimation) {
+  StripFixture f;
+  FrameStepper none;
+  EXPECT_EQ(none.RestoreBackground(), 1);
+  FrameStepperSetup setup = f.Setup();
+  setup.drawKind = 2;
+  f.target.FillBox(0, 0, 16, 16, 0xFF0000AAu);
+  FrameStepper unsaved;
+  ASSERT_EQ(unsaved.Setup(setup, 0), 0);
+  unsaved.Step(0);
+  EXPECT_EQ(unsaved.RestoreBackground(), -1);
+  ASSERT_NE(f.target.BuildRowTable(), 1);
+  EXPECT_EQ(f.TargetPixel(2, 3) & 0xFFFFFFu, 0x10u);
+
+  f.target.FillBox(0, 0, 16, 16, 0xFF0000AAu);
+  setup.keepBackground = true;
+  FrameStepper stepper;
+  ASSERT_EQ(stepper.Setup(setup, 0), 0);
+  stepper.Step(0);
+  ASSERT_NE(f.target.BuildRowTable(), 1);
+  EXPECT_EQ(f.TargetPixel(2, 3) & 0xFFFFFFu, 0x10u);
+  EXPECT_EQ(stepper.RestoreBackground(), 0);
+  EXPECT_EQ(f.TargetPixel(2, 3) & 0xFFFFFFu, 0xAAu);
+}
+
 // An override target takes the frames and the resting frame in place of
 // the target, with the listener told as usual; cleared, or deleted while
 // set, it leaves the drawing to the target again.
@@ -340,7 +367,9 @@ TEST(FrameStepperTest, AnOverrideTargetTakesTheFramesInPlaceOfTheTarget) {
     stepper.Step(250);  // frame 2
     EXPECT_EQ(stepper.CurrentFrame(), 2);
     EXPECT_EQ(pixel(f.target, 2, 3), c.onOverride ? 0u : 0x30u);
-    if (c.onOverride) EXPECT_EQ(pixel(*other, 2, 3), 0x30u);
+    if (c.onOverride) {
+      EXPECT_EQ(pixel(*other, 2, 3), 0x30u);
+    }
     EXPECT_EQ(stepper.Step(700), 1);  // the end: resting on cell 1
     EXPECT_EQ(pixel(f.target, 2, 3), c.onOverride ? 0u : 0x20u);
     if (c.onOverride) {
