@@ -34,9 +34,18 @@ run: build
 # scanned, as the heap objects the thread's vector of blocks points to.
 TEST_ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:max_malloc_fill_size=2147483647:malloc_fill_byte=90:intercept_tls_get_addr=0
 
+# The sanitizer build keeps line tables only: a report names the file and
+# line of each frame, and the build compiles and links in far less time than
+# with full debug information. The tests' own sources are compiled without
+# optimisation: they are mostly glue around the engine, whose code keeps -O1,
+# and optimising them cost more than half of their compile time.
+TEST_DEBUG_FLAGS ?= -g1 -O1
+TEST_CODE_FLAGS  ?= -O0
+
 test: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORRIVEL_SANITIZE=ON >/dev/null
+	    -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_DEBUG_FLAGS)" -DORRIVEL_TEST_CODE_FLAGS="$(TEST_CODE_FLAGS)" \
+	    -DORRIVEL_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=$(TEST_ASAN_OPTIONS) \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

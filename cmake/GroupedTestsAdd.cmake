@@ -5,7 +5,7 @@
 # time than most of its cases; gtest still names each failing case in the
 # output CTest shows.
 #
-# Inputs (-D): TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE,
+# Inputs (-D): TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, PACK_COST,
 # CASE_TIMEOUT (seconds a case alone may take), CASE_COST (CTest's cost of a case:
 # the dearer parts start first, so the last ones to run are short).
 cmake_minimum_required(VERSION 3.20)
@@ -45,10 +45,54 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(script "")
+# Writes one CTest test: NAME runs the cases FILTER selects, COUNT of them.
+macro(add_group name filter count)
+  # A case gets its own limit, the group's later cases half of it each, so
+  # a hang still ends well inside a CI run.
+  math(EXPR timeout "${CASE_TIMEOUT} + ${CASE_TIMEOUT} * (${count} - 1) / 2")
+  if(timeout GREATER 1200)
+    set(timeout 1200)
+  endif()
+  math(EXPR cost "${CASE_COST} * ${count}")
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    " TIMEOUT ${timeout} COST ${cost})\n")
+endmacro()
+
+# Small suites next to each other share a program start until their cases
+# are worth one (PACK_COST in CASE_COST units): most unit suites have a few
+# cases of a millisecond each, far less than the start. The test's name
+# lists every suite it runs.
+set(pack_names "")
+set(pack_filter "")
+set(pack_count 0)
+macro(flush_pack)
+  if(pack_count GREATER 0)
+    string(JOIN " + " pack_name ${pack_names})
+    string(JOIN ":" pack_filters ${pack_filter})
+    add_group("${pack_name}" "${pack_filters}" ${pack_count})
+  endif()
+  set(pack_names "")
+  set(pack_filter "")
+  set(pack_count 0)
+endmacro()
+
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
   list(LENGTH cases_${key} count)
   if(count EQUAL 0)
+    continue()
+  endif()
+  math(EXPR suite_cost "${CASE_COST} * ${count}")
+  if(suite_cost LESS PACK_COST)
+    list(APPEND pack_names "${suite}")
+    list(APPEND pack_filter "${suite}.*")
+    math(EXPR pack_count "${pack_count} + ${count}")
+    math(EXPR pack_cost "${CASE_COST} * ${pack_count}")
+    if(NOT pack_cost LESS PACK_COST)
+      flush_pack()
+    endif()
     continue()
   endif()
   math(EXPR parts "(${count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
@@ -62,26 +106,15 @@ foreach(suite IN LISTS suites)
       set(left ${per_part})
     endif()
     if(parts EQUAL 1)
-      set(test_name "${suite}")
-      set(filter "${suite}.*")
+      add_group("${suite}" "${suite}.*" ${left})
     else()
-      set(test_name "${suite} (part ${part} of ${parts})")
       list(SUBLIST cases_${key} ${first} ${left} chosen)
       string(JOIN ":" filter ${chosen})
+      add_group("${suite} (part ${part} of ${parts})" "${filter}" ${left})
     endif()
-    # A case gets its own limit, the part's later cases half of it each, so
-    # a hang still ends well inside a CI run.
-    math(EXPR timeout "${CASE_TIMEOUT} + ${CASE_TIMEOUT} * (${left} - 1) / 2")
-    if(timeout GREATER 1200)
-      set(timeout 1200)
-    endif()
-    math(EXPR cost "${CASE_COST} * ${left}")
-    string(APPEND script
-      "add_test([==[${test_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-      " TIMEOUT ${timeout} COST ${cost})\n")
     math(EXPR first "${first} + ${left}")
   endwhile()
 endforeach()
+flush_pack()
 
 file(WRITE "${CTEST_FILE}" "${script}")

@@ -35,6 +35,8 @@ endfunction()
 # runs cost more than unit cases), so CTest starts the dear parts first. Tests
 # run with the folder as working folder.
 set(ORRIVEL_TEST_GROUP_SIZE 40 CACHE STRING "Most GoogleTest cases one program start runs")
+set(ORRIVEL_TEST_PACK_COST 20 CACHE STRING "Cost (in unit cases) up to which small suites share a program start")
+set(ORRIVEL_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the tests' own sources (not the engine they test)")
 function(orrivel_tests name)
   cmake_parse_arguments(ARG "" "CASE_COST" "DEPS" ${ARGN})
   if(NOT ARG_CASE_COST)
@@ -45,6 +47,11 @@ function(orrivel_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  separate_arguments(test_code_flags UNIX_COMMAND "${ORRIVEL_TEST_CODE_FLAGS}")
+  target_compile_options(test_${name} PRIVATE ${test_code_flags})
+  # A test program starts once per suite: linked at a fixed address, the
+  # loader has no relocations to apply to its hundreds of megabytes first.
+  target_link_options(test_${name} PRIVATE -no-pie)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # The folders the tests read live in a generated header rather than on the
   # command line, so that only the files that name them depend on where the
@@ -56,7 +63,8 @@ function(orrivel_tests name)
   add_custom_command(TARGET test_${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>
             -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D CTEST_FILE=${ctest_file}
-            -D GROUP_SIZE=${ORRIVEL_TEST_GROUP_SIZE} -D CASE_TIMEOUT=120 -D CASE_COST=${ARG_CASE_COST}
+            -D GROUP_SIZE=${ORRIVEL_TEST_GROUP_SIZE} -D PACK_COST=${ORRIVEL_TEST_PACK_COST}
+            -D CASE_TIMEOUT=120 -D CASE_COST=${ARG_CASE_COST}
             -P ${PROJECT_SOURCE_DIR}/cmake/GroupedTestsAdd.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

@@ -27,26 +27,33 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& body) {
-  PutBigEndian(out, uint32_t(body.size()));
+// Starts a chunk: its length, then its type; the body follows, then
+// EndChunk's CRC over the type and the body.
+size_t BeginChunk(std::vector<uint8_t>& out, const char type[4], size_t bodySize) {
+  PutBigEndian(out, uint32_t(bodySize));
   const size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  PutBigEndian(out, Crc32(out.data() + typeAt, body.size() + 4));
+  return typeAt;
 }
 
-// A zlib stream of stored blocks (at most 65535 bytes each).
-std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> out{0x78, 0x01};
+void EndChunk(std::vector<uint8_t>& out, size_t typeAt) {
+  PutBigEndian(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+// A zlib stream of stored blocks (at most 65535 bytes each), appended.
+size_t StoredZlibSize(size_t rawSize) {
+  const size_t blocks = std::max<size_t>(1, (rawSize + 65534) / 65535);
+  return 2 + blocks * 5 + rawSize + 4;
+}
+
+void PutStoredZlib(std::vector<uint8_t>& out, const std::vector<uint8_t>& raw) {
+  out.insert(out.end(), {0x78, 0x01});
   size_t at = 0;
   do {
     const size_t length = std::min<size_t>(raw.size() - at, 65535);
     const bool last = at + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(uint8_t(length));
-    out.push_back(uint8_t(length >> 8));
-    out.push_back(uint8_t(~length));
-    out.push_back(uint8_t(~length >> 8));
+    out.insert(out.end(), {uint8_t(last ? 1 : 0), uint8_t(length), uint8_t(length >> 8), uint8_t(~length),
+                           uint8_t(~length >> 8)});
     out.insert(out.end(), raw.begin() + at, raw.begin() + at + length);
     at += length;
   } while (at < raw.size());
@@ -56,31 +63,38 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     b = (b + a) % 65521;
   }
   PutBigEndian(out, (b << 16) | a);
-  return out;
 }
 
 }  // namespace
 
+// Snapshots are taken every few frames in the program's tests: each buffer
+// is sized once, so a picture is not copied again and again as it grows.
 std::vector<uint8_t> EncodePngRgb(const uint32_t* pixels, uint32_t width, uint32_t height) {
-  std::vector<uint8_t> raw;
-  raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+  const size_t rowBytes = size_t(width) * 3 + 1;
+  std::vector<uint8_t> raw(size_t(height) * rowBytes);
+  uint8_t* to = raw.data();
   for (uint32_t y = 0; y < height; ++y) {
-    raw.push_back(0);  // no filter
+    *to++ = 0;  // no filter
     const uint32_t* row = pixels + size_t(y) * width;
-    for (uint32_t x = 0; x < width; ++x) {
-      raw.push_back(uint8_t(row[x] >> 16));
-      raw.push_back(uint8_t(row[x] >> 8));
-      raw.push_back(uint8_t(row[x]));
+    for (uint32_t x = 0; x < width; ++x, to += 3) {
+      to[0] = uint8_t(row[x] >> 16);
+      to[1] = uint8_t(row[x] >> 8);
+      to[2] = uint8_t(row[x]);
     }
   }
-  std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBigEndian(header, width);
-  PutBigEndian(header, height);
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
-  PutChunk(out, "IHDR", header);
-  PutChunk(out, "IDAT", StoredZlib(raw));
-  PutChunk(out, "IEND", {});
+  const size_t idatSize = StoredZlibSize(raw.size());
+  std::vector<uint8_t> out;
+  out.reserve(8 + (12 + 13) + (12 + idatSize) + 12);
+  out.insert(out.end(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+  size_t typeAt = BeginChunk(out, "IHDR", 13);
+  PutBigEndian(out, width);
+  PutBigEndian(out, height);
+  out.insert(out.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  EndChunk(out, typeAt);
+  typeAt = BeginChunk(out, "IDAT", idatSize);
+  PutStoredZlib(out, raw);
+  EndChunk(out, typeAt);
+  EndChunk(out, BeginChunk(out, "IEND", 0));
   return out;
 }
 
