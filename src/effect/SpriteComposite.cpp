@@ -1,6 +1,7 @@
 #include "effect/SpriteComposite.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "raster/SpriteList.h"
 #include "raster/SurfaceDrawing.h"
@@ -30,6 +31,65 @@ Rect UnionOf(const Rect& a, const Rect& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+bool ShowsOwnAlpha(Surface* picture) {
+  return picture != nullptr && picture->GetBitsPerPixel() == 32 && picture->HasAlpha();
+}
+
+std::unique_ptr<Surface> ShownPixels(Surface* picture, const Rect& rect) {
+  if (picture == nullptr || picture->GetBits() == nullptr || rect.IsEmpty() || rect.left < 0 || rect.top < 0 ||
+      rect.right > picture->GetWidth() || rect.bottom > picture->GetHeight())
+    return nullptr;
+  const uint8_t bits = picture->GetBitsPerPixel();
+  if (bits != 8 && bits != 32) return nullptr;
+  auto shown = std::make_unique<Surface>();
+  if (shown->Create(rect.Width(), rect.Height(), 32, 0) != 0) return nullptr;
+  shown->SetHasAlpha(true);
+  const uint32_t key = picture->GetColorKey();
+  // An 8-bit picture without a palette shows through the grey ramp, as a
+  // copy of it would.
+  uint32_t grey[256];
+  const uint32_t* palette = picture->GetPalette();
+  if (bits == 8 && palette == nullptr) {
+    for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
+    palette = grey;
+  }
+  for (int32_t y = 0; y < rect.Height(); ++y) {
+    const uint8_t* from = picture->GetScanLine(rect.top + y);
+    auto* to = reinterpret_cast<uint32_t*>(shown->GetScanLine(y));
+    for (int32_t x = 0; x < rect.Width(); ++x) {
+      uint32_t value;
+      uint32_t colour;
+      if (bits == 8) {
+        value = from[rect.left + x];
+        colour = palette[value];
+      } else {
+        std::memcpy(&value, from + size_t(rect.left + x) * 4, 4);
+        colour = value;
+      }
+      to[x] = value == key ? 0u : (colour | 0xFF000000u);
+    }
+  }
+  return shown;
+}
+
+namespace {
+
+// The placement itself when its picture has an alpha channel, else one
+// over the picture's shown pixels (kept in holder); false when those
+// cannot be made.
+bool PlaceShown(const CompositePlacement& place, std::unique_ptr<Surface>& holder, CompositePlacement* out) {
+  *out = place;
+  holder.reset();
+  if (ShowsOwnAlpha(place.picture)) return true;
+  holder = ShownPixels(place.picture, place.rect);
+  if (!holder) return false;
+  out->picture = holder.get();
+  out->rect = Rect{0, 0, place.rect.Width(), place.rect.Height()};
+  return true;
+}
+
+}  // namespace
+
 SpriteComposite::~SpriteComposite() { sprite_.reset(); }
 
 bool SpriteComposite::Build(int32_t width, int32_t height, const CompositePlacement& oldPicture,
@@ -40,14 +100,13 @@ bool SpriteComposite::Build(int32_t width, int32_t height, const CompositePlacem
   if (surface_->Create(width, height, 32, 0) != 0) return false;
   surface_->SetHasAlpha(true);
   surface_->FillRect(0, nullptr);
-  old_ = oldPicture;
-  new_ = newPicture;
+  if (!PlaceShown(oldPicture, oldShown_, &old_) || !PlaceShown(newPicture, newShown_, &new_)) return false;
   const Rect oldArea = old_.Area();
   const Rect newArea = new_.Area();
   refill_ = SubtractRect(newArea, oldArea);
   refill_.push_back(oldArea);
   oldOnly_ = SubtractRect(oldArea, newArea);
-  surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false);
+  if (surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false) != 0) return false;
   lastLevel_ = 0;
   sprite_ = std::make_unique<ImageSprite>();
   if (sprite_->SetImage(surface_.get(), nullptr, x, y) != 0) return false;
@@ -61,9 +120,9 @@ bool SpriteComposite::ApplyLevel(uint8_t level) {
   if (level == lastLevel_ || !surface_) return false;
   lastLevel_ = level;
   for (const Rect& r : refill_) surface_->FillRect(0, &r);
-  surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false);
+  if (surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false) != 0) return false;
   for (const Rect& r : oldOnly_) ApplyLevelTable(surface_.get(), 255 - level, &r);
-  surface_->BlendAlphaLevel(new_.picture, level, new_.x, new_.y, &new_.rect);
+  if (surface_->BlendAlphaLevel(new_.picture, level, new_.x, new_.y, &new_.rect) != 0) return false;
   Rect whole{0, 0, surface_->GetWidth(), surface_->GetHeight()};
   sprite_->InvalidateSourceRect(&whole);
   sprite_->SetChanged(1);
