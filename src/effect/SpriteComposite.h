@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Rect.h"
+#include "raster/ShownPixels.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
 
@@ -32,16 +33,6 @@ struct CompositePlacement {
 // left and right of the overlap).
 std::vector<Rect> SubtractRect(const Rect& a, const Rect& b);
 Rect UnionOf(const Rect& a, const Rect& b);
-
-// The rect of picture as a sprite shows it, as 32-bit pixels with alpha:
-// the composite blends by alpha, but only a 32-bit picture with an alpha
-// channel has alpha worth reading. A picture without one (8 bits through
-// its palette, or 32 bits whose fourth byte is left over from 24-bit
-// rows) shows opaque, its colour-keyed pixels clear. Null when the rect
-// leaves the picture, the picture's depth is unknown or memory runs out.
-std::unique_ptr<Surface> ShownPixels(Surface* picture, const Rect& rect);
-// True when the composite can take the picture's own pixels.
-bool ShowsOwnAlpha(Surface* picture);
 
 class SpriteComposite {
  public:

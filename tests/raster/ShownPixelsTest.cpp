@@ -1,12 +1,14 @@
-// What a picture brings into a cross-fade's composite: a 32-bit picture
+// What a picture shows where drawing blends by alpha: a 32-bit picture
 // with an alpha channel its own pixels; any other picture its colours,
 // opaque, with its colour-keyed pixels clear.
-#include "effect/SpriteComposite.h"
+#include "raster/ShownPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+
+#include "raster/Surface.h"
 
 namespace orrivel {
 namespace {
@@ -32,7 +34,7 @@ std::unique_ptr<Surface> Picture(uint8_t bits, bool alpha, const uint32_t (&valu
   return s;
 }
 
-TEST(SpriteCompositePictures, EachDepthEntersAsItShows) {
+TEST(ShownPixels, EachDepthEntersAsItShows) {
   const uint32_t palette[4] = {0x00102030u, 0x00405060u, 0x00708090u, 0x00A0B0C0u};
   const struct {
     const char* name;
@@ -61,8 +63,12 @@ TEST(SpriteCompositePictures, EachDepthEntersAsItShows) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<Surface> picture = Picture(c.bits, c.alpha, c.values);
     ASSERT_TRUE(picture);
-    if (c.withPalette) ASSERT_EQ(picture->SetPalette(palette, 4, 4, 0), 0);
-    if (c.keyAt >= 0) ASSERT_EQ(picture->SetColorKeyAt(c.keyAt, 0), 0);
+    if (c.withPalette) {
+      ASSERT_EQ(picture->SetPalette(palette, 4, 4, 0), 0);
+    }
+    if (c.keyAt >= 0) {
+      ASSERT_EQ(picture->SetColorKeyAt(c.keyAt, 0), 0);
+    }
     EXPECT_EQ(ShowsOwnAlpha(picture.get()), c.ownAlpha);
     if (c.ownAlpha) continue;
     // The middle two pixels of the picture.
@@ -80,7 +86,7 @@ TEST(SpriteCompositePictures, EachDepthEntersAsItShows) {
   }
 }
 
-TEST(SpriteCompositePictures, ARectLeavingThePictureIsRefused) {
+TEST(ShownPixels, ARectLeavingThePictureIsRefused) {
   const uint32_t values[4] = {};
   std::unique_ptr<Surface> picture = Picture(32, false, values);
   ASSERT_TRUE(picture);

@@ -1,0 +1,278 @@
+// A script's sprite actions show the same on every picture a game can load:
+// an 8-bit picture with its palette (loaded as it is, or as 32 bits), a
+// 24-bit one and a 32-bit one with its alpha channel, on a desktop of 32
+// and of 16 bits. The screen mid-effect shows each cross-fade, change,
+// fade and wipe by its rule, and the same as the 32-bit picture shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RunningGame.h"
+#include "base/TickSource.h"
+#include "elg/ElgWriter.h"
+#include "elg/PngFile.h"
+#include "platform/DisplayMachine.h"
+#include "platform/ScriptedInput.h"
+#include "platform/ScriptedRun.h"
+
+namespace orrivel {
+namespace {
+
+// The pictures: 80 x 60, each half of its own colour, so that a picture
+// shown in the wrong place or mirrored shows too. Every colour is one a
+// 16-bit desktop shows as it is.
+constexpr int32_t kSide = 80, kHigh = 60;
+constexpr uint32_t kOldLeft = 0xF80000, kOldRight = 0xF8F800, kNewLeft = 0x0000F8, kNewRight = 0x00F800;
+
+// How a picture reaches the game: its depth in the file and the native
+// that loads it.
+struct PictureKind {
+  const char* name;
+  uint32_t depth;
+  bool indexed;  // loaded keeping its palette (an 8-bit surface)
+};
+constexpr PictureKind kKinds[] = {
+    {"32-bit with alpha", 32, false},
+    {"24-bit", 24, false},
+    {"8-bit as 32 bits", 8, false},
+    {"8-bit with its palette", 8, true},
+};
+
+std::vector<uint8_t> HalvesPicture(uint32_t depth, uint32_t left, uint32_t right) {
+  tools::ElgImage image;
+  image.depth = depth;
+  image.width = kSide;
+  image.height = kHigh;
+  if (depth == 8) {
+    image.palette.assign(1024, 0);
+    for (const auto& [index, rgb] : {std::pair{1, left}, std::pair{2, right}})
+      for (int b = 0; b < 3; ++b) image.palette[size_t(index) * 4 + size_t(b)] = uint8_t(rgb >> (8 * b));
+  }
+  for (int32_t y = 0; y < kHigh; ++y)
+    for (int32_t x = 0; x < kSide; ++x) {
+      const uint32_t rgb = x < kSide / 2 ? left : right;
+      if (depth == 8) {
+        image.pixels.push_back(x < kSide / 2 ? 1 : 2);
+        continue;
+      }
+      for (uint32_t b = 0; b < depth / 8; ++b) image.pixels.push_back(b == 3 ? 0xFF : uint8_t(rgb >> (8 * b)));
+    }
+  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
+}
+
+// Where each action's sprites stand.
+struct Place {
+  int32_t x, y;
+};
+constexpr Place kFadeOld{20, 20}, kFadeNew{60, 50};      // cross-fade, overlapping
+constexpr Place kChangeOld{220, 20}, kChangeNew{300, 20};  // change, composite mode 2
+constexpr Place kApartOld{420, 20}, kApartNew{520, 20};    // cross-fade, apart
+constexpr Place kFadeIn{20, 200};                          // fade in
+constexpr Place kWipe{220, 200};                           // wipe from the left
+constexpr Place kMoved{420, 200}, kMovedNew{520, 200};     // change, mode 0
+
+// MAIN loads OLD.ELG and NEW.ELG (through `load`) for every sprite, shows
+// them on a black 640 x 480 screen and starts, each over a second: a
+// cross-fade of two overlapping sprites and one of two apart, a change in
+// composite mode 2 and one in mode 0, a fade in and a wipe from the left
+// with a soft band of 40 pixels.
+std::string ActionsScript(const char* load) {
+  struct Sprite {
+    const char* name;
+    const char* file;
+    Place at;
+    bool shown;
+  };
+  const Sprite sprites[] = {
+      {"fadeOld", "@oldName", kFadeOld, true},    {"fadeNew", "@newName", kFadeNew, true},
+      {"changeOld", "@oldName", kChangeOld, true}, {"changeNew", "@newName", kChangeNew, true},
+      {"apartOld", "@oldName", kApartOld, true},   {"apartNew", "@newName", kApartNew, true},
+      {"fadeIn", "@newName", kFadeIn, true},       {"wipe", "@oldName", kWipe, true},
+      {"movedOld", "@oldName", kMoved, true},      {"movedNew", "@newName", kMovedNew, true},
+  };
+  std::string vars = "vars\n  int canvas = 0\n  int result = 0\n  int picture = 0\n  int fader = 0\n";
+  std::string code = "scene MAIN\n  native !NativeCreateCanvasImage @canvasArgs $canvas\n"
+                     "  native !NativeSetScreenImage $canvas $result\n  mov $canvas @addArgs\n";
+  std::string data = "data\ncanvasArgs: word 640 480 32 1\naddArgs: word 0 0 100 0 0\n"
+                     "oldName: string \"OLD.ELG\"\nnewName: string \"NEW.ELG\"\nkeys: string \"c\"\n";
+  for (const Sprite& s : sprites) {
+    const std::string n = s.name;
+    vars += "  int " + n + " = 0\n";
+    code += "  native !" + std::string(load) + " @" + n + "Load $picture\n  mov $picture @" + n + "Args\n" +
+            "  native !NativeCreateImageSprite @" + n + "Args $" + n + "\n  mov $" + n + " @addArgs+4\n" +
+            "  native !NativeAddToCanvas @addArgs $result\n";
+    data += n + "Load: word " + s.file + " 0\n" + n + "Args: word 0 0 0 " + std::to_string(kSide) + " " +
+            std::to_string(kHigh) + " " + std::to_string(s.at.x) + " " + std::to_string(s.at.y) + "\n";
+  }
+  // Each action: its name and cells after the canvas and the name.
+  const std::pair<const char*, std::string> actions[] = {
+      {"sp_cfade", "$fadeNew $fadeOld 200 1000 0"},
+      {"sp_cfade", "$apartNew $apartOld 200 1000 0"},
+      {"sp_change", "$changeNew $changeOld @keys 2 200 0 1000 0"},
+      {"sp_change", "$movedNew $movedOld @keys 0 200 0 1000 0"},
+      {"sp_gfade", "$wipe 1000 0 40 0"},
+      {"sp_fade", "1 0 0"},
+  };
+  int i = 0;
+  for (const auto& [name, cells] : actions) {
+    const std::string label = "action" + std::to_string(i++);
+    std::string word = label + ": word 0 @" + label + "Name";
+    std::string sets = "  mov $canvas @" + label + "\n";
+    int cell = 2;
+    for (size_t at = 0; at <= cells.size();) {
+      const size_t end = std::min(cells.find(' ', at), cells.size());
+      const std::string value = cells.substr(at, end - at);
+      if (value[0] == '$') {
+        sets += "  mov " + value + " @" + label + "+" + std::to_string(4 * cell) + "\n";
+        word += " 0";
+      } else {
+        word += " " + value;
+      }
+      ++cell;
+      at = end + 1;
+    }
+    data += word + "\n" + label + "Name: string \"" + name + "\"\n";
+    code += sets + "  native !NativeStartLayerAction @" + label + " $fader\n";
+  }
+  // The fade starts empty: its one entry fades the sprite in.
+  code += "  mov $fader @fadeControl\n  mov $fadeIn @fadeControl+12\n"
+          "  native !NativeControlLayerAction @fadeControl $result\n"
+          "again:\n  yield\n  jmp @again\n";
+  data += "fadeControl: word 0 1 0 0 1000 0\n";
+  return vars + code + data;
+}
+
+uint8_t Channel(uint32_t rgb, int c) { return uint8_t(rgb >> (8 * c)); }
+// a and b mixed by level / 255.
+uint32_t Mix(uint32_t a, uint32_t b, double level) {
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c)
+    out |= uint32_t(Channel(a, c) + (Channel(b, c) - Channel(a, c)) * level / 255.0 + 0.5) << (8 * c);
+  return out;
+}
+bool Near(uint32_t a, uint32_t b, int within) {
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(Channel(a, c) - Channel(b, c)) > within) return false;
+  return true;
+}
+
+class SpriteActionDepthsTest : public testing::RunningGameTest,
+                               public ::testing::WithParamInterface<uint8_t> {
+ protected:
+  // The snapshot of the frame `shot` of a run on `kind`'s pictures; the
+  // clock of each frame in clock.
+  tools::PngPicture Run(const PictureKind& kind, uint32_t shot, std::vector<uint32_t>& clock) {
+    testing::ProgramObjects program;
+    GameApplication app;
+    WriteScripts(ActionsScript(kind.indexed ? "NativeLoadSurfaceIndexed" : "NativeLoadSurface").c_str());
+    Write("OLD.ELG", HalvesPicture(kind.depth, kOldLeft, kOldRight));
+    Write("NEW.ELG", HalvesPicture(kind.depth, kNewLeft, kNewRight));
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    const std::string input = std::to_string(shot) + " snapshot mid\n" + std::to_string(shot + 1) + " quit\n";
+    EXPECT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    clock.clear();
+    RunInput(app, run, [&] { clock.push_back(CurrentTickMs()); });
+    tools::PngPicture picture;
+    EXPECT_TRUE(tools::ReadPng((folder_ / "mid.png").string(), &picture, &error)) << error;
+    return picture;
+  }
+  static uint32_t At(const tools::PngPicture& p, int32_t x, int32_t y) {
+    if (uint32_t(x) >= p.width || uint32_t(y) >= p.height) return 0xFFFFFFFF;
+    const uint8_t* px = &p.pixels[(size_t(y) * p.width + size_t(x)) * 4];
+    return uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+  }
+};
+
+// Mid-way through a second: the level each action shows lies between the
+// levels of the time since the frame that started it and since the frame
+// after.
+TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
+  platform::DisplayMachine machine = platform::CurrentDisplayMachine();
+  for (platform::MachineDriver& driver : machine.drivers) driver.desktop.depth = GetParam();
+  platform::ScopedDisplayMachine scopedMachine(machine);
+  // The 16-bit desktop keeps five or six bits of each channel.
+  const int within = GetParam() == 16 ? 8 : 2;
+  constexpr uint32_t kShot = 24;
+  std::vector<uint32_t> clock;
+  std::map<std::string, tools::PngPicture> shots;
+  for (const PictureKind& kind : kKinds) shots[kind.name] = Run(kind, kShot, clock);
+  ASSERT_GT(clock.size(), size_t(kShot));
+  // The level at the shot, from the start seen at frame 1 or 2.
+  const double latest = 255.0 * (clock[kShot - 1] - clock[0]) / 1000.0;
+  const double earliest = 255.0 * (clock[kShot - 1] - clock[std::min<size_t>(2, clock.size() - 1)]) / 1000.0;
+  ASSERT_GT(earliest, 40.0) << "the shot is well into the second";
+  ASSERT_LT(latest, 215.0) << "the shot is well before its end";
+  auto between = [&](uint32_t from, uint32_t to, uint32_t shown) {
+    for (int c = 0; c < 3; ++c) {
+      const int lo = std::min(Channel(Mix(from, to, earliest), c), Channel(Mix(from, to, latest), c)) - within;
+      const int hi = std::max(Channel(Mix(from, to, earliest), c), Channel(Mix(from, to, latest), c)) + within;
+      if (Channel(shown, c) < lo || Channel(shown, c) > hi) return false;
+    }
+    return true;
+  };
+
+  for (const PictureKind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const tools::PngPicture& mid = shots[kind.name];
+    struct Expected {
+      const char* what;
+      int32_t x, y;
+      uint32_t from, to;  // the colour mixes from `from` to `to` by the level
+    };
+    const Expected expected[] = {
+        // Overlapping cross-fade: the old picture alone fades out, the new
+        // one alone fades in, and where they overlap one turns into the other.
+        {"old alone", kFadeOld.x + 10, kFadeOld.y + 10, kOldLeft, 0},
+        {"overlap, old right under new left", kFadeNew.x + 10, kFadeNew.y + 10, kOldRight, kNewLeft},
+        {"new alone", kFadeNew.x + 70, kFadeNew.y + 50, 0, kNewRight},
+        // Cross-fade of sprites apart: each by its own opacity.
+        {"apart, old", kApartOld.x + 60, kApartOld.y + 30, kOldRight, 0},
+        {"apart, new", kApartNew.x + 10, kApartNew.y + 30, 0, kNewLeft},
+        // The change in mode 2 turns the old picture into the new one in
+        // the old one's place; the new sprite's own place stays black.
+        {"change, left half", kChangeOld.x + 10, kChangeOld.y + 30, kOldLeft, kNewLeft},
+        {"change, right half", kChangeOld.x + 70, kChangeOld.y + 30, kOldRight, kNewRight},
+        {"change, new sprite's place", kChangeNew.x + 60, kChangeNew.y + 30, 0, 0},
+        // The fade in from nothing.
+        {"fade in, left", kFadeIn.x + 10, kFadeIn.y + 30, 0, kNewLeft},
+        {"fade in, right", kFadeIn.x + 70, kFadeIn.y + 30, 0, kNewRight},
+        // The change in mode 0 shows the new picture at once in the old
+        // one's place.
+        {"change at once", kMoved.x + 10, kMoved.y + 30, kNewLeft, kNewLeft},
+        {"change at once, new sprite's place", kMovedNew.x + 10, kMovedNew.y + 30, 0, 0},
+    };
+    for (const Expected& e : expected) {
+      const uint32_t shown = At(mid, e.x, e.y);
+      EXPECT_TRUE(between(e.from, e.to, shown))
+          << e.what << " at " << e.x << "," << e.y << ": " << std::hex << shown << " not between "
+          << Mix(e.from, e.to, earliest) << " and " << Mix(e.from, e.to, latest);
+    }
+    // The wipe: its left end shown whole, its right end not yet.
+    EXPECT_TRUE(Near(At(mid, kWipe.x + 2, kWipe.y + 30), kOldLeft, within)) << "wipe's left end";
+    EXPECT_TRUE(Near(At(mid, kWipe.x + 78, kWipe.y + 30), 0, within)) << "wipe's right end";
+    // And every pixel the same as the 32-bit picture's run shows.
+    if (kind.name == kKinds[0].name) continue;
+    const tools::PngPicture& reference = shots[kKinds[0].name];
+    int differ = 0;
+    for (int32_t y = 0; y < 280 && differ < 5; ++y)
+      for (int32_t x = 0; x < 640 && differ < 5; ++x)
+        if (!Near(At(mid, x, y), At(reference, x, y), 1)) {
+          ++differ;
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << At(mid, x, y) << " where the 32-bit picture shows "
+                        << At(reference, x, y);
+        }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SpriteActionDepthsTest, ::testing::Values(uint8_t{32}, uint8_t{16}));
+
+}  // namespace
+}  // namespace orrivel
