@@ -547,9 +547,13 @@ int ImageSprite::Blit(Surface* target, Surface* picture, int32_t x, int32_t y, R
   x = ClampedEdge(x, int64_t{cut.left} - rect.left);
   y = ClampedEdge(y, int64_t{cut.top} - rect.top);
   if (picture->GetBitsPerPixel() != 32) {
-    if (opacity_ == 255) return target->Copy(picture, x, y, &cut, false) == 0 ? 0 : 3;
-    // An 8-bit picture has no blend of its own: copied, a fading sprite
-    // would show whole. Its shown colours blend at the opacity instead.
+    // Pictures of other depths have no blend of their own and are copied,
+    // whatever the mode. An 8-bit picture at a partial opacity over a
+    // 32-bit target is the exception: copied, a fading sprite would show
+    // whole for the whole fade, so its shown colours blend at the opacity.
+    // An 8-bit target holds palette indices, which cannot be blended.
+    if (opacity_ == 255 || picture->GetBitsPerPixel() != 8 || target->GetBitsPerPixel() != 32)
+      return target->Copy(picture, x, y, &cut, false) == 0 ? 0 : 3;
     const std::unique_ptr<Surface> shown = ShownPixels(picture, cut);
     if (!shown) return 3;
     return DrawAlphaBlend(target, 0, shown.get(), opacity_, x, y, nullptr) == 0 ? 0 : 3;

@@ -70,18 +70,26 @@ std::vector<uint8_t> HalvesPicture(uint32_t depth, uint32_t left, uint32_t right
 struct Place {
   int32_t x, y;
 };
-constexpr Place kFadeOld{20, 20}, kFadeNew{60, 50};      // cross-fade, overlapping
+constexpr Place kFadeOld{20, 20}, kFadeNew{60, 50};        // cross-fade, overlapping
 constexpr Place kChangeOld{220, 20}, kChangeNew{300, 20};  // change, composite mode 2
 constexpr Place kApartOld{420, 20}, kApartNew{520, 20};    // cross-fade, apart
 constexpr Place kFadeIn{20, 200};                          // fade in
 constexpr Place kWipe{220, 200};                           // wipe from the left
 constexpr Place kMoved{420, 200}, kMovedNew{520, 200};     // change, mode 0
+constexpr Place kFadeOut{20, 320};                         // key animation to opacity 0
+constexpr Place kLoop{120, 320};                           // half-opaque loop
+constexpr Place kKept{220, 320}, kKeptNew{300, 320};       // change, mode 1 (the old one moves)
+constexpr Place kDrift{420, 320}, kDriftNew{520, 320};     // change, mode 5
+// The part of the screen the sprites cover.
+constexpr int32_t kShownRows = 400;
 
 // MAIN loads OLD.ELG and NEW.ELG (through `load`) for every sprite, shows
 // them on a black 640 x 480 screen and starts, each over a second: a
-// cross-fade of two overlapping sprites and one of two apart, a change in
-// composite mode 2 and one in mode 0, a fade in and a wipe from the left
-// with a soft band of 40 pixels.
+// cross-fade of two overlapping sprites and one of two apart, changes in
+// composite modes 2 and 5 and in modes 0 and 1, a fade in, a wipe from the
+// left with a soft band of 40 pixels and a key animation to opacity 0;
+// beside them OLD.ELG loops at half opacity over four seconds. Every key
+// path keeps its sprite where it stands.
 std::string ActionsScript(const char* load) {
   struct Sprite {
     const char* name;
@@ -90,23 +98,32 @@ std::string ActionsScript(const char* load) {
     bool shown;
   };
   const Sprite sprites[] = {
-      {"fadeOld", "@oldName", kFadeOld, true},    {"fadeNew", "@newName", kFadeNew, true},
+      {"fadeOld", "@oldName", kFadeOld, true},     {"fadeNew", "@newName", kFadeNew, true},
       {"changeOld", "@oldName", kChangeOld, true}, {"changeNew", "@newName", kChangeNew, true},
       {"apartOld", "@oldName", kApartOld, true},   {"apartNew", "@newName", kApartNew, true},
-      {"fadeIn", "@newName", kFadeIn, true},       {"wipe", "@oldName", kWipe, true},
+      {"fadeIn", "@newName", kFadeIn, false},      {"wipe", "@oldName", kWipe, true},
       {"movedOld", "@oldName", kMoved, true},      {"movedNew", "@newName", kMovedNew, true},
+      {"fadeOut", "@oldName", kFadeOut, true},     {"keptOld", "@oldName", kKept, true},
+      {"keptNew", "@newName", kKeptNew, true},     {"driftOld", "@oldName", kDrift, true},
+      {"driftNew", "@newName", kDriftNew, true},
   };
   std::string vars = "vars\n  int canvas = 0\n  int result = 0\n  int picture = 0\n  int fader = 0\n";
   std::string code = "scene MAIN\n  native !NativeCreateCanvasImage @canvasArgs $canvas\n"
                      "  native !NativeSetScreenImage $canvas $result\n  mov $canvas @addArgs\n";
-  std::string data = "data\ncanvasArgs: word 640 480 32 1\naddArgs: word 0 0 100 0 0\n"
-                     "oldName: string \"OLD.ELG\"\nnewName: string \"NEW.ELG\"\nkeys: string \"c\"\n";
+  std::string data = "data\ncanvasArgs: word 640 480 32 1\naddArgs: word 0 0 100 0 0\nhideArgs: word 0 0\n"
+                     "oldName: string \"OLD.ELG\"\nnewName: string \"NEW.ELG\"\n";
+  // A key path that holds its sprite at `at`, reaching opacity `opacity`.
+  auto keys = [&](const char* label, Place at, const char* opacity = "") {
+    data += std::string(label) + ": string \"P" + std::to_string(at.x) + "," + std::to_string(at.y) + opacity + "\"\n";
+    return std::string("@") + label;
+  };
   for (const Sprite& s : sprites) {
     const std::string n = s.name;
     vars += "  int " + n + " = 0\n";
     code += "  native !" + std::string(load) + " @" + n + "Load $picture\n  mov $picture @" + n + "Args\n" +
             "  native !NativeCreateImageSprite @" + n + "Args $" + n + "\n  mov $" + n + " @addArgs+4\n" +
             "  native !NativeAddToCanvas @addArgs $result\n";
+    if (!s.shown) code += "  mov $" + n + " @hideArgs\n  native !NativeSetDrawableVisible @hideArgs $result\n";
     data += n + "Load: word " + s.file + " 0\n" + n + "Args: word 0 0 0 " + std::to_string(kSide) + " " +
             std::to_string(kHigh) + " " + std::to_string(s.at.x) + " " + std::to_string(s.at.y) + "\n";
   }
@@ -114,9 +131,13 @@ std::string ActionsScript(const char* load) {
   const std::pair<const char*, std::string> actions[] = {
       {"sp_cfade", "$fadeNew $fadeOld 200 1000 0"},
       {"sp_cfade", "$apartNew $apartOld 200 1000 0"},
-      {"sp_change", "$changeNew $changeOld @keys 2 200 0 1000 0"},
-      {"sp_change", "$movedNew $movedOld @keys 0 200 0 1000 0"},
+      {"sp_change", "$changeNew $changeOld " + keys("changeKeys", kChangeOld) + " 2 200 0 1000 0"},
+      {"sp_change", "$movedNew $movedOld " + keys("movedKeys", kMoved) + " 0 200 0 1000 0"},
+      {"sp_change", "$keptNew $keptOld " + keys("keptKeys", kKept) + " 1 200 0 1000 0"},
+      {"sp_change", "$driftNew $driftOld " + keys("driftKeys", kDrift) + " 5 200 0 1000 0"},
       {"sp_gfade", "$wipe 1000 0 40 0"},
+      {"sp_panime", "$fadeOut " + keys("fadeOutKeys", kFadeOut, "O0") + " 1000 0 0"},
+      {"sp_loop", "@oldName " + std::to_string(kLoop.x) + " " + std::to_string(kLoop.y) + " 0 128 200 0 4000 0 0"},
       {"sp_fade", "1 0 0"},
   };
   int i = 0;
@@ -210,10 +231,10 @@ TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
   const double earliest = 255.0 * (clock[kShot - 1] - clock[std::min<size_t>(2, clock.size() - 1)]) / 1000.0;
   ASSERT_GT(earliest, 40.0) << "the shot is well into the second";
   ASSERT_LT(latest, 215.0) << "the shot is well before its end";
-  auto between = [&](uint32_t from, uint32_t to, uint32_t shown) {
+  auto between = [&](uint32_t from, uint32_t to, double first, double last, uint32_t shown) {
     for (int c = 0; c < 3; ++c) {
-      const int lo = std::min(Channel(Mix(from, to, earliest), c), Channel(Mix(from, to, latest), c)) - within;
-      const int hi = std::max(Channel(Mix(from, to, earliest), c), Channel(Mix(from, to, latest), c)) + within;
+      const int lo = std::min(Channel(Mix(from, to, first), c), Channel(Mix(from, to, last), c)) - within;
+      const int hi = std::max(Channel(Mix(from, to, first), c), Channel(Mix(from, to, last), c)) + within;
       if (Channel(shown, c) < lo || Channel(shown, c) > hi) return false;
     }
     return true;
@@ -226,6 +247,7 @@ TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
       const char* what;
       int32_t x, y;
       uint32_t from, to;  // the colour mixes from `from` to `to` by the level
+      int fixed = -1;     // a level that does not follow the clock
     };
     const Expected expected[] = {
         // Overlapping cross-fade: the old picture alone fades out, the new
@@ -248,23 +270,52 @@ TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
         // one's place.
         {"change at once", kMoved.x + 10, kMoved.y + 30, kNewLeft, kNewLeft},
         {"change at once, new sprite's place", kMovedNew.x + 10, kMovedNew.y + 30, 0, 0},
+        // The change in mode 1 moves the old picture and shows the new one
+        // only at the end; mode 5 blends as mode 2 does.
+        {"change keeping the old", kKept.x + 10, kKept.y + 30, kOldLeft, kOldLeft},
+        {"change keeping the old, new sprite's place", kKeptNew.x + 10, kKeptNew.y + 30, 0, 0},
+        {"change with drift, left half", kDrift.x + 10, kDrift.y + 30, kOldLeft, kNewLeft},
+        {"change with drift, right half", kDrift.x + 70, kDrift.y + 30, kOldRight, kNewRight},
+        {"change with drift, new sprite's place", kDriftNew.x + 60, kDriftNew.y + 30, 0, 0},
+        // The key animation's opacity falls with the clock.
+        {"keyed fade out", kFadeOut.x + 10, kFadeOut.y + 30, kOldLeft, 0},
+        // The loop shows its band at half opacity, a few pixels on.
+        {"loop, left half", kLoop.x + 5, kLoop.y + 30, 0, kOldLeft, 128},
+        {"loop, right half", kLoop.x + 50, kLoop.y + 30, 0, kOldRight, 128},
     };
     for (const Expected& e : expected) {
       const uint32_t shown = At(mid, e.x, e.y);
-      EXPECT_TRUE(between(e.from, e.to, shown))
+      const double first = e.fixed < 0 ? earliest : e.fixed, last = e.fixed < 0 ? latest : e.fixed;
+      EXPECT_TRUE(between(e.from, e.to, first, last, shown))
           << e.what << " at " << e.x << "," << e.y << ": " << std::hex << shown << " not between "
-          << Mix(e.from, e.to, earliest) << " and " << Mix(e.from, e.to, latest);
+          << Mix(e.from, e.to, first) << " and " << Mix(e.from, e.to, last);
     }
-    // The wipe: its left end shown whole, its right end not yet.
-    EXPECT_TRUE(Near(At(mid, kWipe.x + 2, kWipe.y + 30), kOldLeft, within)) << "wipe's left end";
-    EXPECT_TRUE(Near(At(mid, kWipe.x + 78, kWipe.y + 30), 0, within)) << "wipe's right end";
-    // And every pixel the same as the 32-bit picture's run shows.
+    // The wipe: its left end shown whole, its right end not yet. Only a
+    // picture with an alpha channel has a soft band; on any other the edge
+    // is hard, every pixel of the row the picture's or the black screen's.
+    const int32_t wipeRow = kWipe.y + 30;
+    EXPECT_TRUE(Near(At(mid, kWipe.x + 2, wipeRow), kOldLeft, within)) << "wipe's left end";
+    EXPECT_TRUE(Near(At(mid, kWipe.x + 78, wipeRow), 0, within)) << "wipe's right end";
+    const bool soft = kind.depth == 32;
+    int partial = 0;
+    for (int32_t x = kWipe.x; x < kWipe.x + kSide; ++x) {
+      const uint32_t shown = At(mid, x, wipeRow), whole = x < kWipe.x + kSide / 2 ? kOldLeft : kOldRight;
+      if (!Near(shown, whole, within) && !Near(shown, 0, within)) ++partial;
+    }
+    if (soft)
+      EXPECT_GT(partial, 10) << "the soft band";
+    else
+      EXPECT_EQ(partial, 0) << "the hard edge";
+    // And every other pixel the same as the 32-bit picture's run shows.
     if (kind.name == kKinds[0].name) continue;
     const tools::PngPicture& reference = shots[kKinds[0].name];
+    auto inWipe = [](int32_t x, int32_t y) {
+      return x >= kWipe.x && x < kWipe.x + kSide && y >= kWipe.y && y < kWipe.y + kHigh;
+    };
     int differ = 0;
-    for (int32_t y = 0; y < 280 && differ < 5; ++y)
+    for (int32_t y = 0; y < kShownRows && differ < 5; ++y)
       for (int32_t x = 0; x < 640 && differ < 5; ++x)
-        if (!Near(At(mid, x, y), At(reference, x, y), 1)) {
+        if (!inWipe(x, y) && !Near(At(mid, x, y), At(reference, x, y), 1)) {
           ++differ;
           ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << At(mid, x, y) << " where the 32-bit picture shows "
                         << At(reference, x, y);
