@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "RunningGame.h"
+#include "SavedStoryGame.h"
 #include "base/TickSource.h"
 #include "elg/ElgWriter.h"
 #include "elg/PngFile.h"
@@ -44,26 +48,34 @@ constexpr PictureKind kKinds[] = {
     {"8-bit with its palette", 8, true},
 };
 
-std::vector<uint8_t> HalvesPicture(uint32_t depth, uint32_t left, uint32_t right) {
+// A width x height picture of `depth` bits whose pixel (x, y) has the
+// colour colour(x, y); an 8-bit one indexes a palette of the colours met.
+std::vector<uint8_t> DepthPicture(uint32_t depth, int32_t width, int32_t height,
+                                  const std::function<uint32_t(int32_t, int32_t)>& colour) {
   tools::ElgImage image;
   image.depth = depth;
-  image.width = kSide;
-  image.height = kHigh;
-  if (depth == 8) {
-    image.palette.assign(1024, 0);
-    for (const auto& [index, rgb] : {std::pair{1, left}, std::pair{2, right}})
-      for (int b = 0; b < 3; ++b) image.palette[size_t(index) * 4 + size_t(b)] = uint8_t(rgb >> (8 * b));
-  }
-  for (int32_t y = 0; y < kHigh; ++y)
-    for (int32_t x = 0; x < kSide; ++x) {
-      const uint32_t rgb = x < kSide / 2 ? left : right;
-      if (depth == 8) {
-        image.pixels.push_back(x < kSide / 2 ? 1 : 2);
+  image.width = uint16_t(width);
+  image.height = uint16_t(height);
+  std::map<uint32_t, uint8_t> indices;
+  if (depth == 8) image.palette.assign(1024, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t rgb = colour(x, y) & 0xFFFFFFu;
+      if (depth != 8) {
+        for (uint32_t b = 0; b < depth / 8; ++b) image.pixels.push_back(b == 3 ? 0xFF : uint8_t(rgb >> (8 * b)));
         continue;
       }
-      for (uint32_t b = 0; b < depth / 8; ++b) image.pixels.push_back(b == 3 ? 0xFF : uint8_t(rgb >> (8 * b)));
+      // Index 0 stays black and unused.
+      const auto [at, added] = indices.emplace(rgb, uint8_t(indices.size() + 1));
+      if (added)
+        for (int b = 0; b < 3; ++b) image.palette[size_t(at->second) * 4 + size_t(b)] = uint8_t(rgb >> (8 * b));
+      image.pixels.push_back(at->second);
     }
   return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
+}
+
+std::vector<uint8_t> HalvesPicture(uint32_t depth, uint32_t left, uint32_t right) {
+  return DepthPicture(depth, kSide, kHigh, [&](int32_t x, int32_t) { return x < kSide / 2 ? left : right; });
 }
 
 // Where each action's sprites stand.
@@ -324,6 +336,83 @@ TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SpriteActionDepthsTest, ::testing::Values(uint8_t{32}, uint8_t{16}));
+
+// The frame's layer effects on a background of each depth a file can hold,
+// and its parts figure over parts of each depth: the screen a while into
+// each effect shows what it shows over the 32-bit pictures, pixel for pixel.
+class FrameEffectDepthsTest : public testing::SavedStoryGameTest {
+ protected:
+  // The rendered screen `at` ms into `page` over a background of `depth`
+  // bits: a checker of two shades, red on the left and blue on the right.
+  std::unique_ptr<Surface> Shown(uint32_t depth, const std::string& page, uint32_t at) {
+    WriteStory("module T\n[bg \"BG01A.ELG\" 0]" + page);
+    // Made once for each depth: a big picture takes a while to make.
+    static std::map<uint32_t, std::vector<uint8_t>> pictures;
+    auto [picture, made] = pictures.try_emplace(depth);
+    if (made)
+      picture->second = DepthPicture(depth, 1280, 720, [](int32_t x, int32_t y) {
+        const bool light = (x / 80 + y / 80) % 2 == 0;
+        return (x < 640 ? 0xA01010u : 0x1010A0u) | (light ? 0x404040u : 0u);
+      });
+    Write("BG01A.ELG", picture->second);
+    // The parts figure: a part that moves right and fades out, and a band
+    // that loops at half opacity.
+    std::filesystem::create_directories(folder_ / "SYS");
+    Write("SYS/PART.ELG", HalvesPicture(depth, kOldLeft, kOldRight));
+    const std::string table = "*PART.ELG\r\n100,100,255\r\n500,100,0\r\n$PART.ELG,600,300,0,128\r\n";
+    Write("SYS/PARTS.TXT", std::vector<uint8_t>(table.begin(), table.end()));
+    std::unique_ptr<Surface> shown;
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      StepTo(app, 0);
+      StepTo(app, at);
+      shown = Rendered(frame);
+    });
+    return shown;
+  }
+};
+
+TEST_F(FrameEffectDepthsTest, EveryLayerEffectShowsTheSameOnEveryPictureDepth) {
+  const struct {
+    const char* name;
+    const char* page;
+    uint32_t at;  // ms into the effect
+  } effects[] = {
+      {"scroll loop", "[bg_loop 0 0 400 2]", 130},
+      {"zoom", "[bg_zoom 0 320 360 \"2.0\" _ 1000]", 400},
+      {"rotation", "[bg_rot 0 64 \"1.5\" 640 360 _ 1000]", 400},
+      {"pan along a path", "[bg_panime 0 \"p-100,-50\" 1000 65535 0]", 400},
+      {"motion blur", "[bg_blur 0 640 360 1000 \"1.0\" \"2.0\" _ _ 128 _ _ 0 0 0 0 0 0]", 400},
+      {"raster wave", "[bg_distortion 0 0 8 64 100 1 0 300 1]", 200},
+      {"heat haze", "[bg_distortion 0 1 64 100 0 1 0 300 1]", 200},
+      {"parts figure", "[sp_parts \"SYS/PARTS.TXT\" 1000 0 2 0 0 0]", 400},
+  };
+  const std::unique_ptr<Surface> still = Shown(32, "", 0);
+  ASSERT_TRUE(still);
+  for (const auto& e : effects) {
+    SCOPED_TRACE(e.name);
+    const std::unique_ptr<Surface> reference = Shown(32, e.page, e.at);
+    ASSERT_TRUE(reference);
+    // The effect moved the picture: the screen is not the plain checker.
+    int moved = 0;
+    for (int32_t y = 0; y < 720; y += 7)
+      for (int32_t x = 0; x < 1280; x += 7) moved += Pixel(*reference, x, y) != Pixel(*still, x, y);
+    EXPECT_GT(moved, 100) << "the effect shows";
+    for (const uint32_t depth : {24u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << depth << " bits");
+      const std::unique_ptr<Surface> shown = Shown(depth, e.page, e.at);
+      ASSERT_TRUE(shown);
+      int differ = 0;
+      for (int32_t y = 0; y < 720 && differ < 5; y += 3)
+        for (int32_t x = 0; x < 1280 && differ < 5; x += 3)
+          if (!Near(Pixel(*shown, x, y), Pixel(*reference, x, y), 1)) {
+            ++differ;
+            ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << Pixel(*shown, x, y)
+                          << " where the 32-bit picture shows " << Pixel(*reference, x, y);
+          }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orrivel
