@@ -1,8 +1,10 @@
 // A script's sprite actions show the same on every picture a game can load:
 // an 8-bit picture with its palette (loaded as it is, or as 32 bits), a
 // 24-bit one and a 32-bit one with its alpha channel, on a desktop of 32
-// and of 16 bits. The screen mid-effect shows each cross-fade, change,
-// fade and wipe by its rule, and the same as the 32-bit picture shows.
+// and of 16 bits. The screen mid-effect shows each cross-fade, change
+// (modes 0, 1, 2, 4 and 5), fade, key animation, loop and wipe by its rule,
+// and the same as the 32-bit picture shows. The frame's background effects
+// and its parts figure show the same over pictures of every depth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,13 +94,14 @@ constexpr Place kFadeOut{20, 320};                         // key animation to o
 constexpr Place kLoop{120, 320};                           // half-opaque loop
 constexpr Place kKept{220, 320}, kKeptNew{300, 320};       // change, mode 1 (the old one moves)
 constexpr Place kDrift{420, 320}, kDriftNew{520, 320};     // change, mode 5
+constexpr Place kFour{20, 410}, kFourNew{100, 410};        // change, mode 4
 // The part of the screen the sprites cover.
-constexpr int32_t kShownRows = 400;
+constexpr int32_t kShownRows = 480;
 
 // MAIN loads OLD.ELG and NEW.ELG (through `load`) for every sprite, shows
 // them on a black 640 x 480 screen and starts, each over a second: a
 // cross-fade of two overlapping sprites and one of two apart, changes in
-// composite modes 2 and 5 and in modes 0 and 1, a fade in, a wipe from the
+// composite modes 2, 4 and 5 and in modes 0 and 1, a fade in, a wipe from the
 // left with a soft band of 40 pixels and a key animation to opacity 0;
 // beside them OLD.ELG loops at half opacity over four seconds. Every key
 // path keeps its sprite where it stands.
@@ -117,7 +120,8 @@ std::string ActionsScript(const char* load) {
       {"movedOld", "@oldName", kMoved, true},      {"movedNew", "@newName", kMovedNew, true},
       {"fadeOut", "@oldName", kFadeOut, true},     {"keptOld", "@oldName", kKept, true},
       {"keptNew", "@newName", kKeptNew, true},     {"driftOld", "@oldName", kDrift, true},
-      {"driftNew", "@newName", kDriftNew, true},
+      {"driftNew", "@newName", kDriftNew, true},   {"fourOld", "@oldName", kFour, true},
+      {"fourNew", "@newName", kFourNew, true},
   };
   std::string vars = "vars\n  int canvas = 0\n  int result = 0\n  int picture = 0\n  int fader = 0\n";
   std::string code = "scene MAIN\n  native !NativeCreateCanvasImage @canvasArgs $canvas\n"
@@ -147,6 +151,7 @@ std::string ActionsScript(const char* load) {
       {"sp_change", "$movedNew $movedOld " + keys("movedKeys", kMoved) + " 0 200 0 1000 0"},
       {"sp_change", "$keptNew $keptOld " + keys("keptKeys", kKept) + " 1 200 0 1000 0"},
       {"sp_change", "$driftNew $driftOld " + keys("driftKeys", kDrift) + " 5 200 0 1000 0"},
+      {"sp_change", "$fourNew $fourOld " + keys("fourKeys", kFour) + " 4 200 0 1000 0"},
       {"sp_gfade", "$wipe 1000 0 40 0"},
       {"sp_panime", "$fadeOut " + keys("fadeOutKeys", kFadeOut, "O0") + " 1000 0 0"},
       {"sp_loop", "@oldName " + std::to_string(kLoop.x) + " " + std::to_string(kLoop.y) + " 0 128 200 0 4000 0 0"},
@@ -289,6 +294,9 @@ TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
         {"change with drift, left half", kDrift.x + 10, kDrift.y + 30, kOldLeft, kNewLeft},
         {"change with drift, right half", kDrift.x + 70, kDrift.y + 30, kOldRight, kNewRight},
         {"change with drift, new sprite's place", kDriftNew.x + 60, kDriftNew.y + 30, 0, 0},
+        {"change in mode 4, left half", kFour.x + 10, kFour.y + 30, kOldLeft, kNewLeft},
+        {"change in mode 4, right half", kFour.x + 70, kFour.y + 30, kOldRight, kNewRight},
+        {"change in mode 4, new sprite's place", kFourNew.x + 60, kFourNew.y + 30, 0, 0},
         // The key animation's opacity falls with the clock.
         {"keyed fade out", kFadeOut.x + 10, kFadeOut.y + 30, kOldLeft, 0},
         // The loop shows its band at half opacity, a few pixels on.
