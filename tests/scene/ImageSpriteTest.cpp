@@ -206,6 +206,8 @@ TEST_F(ImageSpriteTest, EightBitPicturesBlendTheirColoursOverA32BitTargetWhenFad
       }
       return out;
     };
+    // The blend goes through the product tables, which may round a step
+    // or two away from the exact mix.
     for (const auto& [x, y, colour] : {std::tuple{2, 3, ten}, std::tuple{4, 4, twoHundred}}) {
       const uint32_t shown = Pixel32(*target, x, y) & 0xFFFFFFu;
       for (int shift = 0; shift < 24; shift += 8)
