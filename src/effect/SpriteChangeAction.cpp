@@ -160,7 +160,18 @@ bool SpriteChangeAction::PrepareComposite(uint32_t order) {
         work_ = std::make_unique<Surface>();
         if (work_->Create(size.width, size.height, 32, 0) != 0) return false;
         work_->SetHasAlpha(true);
-        work_->ScaleCopy(narrow.picture, &size, 0, 0, &narrow.rect);
+        // Scaled from what the picture shows: the work surface blends by
+        // alpha, which a picture without an alpha channel does not carry.
+        std::unique_ptr<Surface> shown;
+        Surface* from = narrow.picture;
+        Rect fromRect = narrow.rect;
+        if (!ShowsOwnAlpha(from)) {
+          shown = ShownPixels(from, fromRect);
+          if (!shown) return false;
+          from = shown.get();
+          fromRect = Rect{0, 0, narrow.rect.Width(), narrow.rect.Height()};
+        }
+        if (work_->ScaleCopy(from, &size, 0, 0, &fromRect) != 0) return false;
         narrow.picture = work_.get();
         narrow.rect = Rect{0, 0, size.width, size.height};
       }

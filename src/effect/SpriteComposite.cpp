@@ -30,6 +30,24 @@ Rect UnionOf(const Rect& a, const Rect& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+namespace {
+
+// The placement itself when its picture has an alpha channel, else one
+// over the picture's shown pixels (kept in holder); false when those
+// cannot be made.
+bool PlaceShown(const CompositePlacement& place, std::unique_ptr<Surface>& holder, CompositePlacement* out) {
+  *out = place;
+  holder.reset();
+  if (ShowsOwnAlpha(place.picture)) return true;
+  holder = ShownPixels(place.picture, place.rect);
+  if (!holder) return false;
+  out->picture = holder.get();
+  out->rect = Rect{0, 0, place.rect.Width(), place.rect.Height()};
+  return true;
+}
+
+}  // namespace
+
 SpriteComposite::~SpriteComposite() { sprite_.reset(); }
 
 bool SpriteComposite::Build(int32_t width, int32_t height, const CompositePlacement& oldPicture,
@@ -40,14 +58,13 @@ bool SpriteComposite::Build(int32_t width, int32_t height, const CompositePlacem
   if (surface_->Create(width, height, 32, 0) != 0) return false;
   surface_->SetHasAlpha(true);
   surface_->FillRect(0, nullptr);
-  old_ = oldPicture;
-  new_ = newPicture;
+  if (!PlaceShown(oldPicture, oldShown_, &old_) || !PlaceShown(newPicture, newShown_, &new_)) return false;
   const Rect oldArea = old_.Area();
   const Rect newArea = new_.Area();
   refill_ = SubtractRect(newArea, oldArea);
   refill_.push_back(oldArea);
   oldOnly_ = SubtractRect(oldArea, newArea);
-  surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false);
+  if (surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false) != 0) return false;
   lastLevel_ = 0;
   sprite_ = std::make_unique<ImageSprite>();
   if (sprite_->SetImage(surface_.get(), nullptr, x, y) != 0) return false;
@@ -61,9 +78,9 @@ bool SpriteComposite::ApplyLevel(uint8_t level) {
   if (level == lastLevel_ || !surface_) return false;
   lastLevel_ = level;
   for (const Rect& r : refill_) surface_->FillRect(0, &r);
-  surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false);
+  if (surface_->Copy(old_.picture, old_.x, old_.y, &old_.rect, false) != 0) return false;
   for (const Rect& r : oldOnly_) ApplyLevelTable(surface_.get(), 255 - level, &r);
-  surface_->BlendAlphaLevel(new_.picture, level, new_.x, new_.y, &new_.rect);
+  if (surface_->BlendAlphaLevel(new_.picture, level, new_.x, new_.y, &new_.rect) != 0) return false;
   Rect whole{0, 0, surface_->GetWidth(), surface_->GetHeight()};
   sprite_->InvalidateSourceRect(&whole);
   sprite_->SetChanged(1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Rect.h"
+#include "raster/ShownPixels.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
 
@@ -42,12 +43,14 @@ class SpriteComposite {
   ~SpriteComposite();
 
   // Makes the composite of width x height holding the old picture, and its
-  // sprite at (x, y), hidden, in list at order. False when the surface or
-  // the sprite cannot be made.
+  // sprite at (x, y), hidden, in list at order. A picture without an
+  // alpha channel enters as it shows (ShownPixels). False when the surface,
+  // a picture's shown pixels or the sprite cannot be made.
   bool Build(int32_t width, int32_t height, const CompositePlacement& oldPicture,
              const CompositePlacement& newPicture, SpriteList* list, uint32_t order, int32_t x, int32_t y);
   // Shows the fade at level (0 the old picture, 255 the new one); nothing
-  // when the level is the one shown last. True when it was rebuilt.
+  // when the level is the one shown last. True when it was rebuilt; false
+  // too when a picture could not be drawn into it.
   bool ApplyLevel(uint8_t level);
 
   ImageSprite* Sprite() { return sprite_.get(); }
@@ -59,6 +62,9 @@ class SpriteComposite {
   std::unique_ptr<ImageSprite> sprite_;
   CompositePlacement old_;
   CompositePlacement new_;
+  // The shown pixels of a picture without an alpha channel, when one is.
+  std::unique_ptr<Surface> oldShown_;
+  std::unique_ptr<Surface> newShown_;
   // Cleared and refilled from the old picture at each level.
   std::vector<Rect> refill_;
   // Where only the old picture lies: its alpha falls with the level.

@@ -1,6 +1,7 @@
 #include "scene/ImageSprite.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "base/MathTables.h"
@@ -8,6 +9,7 @@
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpLibrary.h"
 #include "raster/SpriteList.h"
+#include "raster/ShownPixels.h"
 #include "raster/SurfaceDrawing.h"
 #include "scene/AnchorPoint.h"
 #include "scene/CanvasDrawObject.h"
@@ -544,7 +546,18 @@ int ImageSprite::Blit(Surface* target, Surface* picture, int32_t x, int32_t y, R
   if (!IntersectRects(&cut, rect, Rect{0, 0, picture->GetWidth(), picture->GetHeight()})) return 0;
   x = ClampedEdge(x, int64_t{cut.left} - rect.left);
   y = ClampedEdge(y, int64_t{cut.top} - rect.top);
-  if (picture->GetBitsPerPixel() != 32) return target->Copy(picture, x, y, &cut, false) == 0 ? 0 : 3;
+  if (picture->GetBitsPerPixel() != 32) {
+    // Pictures of other depths have no blend of their own and are copied,
+    // whatever the mode. An 8-bit picture at a partial opacity over a
+    // 32-bit target is the exception: copied, a fading sprite would show
+    // whole for the whole fade, so its shown colours blend at the opacity.
+    // An 8-bit target holds palette indices, which cannot be blended.
+    if (opacity_ == 255 || picture->GetBitsPerPixel() != 8 || target->GetBitsPerPixel() != 32)
+      return target->Copy(picture, x, y, &cut, false) == 0 ? 0 : 3;
+    const std::unique_ptr<Surface> shown = ShownPixels(picture, cut);
+    if (!shown) return 3;
+    return DrawAlphaBlend(target, 0, shown.get(), opacity_, x, y, nullptr) == 0 ? 0 : 3;
+  }
   const uint8_t opacity = opacity_;
   if (picture->GetColorKey() == kNoColorKey) {
     if (mode_ != kModeCopy && mode_ != kModeAlpha && mode_ != kModeAdd && mode_ != kModeSubtract)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 
 #include "SceneTestSupport.h"
 #include "raster/SpriteList.h"
@@ -173,6 +174,48 @@ TEST_F(ImageSpriteTest, EightBitPicturesAreCopiedWhateverModeAndOpacity) {
   ASSERT_EQ(sprite.DrawTo(&indexed, nullptr), 0);
   EXPECT_EQ(indexed.GetScanLine(2)[2], 10);
   EXPECT_EQ(indexed.GetScanLine(5)[5], 13);
+}
+
+// Over a 32-bit target an 8-bit picture is copied at full opacity, but
+// blends its palette colours at a partial one (a fading sprite), whatever
+// its mode; its keyed index stays clear either way.
+TEST_F(ImageSpriteTest, EightBitPicturesBlendTheirColoursOverA32BitTargetWhenFading) {
+  // Index 10 at the left column, the key index 0 elsewhere on the top row.
+  auto picture = MakeSurface8(4, 4, [](int x, int y) { return x == 0 ? 10 : y == 0 ? 0 : 200; });
+  ASSERT_EQ(picture->SetColorKeyAt(1, 0), 0);
+  const uint32_t ten = 10u << 16 | 245u << 8 | 5u, twoHundred = 200u << 16 | 55u << 8 | 100u;
+  const uint32_t under = 0xFF204060u;
+  const struct {
+    uint8_t opacity;
+    uint8_t mode;
+  } cases[] = {{255, Drawable::kModeCopy}, {128, Drawable::kModeCopy}, {64, Drawable::kModeSubtract},
+               {1, Drawable::kModeAdd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "opacity " << int(c.opacity) << ", mode " << int(c.mode));
+    auto target = MakeSolid32(8, 8, under);
+    ImageSprite sprite;
+    ASSERT_EQ(sprite.SetImage(picture.get(), nullptr, 2, 2), 0);
+    sprite.SetDrawMode(c.mode);
+    sprite.SetOpacity(c.opacity);
+    ASSERT_EQ(sprite.DrawTo(target.get(), nullptr), 0);
+    auto mixed = [&](uint32_t colour) {
+      uint32_t out = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int from = int(under >> shift & 0xFF), to = int(colour >> shift & 0xFF);
+        out |= uint32_t(from + (to - from) * c.opacity / 255) << shift;
+      }
+      return out;
+    };
+    // The blend goes through the product tables, which may round a step
+    // or two away from the exact mix.
+    for (const auto& [x, y, colour] : {std::tuple{2, 3, ten}, std::tuple{4, 4, twoHundred}}) {
+      const uint32_t shown = Pixel32(*target, x, y) & 0xFFFFFFu;
+      for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_NEAR(int(shown >> shift & 0xFF), int(mixed(colour) >> shift & 0xFF), 2) << x << "," << y;
+    }
+    EXPECT_EQ(Pixel32(*target, 3, 2), under) << "the key stays clear";
+    EXPECT_EQ(Pixel32(*target, 7, 7), under) << "outside the picture";
+  }
 }
 
 TEST_F(ImageSpriteTest, HitTestByBoundsAlphaAndKey) {
