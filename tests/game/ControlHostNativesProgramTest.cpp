@@ -13,6 +13,7 @@
 
 #include "RunningGame.h"
 #include "elg/PngFile.h"
+#include "scene/ControlFactory.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 
@@ -34,7 +35,8 @@ namespace {
 //   unfocused (706), captured (707);
 //   two vertical drawn scroll bars laid out on 200 pixels (692): one made
 //   with the marker at (300, 40), one with the defaults written out at
-//   (340, 40).
+//   (340, 40);
+//   then, on its second frame, the factory's other defaults (742 to 745).
 constexpr const char* kControls = R"(
 vars
   int first = -9
@@ -95,11 +97,20 @@ scene MAIN
   native !NativeSetScrollBarTrack @track $result
   mov $writtenBar @attach
   native !NativeAttachControl @attach $result
+  yield
+  native !NativeSetControlDefaults2 @entryColours $result
+  native !NativeSetControlDefaults3 @entryLook $result
+  native !NativeSetControlDefaults4 @scrollKeys $result
+  native !NativeSetControlDefaults5 @panelColours $result
 loop:
   native !NativeUpdateControls @none $result
   yield
   jmp @loop
 data
+entryColours: word 0x11223344 0x55667788 1
+entryLook:    word 20 0x00ABCDEF 0x00123456
+scrollKeys:   word 2 24
+panelColours: word 0x01020304 0x05060708 0x090A0B0C 0
 canvasArgs:   word 640 480 32 1
 firstArgs:    word 40 40 48 24 65535
 secondArgs:   word 120 40 48 24 65535
@@ -131,7 +142,32 @@ TEST_F(ControlHostNativesProgramTest, CreationDefaultsFocusAndTheScrollBarsMarke
   platform::ScriptedRun run(std::move(events), true, folder_.string());
   testing::ProgramObjects program;
   GameApplication app;
-  RunInput(app, run, [] {});
+  // The factory's creation defaults before MAIN's first step and after its
+  // second: the overlay flag, the group value, the button pair, the text
+  // entry's colours and look, the scroll keys, the panel colours and state.
+  using Defaults = std::vector<uint32_t>;
+  const auto defaults = [&program] {
+    const ControlFactory& f = program.objects.Controls();
+    return Defaults{f.useOverlay, uint32_t(f.currentGroup), f.buttonFace, f.buttonHighlight, f.textEntryTextColour,
+                    f.textEntryFillColour, f.textEntryImeOnFocus, uint32_t(f.textEntrySize),
+                    uint32_t(f.textEntryCompositionColour), uint32_t(f.textEntryCompositionBackColour),
+                    f.scrollClickMode, f.scrollKeyStep, f.panelBackColour, f.panelHoverColour, f.panelSelectColour,
+                    f.panelDefaultState};
+  };
+  Defaults atStart, set;
+  int frame = 0;
+  RunInput(app, run, [&] {
+    ++frame;
+    if (frame == 1) atStart = defaults();
+    if (frame == 3) set = defaults();
+  });
+  // The text entry's look and the scroll keys have no fixed start.
+  ASSERT_EQ(atStart.size(), 16u);
+  atStart.erase(atStart.begin() + 7, atStart.begin() + 12);
+  EXPECT_EQ(atStart, (Defaults{0, 0, 0x00D4D0C8, 0x400080FF, 0x000000FF, 0xC0C0DCC0, 0, 0xC0C0DCC0, 0xFFFF9CBF,
+                               0xC00B2BD7, 1}));
+  EXPECT_EQ(set, (Defaults{0, 0, 0x00336699, 0x40FF0000, 0x11223344, 0x55667788, 1, 20, 0x00ABCDEF, 0x00123456, 2,
+                           24, 0x01020304, 0x05060708, 0x090A0B0C, 0}));
 
   const std::vector<int32_t> v = Variables(app);
   ASSERT_GE(v.size(), 18u);
