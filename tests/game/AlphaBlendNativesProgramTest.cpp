@@ -12,15 +12,12 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "../frame/FramePictures.h"
-#include "RunningGame.h"
-#include "elg/PngFile.h"
-#include "platform/ScriptedInput.h"
-#include "platform/ScriptedRun.h"
+#include "InputLinesGame.h"
 #include "base/ProcessorInfo.h"
+#include "elg/PngFile.h"
 #include "raster/KernelFlags.h"
 #include "raster/PixelOpLibrary.h"
 
@@ -141,7 +138,7 @@ spriteArgs:        word 0 65535 0 0 0 0 0
 addArgs:           word 0 0 100 0 0
 )";
 
-class AlphaBlendNativesProgramTest : public testing::RunningGameTest {};
+class AlphaBlendNativesProgramTest : public testing::InputLinesGameTest {};
 
 TEST_F(AlphaBlendNativesProgramTest, EveryBlendedPixelIsTheRulesBlend) {
   const Pictures pictures;
@@ -151,21 +148,15 @@ TEST_F(AlphaBlendNativesProgramTest, EveryBlendedPixelIsTheRulesBlend) {
     SCOPED_TRACE(allowPacked ? "packed kernels allowed" : "plain kernels only");
     // The player's processor setting (USER.CFG user byte 2).
     WriteSettings(5, 2, [&](AppSettings& settings) { settings.user[2] = allowPacked; });
-    WriteScripts(kBlends);
-    std::vector<platform::ScriptedEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScriptedInput("6 snapshot blended\n7 quit\n", events, &error)) << error;
-    platform::ScriptedRun run(std::move(events), true, folder_.string());
     testing::ProgramObjects program;
     GameApplication app;
     bool packed = false;
-    int frame = 0;
     // The processor is identified afresh, as at each start of the program.
     ResetProcessorInfoForTest();
-    RunInput(app, run, [&] {
+    PlayLines(app, kBlends, "6 snapshot blended\n7 quit\n", [&](uint32_t frame) {
       // The blends of MAIN's first step draw as without the library beside
       // the program; the screen shows them through it.
-      if (++frame == 1) packed = MmxFlag();
+      if (frame == 1) packed = MmxFlag();
       SetCurrentPixelOpLibrary(frame == 1 ? nullptr : app.pixelOps.get());
     });
     // Every processor this program runs on has the packed kernels.
@@ -184,6 +175,7 @@ TEST_F(AlphaBlendNativesProgramTest, EveryBlendedPixelIsTheRulesBlend) {
     EXPECT_EQ(uint32_t(v[5]), example);
 
     tools::PngPicture shot;
+    std::string error;
     ASSERT_TRUE(tools::ReadPng((folder_ / "blended.png").string(), &shot, &error)) << error;
     ASSERT_GE(shot.width, uint32_t(kWidth));
     ASSERT_GE(shot.height, 8u);

@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "RunningGame.h"
+#include "InputLinesGame.h"
 #include "elg/PngFile.h"
 #include "scene/ControlFactory.h"
-#include "platform/ScriptedInput.h"
-#include "platform/ScriptedRun.h"
 
 namespace orrivel {
 namespace {
@@ -131,15 +128,9 @@ writtenArgs:  word 340 40 1 16 0x00D4D0C8 0x00E2DFDA 0x400080FF 0x4000FF80 0 0
 none:         word 0
 )";
 
-class ControlHostNativesProgramTest : public testing::RunningGameTest {};
+class ControlHostNativesProgramTest : public testing::InputLinesGameTest {};
 
 TEST_F(ControlHostNativesProgramTest, CreationDefaultsFocusAndTheScrollBarsMarker) {
-  WriteScripts(kControls);
-  std::vector<platform::ScriptedEvent> events;
-  std::string error;
-  // The pointer rests far from every control.
-  ASSERT_TRUE(platform::ParseScriptedInput("1 move 600 400\n4 snapshot controls\n5 quit\n", events, &error)) << error;
-  platform::ScriptedRun run(std::move(events), true, folder_.string());
   testing::ProgramObjects program;
   GameApplication app;
   // The factory's creation defaults before MAIN's first step and after its
@@ -155,9 +146,8 @@ TEST_F(ControlHostNativesProgramTest, CreationDefaultsFocusAndTheScrollBarsMarke
                     f.panelDefaultState};
   };
   Defaults atStart, set;
-  int frame = 0;
-  RunInput(app, run, [&] {
-    ++frame;
+  // The pointer rests far from every control.
+  PlayLines(app, kControls, "1 move 600 400\n4 snapshot controls\n5 quit\n", [&](uint32_t frame) {
     if (frame == 1) atStart = defaults();
     if (frame == 3) set = defaults();
   });
@@ -192,6 +182,7 @@ TEST_F(ControlHostNativesProgramTest, CreationDefaultsFocusAndTheScrollBarsMarke
   EXPECT_GT(at(17), 0) << "the bar made with the defaults written out";
 
   tools::PngPicture shot;
+  std::string error;
   ASSERT_TRUE(tools::ReadPng((folder_ / "controls.png").string(), &shot, &error)) << error;
   const auto pixel = [&shot](int32_t x, int32_t y) {
     const size_t i = (size_t(y) * shot.width + size_t(x)) * 4;

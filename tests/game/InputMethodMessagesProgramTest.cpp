@@ -13,12 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "RunningGame.h"
+#include "InputLinesGame.h"
 #include "game/GameMenu.h"
 #include "platform/ImeService.h"
 #include "platform/Messages.h"
-#include "platform/ScriptedInput.h"
-#include "platform/ScriptedRun.h"
 
 namespace orrivel {
 namespace {
@@ -66,26 +64,21 @@ struct Seen {
   bool statusShown = false;
 };
 
-class InputMethodMessagesProgramTest : public testing::RunningGameTest {
+class InputMethodMessagesProgramTest : public testing::InputLinesGameTest {
  protected:
-  // Runs the entry's game on the input; eachFrame also gets the frame's
-  // number (from 1).
-  std::vector<Seen> Play(GameApplication& app, const std::string& input, uint8_t startMode,
+  // Runs the entry's game on the input lines; eachFrame also gets the
+  // frame's number (from 1).
+  std::vector<Seen> Play(GameApplication& app, const std::string& lines, uint8_t startMode,
                          const std::function<void(uint32_t)>& eachFrame = [](uint32_t) {}) {
     WriteSettings(5, 2, [&](AppSettings& settings) { settings.window[0] = startMode; });
-    WriteScripts(kOneEntry);
-    std::vector<ScriptedEvent> events;
-    std::string error;
-    EXPECT_TRUE(ParseScriptedInput(input, events, &error)) << error;
-    ScriptedRun run(std::move(events), true, folder_.string());
     // Window numbers come back in each run's machine: nothing an earlier
     // run composed or showed may count.
     Ime().Reset();
     std::vector<Seen> seen;
-    RunInput(app, run, [&] {
+    PlayLines(app, kOneEntry, lines, [&](uint32_t frame) {
       const WindowId window = mainWindow_ = app.mainWindow.GetHandle();
       seen.push_back({app.candidateListOpen, Ime().StatusWindowShown(window)});
-      eachFrame(uint32_t(seen.size()));
+      eachFrame(frame);
     });
     return seen;
   }
