@@ -9,6 +9,7 @@
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/ImeService.h"
 #include "platform/InputSource.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadId.h"
@@ -867,6 +868,22 @@ int Application::CheckDisplayForStart() {
   return 0;
 }
 
+namespace {
+
+// The input method's status window around a screen-mode switch: closed for
+// full screen, opened again for a window. The request goes to the main
+// window, which stands for the input method's own default window (this
+// system has none); the main window then hears the notice and keeps it
+// from the screen in full screen.
+void SetImeStatusWindow(Application& app, bool open) {
+  if (app.imeStatusOpen == open) return;
+  CurrentBackend().SendMessage(app.mainWindow.GetHandle(), WM_IME_CONTROL,
+                               open ? IMC_OPENSTATUSWINDOW : IMC_CLOSESTATUSWINDOW, 0);
+  app.imeStatusOpen = open;
+}
+
+}  // namespace
+
 int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
   if (force == 0 && mode == screenMode) return 0;
   if (!mainWindow.IsValid()) return 1;
@@ -900,7 +917,7 @@ int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
       OnEnteredFullScreen();
       systemInfo.ReadRefreshRate();
       InstallKeyboardHook();
-      imeStatusOpen = false;
+      SetImeStatusWindow(*this, false);
     }
   } else {
     result = screen->SetScreenMode(window, true, fullScreenFlagB, useZBuffer);
@@ -937,7 +954,7 @@ int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
         backend.SetTopMost(window, false);
         OnEnteredWindow();
         systemInfo.ReadRefreshRate();
-        imeStatusOpen = true;
+        SetImeStatusWindow(*this, true);
       }
       RemoveKeyboardHook();
     }

@@ -30,6 +30,25 @@ std::string_view Utf8Prefix(std::string_view utf8, int32_t count) {
   return utf8.substr(0, i);
 }
 
+// What the window hears of a composition, in the order the input method of
+// the desktop the engine was written for sends it: the start with the
+// candidate list opening, each change, and the list closing with the end.
+// The text the player commits does not come this way: it arrives as typed
+// characters (WM_CHAR), so no result string is announced.
+void NotifyCompositionStarted(WindowId window) {
+  CurrentBackend().PostMessage(window, WM_IME_STARTCOMPOSITION, 0, 0);
+  CurrentBackend().PostMessage(window, WM_IME_NOTIFY, IMN_OPENCANDIDATE, 1);
+}
+
+void NotifyCompositionChanged(WindowId window) {
+  CurrentBackend().PostMessage(window, WM_IME_COMPOSITION, 0, intptr_t(GCS_COMPSTR | GCS_CURSORPOS | GCS_DELTASTART));
+}
+
+void NotifyCompositionEnded(WindowId window) {
+  CurrentBackend().PostMessage(window, WM_IME_NOTIFY, IMN_CLOSECANDIDATE, 1);
+  CurrentBackend().PostMessage(window, WM_IME_ENDCOMPOSITION, 0, 0);
+}
+
 }  // namespace
 
 uint32_t ImeService::GetContext(WindowId window) {
@@ -41,7 +60,8 @@ void ImeService::ReleaseContext(WindowId, uint32_t) {}
 bool ImeService::SetOpenStatus(uint32_t context, bool open) {
   if (context == 0 || !CurrentBackend().IsWindow(context)) return false;
   CurrentBackend().SetTextInputEnabled(context, open);
-  if (!open) compositions_.erase(context);
+  // Closing the input method ends what it was composing.
+  if (!open && compositions_.erase(context) != 0) NotifyCompositionEnded(context);
   return true;
 }
 
@@ -86,14 +106,25 @@ int32_t ImeService::GetCompositionDeltaStart(uint32_t context) {
 
 void ImeService::SetComposition(WindowId window, std::string_view utf8, int32_t cursorChars) {
   if (utf8.empty()) {
-    compositions_.erase(window);
+    if (compositions_.erase(window) != 0) NotifyCompositionEnded(window);
     return;
   }
+  const bool started = compositions_.count(window) == 0;
   Composition& composition = compositions_[window];
   std::string text = Utf8ToCp932Lossy(utf8);
   composition.deltaStart = FirstDifference(composition.text, text);
   composition.text = std::move(text);
   composition.cursor = cursorChars <= 0 ? 0 : int32_t(Utf8ToCp932Lossy(Utf8Prefix(utf8, cursorChars)).size());
+  if (started) NotifyCompositionStarted(window);
+  NotifyCompositionChanged(window);
+}
+
+void ImeService::ShowStatusWindow(WindowId window, bool shown) {
+  if (shown) {
+    statusShown_.insert(window);
+  } else {
+    statusShown_.erase(window);
+  }
 }
 
 namespace {

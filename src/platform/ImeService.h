@@ -7,6 +7,7 @@
 // service of its own in place to answer them.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,17 @@
 #include "platform/Messages.h"
 
 namespace orrivel::platform {
+
+// The input method's messages and requests that only it and the window's
+// default handling exchange.
+constexpr uint32_t WM_IME_CONTROL = 0x0283;
+constexpr uint32_t IMC_CLOSESTATUSWINDOW = 0x0021;
+constexpr uint32_t IMC_OPENSTATUSWINDOW = 0x0022;
+constexpr uint32_t IMN_CLOSESTATUSWINDOW = 0x0001;
+// What changed in a composition (WM_IME_COMPOSITION's lParam).
+constexpr uint32_t GCS_COMPSTR = 0x0008;
+constexpr uint32_t GCS_CURSORPOS = 0x0080;
+constexpr uint32_t GCS_DELTASTART = 0x0100;
 
 class ImeService {
  public:
@@ -43,10 +55,24 @@ class ImeService {
   int32_t GetCompositionDeltaStart(uint32_t context);
 
   // A new composition for a window: UTF-8 text with the cursor counted in
-  // characters. Empty text ends (or cancels) the composition.
+  // characters. Empty text ends (or cancels) the composition. The window
+  // is told as its input method would tell it: WM_IME_STARTCOMPOSITION and
+  // the candidate list opening (WM_IME_NOTIFY) when one starts,
+  // WM_IME_COMPOSITION at each change, the list closing and
+  // WM_IME_ENDCOMPOSITION when it ends (also when the input method closes).
   void SetComposition(WindowId window, std::string_view utf8, int32_t cursorChars);
-  // Forgets every composition (tests).
-  void Reset() { compositions_.clear(); }
+  // Whether the input method's status window shows for a window. The
+  // window's default handling opens and closes it on the input method's
+  // notices, which the text input's switching on and off sends and which
+  // a window may keep to itself.
+  bool StatusWindowShown(WindowId window) const { return statusShown_.count(window) != 0; }
+  void ShowStatusWindow(WindowId window, bool shown);
+
+  // Forgets every composition and status window (tests).
+  void Reset() {
+    compositions_.clear();
+    statusShown_.clear();
+  }
 
  private:
   struct Composition {
@@ -57,6 +83,7 @@ class ImeService {
   const Composition* Find(uint32_t context) const;
 
   std::map<WindowId, Composition> compositions_;
+  std::set<WindowId> statusShown_;
 };
 
 // The input-method service of the process (the window system's unless

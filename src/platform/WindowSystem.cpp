@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/Clock.h"
+#include "platform/ImeService.h"
 #include "platform/KeyMessage.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadId.h"
@@ -793,6 +794,20 @@ intptr_t WindowSystem::DefWindowProc(WindowId window, uint32_t message, uintptr_
       }
       return 0;
     }
+    case WM_IME_NOTIFY:
+      // What the window let through reaches the input method.
+      if (wParam == IMN_OPENSTATUSWINDOW || wParam == IMN_CLOSESTATUSWINDOW) {
+        Ime().ShowStatusWindow(window, wParam == IMN_OPENSTATUSWINDOW);
+      }
+      return 0;
+    case WM_IME_CONTROL:
+      // The input method answers a request for its status window with the
+      // notice, which the window sees before the window opens or closes.
+      if (wParam == IMC_OPENSTATUSWINDOW || wParam == IMC_CLOSESTATUSWINDOW) {
+        SendMessage(window, WM_IME_NOTIFY, wParam == IMC_OPENSTATUSWINDOW ? IMN_OPENSTATUSWINDOW : IMN_CLOSESTATUSWINDOW,
+                    0);
+      }
+      return 0;
     case WM_NCLBUTTONDOWN:
       // A press on the menu bar: the pointer works the menu from there.
       if (wParam == HTMENU) SendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
@@ -843,13 +858,16 @@ Rect WindowSystem::AdjustWindowRect(const Rect& client, uint32_t style, uint32_t
 
 void WindowSystem::SetTextInputEnabled(WindowId window, bool enabled) {
   WindowRecord* record;
+  bool changed = false;
   {
     std::lock_guard lock(mutex_);
     record = Find(window);
     if (!record) return;
+    changed = record->textInput != enabled;
     record->textInput = enabled;
   }
   NativeSetTextInput(*record);
+  if (changed) PostMessage(window, WM_IME_NOTIFY, enabled ? IMN_OPENSTATUSWINDOW : IMN_CLOSESTATUSWINDOW, 0);
 }
 
 void WindowSystem::SetTextInputSpot(WindowId window, const Rect& spot) {

@@ -296,7 +296,8 @@ TEST_F(ScriptedRunTest, TypedTextArrivesAsCharacters) {
 }
 
 // A composition reaches the window's input method as the window system's
-// text-editing events bring it, its cursor at its end; the commit ends it
+// text-editing events bring it, its cursor at its end, and the window hears
+// its start and each change; the commit ends it (the window hears the end)
 // and types its text as characters. A commit without a composition types
 // nothing.
 TEST_F(ScriptedRunTest, ACompositionIsShownToTheInputMethodAndItsCommitIsTyped) {
@@ -307,12 +308,13 @@ TEST_F(ScriptedRunTest, ACompositionIsShownToTheInputMethodAndItsCommitIsTyped) 
   const uint32_t context = Ime().GetContext(window);
   std::string composed;
   ASSERT_TRUE(Frame(run, 1));
-  EXPECT_TRUE(sink.seen.empty());
+  EXPECT_EQ(Seen(), (std::vector<uint32_t>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION}));
   ASSERT_TRUE(Ime().GetCompositionText(context, composed));
   EXPECT_EQ(composed, "\x82\xA9");
   EXPECT_EQ(Ime().GetCompositionCursor(context), 2);
 
   ASSERT_TRUE(Frame(run, 2));
+  EXPECT_EQ(Seen(), (std::vector<uint32_t>{WM_IME_COMPOSITION}));
   ASSERT_TRUE(Ime().GetCompositionText(context, composed));
   EXPECT_EQ(composed, "\x82\xA9\x82\xC8");
   EXPECT_EQ(Ime().GetCompositionCursor(context), 4);
@@ -321,9 +323,9 @@ TEST_F(ScriptedRunTest, ACompositionIsShownToTheInputMethodAndItsCommitIsTyped) 
   ASSERT_TRUE(Frame(run, 3));
   ASSERT_TRUE(Ime().GetCompositionText(context, composed));
   EXPECT_EQ(composed, "");
-  ASSERT_EQ(Seen(), (std::vector<uint32_t>{WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR}));
+  ASSERT_EQ(Seen(), (std::vector<uint32_t>{WM_IME_ENDCOMPOSITION, WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR}));
   const std::vector<uintptr_t> bytes = {0x82, 0xA9, 0x82, 0xC8};
-  for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(sink.seen[i].wParam, bytes[i]) << i;
+  for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(sink.seen[i + 1].wParam, bytes[i]) << i;
 
   ASSERT_TRUE(Frame(run, 4));
   EXPECT_TRUE(sink.seen.empty());

@@ -3,8 +3,8 @@
 //
 //   layout lgm OUT [--control] [--base NAME] PART...
 //       PART = name:kind:x:y:alpha:visible[:width:height:flag]
-//   layout lad OUT SEQUENCES [--pool FILE] [--name TEXT:V1:V2]... FRAME...
-//       FRAME = name:value:x:y:poolOffset
+//   layout lad OUT SEQUENCES --size WxH [--pool FILE] [--name TEXT:V1:V2]... FRAME...
+//       FRAME = name:value:x:y:poolOffset; WxH the frame picture's size
 //   layout lag OUT SEQUENCES [--values A:B] [--skip N] [--frame a:b:c:d]...
 //              [--picture FILE:keyX:keyY]... [--pattern WxH:keyX:keyY]...
 //       --pattern embeds a generated 32-bit ELG picture of that size.
@@ -12,14 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "elg/ElgWriter.h"
+#include "layout/LayoutWords.h"
 #include "layout/LayoutWriter.h"
 #include "resource/LadAnimation.h"
 #include "resource/LagAnimation.h"
@@ -30,27 +28,10 @@ namespace {
 using namespace orrivel;
 using namespace orrivel::tools;
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> fields;
-  std::stringstream stream(text);
-  std::string field;
-  while (std::getline(stream, field, ':')) fields.push_back(field);
-  return fields;
-}
-
-long Number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 0); }
-
-bool ReadHostFile(const char* path, std::vector<uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 int Usage() {
   std::fprintf(stderr,
                "usage: layout lgm OUT [--control] [--base NAME] name:kind:x:y:alpha:visible[:w:h:flag]...\n"
-               "       layout lad OUT SEQUENCES [--pool FILE] [--name TEXT:V1:V2]... name:value:x:y:offset...\n"
+               "       layout lad OUT SEQUENCES --size WxH [--pool FILE] [--name TEXT:V1:V2]... name:value:x:y:offset...\n"
                "       layout lag OUT SEQUENCES [--values A:B] [--skip N] [--frame a:b:c:d]...\n"
                "                  [--picture FILE:keyX:keyY]... [--pattern WxH:keyX:keyY]...\n"
                "       layout show FILE\n");
@@ -66,19 +47,19 @@ int WriteLgmCommand(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--base") && i + 1 < argc) {
       document.baseName = argv[++i];
     } else {
-      const auto f = Split(argv[i]);
+      const auto f = SplitFields(argv[i]);
       if (f.size() != 6 && f.size() != 9) return Usage();
       LgmPartRecord part;
       part.name = f[0];
-      part.kind = uint8_t(Number(f[1]));
-      part.x = int16_t(Number(f[2]));
-      part.y = int16_t(Number(f[3]));
-      part.alpha = uint8_t(Number(f[4]));
-      part.visible = uint8_t(Number(f[5]));
+      part.kind = uint8_t(NumberOf(f[1]));
+      part.x = int16_t(NumberOf(f[2]));
+      part.y = int16_t(NumberOf(f[3]));
+      part.alpha = uint8_t(NumberOf(f[4]));
+      part.visible = uint8_t(NumberOf(f[5]));
       if (f.size() == 9) {
-        part.width = int16_t(Number(f[6]));
-        part.height = int16_t(Number(f[7]));
-        part.flag = uint8_t(Number(f[8]));
+        part.width = int16_t(NumberOf(f[6]));
+        part.height = int16_t(NumberOf(f[7]));
+        part.flag = uint8_t(NumberOf(f[8]));
       }
       document.parts.push_back(part);
     }
@@ -87,22 +68,11 @@ int WriteLgmCommand(int argc, char** argv) {
 }
 
 int WriteLadCommand(int argc, char** argv) {
-  if (argc < 4) return Usage();
   LadDocument document;
-  document.SetSequenceCount(uint16_t(Number(argv[3])));
-  for (int i = 4; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--pool") && i + 1 < argc) {
-      if (!ReadHostFile(argv[++i], &document.pool)) return 1;
-    } else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) {
-      const auto f = Split(argv[++i]);
-      if (f.size() != 3) return Usage();
-      document.names.push_back({f[0], uint16_t(Number(f[1])), uint16_t(Number(f[2]))});
-    } else {
-      const auto f = Split(argv[i]);
-      if (f.size() != 5) return Usage();
-      document.frames.push_back({int32_t(Number(f[0])), int32_t(Number(f[1])), int16_t(Number(f[2])),
-                                 int16_t(Number(f[3])), uint32_t(Number(f[4]))});
-    }
+  std::string error;
+  if (!LadFromWords(std::vector<std::string>(argv + 3, argv + argc), &document, &error)) {
+    std::fprintf(stderr, "layout lad: %s\n", error.c_str());
+    return Usage();
   }
   return WriteFileBytes(argv[2], WriteLad(document)) ? 0 : 1;
 }
@@ -143,31 +113,31 @@ std::vector<uint8_t> PatternElg(uint16_t width, uint16_t height) {
 int WriteLagCommand(int argc, char** argv) {
   if (argc < 4) return Usage();
   LagDocument document;
-  document.SetSequenceCount(uint16_t(Number(argv[3])));
+  document.SetSequenceCount(uint16_t(NumberOf(argv[3])));
   for (int i = 4; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--values") && hasValue) {
-      const auto f = Split(argv[++i]);
+      const auto f = SplitFields(argv[++i]);
       if (f.size() != 2) return Usage();
-      document.header[0] = uint16_t(Number(f[0]));
-      document.header[1] = uint16_t(Number(f[1]));
+      document.header[0] = uint16_t(NumberOf(f[0]));
+      document.header[1] = uint16_t(NumberOf(f[1]));
     } else if (!std::strcmp(argv[i], "--skip") && hasValue) {
-      document.skipped.assign(size_t(Number(argv[++i])), 0);
+      document.skipped.assign(size_t(NumberOf(argv[++i])), 0);
     } else if (!std::strcmp(argv[i], "--frame") && hasValue) {
-      const auto f = Split(argv[++i]);
+      const auto f = SplitFields(argv[++i]);
       if (f.size() != 4) return Usage();
-      document.frames.push_back({int32_t(Number(f[0])), int32_t(Number(f[1])), int32_t(Number(f[2])), int32_t(Number(f[3]))});
+      document.frames.push_back({int32_t(NumberOf(f[0])), int32_t(NumberOf(f[1])), int32_t(NumberOf(f[2])), int32_t(NumberOf(f[3]))});
     } else if ((!std::strcmp(argv[i], "--picture") || !std::strcmp(argv[i], "--pattern")) && hasValue) {
       const bool pattern = argv[i][2] == 'p' && argv[i][3] == 'a';
-      const auto f = Split(argv[++i]);
+      const auto f = SplitFields(argv[++i]);
       if (f.size() != 3) return Usage();
       LagPictureRecord picture;
-      picture.keyX = int16_t(Number(f[1]));
-      picture.keyY = int16_t(Number(f[2]));
+      picture.keyX = int16_t(NumberOf(f[1]));
+      picture.keyY = int16_t(NumberOf(f[2]));
       if (pattern) {
         const size_t x = f[0].find('x');
         if (x == std::string::npos) return Usage();
-        picture.file = PatternElg(uint16_t(Number(f[0].substr(0, x))), uint16_t(Number(f[0].substr(x + 1))));
+        picture.file = PatternElg(uint16_t(NumberOf(f[0].substr(0, x))), uint16_t(NumberOf(f[0].substr(x + 1))));
       } else if (!ReadHostFile(f[0].c_str(), &picture.file)) {
         return 1;
       }
@@ -205,8 +175,9 @@ int ShowCommand(const char* path) {
   if (bytes.size() >= 4 && !std::memcmp(bytes.data(), "LAD", 4)) {
     LadAnimation lad;
     const int code = lad.LoadFromMemory(bytes.data(), bytes.size());
-    std::printf("LAD: code %d, %u frames with the sentinel, %u names, pool %zu bytes, longest %u\n", code,
-                lad.FrameCount(), lad.NameCount(), lad.Pool().size(), lad.LongestSequence());
+    const auto word = [&lad](size_t at) { return unsigned(lad.Header()[at] | lad.Header()[at + 1] << 8); };
+    std::printf("LAD: code %d, frame %ux%u, %u frames with the sentinel, %u names, pool %zu bytes, longest %u\n",
+                code, word(0), word(2), lad.FrameCount(), lad.NameCount(), lad.Pool().size(), lad.LongestSequence());
     ShowSequences(
         lad.SequenceCount(), [](const void* a, int32_t s) { return static_cast<const LadAnimation*>(a)->GetSequenceStart(s); },
         [](const void* a, int32_t s) { return static_cast<const LadAnimation*>(a)->GetSequenceEnd(s); }, &lad);

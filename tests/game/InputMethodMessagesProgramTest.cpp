@@ -1,0 +1,150 @@
+// What the main window hears of the input method in the running game, as a
+// player composes into a script's text entry (the input file's compose and
+// commit lines, the road the window system's text-editing events take): the
+// start of the composition with the candidate list opening, each change, and
+// the list closing with the end. The main window keeps the list's state
+// while it is open. The input method's status window opens with the text
+// input in a window and is kept away in full screen, also across a switch of
+// the screen mode.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "InputLinesGame.h"
+#include "game/GameMenu.h"
+#include "platform/ImeService.h"
+#include "platform/Messages.h"
+
+namespace orrivel {
+namespace {
+
+using namespace platform;
+
+// MAIN makes a screen canvas, a font and a text entry at (40, 40), puts it
+// in the control host, focuses it and hooks the main window's typing (which
+// switches the input method on); then the controls take their input every
+// frame.
+constexpr const char* kOneEntry = R"(
+vars
+  int font = 0
+  int canvas = 0
+  int entry = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateOutlineFont @fontArgs $font
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  mov $font @entryArgs+8
+  native !NativeCreateTextEntry @entryArgs $entry
+  mov $entry @attachArgs
+  native !NativeAttachControl @attachArgs $result
+  native !NativeSetControlFocus $entry $result
+  native !NativeSetTextInputHook @one $result
+loop:
+  native !NativeUpdateControls @none $result
+  yield
+  jmp @loop
+data
+fontArgs:   word @face 16
+face:       string ""
+canvasArgs: word 640 480 32 1
+entryArgs:  word 40 40 0 200 65535
+attachArgs: word 0 -1
+one:        word 1
+none:       word 0
+)";
+
+// One frame as the test saw it after the frame's input.
+struct Seen {
+  bool candidatesOpen = false;
+  bool statusShown = false;
+};
+
+class InputMethodMessagesProgramTest : public testing::InputLinesGameTest {
+ protected:
+  // Runs the entry's game on the input lines; eachFrame also gets the
+  // frame's number (from 1).
+  std::vector<Seen> Play(GameApplication& app, const std::string& lines, uint8_t startMode,
+                         const std::function<void(uint32_t)>& eachFrame = [](uint32_t) {}) {
+    WriteSettings(5, 2, [&](AppSettings& settings) { settings.window[0] = startMode; });
+    // Window numbers come back in each run's machine: nothing an earlier
+    // run composed or showed may count.
+    Ime().Reset();
+    std::vector<Seen> seen;
+    PlayLines(app, kOneEntry, lines, [&](uint32_t frame) {
+      const WindowId window = mainWindow_ = app.mainWindow.GetHandle();
+      seen.push_back({app.candidateListOpen, Ime().StatusWindowShown(window)});
+      eachFrame(frame);
+    });
+    return seen;
+  }
+  // The input-method messages that reached the main window, with the
+  // notices' codes.
+  std::vector<std::pair<uint32_t, uintptr_t>> ImeMessages() {
+    std::vector<std::pair<uint32_t, uintptr_t>> out;
+    for (const Message& m : backend().Transcript()) {
+      if (m.window != mainWindow_) continue;
+      if (m.message == WM_IME_STARTCOMPOSITION || m.message == WM_IME_COMPOSITION ||
+          m.message == WM_IME_ENDCOMPOSITION || (m.message == WM_IME_NOTIFY && m.wParam >= IMN_CLOSECANDIDATE)) {
+        out.push_back({m.message, m.message == WM_IME_NOTIFY ? m.wParam : 0});
+      }
+    }
+    return out;
+  }
+
+  // The main window of the last run.
+  WindowId mainWindow_ = kNoWindow;
+};
+
+TEST_F(InputMethodMessagesProgramTest, ACompositionReachesTheMainWindowAndItsStatusWindowStaysOutOfFullScreen) {
+  const struct {
+    const char* name;
+    uint8_t startMode;  // the settings' start: 1 full screen, 2 a window
+    bool statusShown;
+  } cases[] = {{"in a window", 2, true}, {"in full screen", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ProgramObjects program;
+    GameApplication app;
+    const std::vector<Seen> seen = Play(app, "4 compose かな\n6 compose かなに\n8 commit\n12 quit\n", c.startMode);
+    ASSERT_GE(seen.size(), 11u);
+    using Entry = std::pair<uint32_t, uintptr_t>;
+    EXPECT_EQ(ImeMessages(), (std::vector<Entry>{{WM_IME_STARTCOMPOSITION, 0},
+                                                    {WM_IME_NOTIFY, IMN_OPENCANDIDATE},
+                                                    {WM_IME_COMPOSITION, 0},
+                                                    {WM_IME_COMPOSITION, 0},
+                                                    {WM_IME_NOTIFY, IMN_CLOSECANDIDATE},
+                                                    {WM_IME_ENDCOMPOSITION, 0}}));
+    // The candidate list counts as open from the composition's start to
+    // its end, and only then.
+    for (size_t frame = 1; frame <= seen.size(); ++frame) {
+      const bool open = seen[frame - 1].candidatesOpen;
+      if (frame < 4 || frame > 9) EXPECT_FALSE(open) << "frame " << frame;
+      if (frame == 7) EXPECT_TRUE(open) << "frame " << frame;
+    }
+    EXPECT_EQ(seen.back().statusShown, c.statusShown);
+  }
+}
+
+// In a window the status window shows while the text input is on; the
+// switch to full screen closes it and the switch back opens it again.
+TEST_F(InputMethodMessagesProgramTest, TheScreenModeSwitchClosesAndReopensTheStatusWindow) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  const std::vector<Seen> seen =
+      Play(app, "12 quit\n", 2, [&](uint32_t frame) {
+        if (frame == 4 || frame == 8)
+          CurrentBackend().PostMessage(app.mainWindow.GetHandle(), WM_COMMAND, kCommandScreenMode, 0);
+      });
+  ASSERT_GE(seen.size(), 11u);
+  EXPECT_TRUE(seen[3].statusShown) << "in the window, before the switch";
+  EXPECT_FALSE(seen[6].statusShown) << "in full screen";
+  EXPECT_TRUE(seen[10].statusShown) << "back in the window";
+}
+
+}  // namespace
+}  // namespace orrivel
