@@ -10,12 +10,21 @@
 # the dearer parts start first, so the last ones to run are short).
 cmake_minimum_required(VERSION 3.20)
 
-execute_process(
-  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
-  WORKING_DIRECTORY "${TEST_WORKING_DIR}"
-  TIMEOUT 120
-  OUTPUT_VARIABLE listing
-  RESULT_VARIABLE result)
+# A program linked a moment ago can still be open for writing in a process
+# another build step forked meanwhile ("Text file busy"): such a start is
+# tried again.
+foreach(attempt RANGE 1 10)
+  execute_process(
+    COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+    TIMEOUT 120
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE result)
+  if(NOT result MATCHES "busy")
+    break()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+endforeach()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Listing the cases of ${TEST_EXECUTABLE} failed (${result}):\n${listing}")
 endif()
