@@ -71,10 +71,11 @@ fuzz: deps
 	      || { tail -40 $(FUZZ_BUILD)/fuzz-$$name.log; exit 1; }; \
 	done
 
-# The thread tests, the preloader, the movie pipeline and the movie frame
-# surface under ThreadSanitizer.
+# The thread tests, the preloader, the movie pipeline, the movie frame
+# surface and the game run on the worker thread (its input from the main
+# thread's messages) under ThreadSanitizer.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem
+TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \

@@ -6,6 +6,7 @@ namespace orrivel {
 
 int32_t ApiMouse::Poll() {
   uint32_t held = platform::CurrentInputSource().MouseButtons();
+  const StateLock locked(stateMutex_);
   State& state = WriteRecord();
   state = State{};
   state.buttons[0] = (held & 1) ? 0x80 : 0;

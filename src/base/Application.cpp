@@ -573,6 +573,10 @@ int Application::OnClose(MessageRecord&) {
   return 0;
 }
 
+// The key, button and wheel messages feed the input devices here, on the
+// main thread; in the worker-thread mode the worker polls the same devices
+// and the scripts read them there. Each device takes its own lock around
+// its state, so these handlers need no other.
 int Application::OnKeyDown(MessageRecord& record) {
   input->OnKeyDown(record.wParam, record.lParam);
   return 0;

@@ -31,6 +31,7 @@ int32_t FullApiKeyboard::Poll() {
   // A virtual key is held when any key that produces it is held.
   std::array<uint8_t, 256> virtualKeys{};
   for (const platform::KeyTableRow& row : platform::KeyTable()) virtualKeys[row.virtualKey] |= keys[row.code] & 0x80;
+  const StateLock locked(stateMutex_);
   Table& table = WriteTable();
   for (uint8_t code : codes_) {
     const platform::KeyTableRow* row = platform::FindKeyRow(code);

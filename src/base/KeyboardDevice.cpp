@@ -6,10 +6,12 @@
 namespace orrivel {
 
 bool KeyboardDevice::IsPressed(uint8_t code) const {
+  const StateLock locked(stateMutex_);
   return (Previous()[code] & 0x80) == 0 && (Current()[code] & 0x80) != 0;
 }
 
 int32_t KeyboardDevice::FirstDown() const {
+  const StateLock locked(stateMutex_);
   for (int32_t code = 0; code < 256; ++code) {
     if (IsDown(uint8_t(code))) return code;
   }
@@ -17,6 +19,7 @@ int32_t KeyboardDevice::FirstDown() const {
 }
 
 int32_t KeyboardDevice::FirstPressed() const {
+  const StateLock locked(stateMutex_);
   for (int32_t code = 0; code < 256; ++code) {
     if (IsPressed(uint8_t(code))) return code;
   }
@@ -25,12 +28,17 @@ int32_t KeyboardDevice::FirstPressed() const {
 
 void KeyboardDevice::RefreshLockStates() {
   platform::InputSource& source = platform::CurrentInputSource();
-  scrollLock_ = source.IsLockOn(platform::VK_SCROLL);
-  capsLock_ = source.IsLockOn(platform::VK_CAPITAL);
-  numLock_ = source.IsLockOn(platform::VK_NUMLOCK);
+  const bool scroll = source.IsLockOn(platform::VK_SCROLL);
+  const bool caps = source.IsLockOn(platform::VK_CAPITAL);
+  const bool num = source.IsLockOn(platform::VK_NUMLOCK);
+  const StateLock locked(stateMutex_);
+  scrollLock_ = scroll;
+  capsLock_ = caps;
+  numLock_ = num;
 }
 
 void KeyboardDevice::ClearTables() {
+  const StateLock locked(stateMutex_);
   for (Table& table : tables_) table.fill(0);
 }
 

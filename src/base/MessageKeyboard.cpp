@@ -25,6 +25,7 @@ uint8_t MessageKeyboard::KeyCodeOfMessage(uint32_t virtualKey, intptr_t lParam) 
 bool MessageKeyboard::OnKeyDown(uint32_t virtualKey, intptr_t lParam) {
   uint8_t code = KeyCodeOfMessage(virtualKey, lParam);
   if (code == 0) return false;
+  const StateLock locked(stateMutex_);
   tables_[1][code] = 0x80;
   uint32_t shift = phase_ ? 0 : 4;
   uint8_t& events = tables_[0][code];
@@ -43,11 +44,13 @@ bool MessageKeyboard::OnKeyDown(uint32_t virtualKey, intptr_t lParam) {
 bool MessageKeyboard::OnKeyUp(uint32_t virtualKey, intptr_t lParam) {
   uint8_t code = KeyCodeOfMessage(virtualKey, lParam);
   if (code == 0) return false;
+  const StateLock locked(stateMutex_);
   tables_[1][code] = 0;
   return true;
 }
 
 int32_t MessageKeyboard::Poll() {
+  const StateLock locked(stateMutex_);
   uint8_t keep = phase_ ? 0x0F : 0xF0;
   for (uint8_t& events : tables_[0]) events &= keep;
   phase_ ^= 1;

@@ -5,7 +5,9 @@
 // the other gathers the events of this one; a poll clears the nibble just
 // read and swaps their roles. So a key pressed and released between two
 // polls still reads as pressed for exactly one frame. Event bit 0 is a
-// press, bit 1 says that it was an auto-repeat.
+// press, bit 1 says that it was an auto-repeat. The messages come on the
+// main thread and the polls, in the worker-thread mode, on the worker: both
+// go through the device's lock.
 #include <array>
 #include <cstdint>
 
@@ -17,7 +19,10 @@ class MessageKeyboard : public KeyboardDevice {
  public:
   MessageKeyboard();
 
-  bool IsDown(uint8_t code) const override { return (tables_[1][code] & 0x80) != 0; }
+  bool IsDown(uint8_t code) const override {
+    const StateLock locked(stateMutex_);
+    return (tables_[1][code] & 0x80) != 0;
+  }
   bool IsPressed(uint8_t code) const override { return (ReadNibble(code) & 1) != 0; }
   bool IsRepeated(uint8_t code) const override { return (ReadNibble(code) & 2) != 0; }
   int32_t GetKind() const override { return kInputWindowMessages; }
@@ -37,7 +42,10 @@ class MessageKeyboard : public KeyboardDevice {
  private:
   // Phase 0 reads the low nibble and gathers into the high one; phase 1 the
   // other way round.
-  uint8_t ReadNibble(uint8_t code) const { return phase_ ? tables_[0][code] >> 4 : tables_[0][code] & 0x0F; }
+  uint8_t ReadNibble(uint8_t code) const {
+    const StateLock locked(stateMutex_);
+    return phase_ ? tables_[0][code] >> 4 : tables_[0][code] & 0x0F;
+  }
 
   std::array<uint8_t, 256> keyCodes_{};
   uint32_t phase_ = 0;

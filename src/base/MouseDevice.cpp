@@ -18,6 +18,7 @@ bool MouseDevice::ButtonPressed(uint8_t button) const {
 }
 
 bool MouseDevice::IsDown(uint8_t code) const {
+  const StateLock locked(stateMutex_);
   if (Guarded()) return false;
   if (code < 3) return ButtonDown(code);
   if (code == 3) return Current().wheel > 0;
@@ -26,6 +27,7 @@ bool MouseDevice::IsDown(uint8_t code) const {
 }
 
 bool MouseDevice::IsPressed(uint8_t code) const {
+  const StateLock locked(stateMutex_);
   if (Guarded()) return false;
   if (code < 3) return ButtonPressed(code);
   if (code == 3) return Previous().wheel == 0 && Current().wheel > 0;
@@ -34,6 +36,7 @@ bool MouseDevice::IsPressed(uint8_t code) const {
 }
 
 int32_t MouseDevice::FirstDown() const {
+  const StateLock locked(stateMutex_);
   if (Guarded()) return -1;
   for (uint8_t button = 0; button < 3; ++button) {
     if (ButtonDown(button)) return button;
@@ -44,6 +47,7 @@ int32_t MouseDevice::FirstDown() const {
 }
 
 int32_t MouseDevice::FirstPressed() const {
+  const StateLock locked(stateMutex_);
   if (Guarded()) return -1;
   for (uint8_t button = 0; button < 3; ++button) {
     if (ButtonPressed(button)) return button;
@@ -55,23 +59,38 @@ int32_t MouseDevice::FirstPressed() const {
   return -1;
 }
 
-int32_t MouseDevice::GetWheel() const { return Guarded() ? 0 : Current().wheel; }
+int32_t MouseDevice::GetWheel() const {
+  const StateLock locked(stateMutex_);
+  return Guarded() ? 0 : Current().wheel;
+}
 
-void MouseDevice::Reset() { records_ = {}; }
+void MouseDevice::Reset() {
+  const StateLock locked(stateMutex_);
+  records_ = {};
+}
 
-void MouseDevice::OnWheel(uintptr_t wParam) { pendingWheel_ = int16_t(uint16_t(wParam >> 16)); }
+void MouseDevice::OnWheel(uintptr_t wParam) {
+  const StateLock locked(stateMutex_);
+  pendingWheel_ = int16_t(uint16_t(wParam >> 16));
+}
 
 int32_t MouseDevice::SetCursorShape(int32_t shape, uintptr_t, uint32_t resourceId) {
   platform::InputSource& source = platform::CurrentInputSource();
-  cursorHandle_ = resourceId != 0 ? source.ResourceCursor(resourceId) : source.SystemCursor(shape);
-  if (cursorHandle_ == 0) return 1;
+  const uint32_t handle = resourceId != 0 ? source.ResourceCursor(resourceId) : source.SystemCursor(shape);
+  {
+    const StateLock locked(stateMutex_);
+    cursorHandle_ = handle;
+  }
+  if (handle == 0) return 1;
   cursorShape_ = shape;
   // Showing it at once, not at the pointer's next move.
-  source.SetCursor(cursorHandle_);
+  source.SetCursor(handle);
   return 0;
 }
 
-void MouseDevice::ShowCurrentCursor() const { platform::CurrentInputSource().SetCursor(cursorHandle_); }
+// The main window's set-cursor message asks on the main thread, while the
+// scripts may change the shape on the worker.
+void MouseDevice::ShowCurrentCursor() const { platform::CurrentInputSource().SetCursor(CursorHandle()); }
 
 void MouseDevice::ShowSystemCursor(bool show) {
   platform::InputSource& source = platform::CurrentInputSource();

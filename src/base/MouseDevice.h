@@ -7,8 +7,14 @@
 // Codes: 0 left, 1 right, 2 middle button, 3 wheel turned away from the
 // user, 4 wheel turned towards the user. While the application's tracked
 // pointer lies outside the client area, every query reports nothing.
+//
+// In the worker-thread mode the main thread's button and wheel messages
+// write the records while the worker polls them and the scripts read them:
+// every member that touches the records, the pending wheel value or the
+// cursor handle takes the device's own lock.
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "base/InputDevice.h"
 #include "platform/Messages.h"
@@ -48,7 +54,10 @@ class MouseDevice : public InputDevice {
   // Shows the current cursor shape (the main window's set-cursor message
   // over the client area).
   void ShowCurrentCursor() const;
-  uint32_t CursorHandle() const { return cursorHandle_; }
+  uint32_t CursorHandle() const {
+    const StateLock locked(stateMutex_);
+    return cursorHandle_;
+  }
   int32_t CursorShape() const { return cursorShape_; }
   uint32_t CursorState() const { return cursorState_; }
   uint32_t RequestedCursorState() const { return requestedState_; }
@@ -73,6 +82,11 @@ class MouseDevice : public InputDevice {
   uint32_t ButtonCount() const { return buttonCount_; }
 
  protected:
+  // Held by every member that reads or writes the records, the write
+  // index, the pending wheel value and the cursor handle; the queries call
+  // one another under it, so it may be taken again.
+  using StateLock = std::lock_guard<std::recursive_mutex>;
+
   struct State {
     int32_t x = 0;
     int32_t y = 0;
@@ -88,6 +102,7 @@ class MouseDevice : public InputDevice {
   virtual bool ButtonDown(uint8_t button) const { return (Current().buttons[button] & 0x80) != 0; }
   virtual bool ButtonPressed(uint8_t button) const;
 
+  mutable std::recursive_mutex stateMutex_;
   std::array<State, 2> records_{};
   uint32_t writeIndex_ = 0;
   int32_t pendingWheel_ = 0;

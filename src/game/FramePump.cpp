@@ -73,6 +73,7 @@ int FramePump::PumpMainThread(bool scene) {
     if (limiter_.IsFrameDue()) {
       // With a scene the presentation itself waits for the sync.
       if (!scene && ports_.VSyncWaitSet()) ports_.Sleep(ports_.ShortWait() ? 0 : kVSyncLeadMs);
+      ports_.TakeFrameInput();
       ports_.UpdateWindowAndInput();
       Picture(scene);
       return FrameResult();
@@ -137,6 +138,7 @@ int FramePump::PumpWorker(bool scene, bool vsyncLead) {
     if (ports_.EndRequested()) return 0;
     if (limiter_.IsFrameDue()) {
       if (!scene && vsyncLead && ports_.VSyncWaitSet()) ports_.Sleep(ports_.ShortWait() ? 0 : kVSyncLeadMs);
+      ports_.TakeFrameInput();
       {
         DrawingLock lock(ports_);
         ports_.UpdateWindowAndInput();

@@ -27,6 +27,10 @@ class FramePumpPorts {
   virtual void WaitForMessage() = 0;
   virtual void Sleep(uint32_t ms) = 0;
   virtual uint32_t Tick() = 0;
+  // The events of a due frame reach the window (an input file's), before
+  // the drawing lock is taken: on the worker this waits for the main
+  // thread, whose handlers may take that lock.
+  virtual void TakeFrameInput() {}
   // The window state and the input, once per due frame.
   virtual void UpdateWindowAndInput() = 0;
   // A movie that draws the display itself holds it.

@@ -342,6 +342,7 @@ int GameApplication::CreateWindowResources() {
   // The main window is made after this step, so it has the handler from
   // its first message on.
   mainWindow.RegisterMessageHandler(WM_DROPFILES, this, &GameApplication::OnDropFiles);
+  mainWindow.RegisterMessageHandler(WM_APP_INPUT_FENCE, &frameInputFence, &FrameInputFence::OnMarker);
   // The menu and the accelerators the window and the message loop load.
   RegisterGameMenuResources(platform::CurrentBackend());
   windowCommands.RegisterHandlers(mainWindow);

@@ -34,6 +34,7 @@
 #include "resource/LooseFileGuard.h"
 #include "resource/PublishedLooseFileGuard.h"
 #include "resource/TcpManager.h"
+#include "game/FrameInputFence.h"
 #include "game/FramePacing.h"
 #include "game/FramePump.h"
 #include "game/GameDialogs.h"
@@ -312,6 +313,9 @@ class GameApplication : public Application {
   // Asked after each frame how many script steps to run: 1 to 4, -1 for one,
   // 0 to end the run, in place of the pump's own answer (tests).
   std::function<int()> framePump;
+  // The worker's frame waits behind it for the main thread to take the
+  // frame's input messages (worker-thread mode with an input file).
+  FrameInputFence frameInputFence;
   // Files dropped on the main window, waiting for the scripts.
   DropTarget dropTarget;
   // The game's message dialogs and version dialog, and the main window's

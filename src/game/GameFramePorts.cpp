@@ -52,14 +52,23 @@ void GameFramePorts::Sleep(uint32_t ms) {
 
 uint32_t GameFramePorts::Tick() { return CurrentTickMs(); }
 
-void GameFramePorts::UpdateWindowAndInput() {
+void GameFramePorts::TakeFrameInput() {
   ++app_.framesRun;
-  if (app_.scriptedRun != nullptr) {
-    app_.scriptedRun->BeginFrame(app_.mainWindow.GetHandle(), app_.framesRun, app_.limiter.PeriodMs());
-    // Movies move by the same step of a virtual clock before the frame
-    // looks at them.
-    if (app_.scriptedRun->HasVirtualClock()) SettleMovies();
+  if (app_.scriptedRun == nullptr) return;
+  const platform::WindowId window = app_.mainWindow.GetHandle();
+  app_.scriptedRun->BeginFrame(window, app_.framesRun, app_.limiter.PeriodMs());
+  // On the worker the main thread gives the events to the input devices:
+  // the frame reads them once it has, so that it reads all of its own
+  // events and nothing of a later frame's, on every run alike.
+  if (app_.threadMode) {
+    app_.frameInputFence.Pass(window, [this] { return !StopRequested(); });
   }
+}
+
+void GameFramePorts::UpdateWindowAndInput() {
+  // Movies move by the same step of a virtual clock before the frame looks
+  // at them.
+  if (app_.scriptedRun != nullptr && app_.scriptedRun->HasVirtualClock()) SettleMovies();
   // Where the pointer is in game coordinates: the mouse reports nothing
   // while that position is unknown.
   app_.UpdateWindowState();

@@ -177,9 +177,16 @@ class FileDropProgramTest : public ::testing::Test {
   // What the scripts are given after a few frames: the count, the first
   // name and the second.
   void ExpectNames(uint32_t count, const std::string& first, const std::string& second) {
-    // A drop reaches the window through the X server; a few frames more
-    // let a late one arrive before the names are read.
-    WaitFor([&] { return Probe("SECOND.DAT") && Probe("SECOND.DAT")->number == count; }, std::chrono::seconds(10));
+    // A drop reaches the window through the X server, as late as a busy
+    // machine makes it: the names are waited for, then a few frames more
+    // let a drop that should not be there arrive before they are read.
+    WaitFor(
+        [&] {
+          const std::optional<ProbeState> one = Probe("FIRST.DAT");
+          const std::optional<ProbeState> two = Probe("SECOND.DAT");
+          return one && two && two->number == count && one->text == first && two->text == second;
+        },
+        kSlowMachine);
     ASSERT_TRUE(FramesPass(10)) << run_.Err();
     const std::optional<ProbeState> one = Probe("FIRST.DAT");
     const std::optional<ProbeState> two = Probe("SECOND.DAT");

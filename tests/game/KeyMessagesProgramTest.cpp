@@ -386,23 +386,48 @@ std::vector<Step> LockSteps() {
   };
 }
 
+// What a state file held after the last step of a window walk: as the steps
+// give it, and as it was read then.
+struct StepRecord {
+  std::string expected;
+  std::string read;
+};
+
+// The words of a record's text, sorted.
+std::vector<std::string> SortedWords(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> list{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+// A record that grows from step to step by what each step adds: then the
+// text a step must leave is the one read after the last step followed by
+// what this step adds (else the step's text itself).
+bool Grows(const std::string& text, const StepRecord& last) {
+  return text.size() > last.expected.size() && text.compare(0, last.expected.size(), last.expected) == 0;
+}
+
 // Whether a window walk's record reads as the step gives it. The X server
 // may deliver a key the step presses over two frames (xdotool presses the
 // modifier a keysym needs before the key), so the actions one step adds to
-// a record that grows from step to step may come in either order.
-bool SameWithinStep(const std::string& now, const std::string& expected, const std::string& before) {
-  if (now == expected) return true;
-  if (now.size() != expected.size() || expected.compare(0, before.size(), before) != 0 ||
-      now.compare(0, before.size(), before) != 0) {
-    return false;
-  }
-  const auto words = [&](const std::string& text) {
-    std::istringstream in(text.substr(before.size()));
-    std::vector<std::string> list{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-    std::sort(list.begin(), list.end());
-    return list;
-  };
-  return words(now) == words(expected);
+// a record that grows from step to step may come in either order; the
+// next step then adds to the record as it was read.
+bool ReadsAsStep(const std::string& now, const std::string& text, const StepRecord& last) {
+  if (now == text) return true;
+  if (!Grows(text, last)) return false;
+  const std::string adds = text.substr(last.expected.size());
+  return now.size() == last.read.size() + adds.size() && now.compare(0, last.read.size(), last.read) == 0 &&
+         SortedWords(now.substr(last.read.size())) == SortedWords(adds);
+}
+
+// Whether the record may still become what the step gives: shorter than
+// that, and holding what it held before.
+bool OnItsWay(const std::string& now, const std::string& text, const StepRecord& last) {
+  const bool grows = Grows(text, last);
+  const std::string& held = grows ? last.read : last.expected;
+  const size_t size = grows ? last.read.size() + text.size() - last.expected.size() : text.size();
+  return now.size() < size && now.compare(0, held.size(), held) == 0;
 }
 
 // The input file of a walk: the pointer at the screen's centre first, then
@@ -506,7 +531,7 @@ class KeyMessagesProgramTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Probe(clock).has_value(); }, kSlowMachine)) << "no probe\n" << run_.Err();
     ASSERT_TRUE(Xdotool(Words(MoveTo(320, 240)))) << XdotoolOutput();
     ASSERT_TRUE(FramesPass(clock, kActFrames));
-    std::map<std::string, std::string> recorded;  // each file's text after the last step
+    std::map<std::string, StepRecord> recorded;  // each file's text after the last step
     for (const Step& step : steps) {
       SCOPED_TRACE(step.name);
       for (const PlayerAct& act : step.acts) {
@@ -515,22 +540,21 @@ class KeyMessagesProgramTest : public ::testing::Test {
       }
       for (const auto& [file, text] : step.files) {
         SCOPED_TRACE(file);
-        std::string& before = recorded[file];
+        StepRecord& last = recorded[file];
         // Waiting longer changes nothing once the text is what the step
         // gives, or no longer on its way there.
         WaitFor(
             [&] {
               const std::optional<ProbeState> state = Probe(file);
               const std::string now = state ? state->text : std::string();
-              const bool onItsWay = now.size() < text.size() && now.compare(0, before.size(), before) == 0;
-              return SameWithinStep(now, text, before) || !onItsWay;
+              return ReadsAsStep(now, text, last) || !OnItsWay(now, text, last);
             },
             kSlowMachine);
         ASSERT_TRUE(FramesPass(clock, kActFrames)) << run_.Err();
         const std::optional<ProbeState> state = Probe(file);
         ASSERT_TRUE(state);
-        ASSERT_TRUE(SameWithinStep(state->text, text, before)) << state->text << " for " << text << "\n" << run_.Err();
-        before = text;
+        ASSERT_TRUE(ReadsAsStep(state->text, text, last)) << state->text << " for " << text << "\n" << run_.Err();
+        last = {text, state->text};
       }
     }
     run_.Signal(SIGTERM);

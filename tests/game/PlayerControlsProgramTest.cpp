@@ -428,18 +428,6 @@ class PlayerControlsProgramTest : public RunningGameTest {
     WriteScripts(kControlsProbe);
     for (const auto& [name, bytes] : ProbePictures()) Write(name, bytes);
   }
-  // The probe's record as the scripts hold it now.
-  static std::string Record(GameApplication& app) {
-    std::string record;
-    if (!app.scripts) return record;
-    // A text variable's cell holds the address of its characters.
-    for (const VariableRecord& variable : app.scripts->LiveRecords()) {
-      uint32_t characters = 0;
-      if (variable.kind == kVariableStr && app.scripts->Space().Read32(variable.address, characters))
-        app.scripts->Space().ReadString(characters, record, variable.size);
-    }
-    return record;
-  }
   // Runs the input text; the probe's record at every frame, from frame 1.
   std::vector<std::string> RecordsOfEachFrame(const std::string& text) {
     std::vector<platform::ScriptedEvent> events;
@@ -449,7 +437,7 @@ class PlayerControlsProgramTest : public RunningGameTest {
     testing::ProgramObjects program;
     GameApplication app;
     std::vector<std::string> records;
-    RunInput(app, input, [&] { records.push_back(Record(app)); }, kWalkFrames);
+    RunInput(app, input, [&] { records.push_back(TextVariables(app)); }, kWalkFrames);
     return records;
   }
 };

@@ -217,6 +217,22 @@ class RunningGameTest : public ::testing::Test {
     return values;
   }
 
+  // The script's text variables as they hold them now, one after another
+  // (a probe keeps its record in one).
+  static std::string TextVariables(GameApplication& app) {
+    std::string texts;
+    if (!app.scripts) return texts;
+    // A text variable's cell holds the address of its characters.
+    for (const VariableRecord& variable : app.scripts->LiveRecords()) {
+      uint32_t characters = 0;
+      std::string text;
+      if (variable.kind == kVariableStr && app.scripts->Space().Read32(variable.address, characters) &&
+          app.scripts->Space().ReadString(characters, text, variable.size))
+        texts += text;
+    }
+    return texts;
+  }
+
   // Runs the game on an input file's events and the virtual clock until the
   // file quits (or the frame limit); eachFrame runs once a frame, after the
   // frame's input and before its script steps.
