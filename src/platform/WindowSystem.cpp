@@ -169,13 +169,7 @@ void WindowSystem::DestroyRecord(WindowId window) {
   if (!record) return;
   NativeDestroy(*record);
   std::lock_guard lock(mutex_);
-  const MenuHandle menu = record->menu;
   windows_.erase(window);
-  // The menu goes with the window that still shows it, unless another
-  // window shows it too.
-  bool shownElsewhere = false;
-  for (auto& [id, other] : windows_) shownElsewhere = shownElsewhere || other->menu == menu;
-  if (menu != kNoMenu && !shownElsewhere) menuObjects_.erase(menu);
   // A thread waiting on a send to this window gets its 0 now.
   for (auto it = sends_.begin(); it != sends_.end();) {
     if ((*it)->message.window == window) {

@@ -139,9 +139,9 @@ class WindowSystem {
   Menu* GetMenu(WindowId window);
   Menu* MenuOf(MenuHandle menu);
   bool IsMenu(MenuHandle menu) const;
-  // Frees the menu; the windows showing it show none. A window that is
-  // destroyed frees the menu it still shows (unless another window shows
-  // it too), so a menu meant to outlive its window is taken off it first.
+  // Frees the menu; the windows showing it show none. A menu outlives the
+  // windows that showed it (the application keeps its menu while the
+  // window that shows it changes), until this or the window system's end.
   bool DestroyMenu(MenuHandle menu);
 
   // The queue.

@@ -113,8 +113,8 @@ TEST_F(WindowSystemTest, AltAndALetterAsOneChordWorkTheWindowsMenu) {
 }
 
 // Windows given one menu show one state: an item greyed through one window
-// is grey in the other. A menu taken off a window outlives it; the last
-// window to show a menu takes it along when it goes.
+// is grey in the other. A menu outlives the windows that showed it, with
+// its states, until it is destroyed.
 TEST_F(WindowSystemTest, WindowsGivenOneMenuShareItsStates) {
   backend.RegisterMenuResource(9, Menu({MenuItem{100, "Quit", false, true, {}}}));
   EXPECT_EQ(backend.LoadMenu(8), kNoMenu);
@@ -140,26 +140,26 @@ TEST_F(WindowSystemTest, WindowsGivenOneMenuShareItsStates) {
   backend.GetMenu(second)->Enable(100, true);
   EXPECT_TRUE(backend.MenuOf(menu)->Find(100)->enabled);
 
-  // Taken off the first window, shown by the second: the first goes, the
-  // menu stays.
+  // Taken off the first window; both windows go, the menu stays with its
+  // states for a window made later.
   ASSERT_TRUE(backend.SetMenu(first, kNoMenu));
   EXPECT_EQ(backend.GetMenu(first), nullptr);
+  backend.GetMenu(second)->Enable(100, false);
   backend.DestroyWindow(first);
-  EXPECT_TRUE(backend.IsMenu(menu));
-  // The last window showing it takes it along.
   backend.DestroyWindow(second);
-  EXPECT_FALSE(backend.IsMenu(menu));
-  EXPECT_EQ(backend.MenuOf(menu), nullptr);
-
-  const MenuHandle loaded = backend.LoadMenu(9);
+  ASSERT_TRUE(backend.IsMenu(menu));
   EchoClient c;
   const WindowId third = Make(c);
-  EXPECT_FALSE(backend.SetMenu(third, menu));  // gone
-  ASSERT_TRUE(backend.SetMenu(third, loaded));
-  EXPECT_TRUE(backend.DestroyMenu(loaded));
+  ASSERT_TRUE(backend.SetMenu(third, menu));
+  EXPECT_FALSE(backend.GetMenu(third)->Find(100)->enabled);
+
+  // Destroyed, it is shown nowhere and given to no window.
+  EXPECT_TRUE(backend.DestroyMenu(menu));
   EXPECT_EQ(backend.GetMenu(third), nullptr);
   EXPECT_EQ(backend.GetMenuHandle(third), kNoMenu);
-  EXPECT_FALSE(backend.DestroyMenu(loaded));
+  EXPECT_EQ(backend.MenuOf(menu), nullptr);
+  EXPECT_FALSE(backend.SetMenu(third, menu));
+  EXPECT_FALSE(backend.DestroyMenu(menu));
 }
 
 TEST_F(WindowSystemTest, CrossThreadSendRunsOnTheWindowThreadAndReturnsItsResult) {
