@@ -193,7 +193,10 @@ TEST_F(MenuStatesProgramTest, TheStripAndTheWindowsBarShowTheOneMenusStates) {
     Play(app, c.input, frames);
     for (const Read& read : c.reads) {
       SCOPED_TRACE(read.frame);
-      ASSERT_EQ(ModeAt(read.frame), read.screenMode);
+      if (ModeAt(read.frame) != read.screenMode) {
+        ADD_FAILURE() << "in screen mode " << int(ModeAt(read.frame));
+        continue;
+      }
       EXPECT_EQ(BarState(read.frame, kSave), "enabled");
       EXPECT_EQ(BarState(read.frame, kLoad), "enabled");
       EXPECT_EQ(BarState(read.frame, kQuit), "enabled");
