@@ -479,7 +479,7 @@ int Application::OnActivateApp(MessageRecord& record) {
       }
       if (screen->flipChain && menuId != 0) {
         if (fullScreenMenuWindow.IsValid()) {
-          backend.SetMenu(fullScreenMenuWindow.GetHandle(), 0);
+          backend.SetMenu(fullScreenMenuWindow.GetHandle(), kNoMenu);
           fullScreenMenuWindow.Destroy();
         }
       } else if (screen->exclusive && restoreDisplayOnActivate) {
@@ -905,7 +905,10 @@ int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
   screenMode = mode;
   int result;
   if (mode == 1) {
-    if (menuId != 0) backend.SetMenu(window, 0);
+    if (menuId != 0) {
+      KeptMenu();
+      backend.SetMenu(window, kNoMenu);
+    }
     backend.SetStyle(window, WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX);
     backend.SetExStyle(window, 0);
     result = screen->SetScreenMode(window, false, fullScreenFlagB, useZBuffer);
@@ -944,10 +947,10 @@ int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
       } else {
         if (menuId != 0) {
           if (fullScreenMenuWindow.IsValid()) {
-            backend.SetMenu(fullScreenMenuWindow.GetHandle(), 0);
+            backend.SetMenu(fullScreenMenuWindow.GetHandle(), kNoMenu);
             fullScreenMenuWindow.Destroy();
           }
-          backend.SetMenu(window, menuHandle ? menuHandle : menuId);
+          backend.SetMenu(window, KeptMenu());
         }
         backend.SetStyle(window, windowStyle);
         backend.SetExStyle(window, windowExStyle);
@@ -1008,6 +1011,16 @@ int Application::SystemCommandFilter(MessageRecord& record) {
   return 1;
 }
 
+MenuHandle Application::KeptMenu() {
+  // The window's bar and the full-screen strip show this one menu, so that
+  // an item the game enables or greys shows so in both.
+  Backend& backend = CurrentBackend();
+  if (backend.IsMenu(menuHandle)) return menuHandle;
+  menuHandle = backend.GetMenuHandle(mainWindow.GetHandle());
+  if (menuHandle == kNoMenu) menuHandle = backend.LoadMenu(menuId);
+  return menuHandle;
+}
+
 int Application::ShowFullScreenMenu() {
   Backend& backend = CurrentBackend();
   if (fullScreenMenuWindow.IsValid()) {
@@ -1041,7 +1054,7 @@ int Application::ShowFullScreenMenu() {
   params.client = &fullScreenMenuWindow;
   if (backend.CreateWindow(params) == kNoWindow) return 2;
   WindowId window = fullScreenMenuWindow.GetHandle();
-  backend.SetMenu(window, menuId);
+  backend.SetMenu(window, KeptMenu());
   if (frameKind != 2) backend.SetStyle(window, backend.GetStyle(window) | WS_MAXIMIZE);
   backend.ShowWindow(window, SW_SHOW);
   return 0;

@@ -144,6 +144,9 @@ class Application : public AppFramework, public MainWindowHost {
   int RequestScreenMode(uint8_t mode, uint8_t depth, uint8_t force);
   // -1 already shown (re-shown), 0 shown, 1 cancelled by the game, 2 failed.
   int ShowFullScreenMenu();
+  // The application's menu (menuHandle): the main window's, or, when it
+  // has none (any more), one made from menuId.
+  platform::MenuHandle KeptMenu();
   // 0 installed or not needed, 1 failed, -1 no low-level keyboard hooks here.
   int InstallKeyboardHook();
   void RemoveKeyboardHook();
@@ -297,7 +300,10 @@ class Application : public AppFramework, public MainWindowHost {
   bool FullScreenForbidden() const { return screenModePolicy == 0 || screenMode == 2 || screenMode == 3; }
   uint8_t errorCode = 0;
   MainWindow fullScreenMenuWindow{this};
-  uint16_t menuHandle = 0;
+  // The application's menu, kept across the switches between window and
+  // full screen: the main window shows it in a window, the strip in full
+  // screen.
+  platform::MenuHandle menuHandle = platform::kNoMenu;
   int32_t nonClientHeight = 0;
   bool menuBarShown = false;
   bool menuLoopActive = false;

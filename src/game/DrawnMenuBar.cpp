@@ -1,6 +1,7 @@
 #include "game/DrawnMenuBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Backend.h"
 #include "platform/Messages.h"
@@ -289,8 +290,12 @@ bool DrawnMenuBar::OnKey(const Menu& menu, uint32_t key, bool up) {
   const int32_t count = int32_t(menu.Items().size());
   if (count == 0) return true;
   // Alt and F10 leave the menu when they come up (coming down, they would
-  // only start it again).
-  if (key == platform::VK_MENU || key == platform::VK_F10) return up;
+  // only start it again); the release of an Alt held when the menu began
+  // (Alt and a letter as one chord) leaves it open.
+  if (key == platform::VK_MENU || key == platform::VK_F10) {
+    if (!up) menuKeyDown_ = true;
+    return up && std::exchange(menuKeyDown_, false);
+  }
   if (up) return false;
   const MenuItem* popup = open_ >= 0 ? &menu.Items()[size_t(open_)] : nullptr;
   switch (key) {
@@ -400,19 +405,25 @@ bool DrawnMenuBar::OnPointer(const Menu& menu, Point at, uint32_t message) {
 }
 
 uint32_t DrawnMenuBar::Track(platform::WindowId window, const Menu& menu, int32_t width, bool overPicture,
-                             Start start, Point screenPoint, const std::function<bool()>& onIdle) {
+                             Start start, Point screenPoint, const std::function<bool()>& onIdle,
+                             uint32_t letter) {
   platform::Backend& backend = platform::CurrentBackend();
   if (tracking_ || menu.Items().empty() || !backend.IsWindow(window)) return 0;
   tracking_ = true;
   chosen_ = 0;
   selected_ = open_ = highlighted_ = pressed_ = -1;
+  menuKeyDown_ = false;
   layout_ = Arrange(menu, width, -1);
   // The bar's top left within the window's client area.
   const int32_t barTop = overPicture ? 0 : -kBarHeight;
   const auto toBar = [&](Point client) { return Point{client.x, client.y - barTop}; };
   bool done = false;
-  if (start == Start::Keyboard) {
+  if (start == Start::Keyboard && letter == 0) {
     selected_ = 0;
+  } else if (start == Start::Keyboard) {
+    done = OnKey(menu, letter, false);
+    // No item has the letter: there is nothing to work.
+    if (selected_ < 0) done = true;
   } else {
     done = OnPointer(menu, toBar(backend.ScreenToClient(window, screenPoint)), platform::WM_NCLBUTTONDOWN);
   }

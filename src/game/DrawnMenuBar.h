@@ -8,11 +8,11 @@
 // work the menu until an item is chosen or the menu is left. Keys: Left and
 // Right move along the bar (an open pop-up follows), Down or Enter opens
 // the pop-up, Up and Down move in it, Enter chooses, Esc closes the pop-up
-// and then the menu, Alt or F10 leave it, and an item's underlined letter
-// (with or without Alt) opens or chooses it. Pointer: a press on a bar
-// item opens its pop-up, moving along the bar with a pop-up open opens the
-// others, a release on an item chooses it, and a press anywhere else leaves
-// the menu.
+// and then the menu, Alt or F10 pressed again leave it, and an item's
+// underlined letter (with or without Alt) opens or chooses it. Pointer: a
+// press on a bar item opens its pop-up, moving along the bar with a pop-up
+// open opens the others, a release on an item chooses it, and a press
+// anywhere else leaves the menu.
 //
 // Main thread only.
 #include <cstdint>
@@ -61,13 +61,17 @@ class DrawnMenuBar {
 
   // The menu loop over the window's menu; the command chosen, 0 for none.
   // A loop the pointer started begins with a press at `screenPoint` (on
-  // the desktop); one the keyboard started with the first item selected.
+  // the desktop); one the keyboard started with the first item selected,
+  // or, for Alt and a letter pressed as one chord, as that letter would
+  // in the menu (`letter`, the character): its item's pop-up opens or its
+  // command is chosen, and with no item of that letter the loop ends.
   // `onIdle` runs while nothing waits (an input file's frames); true when
   // it did something. A machine without a display ends the loop when
   // nothing is left to work it.
   enum class Start : uint8_t { Keyboard, Pointer };
   uint32_t Track(platform::WindowId window, const platform::Menu& menu, int32_t width, bool overPicture,
-                 Start start, platform::Point screenPoint, const std::function<bool()>& onIdle);
+                 Start start, platform::Point screenPoint, const std::function<bool()>& onIdle,
+                 uint32_t letter = 0);
 
   bool Tracking() const { return tracking_; }
 
@@ -102,6 +106,7 @@ class DrawnMenuBar {
   int32_t open_ = -1;         // the bar item whose pop-up is open, -1 none
   int32_t highlighted_ = -1;  // the pop-up's row, -1 none
   int32_t pressed_ = -1;      // a bar command item pressed by the pointer
+  bool menuKeyDown_ = false;  // Alt or F10 went down while the loop ran
   uint32_t chosen_ = 0;
 };
 

@@ -34,8 +34,7 @@ std::vector<uint32_t> ItemsOfSwitch(uint32_t which) {
   }
 }
 
-void EnableItems(WindowId window, uint32_t which, bool enabled) {
-  Menu* menu = window != kNoWindow ? CurrentBackend().GetMenu(window) : nullptr;
+void EnableItems(Menu* menu, uint32_t which, bool enabled) {
   if (menu == nullptr) return;
   for (uint32_t id : ItemsOfSwitch(which)) menu->Enable(id, enabled);
   menu->RequestRedraw();
@@ -99,10 +98,15 @@ void GameWindowCommands::SetModal(uint8_t value) {
 // --- Window messages ---------------------------------------------------------
 
 int GameWindowCommands::OnCreate(MessageRecord& record) {
+  // The window's menu is the application's: the full-screen strip shows it
+  // too.
+  app_.menuHandle = CurrentBackend().GetMenuHandle(GetHandle(record));
   // Without a screen-mode facility the mode cannot change from the menu.
-  if (app_.screenModePolicy == 0) EnableItems(GetHandle(record), kSwitchScreenMode, false);
+  if (app_.screenModePolicy == 0) EnableItems(AppMenu(), kSwitchScreenMode, false);
   return 1;
 }
+
+Menu* GameWindowCommands::AppMenu() { return CurrentBackend().MenuOf(app_.KeptMenu()); }
 
 int GameWindowCommands::OnSysCommand(MessageRecord& record) {
   Backend& backend = CurrentBackend();
@@ -119,10 +123,15 @@ int GameWindowCommands::OnSysCommand(MessageRecord& record) {
     app_.mainWindow.PostWindowMessage(WM_COMMAND, kCommandScreenMode, 0);
     return 0;
   }
-  // Alt, F10 or a press on the bar: the drawn menu is worked.
-  if (command == SC_KEYMENU || command == SC_MOUSEMENU) {
+  // Alt, F10, Alt and a letter, or a press on the bar: the drawn menu is
+  // worked.
+  if (command == SC_KEYMENU) {
+    RunMenu(false, Point{}, uint32_t(record.lParam));
+    return 0;
+  }
+  if (command == SC_MOUSEMENU) {
     const Point at{int32_t(int16_t(record.lParam & 0xFFFF)), int32_t(int16_t((record.lParam >> 16) & 0xFFFF))};
-    RunMenu(command == SC_MOUSEMENU, at);
+    RunMenu(true, at);
     return 0;
   }
   return 1;
@@ -151,7 +160,7 @@ void GameWindowCommands::RefreshMenuBar() {
   menuBar_.ShowBar(window, *menu, CurrentBackend().GetClientRect(window).Width(), overPicture);
 }
 
-void GameWindowCommands::RunMenu(bool byPointer, Point at) {
+void GameWindowCommands::RunMenu(bool byPointer, Point at, uint32_t letter) {
   const WindowId window = app_.mainWindow.GetHandle();
   if (window == kNoWindow || menuBar_.Tracking()) return;
   bool overPicture = false;
@@ -165,7 +174,7 @@ void GameWindowCommands::RunMenu(bool byPointer, Point at) {
   const uint32_t chosen =
       menuBar_.Track(window, menu, CurrentBackend().GetClientRect(window).Width(), overPicture,
                      byPointer ? DrawnMenuBar::Start::Pointer : DrawnMenuBar::Start::Keyboard, at,
-                     [this] { return app_.PlayScriptedFrame(); });
+                     [this] { return app_.PlayScriptedFrame(); }, letter);
   app_.mainWindow.SendWindowMessage(WM_EXITMENULOOP, 0, 0);
   RefreshMenuBar();
   if (chosen != 0) app_.mainWindow.PostWindowMessage(WM_COMMAND, chosen, 0);
@@ -396,7 +405,7 @@ int GameWindowCommands::UpdateMenuBar(uint32_t which, bool enabled) {
   if (which == kSwitchScreenMode && app_.screenModePolicy == 0) return 0;
   switches_[which] = value;
   if (nativePort_ != nullptr) nativePort_->menuEnabled[which] = enabled;
-  EnableItems(app_.mainWindow.GetHandle(), which, SwitchState(which) != 0);
+  EnableItems(AppMenu(), which, SwitchState(which) != 0);
   if (which == kSwitchScreenMode) SetMaximizeBoxes(enabled);
   return 0;
 }
@@ -413,7 +422,7 @@ void GameWindowCommands::SetFrameScreenOpen(bool open) {
   // Only the items whose switch is on change; the switches stay as the
   // scripts set them, also while the screen is open.
   for (uint32_t which = 0; which < kSwitchScreenMode; ++which) {
-    if (switches_[which] != 0) EnableItems(app_.mainWindow.GetHandle(), which, !open);
+    if (switches_[which] != 0) EnableItems(AppMenu(), which, !open);
   }
 }
 
@@ -433,13 +442,13 @@ void GameWindowCommands::SetMaximizeBoxes(bool on) {
 }
 
 void GameWindowCommands::ApplyMenuStates() {
-  const WindowId window = app_.mainWindow.GetHandle();
+  Menu* menu = AppMenu();
   for (uint32_t which = 0; which < switches_.size(); ++which) {
     if (which == kSwitchScreenMode && app_.screenModePolicy == 0) {
-      EnableItems(window, which, false);
+      EnableItems(menu, which, false);
       continue;
     }
-    EnableItems(window, which, SwitchState(which) != 0);
+    EnableItems(menu, which, SwitchState(which) != 0);
   }
 }
 

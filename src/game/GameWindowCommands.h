@@ -102,9 +102,10 @@ class GameWindowCommands {
   // the strip is open, else nothing).
   void RefreshMenuBar();
   // The menu loop over the window's menu (in full screen the strip's),
-  // started by the keyboard or by a press at a point on the desktop; the
-  // command chosen goes to the window as its menu's WM_COMMAND.
-  void RunMenu(bool byPointer, platform::Point at);
+  // started by the keyboard (by Alt and `letter` as one chord, when not 0)
+  // or by a press at a point on the desktop; the command chosen goes to the
+  // window as its menu's WM_COMMAND.
+  void RunMenu(bool byPointer, platform::Point at, uint32_t letter = 0);
 
   // The settings sheet (40005, 40006) comes from the input dialogs; unset,
   // the commands do nothing.
@@ -118,6 +119,9 @@ class GameWindowCommands {
   void SetMaximizeBoxes(bool on);
   void RunRecordCommand(uint32_t id, intptr_t recordAddress);
 
+  // The application's one menu, which the window's bar and the
+  // full-screen strip both show; nullptr without one.
+  platform::Menu* AppMenu();
   // The menu shown and the window it is shown in.
   const platform::Menu* ShownMenu(bool* overPicture);
 

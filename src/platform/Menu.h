@@ -15,6 +15,12 @@ namespace orrivel::platform {
 // menu as their menu metric.
 inline constexpr int32_t kMenuBarHeight = 20;
 
+// A menu object of the window system, as a window holds it: windows given
+// the same handle show one menu, so a state changed through any of them
+// shows in all. 0 is none.
+enum class MenuHandle : uint32_t {};
+inline constexpr MenuHandle kNoMenu{};
+
 struct MenuItem {
   uint32_t id = 0;     // command sent with WM_COMMAND; 0 for a separator or submenu
   std::string text;    // CP932

@@ -106,11 +106,7 @@ WindowId WindowSystem::CreateWindow(const WindowCreateParams& params) {
     record->parent = params.parent;
     record->ownerThread = CurrentThreadId();
     record->brush = cls->second.brush;
-    record->menuId = cls->second.menuId;
-    if (record->menuId) {
-      auto menu = menus_.find(record->menuId);
-      if (menu != menus_.end()) record->menu = menu->second;
-    }
+    if (cls->second.menuId != 0) record->menu = NewMenuLocked(cls->second.menuId);
     record->topMost = (params.exStyle & WS_EX_TOPMOST) != 0;
     record->order = nextOrder_++;
     windows_[id] = std::move(record);
@@ -295,7 +291,7 @@ Rect WindowSystem::GetClientRect(WindowId window) const {
   const WindowRecord* record = Find(window);
   if (!record) return Rect{};
   Rect outer{0, 0, record->rect.Width(), record->rect.Height()};
-  Rect frame = AdjustWindowRect(Rect{0, 0, 0, 0}, record->style, record->exStyle, record->menuId != 0);
+  Rect frame = AdjustWindowRect(Rect{0, 0, 0, 0}, record->style, record->exStyle, HasMenu(*record));
   int32_t width = std::max(0, outer.Width() - frame.Width());
   int32_t height = std::max(0, outer.Height() - frame.Height());
   return Rect{0, 0, width, height};
@@ -305,7 +301,7 @@ Point WindowSystem::ClientToScreen(WindowId window, Point point) const {
   std::lock_guard lock(mutex_);
   const WindowRecord* record = Find(window);
   if (!record) return point;
-  Rect frame = AdjustWindowRect(Rect{0, 0, 0, 0}, record->style, record->exStyle, record->menuId != 0);
+  Rect frame = AdjustWindowRect(Rect{0, 0, 0, 0}, record->style, record->exStyle, HasMenu(*record));
   return Point{point.x + record->rect.left - frame.left, point.y + record->rect.top - frame.top};
 }
 
@@ -513,24 +509,64 @@ bool WindowSystem::LoadAccelerators(uint16_t id, AcceleratorTable& out) const {
   return true;
 }
 
-bool WindowSystem::SetMenu(WindowId window, uint16_t menuId) {
+MenuHandle WindowSystem::NewMenuLocked(uint16_t id) {
+  auto resource = menus_.find(id);
+  if (resource == menus_.end()) return kNoMenu;
+  const MenuHandle handle{nextMenu_++};
+  menuObjects_[handle] = std::make_unique<Menu>(resource->second);
+  return handle;
+}
+
+MenuHandle WindowSystem::LoadMenu(uint16_t id) {
+  std::lock_guard lock(mutex_);
+  return NewMenuLocked(id);
+}
+
+bool WindowSystem::HasMenu(const WindowRecord& record) const {
+  return record.menu != kNoMenu && menuObjects_.count(record.menu) != 0;
+}
+
+bool WindowSystem::SetMenu(WindowId window, MenuHandle menu) {
   std::lock_guard lock(mutex_);
   WindowRecord* record = Find(window);
   if (!record) return false;
-  record->menuId = 0;
-  record->menu = Menu();
-  if (menuId == 0) return true;
-  auto it = menus_.find(menuId);
-  if (it == menus_.end()) return false;
-  record->menuId = menuId;
-  record->menu = it->second;
+  if (menu != kNoMenu && menuObjects_.count(menu) == 0) return false;
+  record->menu = menu;
   return true;
+}
+
+MenuHandle WindowSystem::GetMenuHandle(WindowId window) const {
+  std::lock_guard lock(mutex_);
+  const WindowRecord* record = Find(window);
+  return record && HasMenu(*record) ? record->menu : kNoMenu;
 }
 
 Menu* WindowSystem::GetMenu(WindowId window) {
   std::lock_guard lock(mutex_);
   WindowRecord* record = Find(window);
-  return record && record->menuId ? &record->menu : nullptr;
+  if (!record || record->menu == kNoMenu) return nullptr;
+  auto it = menuObjects_.find(record->menu);
+  return it == menuObjects_.end() ? nullptr : it->second.get();
+}
+
+Menu* WindowSystem::MenuOf(MenuHandle menu) {
+  std::lock_guard lock(mutex_);
+  auto it = menuObjects_.find(menu);
+  return it == menuObjects_.end() ? nullptr : it->second.get();
+}
+
+bool WindowSystem::IsMenu(MenuHandle menu) const {
+  std::lock_guard lock(mutex_);
+  return menu != kNoMenu && menuObjects_.count(menu) != 0;
+}
+
+bool WindowSystem::DestroyMenu(MenuHandle menu) {
+  std::lock_guard lock(mutex_);
+  if (menuObjects_.erase(menu) == 0) return false;
+  for (auto& [id, record] : windows_) {
+    if (record->menu == menu) record->menu = kNoMenu;
+  }
+  return true;
 }
 
 bool WindowSystem::PostMessage(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -721,11 +757,28 @@ bool WindowSystem::TranslateMessage(const Message& message) {
   // Printable text comes from the back end's text input; the keys whose
   // characters are control characters never do, so theirs are made here,
   // after the key message, with the modifiers held when it was posted.
+  if (message.message == WM_SYSKEYDOWN) return TranslateSystemKey(message);
   if (message.message != WM_KEYDOWN) return false;
   const bool control = (uint32_t(message.lParam) & KF_CONTROL_HELD_BIT) != 0;
   const int32_t character = ControlCharacterOfKey(uint32_t(message.wParam), control);
   if (character < 0) return false;
   return PostMessage(message.window, WM_CHAR, uintptr_t(character), message.lParam);
+}
+
+bool WindowSystem::TranslateSystemKey(const Message& message) {
+  // A letter or a digit pressed with Alt makes its character as a system
+  // character, which the default handling takes to the window's menu.
+  if ((uint32_t(message.lParam) & KF_ALTDOWN_BIT) == 0) return false;
+  const uint32_t key = uint32_t(message.wParam);
+  uint32_t character;
+  if (key >= 'A' && key <= 'Z') {
+    character = HeldModifiers().shift ? key : key - 'A' + 'a';
+  } else if (key >= '0' && key <= '9') {
+    character = key;
+  } else {
+    return false;
+  }
+  return PostMessage(message.window, WM_SYSCHAR, character, message.lParam);
 }
 
 void WindowSystem::SetModifierState(bool shift, bool control, bool alt) {
@@ -806,6 +859,14 @@ intptr_t WindowSystem::DefWindowProc(WindowId window, uint32_t message, uintptr_
       if (wParam == IMC_OPENSTATUSWINDOW || wParam == IMC_CLOSESTATUSWINDOW) {
         SendMessage(window, WM_IME_NOTIFY, wParam == IMC_OPENSTATUSWINDOW ? IMN_OPENSTATUSWINDOW : IMN_CLOSESTATUSWINDOW,
                     0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt and a letter as one chord: the window's menu is worked from
+      // the item of that letter. A window without a menu has nothing to
+      // work (a dialog's chords stay with the dialog).
+      if (GetMenu(window) != nullptr && !GetMenu(window)->Items().empty()) {
+        SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, intptr_t(wParam));
       }
       return 0;
     case WM_NCLBUTTONDOWN:

@@ -126,9 +126,23 @@ class WindowSystem {
   void RegisterMenuResource(uint16_t id, Menu menu);
   void RegisterAcceleratorResource(uint16_t id, AcceleratorTable table);
   bool LoadAccelerators(uint16_t id, AcceleratorTable& out) const;
-  // menuId 0 removes the window's menu.
-  bool SetMenu(WindowId window, uint16_t menuId);
+  // A new menu object made from the resource; kNoMenu when there is none.
+  // A window whose class names a menu gets its own when it is made.
+  MenuHandle LoadMenu(uint16_t id);
+  // The window shows the menu object itself, not a copy (kNoMenu: no
+  // menu). The menu it showed before is kept for whoever holds it. False
+  // for an unknown window or menu.
+  bool SetMenu(WindowId window, MenuHandle menu);
+  MenuHandle GetMenuHandle(WindowId window) const;
+  // The window's menu, or the menu object of a handle; nullptr for none.
+  // The pointer stays good until the menu is destroyed.
   Menu* GetMenu(WindowId window);
+  Menu* MenuOf(MenuHandle menu);
+  bool IsMenu(MenuHandle menu) const;
+  // Frees the menu; the windows showing it show none. A menu outlives the
+  // windows that showed it (the application keeps its menu while the
+  // window that shows it changes), until this or the window system's end.
+  bool DestroyMenu(MenuHandle menu);
 
   // The queue.
   bool PostMessage(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -144,8 +158,11 @@ class WindowSystem {
   // this makes the control characters from their WM_KEYDOWN: Backspace 8,
   // Tab 9, Enter 13, Escape 27, and, when the key message says Ctrl was
   // held (KeyMessage.h), Ctrl+Enter's line feed 10, Ctrl+Backspace's 127,
-  // Ctrl+A to Ctrl+Z's 1 to 26 and Ctrl+[ and Ctrl+]'s 27 and 29. True when
-  // one was posted.
+  // Ctrl+A to Ctrl+Z's 1 to 26 and Ctrl+[ and Ctrl+]'s 27 and 29. A letter
+  // or digit pressed with Alt (WM_SYSKEYDOWN) makes WM_SYSCHAR with its
+  // character (a letter in lower case unless Shift is held), which
+  // DefWindowProc of a window with a menu turns into the menu key command
+  // (SC_KEYMENU) with the character. True when one was posted.
   bool TranslateMessage(const Message& message);
   // Sends WM_COMMAND for a key that the table holds; true when translated.
   bool TranslateAccelerator(WindowId window, const AcceleratorTable& table, const Message& message);
@@ -188,8 +205,7 @@ class WindowSystem {
     Rect rect;
     WindowId parent = kNoWindow;
     uint32_t ownerThread = 0;
-    uint16_t menuId = 0;
-    Menu menu;
+    MenuHandle menu = kNoMenu;
     ClassBrush brush = ClassBrush::Window;
     bool visible = false;
     bool minimized = false;
@@ -251,12 +267,19 @@ class WindowSystem {
   bool PeekQueuedMessage(Message& out, bool remove);
   bool TakePaintMessage(Message& out);
   void DestroyRecord(WindowId window);
+  bool TranslateSystemKey(const Message& message);
+  // Whether the record's menu is one the window system holds; a new menu
+  // object from a resource (under the lock).
+  bool HasMenu(const WindowRecord& record) const;
+  MenuHandle NewMenuLocked(uint16_t id);
   // Keeps whether Alt went down in the window with no other key since.
   void NoteMenuKey(const Message& message);
 
   std::map<std::string, WindowClass> classes_;
   std::map<WindowId, std::unique_ptr<WindowRecord>> windows_;
   std::map<uint16_t, Menu> menus_;
+  std::map<MenuHandle, std::unique_ptr<Menu>> menuObjects_;
+  uint32_t nextMenu_ = 1;
   std::map<uint16_t, AcceleratorTable> accelerators_;
   std::deque<Message> queue_;
   std::deque<PendingSend*> sends_;

@@ -110,7 +110,11 @@ TEST_F(ApplicationHandlersTest, AltOpensTheFullScreenMenuButNotRightAfterItClose
   ASSERT_TRUE(app.fullScreenMenuWindow.IsValid());
   WindowId menuWindow = app.fullScreenMenuWindow.GetHandle();
   EXPECT_EQ(backend.GetParent(menuWindow), app.mainWindow.GetHandle());
+  // The strip shows the application's menu itself, the one the main
+  // window was made with.
   EXPECT_NE(backend.GetMenu(menuWindow), nullptr);
+  EXPECT_NE(app.menuHandle, kNoMenu);
+  EXPECT_EQ(backend.GetMenuHandle(menuWindow), app.menuHandle);
   EXPECT_TRUE(backend.IsVisible(menuWindow));
   EXPECT_EQ(backend.GetStyle(menuWindow) & WS_MAXIMIZE, WS_MAXIMIZE);
   EXPECT_EQ(backend.GetWindowRect(menuWindow).Height(), 19);
@@ -133,6 +137,8 @@ TEST_F(ApplicationHandlersTest, AltOpensTheFullScreenMenuButNotRightAfterItClose
   EXPECT_EQ(AltUp(app, VK_F10), 1);
   EXPECT_TRUE(app.menuBarShown);
   EXPECT_TRUE(app.fullScreenMenuWindow.IsValid());
+  // The strip made again shows the same menu.
+  EXPECT_EQ(backend.GetMenuHandle(app.fullScreenMenuWindow.GetHandle()), app.menuHandle);
   CloseMenu(app);
   app.Exit(0);
 }

@@ -189,10 +189,14 @@ class DrawnMenuBarProgramTest : public ::testing::Test {
 // and the command runs (the settings sheet, shown and cancelled; the
 // return-to-title prompt, answered No); a greyed item answers nothing,
 // Esc leaves the menu, and Alt pressed with another key opens nothing.
+// Alt and an item's letter pressed as one chord work the menu from that
+// item, as Alt and then the letter do: the bar's "終了(&E)" asks to quit,
+// and "システム(&M)" opens its pop-up, which stays open when Alt comes up.
 TEST_F(DrawnMenuBarProgramTest, TheKeysWorkTheMenuAndItsItemsReachTheirCommands) {
   constexpr const char* kSheet = "入力・その他設定 -> Cancel";
   constexpr const char* kTitlePrompt = "タイトルに戻ります。";
   constexpr const char* kVersion = "] バージョン情報: PROGRAM  Version";
+  constexpr const char* kQuitPrompt = "を終了しますか";
   struct Case {
     const char* name;
     const char* scripts;
@@ -213,6 +217,9 @@ TEST_F(DrawnMenuBarProgramTest, TheKeysWorkTheMenuAndItsItemsReachTheirCommands)
        {kTitlePrompt}, {}},
       {"Alt with another key opens no menu", kYields, "1 answer ok\n2 key Alt+X\n6 key Shift+V\n10 quit\n",
        {kVersion}, {}},
+      {"Alt and E as one chord", kYields, "1 answer no\n2 key Alt+E\n8 quit\n", {kQuitPrompt}, {}},
+      {"Alt and M as one chord, then the item's letter", kYields, "2 key Alt+M\n3 key C\n8 key Escape\n12 quit\n",
+       {kSheet}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -72,6 +72,96 @@ TEST_F(WindowSystemTest, TheEditingKeysAreTranslatedIntoCharacters) {
   EXPECT_EQ(backend.QueuedCount(), 0u);
 }
 
+// Alt and a letter or digit pressed as one chord make a system character,
+// which a window with a menu takes to its menu (SC_KEYMENU with the
+// character); other keys, keys without Alt and a window without a menu
+// make nothing of it.
+TEST_F(WindowSystemTest, AltAndALetterAsOneChordWorkTheWindowsMenu) {
+  backend.RegisterMenuResource(9, Menu({MenuItem{100, "&Edit", false, true, {}}}));
+  backend.RegisterClass(WindowClass{"M", 0, 9});
+  EchoClient withMenu, without;
+  withMenu.backend = &backend;
+  WindowCreateParams params;
+  params.className = "M";
+  params.client = &withMenu;
+  const WindowId window = backend.CreateWindow(params);
+  const WindowId plain = Make(without);
+  struct Case {
+    uint32_t key;
+    bool alt, shift;
+    int32_t character;  // -1: none
+  };
+  for (const Case& c : {Case{'E', true, false, 'e'}, Case{'E', true, true, 'E'}, Case{'7', true, false, '7'},
+                        Case{VK_F4, true, false, -1}, Case{'E', false, false, -1}}) {
+    SCOPED_TRACE(c.key);
+    backend.SetModifierState(c.shift, false, c.alt);
+    const intptr_t lParam = c.alt ? intptr_t(KF_ALTDOWN_BIT | 1) : 1;
+    EXPECT_EQ(backend.TranslateMessage(Message{window, WM_SYSKEYDOWN, c.key, lParam}), c.character >= 0);
+    Message m;
+    ASSERT_EQ(backend.PeekMessage(m, true), c.character >= 0);
+    if (c.character < 0) continue;
+    EXPECT_EQ(m.message, WM_SYSCHAR);
+    EXPECT_EQ(m.wParam, uintptr_t(c.character));
+  }
+  backend.SetModifierState(false, false, false);
+  EXPECT_EQ(backend.DefWindowProc(window, WM_SYSCHAR, 'e', 0), 0);
+  ASSERT_FALSE(withMenu.seen.empty());
+  EXPECT_EQ(withMenu.seen.back(), WM_SYSCOMMAND);
+  without.seen.clear();
+  backend.DefWindowProc(plain, WM_SYSCHAR, 'e', 0);
+  EXPECT_TRUE(without.seen.empty());
+}
+
+// Windows given one menu show one state: an item greyed through one window
+// is grey in the other. A menu outlives the windows that showed it, with
+// its states, until it is destroyed.
+TEST_F(WindowSystemTest, WindowsGivenOneMenuShareItsStates) {
+  backend.RegisterMenuResource(9, Menu({MenuItem{100, "Quit", false, true, {}}}));
+  EXPECT_EQ(backend.LoadMenu(8), kNoMenu);
+  backend.RegisterClass(WindowClass{"M", 0, 9});
+  EchoClient a, b;
+  a.backend = b.backend = &backend;
+  WindowCreateParams params;
+  params.className = "M";
+  params.client = &a;
+  const WindowId first = backend.CreateWindow(params);
+  params.client = &b;
+  const WindowId second = backend.CreateWindow(params);
+  // Each window of the class has a menu of its own.
+  const MenuHandle menu = backend.GetMenuHandle(first);
+  ASSERT_NE(menu, kNoMenu);
+  EXPECT_NE(backend.GetMenuHandle(second), menu);
+  backend.GetMenu(first)->Enable(100, false);
+  EXPECT_TRUE(backend.GetMenu(second)->Find(100)->enabled);
+
+  ASSERT_TRUE(backend.SetMenu(second, menu));
+  EXPECT_EQ(backend.GetMenu(second), backend.GetMenu(first));
+  EXPECT_FALSE(backend.GetMenu(second)->Find(100)->enabled);
+  backend.GetMenu(second)->Enable(100, true);
+  EXPECT_TRUE(backend.MenuOf(menu)->Find(100)->enabled);
+
+  // Taken off the first window; both windows go, the menu stays with its
+  // states for a window made later.
+  ASSERT_TRUE(backend.SetMenu(first, kNoMenu));
+  EXPECT_EQ(backend.GetMenu(first), nullptr);
+  backend.GetMenu(second)->Enable(100, false);
+  backend.DestroyWindow(first);
+  backend.DestroyWindow(second);
+  ASSERT_TRUE(backend.IsMenu(menu));
+  EchoClient c;
+  const WindowId third = Make(c);
+  ASSERT_TRUE(backend.SetMenu(third, menu));
+  EXPECT_FALSE(backend.GetMenu(third)->Find(100)->enabled);
+
+  // Destroyed, it is shown nowhere and given to no window.
+  EXPECT_TRUE(backend.DestroyMenu(menu));
+  EXPECT_EQ(backend.GetMenu(third), nullptr);
+  EXPECT_EQ(backend.GetMenuHandle(third), kNoMenu);
+  EXPECT_EQ(backend.MenuOf(menu), nullptr);
+  EXPECT_FALSE(backend.SetMenu(third, menu));
+  EXPECT_FALSE(backend.DestroyMenu(menu));
+}
+
 TEST_F(WindowSystemTest, CrossThreadSendRunsOnTheWindowThreadAndReturnsItsResult) {
   EchoClient client;
   WindowId window = Make(client);
@@ -138,17 +228,18 @@ TEST_F(WindowSystemTest, MessageBoxesAnswerFromTheScriptThenTheFirstButton) {
 TEST_F(WindowSystemTest, ClientPointsMapInsideTheFrame) {
   backend.SetMetrics(FrameMetrics{20, 3, 4, 19});
   backend.RegisterMenuResource(5, Menu());
+  const MenuHandle menu = backend.LoadMenu(5);
   EchoClient client;
   WindowId window = Make(client);
   backend.SetStyle(window, WS_CAPTION | WS_SYSMENU);
   backend.MoveWindow(window, Rect{100, 200, 400, 500});
   struct Case {
-    uint16_t menu;
+    MenuHandle menu;
     Point client, screen;
   };
   // Caption and frame above, frame at the side; the menu bar adds its row.
-  for (const Case& c : {Case{0, Point{0, 0}, Point{103, 224}}, Case{5, Point{0, 0}, Point{103, 243}},
-                        Case{0, Point{-5, 7}, Point{98, 231}}}) {
+  for (const Case& c : {Case{kNoMenu, Point{0, 0}, Point{103, 224}}, Case{menu, Point{0, 0}, Point{103, 243}},
+                        Case{kNoMenu, Point{-5, 7}, Point{98, 231}}}) {
     backend.SetMenu(window, c.menu);
     EXPECT_EQ(backend.ClientToScreen(window, c.client), c.screen);
     EXPECT_EQ(backend.ScreenToClient(window, c.screen), c.client);
