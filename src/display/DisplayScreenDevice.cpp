@@ -382,7 +382,11 @@ int DisplayScreenDevice::SetScreenMode(platform::WindowId window, bool windowed,
   window_ = window;
   requestedSizeInUse_ = 0;
   scaledFullScreenActive_ = 0;
+  // The window's picture goes with the presenter's frame: whatever route
+  // the new mode draws by, its first present draws the whole picture (a
+  // picture kept from an earlier stint in this mode says nothing changed).
   platform::CurrentBackend().ScreenPresenter().Forget(window);
+  NotifyScreenImage();
   const int result = windowed ? SetWindowedMode(deviceOption ? 1 : 0) : SetFullScreenMode(tripleBuffer, deviceOption ? 1 : 0);
   if (result == 0 && platform::CurrentBackend().IsWindow(window)) {
     platform::CurrentBackend().SetFullScreen(window, !windowed);

@@ -20,6 +20,7 @@
 #include "natives/ProcessObjects.h"
 #include "natives/WindowCommandRecords.h"
 #include "platform/Messages.h"
+#include "platform/ScriptedInput.h"
 #include "resource/BaseFolder.h"
 #include "script/ScriptAddressSpace.h"
 #include "sound/MovieBinding.h"
@@ -154,6 +155,57 @@ TEST_F(WindowCommandsTest, AltEnterAndTheMaximiseBoxChangeTheScreenMode) {
     });
     EXPECT_EQ(app.errorCode, 0);
   }
+}
+
+// MAIN draws straight into a screen canvas of its own without a scene (one
+// that hands on only what changed): black with a red square at (8, 8),
+// once; nothing on the screen changes afterwards.
+constexpr const char* kStillPicture = R"(
+vars
+  int canvas = 0
+  int result = 0
+scene MAIN
+  native !NativeGetScreenImage @none $canvas
+  mov $canvas @black
+  native !NativeFillRect @black $result
+  mov $canvas @red
+  native !NativeFillRect @red $result
+loop:
+  yield
+  jmp @loop
+data
+none:   word 0
+black:  word 0 0xFF000000 65535 0 0 0
+red:    word 0 0xFFFF0000 8 8 24 24
+)";
+
+// A window taken to full screen and back by the player's Alt+Enter shows
+// the game's picture again at once, though nothing on it has changed since
+// the window last showed it: the input file's snapshot after the return is
+// the one taken before the switch.
+TEST_F(WindowCommandsTest, AWindowBackFromFullScreenShowsThePictureAgain) {
+  WriteScripts(kStillPicture);
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("4 snapshot before\n6 key Alt+Enter\n10 key Escape\n11 key Escape\n"
+                                           "14 key Alt+Enter\n18 snapshot after\n20 quit\n",
+                                           events, &error))
+      << error;
+  platform::ScriptedRun run(std::move(events), true, folder_.string());
+  GameApplication app;
+  bool wasFullScreen = false;
+  RunInput(app, run, [&] { wasFullScreen = wasFullScreen || app.screenMode == 1; });
+  ASSERT_TRUE(wasFullScreen) << "Alt+Enter did not reach full screen";
+  ASSERT_EQ(app.screenMode, 2) << "the second Alt+Enter did not bring back the window";
+  EXPECT_EQ(run.FailedSnapshots(), std::vector<std::string>{});
+  tools::PngPicture before, after;
+  ASSERT_TRUE(tools::ReadPng((folder_ / "before.png").string(), &before, &error)) << error;
+  ASSERT_TRUE(tools::ReadPng((folder_ / "after.png").string(), &after, &error)) << error;
+  EXPECT_EQ(Shown("before", 8, 8), 0xFF0000u);
+  EXPECT_EQ(Shown("before", 40, 8), 0x000000u);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_TRUE(after.pixels == before.pixels) << "the picture after the return differs from the one before";
 }
 
 // In full screen the menu is carried by a strip window of its own; a
