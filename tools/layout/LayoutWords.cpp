@@ -8,16 +8,6 @@
 namespace orrivel::tools {
 namespace {
 
-// Header words of a LAD file, little-endian.
-constexpr size_t kWidthWord = 0;
-constexpr size_t kHeightWord = 1;
-constexpr size_t kSequenceCountWord = 3;
-
-void SetHeaderWord(LadDocument* document, size_t word, uint16_t value) {
-  document->header[2 * word] = uint8_t(value);
-  document->header[2 * word + 1] = uint8_t(value >> 8);
-}
-
 bool ParseFrameSize(const std::string& text, uint16_t* width, uint16_t* height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
@@ -37,7 +27,7 @@ bool LadFromWords(const std::vector<std::string>& words, LadDocument* document, 
     *error = "the sequence count is missing";
     return false;
   }
-  SetHeaderWord(document, kSequenceCountWord, uint16_t(NumberOf(words[0])));
+  document->SetSequenceCount(uint16_t(NumberOf(words[0])));
   bool sized = false;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -49,8 +39,7 @@ bool LadFromWords(const std::vector<std::string>& words, LadDocument* document, 
         *error = "--size takes WIDTHxHEIGHT, each 1 to 65535: " + words[i];
         return false;
       }
-      SetHeaderWord(document, kWidthWord, width);
-      SetHeaderWord(document, kHeightWord, height);
+      document->SetFrameSize(width, height);
       sized = true;
     } else if (word == "--pool" && hasValue) {
       if (!ReadHostFile(words[++i], &document->pool)) {

@@ -86,14 +86,23 @@ struct LadNameRecord {
 };
 
 struct LadDocument {
-  std::array<uint8_t, 12> header{};  // the sequence count at offset 6
+  // Six little-endian words: the frame picture's width and height at
+  // offsets 0 and 2, the sequence count at offset 6.
+  std::array<uint8_t, 12> header{};
   std::vector<uint8_t> pool;
   std::vector<LadFrameRecord> frames;
   std::vector<LadNameRecord> names;
 
-  void SetSequenceCount(uint16_t count) {
-    header[6] = uint8_t(count);
-    header[7] = uint8_t(count >> 8);
+  void SetFrameSize(uint16_t width, uint16_t height) {
+    SetWord(0, width);
+    SetWord(2, height);
+  }
+  void SetSequenceCount(uint16_t count) { SetWord(6, count); }
+
+ private:
+  void SetWord(size_t offset, uint16_t value) {
+    header[offset] = uint8_t(value);
+    header[offset + 1] = uint8_t(value >> 8);
   }
 };
 
