@@ -313,7 +313,14 @@ bool DcBitBlt(const SurfaceDc& dst, int32_t x32, int32_t y32, int32_t width32, i
     const uint8_t* s = src.bits + size_t(sy + r) * src.pitch + size_t(sx) * in.BytesPerPixel();
     uint8_t* d = dst.bits + size_t(y + r) * dst.pitch + size_t(x) * out.BytesPerPixel();
     if (same) {
-      std::memmove(d, s, size_t(width) * in.BytesPerPixel());
+      // The plain copy where the rows are apart: the checking build's
+      // memmove is a loop far slower than the C library's copy.
+      const size_t n = size_t(width) * in.BytesPerPixel();
+      const auto da = reinterpret_cast<uintptr_t>(d), sa = reinterpret_cast<uintptr_t>(s);
+      if (da + n <= sa || sa + n <= da)
+        std::memcpy(d, s, n);
+      else
+        std::memmove(d, s, n);
       continue;
     }
     in.UnpackRow(row.data(), s, int32_t(width));

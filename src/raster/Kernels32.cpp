@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "raster/CopyBytes.h"
 #include "raster/KernelLoops.h"
 #include "raster/PixelOps32.h"
 
@@ -38,15 +39,11 @@ void CopyPixels32(void* dst, const void* src, int dstSkip, int srcSkip, int widt
   uint8_t* d = static_cast<uint8_t*>(dst);
   const size_t rowBytes = size_t(width) * 4;
   if (dstSkip == 0 && srcSkip == 0) {  // contiguous rows: one block
-    const size_t n = rowBytes * size_t(height);
-    if (d + n <= s || s + n <= d)
-      std::memcpy(d, s, n);
-    else
-      std::memmove(d, s, n);
+    CopyBytes(d, s, rowBytes * size_t(height));
     return;
   }
   for (int y = 0; y < height; ++y) {
-    std::memmove(d, s, rowBytes);
+    CopyBytes(d, s, rowBytes);
     d += ptrdiff_t(rowBytes) + dstSkip;
     s += ptrdiff_t(rowBytes) + srcSkip;
   }

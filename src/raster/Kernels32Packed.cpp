@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "raster/Kernels32.h"
+#include "raster/CopyBytes.h"
 #include "raster/PackedLoops.h"
 #include "raster/PixelOps32.h"
 
@@ -46,11 +47,11 @@ void CopyPixels32Packed(void* dst, const void* src, int dstSkip, int srcSkip, in
   uint8_t* d = static_cast<uint8_t*>(dst);
   const size_t rowBytes = size_t(width) * 4;
   if (dstSkip == 0 && srcSkip == 0) {
-    std::memmove(d, s, rowBytes * size_t(height));
+    CopyBytes(d, s, rowBytes * size_t(height));
     return;
   }
   for (int y = 0; y < height; ++y) {
-    std::memmove(d, s, rowBytes);
+    CopyBytes(d, s, rowBytes);
     d += ptrdiff_t(rowBytes) + dstSkip;
     s += ptrdiff_t(rowBytes) + srcSkip;
   }

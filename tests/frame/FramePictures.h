@@ -4,8 +4,13 @@
 // the name plate, the choice list's selection picture (a normal and a focus
 // cell) and ten buttons of four cells each.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "../scene/PictureFolder.h"
@@ -14,30 +19,57 @@
 
 namespace orrivel::test {
 
-// A 32-bit picture of one colour.
-inline std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32_t bgra) {
+// The picture's file. Encoding takes far longer in the checking build than
+// anything else a case does to set up its game, and the cases of one program
+// start write the same pictures again and again: each distinct picture is
+// encoded once per program start.
+inline std::vector<uint8_t> EncodedPicture(const tools::ElgImage& image, tools::ElgHeaderVariant variant) {
+  using Key = std::tuple<int, uint32_t, uint16_t, uint16_t, int16_t, int16_t, size_t, size_t>;
+  static std::mutex lock;
+  static std::map<Key, std::vector<uint8_t>> files;
+  const std::string_view bytes(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size());
+  const Key key{int(variant),    image.depth,         image.width, image.height, image.offsetX,
+                image.offsetY,  image.pixels.size(), std::hash<std::string_view>{}(bytes)};
+  std::lock_guard<std::mutex> hold(lock);
+  auto found = files.find(key);
+  if (found == files.end()) found = files.emplace(key, tools::EncodeElg(image, variant)).first;
+  return found->second;
+}
+
+// A 32-bit picture with its pixels room made for (blue, green, red, alpha).
+inline tools::ElgImage Picture32(uint16_t width, uint16_t height) {
   tools::ElgImage image;
   image.depth = 32;
   image.width = width;
   image.height = height;
-  for (uint32_t i = 0; i < uint32_t(width) * height; ++i)
-    for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(bgra >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kDepthOnly);
+  image.pixels.resize(size_t(width) * height * 4);
+  return image;
+}
+inline void PutPixel(tools::ElgImage& image, size_t index, uint32_t bgra) {
+  uint8_t* p = image.pixels.data() + 4 * index;
+  p[0] = uint8_t(bgra);
+  p[1] = uint8_t(bgra >> 8);
+  p[2] = uint8_t(bgra >> 16);
+  p[3] = uint8_t(bgra >> 24);
+}
+
+// A 32-bit picture of one colour.
+inline std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32_t bgra) {
+  tools::ElgImage image = Picture32(width, height);
+  for (size_t i = 0; i < size_t(width) * height; ++i) PutPixel(image, i, bgra);
+  return EncodedPicture(image, tools::ElgHeaderVariant::kDepthOnly);
 }
 
 // A 32-bit picture: pixel (x, y) is colour(x, y); placement values (px, py).
 template <typename F>
 std::vector<uint8_t> ElgPicture(uint16_t width, uint16_t height, int16_t px, int16_t py, F colour) {
-  tools::ElgImage image;
-  image.depth = 32;
-  image.width = width;
-  image.height = height;
+  tools::ElgImage image = Picture32(width, height);
   image.offsetX = px;
   image.offsetY = py;
+  size_t i = 0;
   for (uint16_t y = 0; y < height; ++y)
-    for (uint16_t x = 0; x < width; ++x)
-      for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(colour(x, y) >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kOffset);
+    for (uint16_t x = 0; x < width; ++x) PutPixel(image, i++, colour(x, y));
+  return EncodedPicture(image, tools::ElgHeaderVariant::kOffset);
 }
 
 // A 32-bit picture of one colour with its placement values (px, py).
@@ -47,15 +79,12 @@ inline std::vector<uint8_t> PlacedPicture(uint16_t width, uint16_t height, int16
 
 // A strip of cells side by side, each of one colour.
 inline std::vector<uint8_t> StripPicture(uint16_t cellWidth, uint16_t height, std::initializer_list<uint32_t> cells) {
-  tools::ElgImage image;
-  image.depth = 32;
-  image.width = uint16_t(cellWidth * cells.size());
-  image.height = height;
+  tools::ElgImage image = Picture32(uint16_t(cellWidth * cells.size()), height);
+  size_t i = 0;
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t bgra : cells)
-      for (uint32_t x = 0; x < cellWidth; ++x)
-        for (int b = 0; b < 4; ++b) image.pixels.push_back(uint8_t(bgra >> (8 * b)));
-  return tools::EncodeElg(image, tools::ElgHeaderVariant::kDepthOnly);
+      for (uint32_t x = 0; x < cellWidth; ++x) PutPixel(image, i++, bgra);
+  return EncodedPicture(image, tools::ElgHeaderVariant::kDepthOnly);
 }
 
 // The history screen's pictures: a dimmed background, the separator, the

@@ -58,7 +58,9 @@ class Chains {
 
 class Output {
  public:
-  explicit Output(ElgEncodeStats* stats) : stats_(stats) {}
+  // Room for what a plane usually takes at first: growing a large vector
+  // step by step copies it again at each step.
+  Output(ElgEncodeStats* stats, std::size_t expected) : stats_(stats) { bytes_.reserve(expected); }
   void Count(ElgCommand c) {
     if (stats_) ++stats_->uses[std::size_t(c)];
   }
@@ -76,7 +78,7 @@ class Output {
 class ByteEncoder {
  public:
   ByteEncoder(const std::uint8_t* items, std::size_t count, ElgEncodeStats* stats)
-      : b_(items), n_(count), chains_(count), out_(stats) {}
+      : b_(items), n_(count), chains_(count), out_(stats, count / 4 + 16) {}
 
   std::vector<std::uint8_t> Run() {
     std::size_t i = 0;
@@ -225,7 +227,7 @@ class PixelEncoder {
  public:
   PixelEncoder(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                std::uint32_t stride, ElgEncodeStats* stats)
-      : w_(width), n_(std::size_t(width) * height), p_(n_), chains_(n_), out_(stats) {
+      : w_(width), n_(std::size_t(width) * height), p_(n_), chains_(n_), out_(stats, n_ + 16) {
     for (std::size_t i = 0; i < n_; ++i) {
       const std::uint8_t* s = pixels + i * stride;
       p_[i] = std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16;
