@@ -39,6 +39,15 @@ namespace {
 
 constexpr int32_t kWidth = 1280, kHeight = 720;
 
+// A picture file made once a process under its name: the cases play on the
+// same screen-sized pictures, and encoding one cost more than a case's game.
+const std::vector<uint8_t>& MadeOnce(const std::string& key, const std::function<std::vector<uint8_t>()>& make) {
+  static std::map<std::string, std::vector<uint8_t>> made;
+  auto it = made.find(key);
+  if (it == made.end()) it = made.emplace(key, make()).first;
+  return it->second;
+}
+
 int32_t Red(uint32_t c) { return int32_t(c >> 16 & 0xFF); }
 int32_t Green(uint32_t c) { return int32_t(c >> 8 & 0xFF); }
 int32_t Blue(uint32_t c) { return int32_t(c & 0xFF); }
@@ -79,8 +88,10 @@ class FrameEffectsTest : public testing::SavedStoryGameTest {
  protected:
   void WriteGame(const std::string& page) {
     WriteStory("module T\n" + page);
-    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour));
-    Write("FIG01.ELG", test::ElgPicture(kFigureSide, kFigureSide, kFigureX, kFigureY, FigureColour));
+    Write("BG01A.ELG", MadeOnce("checker", [] { return test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour); }));
+    Write("FIG01.ELG", MadeOnce("figure", [] {
+            return test::ElgPicture(kFigureSide, kFigureSide, kFigureX, kFigureY, FigureColour);
+          }));
   }
   // Saves, lets the screen go blank (no layer, no sprite) and loads the
   // save back, shown at once.
@@ -92,6 +103,7 @@ class FrameEffectsTest : public testing::SavedStoryGameTest {
   }
   static std::vector<uint8_t> Pixels(Surface& shown) {
     std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(kHeight) * 4 * kWidth);
     for (int32_t y = 0; y < kHeight; ++y)
       pixels.insert(pixels.end(), shown.GetScanLine(y), shown.GetScanLine(y) + 4 * kWidth);
     return pixels;
@@ -242,7 +254,7 @@ class FrameMotionTest : public testing::SavedStoryGameTest {
  protected:
   void WriteGame(const std::string& page) {
     WriteStory("module T\n[bg \"BG01A.ELG\" 0]" + page);
-    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, Coded));
+    Write("BG01A.ELG", MadeOnce("coded", [] { return test::ElgPicture(kWidth, kHeight, 0, 0, Coded); }));
   }
   // The picture point the screen shows at (x, y).
   static std::pair<int32_t, int32_t> ShownAt(TgsFrame& frame, int32_t x, int32_t y) {
@@ -1000,12 +1012,13 @@ class FrameFiltersProgramTest : public testing::StoryGameTest {
     WriteStory("module T\n[bg \"BG01A.ELG\" 0][bg \"BG02A.ELG\" 1]" + command +
                (coded ? "" : "[wait_transition 0]") + "\nEnd.\n[page]\n");
     const auto stripes = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kToColour : kFromColour); };
-    Write("BG01A.ELG", coded     ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
-                       : striped ? test::ElgPicture(kWidth, kHeight, 0, 0, stripes)
-                                 : test::SolidPicture(1280, 720, 0xFF000000u | kFromColour));
+    const auto coloured = [](uint32_t colour) { return test::SolidPicture(1280, 720, 0xFF000000u | colour); };
+    Write("BG01A.ELG", coded     ? MadeOnce("coded", [] { return test::ElgPicture(kWidth, kHeight, 0, 0, Coded); })
+                       : striped ? MadeOnce("stripes", [&] { return test::ElgPicture(kWidth, kHeight, 0, 0, stripes); })
+                                 : MadeOnce("from", [&] { return coloured(kFromColour); }));
     const auto stripesTo = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kLightColour : kToColour); };
-    Write("BG02A.ELG", stripedTo ? test::ElgPicture(kWidth, kHeight, 0, 0, stripesTo)
-                                 : test::SolidPicture(1280, 720, 0xFF000000u | kToColour));
+    Write("BG02A.ELG", stripedTo ? MadeOnce("stripes to", [&] { return test::ElgPicture(kWidth, kHeight, 0, 0, stripesTo); })
+                                 : MadeOnce("to", [&] { return coloured(kToColour); }));
     std::string input;
     for (uint32_t frame = 2; frame < kLastShot; frame += every)
       input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
@@ -1034,8 +1047,10 @@ class FrameFiltersProgramTest : public testing::StoryGameTest {
     }
     return picture;
   }
-  uint32_t At(uint32_t frame, uint32_t x, uint32_t y) {
-    const tools::PngPicture& p = Shot(frame);
+  uint32_t At(uint32_t frame, uint32_t x, uint32_t y) { return ColourAt(Shot(frame), x, y); }
+  // A pixel of a snapshot already read: a check that walks every pixel of a
+  // frame reads the picture once, not once a pixel.
+  static uint32_t ColourAt(const tools::PngPicture& p, uint32_t x, uint32_t y) {
     if (x >= p.width || y >= p.height) return 0xFFFFFFFF;
     const size_t at = (size_t(y) * p.width + x) * 4;
     return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
@@ -1201,6 +1216,7 @@ class ScreenFilterRuleTest : public FrameFiltersProgramTest,
                              public ::testing::WithParamInterface<ScreenFilterCase> {
  public:
   using FrameFiltersProgramTest::At;
+  using FrameFiltersProgramTest::ColourAt;
   using FrameFiltersProgramTest::Shot;
   // How far the centre last stood from the new colour.
   int32_t lastDistance_ = 1 << 30;
@@ -1280,9 +1296,10 @@ std::optional<int32_t> TurnProgress(ScreenFilterRuleTest& t, uint32_t frame, boo
   const uint32_t turning = outward ? kFromColour : kToColour;
   int64_t area = 0;
   int32_t topX = -1, topY = -1, left = kWidth, right = -1, bottom = -1;
+  const tools::PngPicture& shot = t.Shot(frame);
   for (int32_t y = 0; y < kHeight; ++y)
     for (int32_t x = 0; x < kWidth; ++x) {
-      const uint32_t c = t.At(frame, uint32_t(x), uint32_t(y));
+      const uint32_t c = ScreenFilterRuleTest::ColourAt(shot, uint32_t(x), uint32_t(y));
       if (c == turning) {
         ++area;
         if (topY < 0) topX = x, topY = y;
