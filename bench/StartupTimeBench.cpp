@@ -66,20 +66,23 @@ double ProcessCpuSeconds(pid_t pid) {
   return double(total) * 1e-9;
 }
 
-// Waits until the watched folder reports an event of `mask` and answers
-// whether one came in time.
-bool AwaitFolderEvent(int notify, uint32_t mask) {
+// Reads the watched folder's events until one of `mask` comes and answers
+// every kind of event that read brought (a file's creation and its rename
+// can come in one read); 0 when none of `mask` came in time.
+uint32_t AwaitFolderEvents(int notify, uint32_t mask) {
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     pollfd fd{notify, POLLIN, 0};
-    if (poll(&fd, 1, 20000) != 1) return false;
+    if (poll(&fd, 1, 20000) != 1) return 0;
     const ssize_t got = read(notify, buffer, sizeof buffer);
-    if (got <= 0) return false;
+    if (got <= 0) return 0;
+    uint32_t seen = 0;
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->mask & mask) return true;
+      seen |= event->mask;
       at += ssize_t(sizeof(inotify_event) + event->len);
     }
+    if (seen & mask) return seen;
   }
 }
 
@@ -132,10 +135,10 @@ RunTimes TimeRun(const std::vector<std::string>& args, const std::string& folder
   }
   auto since = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   RunTimes seen;
-  if (watch && AwaitFolderEvent(notify, IN_CREATE | IN_MOVED_TO)) {
+  if (const uint32_t events = watch ? AwaitFolderEvents(notify, IN_CREATE | IN_MOVED_TO) : 0; events != 0) {
     seen.firstFile = since();
     seen.cpu = ProcessCpuSeconds(child);
-    if (AwaitFolderEvent(notify, IN_MOVED_TO)) seen.fileDone = since();
+    if ((events & IN_MOVED_TO) || AwaitFolderEvents(notify, IN_MOVED_TO)) seen.fileDone = since();
   }
   int status = 0;
   waitpid(child, &status, 0);

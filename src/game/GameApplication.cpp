@@ -34,6 +34,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InputSource.h"
 #include "platform/KeyTable.h"
+#include "platform/font/FontFace.h"
 #include "platform/PathResolver.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
@@ -93,6 +94,7 @@ GameApplication::GameApplication() {
 }
 
 GameApplication::~GameApplication() {
+  if (fontLookupWarmUp_.joinable()) fontLookupWarmUp_.join();
   // The object list's tasks (sprite and layer actions, animations,
   // transitions) work on what the scripts made: they stop and go while the
   // script host still holds it.
@@ -225,6 +227,11 @@ const char* BootCodeText(int code) {
 
 int GameApplication::LoadStartupFiles() {
   if (int result = Application::Configure(); result != 0) return result;
+  // The first text the game draws needs the font lookup's configuration,
+  // which takes some milliseconds to read: it is read on a thread of its
+  // own beside the archives, the settings, the window and the devices, and
+  // the first lookup waits only for what is left of it.
+  if (!fontLookupWarmUp_.joinable()) fontLookupWarmUp_ = std::thread(platform::PrepareFontLookup);
   appInfo[0] = "ORRIVEL";
   // The built-in named transitions come before any plug-in's, so a plug-in
   // cannot shadow them.
