@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "base/DefaultActionBindings.h"
 #include "base/InputManager.h"
@@ -230,8 +231,14 @@ int GameApplication::LoadStartupFiles() {
   // The first text the game draws needs the font lookup's configuration,
   // which takes some milliseconds to read: it is read on a thread of its
   // own beside the archives, the settings, the window and the devices, and
-  // the first lookup waits only for what is left of it.
-  if (!fontLookupWarmUp_.joinable()) fontLookupWarmUp_ = std::thread(platform::PrepareFontLookup);
+  // the first lookup waits only for what is left of it. Without a thread
+  // to spare the first lookup reads it, as it always could.
+  if (!fontLookupWarmUp_.joinable()) {
+    try {
+      fontLookupWarmUp_ = std::thread(platform::PrepareFontLookup);
+    } catch (const std::system_error&) {
+    }
+  }
   appInfo[0] = "ORRIVEL";
   // The built-in named transitions come before any plug-in's, so a plug-in
   // cannot shadow them.

@@ -842,7 +842,7 @@ TEST(HeadlessPresenterTest, ScalesWithBordersAndWritesPng) {
 // it: a bar above the picture is outside it, a pop-up reaching below that
 // bar or a bar over the picture shows in its rows.
 TEST(HeadlessPresenterTest, SnapshotsShowTheMenuWhereItLiesOverThePicture) {
-  constexpr uint32_t kPicture = 0x112233, kBar = 0xAAAAAA, kPopup = 0x445566;
+  static constexpr uint32_t kPicture = 0x112233, kBar = 0xAAAAAA, kPopup = 0x445566;
   SoftSurface frame;
   ASSERT_EQ(frame.Create(4, 3, platform::SurfaceFormat::X8R8G8B8), platform::kSurfaceOk);
   ASSERT_EQ(frame.ColorFill(nullptr, kPicture), platform::kSurfaceOk);
