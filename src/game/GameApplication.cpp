@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "base/DefaultActionBindings.h"
 #include "base/InputManager.h"
@@ -94,8 +95,28 @@ GameApplication::GameApplication() {
   };
 }
 
+namespace {
+
+// The thread that reads the font lookup's configuration beside the start
+// (one a process: the configuration is read once). The application that
+// started it joins it when it goes; one never joined is joined at exit.
+struct FontLookupWarmUp {
+  std::thread thread;
+  ~FontLookupWarmUp() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+FontLookupWarmUp& TheFontLookupWarmUp() {
+  static FontLookupWarmUp warmUp;
+  return warmUp;
+}
+
+}  // namespace
+
 GameApplication::~GameApplication() {
-  if (fontLookupWarmUp_.joinable()) fontLookupWarmUp_.join();
+  TheFontLookupWarmUp().Join();
   // The object list's tasks (sprite and layer actions, animations,
   // transitions) work on what the scripts made: they stop and go while the
   // script host still holds it.
@@ -233,9 +254,9 @@ int GameApplication::LoadStartupFiles() {
   // own beside the archives, the settings, the window and the devices, and
   // the first lookup waits only for what is left of it. Without a thread
   // to spare the first lookup reads it, as it always could.
-  if (!fontLookupWarmUp_.joinable()) {
+  if (FontLookupWarmUp& warmUp = TheFontLookupWarmUp(); !warmUp.thread.joinable()) {
     try {
-      fontLookupWarmUp_ = std::thread(platform::PrepareFontLookup);
+      warmUp.thread = std::thread(platform::PrepareFontLookup);
     } catch (const std::system_error&) {
     }
   }

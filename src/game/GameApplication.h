@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/ActionMap.h"
 #include "base/Application.h"
@@ -415,11 +414,6 @@ class GameApplication : public Application {
   void PublishScriptRoots();
   PublishedLooseFileGuard scriptRootsBeside_;
   std::optional<ScopedLooseFileGuard> mainThreadGuard_;
-
-  // Reads the font lookup's configuration while the start does its other
-  // work (started by the start's first step, joined when the application
-  // goes).
-  std::thread fontLookupWarmUp_;
 
   bool pumpWaiting_ = false;
   int modalDepth_ = 0;
