@@ -5,7 +5,11 @@
 // right after frame 1 was presented; the time is when the snapshot's file
 // appears in the run's folder (inotify), before its picture is compressed.
 // Every run starts warm: one run before the timed ones fills the caches.
-// ORRIVEL_STARTUP_PROGRAM names another build of the program to time.
+// ORRIVEL_STARTUP_PROGRAM names another build of the program (an earlier
+// commit's, say) to time side by side with this one: each repetition
+// starts both, one right after the other (which goes first alternates), so
+// both see the same load; the other's figures are the counters other_ms
+// and other_cpu_ms, whose medians sit beside this program's.
 //
 // The peer is the start of a program that does nothing (/bin/true): the
 // part of the figure that is the system's, not ours.
@@ -62,22 +66,50 @@ double ProcessCpuSeconds(pid_t pid) {
   return double(total) * 1e-9;
 }
 
-// Starts the program with the arguments in `folder`/run and returns the
-// seconds until a file appears there (or, with watch off, until the
-// program ends); a negative figure when it failed. Its settings and lock
+// Reads the watched folder's events until one of `mask` comes and answers
+// every kind of event that read brought (a file's creation and its rename
+// can come in one read); 0 when none of `mask` came in time.
+uint32_t AwaitFolderEvents(int notify, uint32_t mask) {
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    pollfd fd{notify, POLLIN, 0};
+    if (poll(&fd, 1, 20000) != 1) return 0;
+    const ssize_t got = read(notify, buffer, sizeof buffer);
+    if (got <= 0) return 0;
+    uint32_t seen = 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      seen |= event->mask;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    if (seen & mask) return seen;
+  }
+}
+
+// What one timed run saw, in seconds from its start; negative when it
+// failed.
+struct RunTimes {
+  double firstFile = -1;  // a file appeared in the run's folder (the snapshot begun)
+  double fileDone = -1;   // a finished file was renamed into place (the snapshot written)
+  double cpu = 0;         // the program's processor time at firstFile, all threads
+};
+
+// Starts the program with the arguments in `folder`/run and times it until
+// a file appears there and until a finished one is renamed into place (or,
+// with watch off, until the program ends: firstFile). Its settings and lock
 // files go to folders beside it.
-double TimeRun(const std::vector<std::string>& args, const std::string& folder, bool watch,
-               double* cpuSeconds = nullptr) {
+RunTimes TimeRun(const std::vector<std::string>& args, const std::string& folder, bool watch) {
+  RunTimes times;
   const std::string run = folder + "/run";
   std::error_code ignored;
   std::filesystem::remove_all(run, ignored);
   std::filesystem::create_directories(run);
   std::filesystem::create_directories(folder + "/data");
   const int notify = inotify_init1(IN_CLOEXEC);
-  if (notify < 0) return -1;
-  if (watch && inotify_add_watch(notify, run.c_str(), IN_CREATE) < 0) {
+  if (notify < 0) return times;
+  if (watch && inotify_add_watch(notify, run.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
     close(notify);
-    return -1;
+    return times;
   }
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + folder, "XDG_DATA_HOME=" + folder + "/data",
                                   "SDL_AUDIODRIVER=dummy"};
@@ -99,22 +131,26 @@ double TimeRun(const std::vector<std::string>& args, const std::string& folder, 
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     close(notify);
-    return -1;
+    return times;
   }
-  double seconds = -1;
-  if (watch) {
-    pollfd fd{notify, POLLIN, 0};
-    if (poll(&fd, 1, 20000) == 1) {
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      if (cpuSeconds != nullptr) *cpuSeconds = ProcessCpuSeconds(child);
-    }
+  auto since = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  RunTimes seen;
+  if (const uint32_t events = watch ? AwaitFolderEvents(notify, IN_CREATE | IN_MOVED_TO) : 0; events != 0) {
+    seen.firstFile = since();
+    seen.cpu = ProcessCpuSeconds(child);
+    if ((events & IN_MOVED_TO) || AwaitFolderEvents(notify, IN_MOVED_TO)) seen.fileDone = since();
   }
   int status = 0;
   waitpid(child, &status, 0);
-  if (!watch) seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!watch) seen.firstFile = since();
   close(notify);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return seconds;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return times;
+  return seen;
+}
+
+// The arguments that start `program` on the sample game with the input file.
+std::vector<std::string> FirstFrameRun(const std::string& program, const std::string& folder) {
+  return {program, "--headless", "--input", folder + "/first-frame.input", "/L" ORRIVEL_SAMPLE_GAME};
 }
 
 void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
@@ -123,27 +159,51 @@ void BM_StartupToFirstPresentedFrame(benchmark::State& state) {
     std::ofstream input(folder.Path() + "/first-frame.input");
     input << "2 snapshot first\n2 quit\n";
   }
-  // Another build of the program can be timed in its place.
+  const std::vector<std::string> args = FirstFrameRun(ORRIVEL_PROGRAM, folder.Path());
   const char* other = std::getenv("ORRIVEL_STARTUP_PROGRAM");
-  const std::vector<std::string> args = {other != nullptr ? other : ORRIVEL_PROGRAM, "--headless", "--input",
-                                         folder.Path() + "/first-frame.input", "/L" ORRIVEL_SAMPLE_GAME};
-  if (TimeRun(args, folder.Path(), true) < 0) {  // warms the caches
-    state.SkipWithError("the program did not show its first frame (see run.log)");
-    return;
-  }
-  double cpu = 0;
-  for (auto _ : state) {
-    double cpuSeconds = 0;
-    const double seconds = TimeRun(args, folder.Path(), true, &cpuSeconds);
-    if (seconds < 0) {
-      state.SkipWithError("the program did not show its first frame");
+  const std::vector<std::string> otherArgs =
+      other != nullptr && *other != '\0' ? FirstFrameRun(other, folder.Path()) : std::vector<std::string>();
+  for (const auto* run : {&args, &otherArgs}) {
+    if (!run->empty() && TimeRun(*run, folder.Path(), true).fileDone < 0) {  // warms the caches
+      state.SkipWithError("a program did not show its first frame (see run.log)");
       return;
     }
-    state.SetIterationTime(seconds);
-    cpu += cpuSeconds;
   }
-  // The program's own processor time to its first frame, all threads.
-  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000 / double(state.iterations()));
+  static bool otherFirst = false;
+  struct Totals {
+    double firstFile = 0, fileDone = 0, cpu = 0;
+    void Add(const RunTimes& times) {
+      firstFile += times.firstFile;
+      fileDone += times.fileDone;
+      cpu += times.cpu;
+    }
+  } sum, otherSum;
+  for (auto _ : state) {
+    RunTimes mine, others;
+    otherFirst = !otherFirst;
+    if (!otherArgs.empty() && otherFirst) others = TimeRun(otherArgs, folder.Path(), true);
+    mine = TimeRun(args, folder.Path(), true);
+    if (!otherArgs.empty() && !otherFirst) others = TimeRun(otherArgs, folder.Path(), true);
+    if (mine.fileDone < 0 || (!otherArgs.empty() && others.fileDone < 0)) {
+      state.SkipWithError("a program did not show its first frame");
+      return;
+    }
+    state.SetIterationTime(mine.firstFile);
+    sum.Add(mine);
+    otherSum.Add(others);
+  }
+  // The program's own processor time to its first frame, all threads; and
+  // the time until its snapshot of that frame was written (the program's
+  // start to its first frame, plus writing the picture: comparable between
+  // builds whatever point of the writing their files appear at).
+  const double perRun = 1000 / double(state.iterations());
+  state.counters["cpu_ms"] = benchmark::Counter(sum.cpu * perRun);
+  state.counters["snapshot_ms"] = benchmark::Counter(sum.fileDone * perRun);
+  if (!otherArgs.empty()) {
+    state.counters["other_ms"] = benchmark::Counter(otherSum.firstFile * perRun);
+    state.counters["other_cpu_ms"] = benchmark::Counter(otherSum.cpu * perRun);
+    state.counters["other_snapshot_ms"] = benchmark::Counter(otherSum.fileDone * perRun);
+  }
 }
 BENCHMARK(BM_StartupToFirstPresentedFrame)
     ->UseManualTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)
@@ -153,7 +213,7 @@ void BM_PeerStartOfAProgramThatDoesNothing(benchmark::State& state) {
   RunFolder folder;
   const std::vector<std::string> args = {"/bin/true"};
   for (auto _ : state) {
-    const double seconds = TimeRun(args, folder.Path(), false);
+    const double seconds = TimeRun(args, folder.Path(), false).firstFile;
     if (seconds < 0) {
       state.SkipWithError("/bin/true did not run");
       return;

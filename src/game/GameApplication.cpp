@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "base/DefaultActionBindings.h"
 #include "base/InputManager.h"
@@ -34,6 +36,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InputSource.h"
 #include "platform/KeyTable.h"
+#include "platform/font/FontFace.h"
 #include "platform/PathResolver.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
@@ -92,7 +95,28 @@ GameApplication::GameApplication() {
   };
 }
 
+namespace {
+
+// The thread that reads the font lookup's configuration beside the start
+// (one a process: the configuration is read once). The application that
+// started it joins it when it goes; one never joined is joined at exit.
+struct FontLookupWarmUp {
+  std::thread thread;
+  ~FontLookupWarmUp() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+FontLookupWarmUp& TheFontLookupWarmUp() {
+  static FontLookupWarmUp warmUp;
+  return warmUp;
+}
+
+}  // namespace
+
 GameApplication::~GameApplication() {
+  TheFontLookupWarmUp().Join();
   // The object list's tasks (sprite and layer actions, animations,
   // transitions) work on what the scripts made: they stop and go while the
   // script host still holds it.
@@ -225,6 +249,17 @@ const char* BootCodeText(int code) {
 
 int GameApplication::LoadStartupFiles() {
   if (int result = Application::Configure(); result != 0) return result;
+  // The first text the game draws needs the font lookup's configuration,
+  // which takes some milliseconds to read: it is read on a thread of its
+  // own beside the archives, the settings, the window and the devices, and
+  // the first lookup waits only for what is left of it. Without a thread
+  // to spare the first lookup reads it, as it always could.
+  if (FontLookupWarmUp& warmUp = TheFontLookupWarmUp(); !warmUp.thread.joinable()) {
+    try {
+      warmUp.thread = std::thread(platform::PrepareFontLookup);
+    } catch (const std::system_error&) {
+    }
+  }
   appInfo[0] = "ORRIVEL";
   // The built-in named transitions come before any plug-in's, so a plug-in
   // cannot shadow them.

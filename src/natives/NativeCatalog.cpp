@@ -1,6 +1,8 @@
 #include "natives/NativeCatalog.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orrivel {
@@ -50,16 +52,20 @@ const char* ScriptNativeName(uint32_t scriptNumber) {
 }
 
 std::span<const uint16_t> SharedNumbers(uint32_t number) {
-  // Built once: for each number, the numbers whose row has the same name.
+  // Built once, as the scripts' host starts: for each number, the numbers
+  // whose row has the same name. The first number of each name comes from
+  // one walk of the table through a map (a search of the table per row
+  // cost the start a few milliseconds).
   static const std::vector<std::vector<uint16_t>> groups = [] {
+    std::unordered_map<std::string_view, uint16_t> firstOfName;
+    firstOfName.reserve(kGameNativeCount);
+    std::vector<uint16_t> first(kGameNativeCount);
+    for (const NativeEntry& entry : kGameNatives)
+      first[entry.number] = firstOfName.try_emplace(entry.name, entry.number).first->second;
     std::vector<std::vector<uint16_t>> result(kGameNativeCount);
+    for (const NativeEntry& entry : kGameNatives) result[first[entry.number]].push_back(entry.number);
     for (const NativeEntry& entry : kGameNatives) {
-      const NativeEntry* first = FindGameNative(entry.name);
-      result[first->number].push_back(entry.number);
-    }
-    for (const NativeEntry& entry : kGameNatives) {
-      const NativeEntry* first = FindGameNative(entry.name);
-      if (first->number != entry.number) result[entry.number] = result[first->number];
+      if (first[entry.number] != entry.number) result[entry.number] = result[first[entry.number]];
     }
     return result;
   }();

@@ -1,110 +1,209 @@
 #include "platform/PngWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-
+#include <memory>
 
 namespace orrivel::platform {
 namespace {
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
+// CRC-32 (the PNG chunks' checksum), eight bytes a step: a snapshot is a
+// few megabytes, and a byte a step spent more time on it than the frame.
+class Crc32Tables {
+ public:
+  Crc32Tables() {
     for (uint32_t n = 0; n < 256; ++n) {
       uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
+      table_[0][n] = c;
     }
-    ready = true;
+    for (uint32_t n = 0; n < 256; ++n)
+      for (size_t t = 1; t < table_.size(); ++t) table_[t][n] = (table_[t - 1][n] >> 8) ^ table_[0][table_[t - 1][n] & 0xFF];
   }
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+
+  // Carries a running (not inverted) CRC over the bytes.
+  uint32_t Update(uint32_t crc, const uint8_t* data, size_t size) const {
+    for (; size >= 8; data += 8, size -= 8) {
+      const uint32_t low = crc ^ (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                                  uint32_t(data[3]) << 24);
+      crc = table_[7][low & 0xFF] ^ table_[6][(low >> 8) & 0xFF] ^ table_[5][(low >> 16) & 0xFF] ^
+            table_[4][low >> 24] ^ table_[3][data[4]] ^ table_[2][data[5]] ^ table_[1][data[6]] ^
+            table_[0][data[7]];
+    }
+    for (; size > 0; ++data, --size) crc = table_[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
+    return crc;
+  }
+
+ private:
+  std::array<std::array<uint32_t, 256>, 8> table_{};
+};
+
+const Crc32Tables& Crc32() {
+  static const Crc32Tables tables;
+  return tables;
 }
 
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
-}
+// Adler-32 (the zlib stream's checksum). The sums are reduced once every
+// 5552 bytes, the most that cannot overflow 32 bits, instead of per byte.
+class Adler32 {
+ public:
+  void Update(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      const size_t run = std::min<size_t>(size, 5552);
+      for (size_t i = 0; i < run; ++i) {
+        a_ += data[i];
+        b_ += a_;
+      }
+      a_ %= 65521;
+      b_ %= 65521;
+      data += run;
+      size -= run;
+    }
+  }
+  uint32_t Value() const { return (b_ << 16) | a_; }
 
-// Starts a chunk: its length, then its type; the body follows, then
-// EndChunk's CRC over the type and the body.
-size_t BeginChunk(std::vector<uint8_t>& out, const char type[4], size_t bodySize) {
-  PutBigEndian(out, uint32_t(bodySize));
-  const size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  return typeAt;
-}
+ private:
+  uint32_t a_ = 1, b_ = 0;
+};
 
-void EndChunk(std::vector<uint8_t>& out, size_t typeAt) {
-  PutBigEndian(out, Crc32(out.data() + typeAt, out.size() - typeAt));
-}
+// The PNG's bytes in order, handed to `put` (a file or a buffer) in pieces
+// as they are made: no picture-sized buffer is needed between the frame
+// and the file. Each chunk's CRC runs along with its bytes.
+template <class Put>
+class PngStream {
+ public:
+  explicit PngStream(Put& put) : put_(put) {}
 
-// A zlib stream of stored blocks (at most 65535 bytes each), appended.
+  void Signature() {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    put_(kSignature, sizeof kSignature);
+  }
+  // The chunk's length, then its type; its body follows through Body.
+  void BeginChunk(const char type[4], size_t bodySize) {
+    BigEndian(uint32_t(bodySize));
+    crc_ = 0xFFFFFFFFu;
+    Body(reinterpret_cast<const uint8_t*>(type), 4);
+  }
+  void Body(const uint8_t* data, size_t size) {
+    crc_ = Crc32().Update(crc_, data, size);
+    put_(data, size);
+  }
+  void BodyBigEndian(uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    Body(bytes, 4);
+  }
+  void EndChunk() { BigEndian(~crc_); }
+
+ private:
+  void BigEndian(uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    put_(bytes, 4);
+  }
+
+  Put& put_;
+  uint32_t crc_ = 0;
+};
+
+// A zlib stream of stored blocks (at most 65535 bytes each).
+constexpr size_t kStoredBlock = 65535;
+
 size_t StoredZlibSize(size_t rawSize) {
-  const size_t blocks = std::max<size_t>(1, (rawSize + 65534) / 65535);
+  const size_t blocks = std::max<size_t>(1, (rawSize + kStoredBlock - 1) / kStoredBlock);
   return 2 + blocks * 5 + rawSize + 4;
 }
 
-void PutStoredZlib(std::vector<uint8_t>& out, const std::vector<uint8_t>& raw) {
-  out.insert(out.end(), {0x78, 0x01});
-  size_t at = 0;
-  do {
-    const size_t length = std::min<size_t>(raw.size() - at, 65535);
-    const bool last = at + length == raw.size();
-    out.insert(out.end(), {uint8_t(last ? 1 : 0), uint8_t(length), uint8_t(length >> 8), uint8_t(~length),
-                           uint8_t(~length >> 8)});
-    out.insert(out.end(), raw.begin() + at, raw.begin() + at + length);
-    at += length;
-  } while (at < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
+// The picture as 8-bit RGB rows, each behind its filter byte (none), laid
+// into the IDAT chunk as stored blocks, row by row.
+template <class Put>
+void PutPictureData(PngStream<Put>& png, const uint32_t* pixels, uint32_t width, uint32_t height) {
+  const size_t rowBytes = size_t(width) * 3 + 1;
+  const size_t rawSize = size_t(height) * rowBytes;
+  png.BeginChunk("IDAT", StoredZlibSize(rawSize));
+  static constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
+  png.Body(kZlibHeader, 2);
+  std::unique_ptr<uint8_t[]> row(new uint8_t[rowBytes]);
+  Adler32 adler;
+  size_t written = 0, blockLeft = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* to = row.get();
+    *to++ = 0;  // no filter
+    const uint32_t* from = pixels + size_t(y) * width;
+    for (uint32_t x = 0; x < width; ++x, to += 3) {
+      to[0] = uint8_t(from[x] >> 16);
+      to[1] = uint8_t(from[x] >> 8);
+      to[2] = uint8_t(from[x]);
+    }
+    adler.Update(row.get(), rowBytes);
+    for (size_t at = 0; at < rowBytes;) {
+      if (blockLeft == 0) {
+        blockLeft = std::min(rawSize - written, kStoredBlock);
+        const bool last = written + blockLeft == rawSize;
+        const uint8_t header[5] = {uint8_t(last ? 1 : 0), uint8_t(blockLeft), uint8_t(blockLeft >> 8),
+                                   uint8_t(~blockLeft), uint8_t(~blockLeft >> 8)};
+        png.Body(header, 5);
+      }
+      const size_t piece = std::min(blockLeft, rowBytes - at);
+      png.Body(row.get() + at, piece);
+      at += piece;
+      written += piece;
+      blockLeft -= piece;
+    }
   }
-  PutBigEndian(out, (b << 16) | a);
+  // A picture without bytes still ends its stream with a (last, empty) block.
+  if (rawSize == 0) {
+    static constexpr uint8_t kEmptyLastBlock[5] = {1, 0, 0, 0xFF, 0xFF};
+    png.Body(kEmptyLastBlock, 5);
+  }
+  png.BodyBigEndian(adler.Value());
+  png.EndChunk();
+}
+
+template <class Put>
+void PutPng(Put& put, const uint32_t* pixels, uint32_t width, uint32_t height) {
+  PngStream<Put> png(put);
+  png.Signature();
+  png.BeginChunk("IHDR", 13);
+  png.BodyBigEndian(width);
+  png.BodyBigEndian(height);
+  static constexpr uint8_t kFormat[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, no filter, no interlace
+  png.Body(kFormat, sizeof kFormat);
+  png.EndChunk();
+  PutPictureData(png, pixels, width, height);
+  png.BeginChunk("IEND", 0);
+  png.EndChunk();
+}
+
+size_t PngSize(uint32_t width, uint32_t height) {
+  const size_t rawSize = size_t(height) * (size_t(width) * 3 + 1);
+  return 8 + (12 + 13) + (12 + StoredZlibSize(rawSize)) + 12;
 }
 
 }  // namespace
 
-// Snapshots are taken every few frames in the program's tests: each buffer
-// is sized once, so a picture is not copied again and again as it grows.
 std::vector<uint8_t> EncodePngRgb(const uint32_t* pixels, uint32_t width, uint32_t height) {
-  const size_t rowBytes = size_t(width) * 3 + 1;
-  std::vector<uint8_t> raw(size_t(height) * rowBytes);
-  uint8_t* to = raw.data();
-  for (uint32_t y = 0; y < height; ++y) {
-    *to++ = 0;  // no filter
-    const uint32_t* row = pixels + size_t(y) * width;
-    for (uint32_t x = 0; x < width; ++x, to += 3) {
-      to[0] = uint8_t(row[x] >> 16);
-      to[1] = uint8_t(row[x] >> 8);
-      to[2] = uint8_t(row[x]);
-    }
-  }
-  const size_t idatSize = StoredZlibSize(raw.size());
   std::vector<uint8_t> out;
-  out.reserve(8 + (12 + 13) + (12 + idatSize) + 12);
-  out.insert(out.end(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-  size_t typeAt = BeginChunk(out, "IHDR", 13);
-  PutBigEndian(out, width);
-  PutBigEndian(out, height);
-  out.insert(out.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
-  EndChunk(out, typeAt);
-  typeAt = BeginChunk(out, "IDAT", idatSize);
-  PutStoredZlib(out, raw);
-  EndChunk(out, typeAt);
-  EndChunk(out, BeginChunk(out, "IEND", 0));
+  out.reserve(PngSize(width, height));
+  auto put = [&out](const uint8_t* data, size_t size) { out.insert(out.end(), data, data + size); };
+  PutPng(put, pixels, width, height);
   return out;
 }
 
+// Snapshots are taken every few frames in the program's tests: the bytes go
+// to the file as they are made, through one buffer of a fixed size, so a
+// snapshot allocates (and the system clears) no picture-sized memory.
 bool WritePngRgb(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height) {
   if (pixels == nullptr || width == 0 || height == 0) return false;
-  const std::vector<uint8_t> bytes = EncodePngRgb(pixels, width, height);
   const std::string temp = path + ".tmp";
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::unique_ptr<char[]> buffer(new char[1 << 16]);
+  std::setvbuf(file, buffer.get(), _IOFBF, 1 << 16);
+  bool ok = true;
+  auto put = [file, &ok](const uint8_t* data, size_t size) {
+    if (ok && std::fwrite(data, 1, size, file) != size) ok = false;
+  };
+  PutPng(put, pixels, width, height);
   ok = std::fclose(file) == 0 && ok;
   if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
   std::remove(temp.c_str());

@@ -13,7 +13,8 @@ namespace orrivel::platform {
 // first, `width` words a row); written as 8-bit RGB.
 std::vector<uint8_t> EncodePngRgb(const uint32_t* pixels, uint32_t width, uint32_t height);
 // Writes to a host path (a test's or a player's screenshot, never game
-// data). False when the file cannot be written.
+// data), the bytes going to the file as they are made. False when the file
+// cannot be written.
 bool WritePngRgb(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height);
 
 }  // namespace orrivel::platform

@@ -44,6 +44,12 @@ struct WindowMenuPicture {
   }
   // The rows above the picture.
   int32_t RowsAbove() const { return HasBar() && !overPicture ? barHeight : 0; }
+  // Whether any of it lies over the picture's rows (the bar over the
+  // picture, or a pop-up reaching below the bar above it).
+  bool CoversPicture() const {
+    if (HasBar() && overPicture) return true;
+    return HasPopup() && popupAt.y + popupHeight > RowsAbove();
+  }
 };
 
 enum PresentResult : int32_t {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/MonitorList.h"
+#include "elg/PngFile.h"
 #include "display/DisplayScreenDevice.h"
 #include "platform/Backend.h"
 #include "platform/DefaultWindowClient.h"
@@ -834,6 +835,62 @@ TEST(HeadlessPresenterTest, ScalesWithBordersAndWritesPng) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 8u + 16 * 10 * 3);
   EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+  std::remove(path.c_str());
+}
+
+// A snapshot shows the picture with whatever of the window's menu lies over
+// it: a bar above the picture is outside it, a pop-up reaching below that
+// bar or a bar over the picture shows in its rows.
+TEST(HeadlessPresenterTest, SnapshotsShowTheMenuWhereItLiesOverThePicture) {
+  static constexpr uint32_t kPicture = 0x112233, kBar = 0xAAAAAA, kPopup = 0x445566;
+  SoftSurface frame;
+  ASSERT_EQ(frame.Create(4, 3, platform::SurfaceFormat::X8R8G8B8), platform::kSurfaceOk);
+  ASSERT_EQ(frame.ColorFill(nullptr, kPicture), platform::kSurfaceOk);
+  auto bar = [](int32_t height, bool overPicture) {
+    platform::WindowMenuPicture menu;
+    menu.barWidth = 4;
+    menu.barHeight = height;
+    menu.bar.assign(size_t(4 * height), kBar);
+    menu.overPicture = overPicture;
+    return menu;
+  };
+  auto withPopup = [](platform::WindowMenuPicture menu, Rect place) {
+    menu.popupAt = {place.left, place.top};
+    menu.popupWidth = place.Width();
+    menu.popupHeight = place.Height();
+    menu.popup.assign(size_t(place.Width() * place.Height()), kPopup);
+    return menu;
+  };
+  struct Case {
+    const char* what;
+    platform::WindowMenuPicture menu;
+    std::vector<uint32_t> shown;  // the 4 x 3 snapshot
+  };
+  const uint32_t P = kPicture, B = kBar, U = kPopup;
+  const Case cases[] = {
+      {"no menu", {}, {P, P, P, P, P, P, P, P, P, P, P, P}},
+      {"a bar above", bar(2, false), {P, P, P, P, P, P, P, P, P, P, P, P}},
+      {"a pop-up within the bar's rows", withPopup(bar(2, false), Rect{1, 0, 3, 2}), {P, P, P, P, P, P, P, P, P, P, P, P}},
+      {"a pop-up reaching the picture", withPopup(bar(2, false), Rect{1, 1, 3, 4}), {P, U, U, P, P, U, U, P, P, P, P, P}},
+      {"a bar over the picture", bar(1, true), {B, B, B, B, P, P, P, P, P, P, P, P}},
+  };
+  const std::string path = ::testing::TempDir() + "headless-menu.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessPresenter presenter;
+    ASSERT_EQ(presenter.Present(7, frame, Rect{0, 0, 4, 3}, nullptr, {}), platform::kPresentOk);
+    presenter.SetWindowMenu(7, c.menu);
+    ASSERT_TRUE(presenter.WriteSnapshot(7, path));
+    tools::PngPicture picture;
+    std::string error;
+    ASSERT_TRUE(tools::ReadPng(path, &picture, &error)) << error;
+    ASSERT_EQ(picture.width, 4u);
+    ASSERT_EQ(picture.height, 3u);
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      const uint8_t* bgra = &picture.pixels[i * 4];
+      EXPECT_EQ(uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0], c.shown[i]) << "pixel " << i;
+    }
+  }
   std::remove(path.c_str());
 }
 

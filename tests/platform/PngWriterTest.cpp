@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,14 +26,19 @@ TEST(PngWriterTest, WrittenPicturesReadBackPixelForPixel) {
   struct Size {
     uint32_t width, height;
   };
-  // 1 x 1; three rows; 300 x 100 spans two stored blocks of 65535 bytes.
-  for (const Size size : {Size{1, 1}, Size{5, 3}, Size{300, 100}}) {
+  // 1 x 1; three rows; 300 x 100 spans two stored blocks of 65535 bytes;
+  // 1280 x 720 (a game's screen) spans 43, its rows across their borders.
+  for (const Size size : {Size{1, 1}, Size{5, 3}, Size{300, 100}, Size{1280, 720}}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     std::vector<uint32_t> pixels(size_t(size.width) * size.height);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u) & 0x00FFFFFFu;
     const fs::path path = folder / "picture.png";
     ASSERT_TRUE(WritePngRgb(path.string(), pixels.data(), size.width, size.height));
     EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    // The file, written as it is made, holds the bytes the encoder gives.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file, EncodePngRgb(pixels.data(), size.width, size.height));
     tools::PngPicture read;
     std::string error;
     ASSERT_TRUE(tools::ReadPng(path.string(), &read, &error)) << error;

@@ -228,6 +228,8 @@ std::unique_ptr<FontFace> FontFace::Open(const FontRequest& request) {
   return face;
 }
 
+void PrepareFontLookup() { FontconfigReady(); }
+
 std::string ResolveFaceFamily(std::string_view cp932Face) {
   bool vertical = false;
   const std::string name = Cp932ToUtf8Lossy(StripVertical(cp932Face, &vertical));

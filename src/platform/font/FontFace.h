@@ -131,6 +131,11 @@ char32_t Cp932CodeToUnicode(uint16_t code);
 // when fontconfig knows no such face.
 std::string ResolveFaceFamily(std::string_view cp932Face);
 
+// Reads the font lookup's configuration now rather than at the first
+// lookup (it takes some milliseconds): a start can do it on a thread of its
+// own beside its other work; a lookup meanwhile waits for it to end.
+void PrepareFontLookup();
+
 // One installed face as the face enumeration reports it: a face is listed
 // once for each character set it covers; faces that cover Shift-JIS also
 // appear with an "@" before the name (the vertical face).

@@ -167,8 +167,11 @@ const HeadlessPresenter::Frame* HeadlessPresenter::LastFrame(WindowId window) co
 bool HeadlessPresenter::WritePng(WindowId window, const std::string& path) const {
   const Frame* frame = LastFrame(window);
   if (frame == nullptr) return false;
+  // A bar above the picture with no pop-up open is outside the snapshot:
+  // the frame is written as it is, without a copy.
   const WindowMenuPicture* menu = WindowMenu(window);
-  if (menu == nullptr) return WritePngRgb(path, frame->pixels.data(), uint32_t(frame->width), uint32_t(frame->height));
+  if (menu == nullptr || !menu->CoversPicture())
+    return WritePngRgb(path, frame->pixels.data(), uint32_t(frame->width), uint32_t(frame->height));
   // The menu is drawn from the bar's top, which lies above a picture with
   // the bar outside it.
   const int32_t above = menu->RowsAbove();
