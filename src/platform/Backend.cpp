@@ -104,12 +104,7 @@ void Backend::NoteModifierKey(uint8_t key, bool down) {
   SetModifierState((heldModifierKeys_ & 0x03) != 0, (heldModifierKeys_ & 0x0C) != 0, (heldModifierKeys_ & 0x30) != 0);
 }
 
-bool Backend::OverMenuBar(WindowId window, Point client) {
-  const WindowMenuPicture* menu = ScreenPresenter().WindowMenu(window);
-  if (menu == nullptr || !menu->HasBar()) return false;
-  const int32_t top = -menu->RowsAbove();
-  return client.x >= 0 && client.x < menu->barWidth && client.y >= top && client.y < top + menu->barHeight;
-}
+bool Backend::OverMenuBar(WindowId window, Point client) { return ScreenPresenter().MenuBarContains(window, client); }
 
 bool Backend::PostMenuBarInput(WindowId window, Point client, uint32_t clientMessage) {
   if (!OverMenuBar(window, client)) return false;

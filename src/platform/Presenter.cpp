@@ -5,6 +5,7 @@
 namespace orrivel::platform {
 
 void Presenter::SetWindowMenu(WindowId window, WindowMenuPicture picture) {
+  const PresenterLock locked(mutex_);
   if (!picture.HasBar() && !picture.HasPopup()) {
     if (menus_.erase(window) != 0) WindowMenuChanged(window);
     return;
@@ -14,8 +15,17 @@ void Presenter::SetWindowMenu(WindowId window, WindowMenuPicture picture) {
 }
 
 const WindowMenuPicture* Presenter::WindowMenu(WindowId window) const {
+  const PresenterLock locked(mutex_);
   auto it = menus_.find(window);
   return it == menus_.end() ? nullptr : &it->second;
+}
+
+bool Presenter::MenuBarContains(WindowId window, Point client) const {
+  const PresenterLock locked(mutex_);
+  const WindowMenuPicture* menu = WindowMenu(window);
+  if (menu == nullptr || !menu->HasBar()) return false;
+  const int32_t top = -menu->RowsAbove();
+  return client.x >= 0 && client.x < menu->barWidth && client.y >= top && client.y < top + menu->barHeight;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // headless one, which keeps the last frame in memory for tests.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ enum PresentResult : int32_t {
   kPresentFailed = 2,   // the window system refused
 };
 
+// In the worker-thread mode the worker presents the game's frames and
+// redraws the window's menu while the main thread paints the window, draws
+// dialogs over it and asks where the menu bar lies: every member that
+// touches a presenter's state takes the presenter's own lock.
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -82,14 +87,26 @@ class Presenter {
   // The window's drawn menu, shown at once over what the window shows;
   // an empty picture takes it away.
   void SetWindowMenu(WindowId window, WindowMenuPicture picture);
-  // Null while the window shows none.
+  // Null while the window shows none. The picture may go as soon as the
+  // lock is let go: a caller on another thread asks MenuBarContains.
   const WindowMenuPicture* WindowMenu(WindowId window) const;
+  // Whether the client point lies on the window's drawn menu bar.
+  bool MenuBarContains(WindowId window, Point client) const;
 
  protected:
   // The window's menu changed: show it now where the window already shows
   // a frame.
   virtual void WindowMenuChanged(WindowId /*window*/) {}
-  void ForgetWindowMenu(WindowId window) { menus_.erase(window); }
+  void ForgetWindowMenu(WindowId window) {
+    const PresenterLock locked(mutex_);
+    menus_.erase(window);
+  }
+
+  // Held by every member that reads or writes the presenter's state; a
+  // member calls others under it, so it may be taken again. Nothing is
+  // called under it that could wait for another thread.
+  using PresenterLock = std::lock_guard<std::recursive_mutex>;
+  mutable std::recursive_mutex mutex_;
 
  private:
   std::map<WindowId, WindowMenuPicture> menus_;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -116,12 +117,13 @@ TEST_F(ScreenRig, FitToDisplayPlacesTheContentWithBorders) {
     Rect placed, first, second;
   };
   const Case cases[] = {
-      {"same aspect and width", 800, 600, false, -1, false, false, {}, {}, {}},
-      {"same aspect, larger", 1600, 1200, false, 0, true, false, {0, 0, 1600, 1200}, {0, 0, 1600, 0}, {0, 1200, 1600, 1200}},
-      {"same aspect, kept", 1600, 1200, true, 0, false, false, {}, {}, {}},
-      {"4:3 on 16:10", 1280, 800, false, 0, true, true, {107, 0, 1173, 800}, {0, 0, 107, 800}, {1173, 0, 1280, 800}},
-      {"4:3 on a square", 800, 800, false, 0, true, true, {0, 100, 800, 700}, {0, 0, 800, 100}, {0, 700, 800, 800}},
-      {"no height", 1280, 0, false, 1, false, false, {}, {}, {}},
+      {"above: top row", &above, platform::Point{0, -4}, true},
+      {"above: last row", &above, platform::Point{19, -1}, true},
+      {"above: the picture", &above, platform::Point{5, 0}, false},
+      {"above: right of it", &above, platform::Point{20, -2}, false},
+      {"over: top row", &over, platform::Point{0, 0}, true},
+      {"over: below it", &over, platform::Point{3, 4}, false},
+      {"none", nullptr, platform::Point{0, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -892,6 +894,66 @@ TEST(HeadlessPresenterTest, SnapshotsShowTheMenuWhereItLiesOverThePicture) {
     }
   }
   std::remove(path.c_str());
+}
+
+// A window's drawn menu bar: the point lies on it where the bar is drawn,
+// above the picture (negative rows) or over its top rows, and nowhere
+// without a bar.
+TEST(HeadlessPresenterTest, TellsWhetherAPointLiesOnTheDrawnMenuBar) {
+  HeadlessPresenter presenter;
+  platform::WindowMenuPicture above;
+  above.barWidth = 20;
+  above.barHeight = 4;
+  above.bar.assign(80, 0x123456);
+  platform::WindowMenuPicture over = above;
+  over.overPicture = true;
+  struct Case {
+    const char* name;
+    const platform::WindowMenuPicture* menu;
+    platform::Point client;
+    bool onBar;
+  };
+  const Case cases[] = {
+      {"above: top row", &above, platform::Point{0, -4}, true},     {"above: last row", &above, platform::Point{19, -1}, true},
+      {"above: the picture", &above, platform::Point{5, 0}, false}, {"above: right of it", &above, platform::Point{20, -2}, false},
+      {"over: top row", &over, platform::Point{0, 0}, true},        {"over: below it", &over, platform::Point{3, 4}, false},
+      {"none", nullptr, platform::Point{0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    presenter.SetWindowMenu(7, c.menu != nullptr ? *c.menu : platform::WindowMenuPicture{});
+    EXPECT_EQ(presenter.MenuBarContains(7, c.client), c.onBar);
+  }
+}
+
+// In the worker-thread mode one thread presents the game's frames while
+// another changes the window's menu and asks where its bar lies: each
+// keeps the presenter whole for the other.
+TEST(HeadlessPresenterTest, FramesAndMenuChangesFromTwoThreadsEachArriveWhole) {
+  SoftSurface frame;
+  ASSERT_EQ(frame.Create(4, 3, platform::SurfaceFormat::X8R8G8B8), platform::kSurfaceOk);
+  ASSERT_EQ(frame.ColorFill(nullptr, 0x00FF8040), platform::kSurfaceOk);
+  HeadlessPresenter presenter;
+  platform::WindowMenuPicture menu;
+  menu.barWidth = 4;
+  menu.barHeight = 1;
+  menu.bar.assign(4, 0x123456);
+  constexpr int kRounds = 300;
+  std::thread changer([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      presenter.SetWindowMenu(7, round % 2 == 0 ? menu : platform::WindowMenuPicture{});
+      presenter.MenuBarContains(7, platform::Point{0, -1});
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    EXPECT_EQ(presenter.Present(7, frame, Rect{0, 0, 4, 3}, nullptr, {}), platform::kPresentOk);
+  }
+  changer.join();
+  const HeadlessPresenter::Frame* shown = presenter.LastFrame(7);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->count, uint32_t(kRounds));
+  EXPECT_EQ(shown->pixels[0], 0xFF8040u);
+  EXPECT_EQ(presenter.WindowMenu(7), nullptr);  // the last round took it away
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ bool ScaleFrameToRgb(SoftSurface& frame, const Rect& area, int32_t width, int32_
 
 int HeadlessPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area,
                                const Rect* dirty, const PresentOptions& options) {
+  const PresenterLock locked(mutex_);
   if (window == kNoWindow) return kPresentInvalid;
   int32_t width = area.Width(), height = area.Height();
   if (auto it = outputSizes_.find(window); it != outputSizes_.end()) {
@@ -150,21 +151,25 @@ int HeadlessPresenter::Present(WindowId window, SoftSurface& frame, const Rect& 
 }
 
 bool HeadlessPresenter::TakeDeviceReset() {
+  const PresenterLock locked(mutex_);
   const bool reset = reset_;
   reset_ = false;
   return reset;
 }
 
 void HeadlessPresenter::SetOutputSize(WindowId window, int32_t width, int32_t height) {
+  const PresenterLock locked(mutex_);
   outputSizes_[window] = {width, height};
 }
 
 const HeadlessPresenter::Frame* HeadlessPresenter::LastFrame(WindowId window) const {
+  const PresenterLock locked(mutex_);
   auto it = frames_.find(window);
   return it == frames_.end() ? nullptr : &it->second;
 }
 
 bool HeadlessPresenter::WritePng(WindowId window, const std::string& path) const {
+  const PresenterLock locked(mutex_);
   const Frame* frame = LastFrame(window);
   if (frame == nullptr) return false;
   // A bar above the picture with no pop-up open is outside the snapshot:

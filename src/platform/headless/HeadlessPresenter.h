@@ -27,9 +27,16 @@ class HeadlessPresenter : public Presenter {
               const PresentOptions& options) override;
   bool TakeDeviceReset() override;
   // No display, no vertical blank, unless a test lets it pretend.
-  bool SupportsVSync() const override { return vsync_; }
-  void SetSupportsVSync(bool on) { vsync_ = on; }
+  bool SupportsVSync() const override {
+    const PresenterLock locked(mutex_);
+    return vsync_;
+  }
+  void SetSupportsVSync(bool on) {
+    const PresenterLock locked(mutex_);
+    vsync_ = on;
+  }
   void Forget(WindowId window) override {
+    const PresenterLock locked(mutex_);
     frames_.erase(window);
     ForgetWindowMenu(window);
   }
@@ -38,8 +45,12 @@ class HeadlessPresenter : public Presenter {
   // The size the window shows its frames at; by default the area's size.
   void SetOutputSize(WindowId window, int32_t width, int32_t height);
   // Makes the next TakeDeviceReset answer true (a test's renderer reset).
-  void RaiseDeviceReset() { reset_ = true; }
-  // Null before the first frame of the window.
+  void RaiseDeviceReset() {
+    const PresenterLock locked(mutex_);
+    reset_ = true;
+  }
+  // Null before the first frame of the window. The frame stays the
+  // window's until its next present: read it where nothing presents.
   const Frame* LastFrame(WindowId window) const;
   // The frame with the parts of the window's menu that lie over it (the
   // bar when it is over the picture, an open pop-up); false without a frame

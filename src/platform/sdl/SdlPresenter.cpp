@@ -21,6 +21,7 @@ SDL_Texture* AsTexture(void* p) { return static_cast<SDL_Texture*>(p); }
 SdlPresenter::~SdlPresenter() { ForgetAll(); }
 
 void SdlPresenter::ForgetAll() {
+  const PresenterLock locked(mutex_);
   for (auto& [window, view] : views_) Destroy(view);
   views_.clear();
 }
@@ -40,6 +41,7 @@ void SdlPresenter::Destroy(View& view) {
 }
 
 void SdlPresenter::Forget(WindowId window) {
+  const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it == views_.end()) return;
   Destroy(it->second);
@@ -78,6 +80,7 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
 
 SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_t height,
                                           const PresentOptions& options) {
+  const PresenterLock locked(mutex_);
   View* made = PrepareRenderer(window, options);
   if (made == nullptr) return nullptr;
   View& view = *made;
@@ -211,11 +214,13 @@ bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
 }
 
 void SdlPresenter::ShowAgain(WindowId window) {
+  const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it != views_.end() && Redraw(window, it->second)) sdl::Api().RenderPresent(AsRenderer(it->second.renderer));
 }
 
 void SdlPresenter::WindowMenuChanged(WindowId window) {
+  const PresenterLock locked(mutex_);
   // Shown at once, before the window's first frame too: the game's next
   // frame may be a while (a game whose picture does not change presents
   // none, and a menu being worked holds the game).
@@ -230,6 +235,7 @@ void SdlPresenter::WindowMenuChanged(WindowId window) {
 }
 
 bool SdlPresenter::WriteSnapshot(WindowId window, const std::string& path) {
+  const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
@@ -249,6 +255,7 @@ bool SdlPresenter::WriteSnapshot(WindowId window, const std::string& path) {
 }
 
 bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
+  const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
@@ -267,6 +274,7 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
 }
 
 void SdlPresenter::NoteDeviceReset() {
+  const PresenterLock locked(mutex_);
   // What the textures held is undefined after a reset: a later present that
   // names only its changed part would leave stale pixels around it.
   for (auto& [window, view] : views_) {
@@ -279,6 +287,7 @@ void SdlPresenter::NoteDeviceReset() {
 }
 
 bool SdlPresenter::TakeDeviceReset() {
+  const PresenterLock locked(mutex_);
   const bool reset = reset_;
   reset_ = false;
   return reset;

@@ -33,7 +33,10 @@ class SdlPresenter : public Presenter {
   // Lets go of every renderer (before the video system shuts down).
   void ForgetAll();
   // True when the window has a renderer (its surface is then not drawn directly).
-  bool Owns(WindowId window) const { return views_.count(window) != 0; }
+  bool Owns(WindowId window) const {
+    const PresenterLock locked(mutex_);
+    return views_.count(window) != 0;
+  }
   // Called by the back end for the renderer reset events. The textures are
   // made again, so the next present of each window uploads its whole area.
   void NoteDeviceReset();
