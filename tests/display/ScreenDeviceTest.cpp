@@ -117,13 +117,12 @@ TEST_F(ScreenRig, FitToDisplayPlacesTheContentWithBorders) {
     Rect placed, first, second;
   };
   const Case cases[] = {
-      {"above: top row", &above, platform::Point{0, -4}, true},
-      {"above: last row", &above, platform::Point{19, -1}, true},
-      {"above: the picture", &above, platform::Point{5, 0}, false},
-      {"above: right of it", &above, platform::Point{20, -2}, false},
-      {"over: top row", &over, platform::Point{0, 0}, true},
-      {"over: below it", &over, platform::Point{3, 4}, false},
-      {"none", nullptr, platform::Point{0, 0}, false},
+      {"same aspect and width", 800, 600, false, -1, false, false, {}, {}, {}},
+      {"same aspect, larger", 1600, 1200, false, 0, true, false, {0, 0, 1600, 1200}, {0, 0, 1600, 0}, {0, 1200, 1600, 1200}},
+      {"same aspect, kept", 1600, 1200, true, 0, false, false, {}, {}, {}},
+      {"4:3 on 16:10", 1280, 800, false, 0, true, true, {107, 0, 1173, 800}, {0, 0, 107, 800}, {1173, 0, 1280, 800}},
+      {"4:3 on a square", 800, 800, false, 0, true, true, {0, 100, 800, 700}, {0, 0, 800, 100}, {0, 700, 800, 800}},
+      {"no height", 1280, 0, false, 1, false, false, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
