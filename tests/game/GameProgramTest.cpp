@@ -1084,7 +1084,10 @@ TEST_F(GameProgramTest, EveryWaitOfTheSampleStoryServesThePlayersActions) {
     for (size_t i = from; i < to; ++i) {
       const Case& c = cases[i];
       const fs::path place = root_ / ("run" + std::to_string(i));
-      const std::string events = c.events + "F+200 snapshot late\nF+201 quit\n";
+      // The late snapshot tells that a run did not end by itself; no other
+      // check reads it, and a snapshot of the whole screen is dear.
+      const std::string late = c.effect == Effect::kEnds ? "F+200 snapshot late\n" : "";
+      const std::string events = c.events + late + "F+201 quit\n";
       const fs::path input = Input(c.at->events + FromFrame(events, c.at->first));
       runs.push_back(Start({"--input", input.string(), "/L" + game.string()}, true, RLIM_INFINITY, place));
     }
