@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "../scene/PictureFolder.h"
@@ -113,32 +112,21 @@ void WriteHistoryPictures(Folder& pictures, const std::string& leaveOut = "") {
 // The two cells of the selection picture.
 inline constexpr uint32_t kSelectionNormal = 0xFF203048, kSelectionFocus = 0xFF6070A0;
 
-// The run's files, made once a process: every run writes the same ones, and
-// encoding them took a good part of a game's set-up in the checking build.
-inline const std::vector<std::pair<std::string, std::vector<uint8_t>>>& RunPictureFiles() {
-  static const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = [] {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> made;
-    made.emplace_back("SYS/MS_FRM.ELG", SolidPicture(1280, 200, 0xFF102030));
-    made.emplace_back("SYS/MS_BAR.ELG", SolidPicture(1280, 32, 0xFF405060));
-    made.emplace_back("SYS/MS_CUR0.ELG", SolidPicture(32, 32, 0xFF708090));
-    made.emplace_back("SYS/MS_CUR1.ELG", SolidPicture(48, 32, 0xFF708090));
-    made.emplace_back("SYS/MS_NAME.ELG", SolidPicture(240, 40, 0xFF283848));
-    made.emplace_back("SYS/MS_SEL.ELG", StripPicture(800, 40, {kSelectionNormal, kSelectionFocus}));
-    tools::LgmDocument layout;
-    for (int i = 0; i < 10; ++i) {
-      made.emplace_back("SYS/BTN" + std::to_string(i) + ".ELG", SolidPicture(4 * 24, 24, 0xFF00FF00u + uint32_t(i)));
-      layout.parts.push_back({"BTN" + std::to_string(i) + ".ELG", 1, int16_t(600 + 30 * i), 690, 255, 1, 24, 24, 0});
-    }
-    made.emplace_back("SYS/SYS_FRAM.GMP", tools::WriteLgm(layout, tools::LgmForm::kControl));
-    return made;
-  }();
-  return files;
-}
-
 // Into any folder that writes files by name (a PictureFolder, a game's).
 template <class Folder>
 void WriteRunPictures(Folder& pictures) {
-  for (const auto& [name, bytes] : RunPictureFiles()) pictures.Write(name, bytes);
+  pictures.Write("SYS/MS_FRM.ELG", SolidPicture(1280, 200, 0xFF102030));
+  pictures.Write("SYS/MS_BAR.ELG", SolidPicture(1280, 32, 0xFF405060));
+  pictures.Write("SYS/MS_CUR0.ELG", SolidPicture(32, 32, 0xFF708090));
+  pictures.Write("SYS/MS_CUR1.ELG", SolidPicture(48, 32, 0xFF708090));
+  pictures.Write("SYS/MS_NAME.ELG", SolidPicture(240, 40, 0xFF283848));
+  pictures.Write("SYS/MS_SEL.ELG", StripPicture(800, 40, {kSelectionNormal, kSelectionFocus}));
+  tools::LgmDocument layout;
+  for (int i = 0; i < 10; ++i) {
+    pictures.Write("SYS/BTN" + std::to_string(i) + ".ELG", SolidPicture(4 * 24, 24, 0xFF00FF00u + uint32_t(i)));
+    layout.parts.push_back({"BTN" + std::to_string(i) + ".ELG", 1, int16_t(600 + 30 * i), 690, 255, 1, 24, 24, 0});
+  }
+  pictures.Write("SYS/SYS_FRAM.GMP", tools::WriteLgm(layout, tools::LgmForm::kControl));
 }
 
 }  // namespace orrivel::test

@@ -39,15 +39,6 @@ namespace {
 
 constexpr int32_t kWidth = 1280, kHeight = 720;
 
-// A picture file made once a process under its name: the cases play on the
-// same screen-sized pictures, and encoding one cost more than a case's game.
-const std::vector<uint8_t>& MadeOnce(const std::string& key, const std::function<std::vector<uint8_t>()>& make) {
-  static std::map<std::string, std::vector<uint8_t>> made;
-  auto it = made.find(key);
-  if (it == made.end()) it = made.emplace(key, make()).first;
-  return it->second;
-}
-
 int32_t Red(uint32_t c) { return int32_t(c >> 16 & 0xFF); }
 int32_t Green(uint32_t c) { return int32_t(c >> 8 & 0xFF); }
 int32_t Blue(uint32_t c) { return int32_t(c & 0xFF); }
@@ -88,10 +79,8 @@ class FrameEffectsTest : public testing::SavedStoryGameTest {
  protected:
   void WriteGame(const std::string& page) {
     WriteStory("module T\n" + page);
-    Write("BG01A.ELG", MadeOnce("checker", [] { return test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour); }));
-    Write("FIG01.ELG", MadeOnce("figure", [] {
-            return test::ElgPicture(kFigureSide, kFigureSide, kFigureX, kFigureY, FigureColour);
-          }));
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour));
+    Write("FIG01.ELG", test::ElgPicture(kFigureSide, kFigureSide, kFigureX, kFigureY, FigureColour));
   }
   // Saves, lets the screen go blank (no layer, no sprite) and loads the
   // save back, shown at once.
@@ -254,7 +243,7 @@ class FrameMotionTest : public testing::SavedStoryGameTest {
  protected:
   void WriteGame(const std::string& page) {
     WriteStory("module T\n[bg \"BG01A.ELG\" 0]" + page);
-    Write("BG01A.ELG", MadeOnce("coded", [] { return test::ElgPicture(kWidth, kHeight, 0, 0, Coded); }));
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, Coded));
   }
   // The picture point the screen shows at (x, y).
   static std::pair<int32_t, int32_t> ShownAt(TgsFrame& frame, int32_t x, int32_t y) {
@@ -1013,12 +1002,12 @@ class FrameFiltersProgramTest : public testing::StoryGameTest {
                (coded ? "" : "[wait_transition 0]") + "\nEnd.\n[page]\n");
     const auto stripes = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kToColour : kFromColour); };
     const auto coloured = [](uint32_t colour) { return test::SolidPicture(1280, 720, 0xFF000000u | colour); };
-    Write("BG01A.ELG", coded     ? MadeOnce("coded", [] { return test::ElgPicture(kWidth, kHeight, 0, 0, Coded); })
-                       : striped ? MadeOnce("stripes", [&] { return test::ElgPicture(kWidth, kHeight, 0, 0, stripes); })
-                                 : MadeOnce("from", [&] { return coloured(kFromColour); }));
+    Write("BG01A.ELG", coded     ? test::ElgPicture(kWidth, kHeight, 0, 0, Coded)
+                       : striped ? test::ElgPicture(kWidth, kHeight, 0, 0, stripes)
+                                 : coloured(kFromColour));
     const auto stripesTo = [](int x, int) { return 0xFF000000u | ((x / 40) % 2 ? kLightColour : kToColour); };
-    Write("BG02A.ELG", stripedTo ? MadeOnce("stripes to", [&] { return test::ElgPicture(kWidth, kHeight, 0, 0, stripesTo); })
-                                 : MadeOnce("to", [&] { return coloured(kToColour); }));
+    Write("BG02A.ELG", stripedTo ? test::ElgPicture(kWidth, kHeight, 0, 0, stripesTo)
+                                 : coloured(kToColour));
     std::string input;
     for (uint32_t frame = 2; frame < kLastShot; frame += every)
       input += std::to_string(frame) + " snapshot s" + std::to_string(frame) + "\n";
