@@ -469,10 +469,11 @@ int Application::EndWaitForWorker(WindowId* window) {
 // Message handlers
 
 int Application::OnActivateApp(MessageRecord& record) {
-  isActive = record.wParam != 0;
+  const bool active = record.wParam != 0;
+  isActive = active;
   Backend& backend = CurrentBackend();
   if (screen->mode == 1 || pendingDisplayRestore != 0) {
-    if (!isActive) {
+    if (!active) {
       if (menuBarShown) {
         MessageRecord exit{record.window, WM_EXITMENULOOP, 0, 0, 0};
         OnExitMenuLoop(exit);
@@ -507,7 +508,7 @@ int Application::OnActivateApp(MessageRecord& record) {
       }
       OnFullScreenActivate();
     }
-  } else if (isActive) {
+  } else if (active) {
     OnWindowActivate();
   } else {
     OnWindowDeactivate();

@@ -197,7 +197,9 @@ class Application : public AppFramework, public MainWindowHost {
   int32_t cursorX = -1;
   int32_t cursorY = -1;
   uint8_t cursorZone = 0;
-  bool isActive = false;
+  // Set by the window thread's activation handler; the job thread reads it
+  // on every pass of its frame pump and in the natives.
+  std::atomic<bool> isActive{false};
   bool modeChanging = false;
   uint8_t pendingDisplayRestore = 0;
   // Written by the job thread around its message boxes, read by the window
