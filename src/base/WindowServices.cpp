@@ -6,6 +6,7 @@
 
 #include "base/Application.h"
 #include "base/CursorMoveTask.h"
+#include "base/ScopedLock.h"
 #include "base/TickSource.h"
 #include "platform/Backend.h"
 
@@ -201,6 +202,11 @@ void Application::GameToScreen(Point& point) {
 }
 
 void Application::SetCursorClientPos(int32_t x, int32_t y) {
+  // The job thread's scripts move the pointer while the window thread may
+  // be switching the screen mode: the window's place, the screen's scale
+  // and the recorded position are read and written under the display lock,
+  // as the switch changes them.
+  ScopedLock lock(displayLock);
   // The pointer cannot leave the desktop: GameToScreen takes a point far
   // beyond it to its edge.
   Point to{x, y};
@@ -213,10 +219,14 @@ void Application::SetCursorClientPos(int32_t x, int32_t y) {
 
 int Application::WarpCursor(TimerList* list, int32_t x, int32_t y, uint32_t durationMs, double exponent,
                             uint8_t jumpMode) {
+  // The glide's target is taken to the desktop with the screen as it is
+  // now, not half-way through a screen-mode switch.
+  ScopedLock lock(displayLock);
   return CursorMoveTask::Start(list, this, x, y, durationMs, exponent, jumpMode);
 }
 
 bool Application::IsCursorAt(int32_t x, int32_t y) {
+  ScopedLock lock(displayLock);
   Size shown{0, 0};
   if (screenMode == 1 && screen->letterbox) {
     shown = Size{screen->displayRect.Width(), screen->displayRect.Height()};

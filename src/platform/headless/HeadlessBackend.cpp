@@ -47,14 +47,26 @@ bool HeadlessBackend::EnumerateDisplayDevices(std::vector<DisplayDeviceDesc>& ou
 }
 
 bool HeadlessBackend::GetCursorPos(Point& out) {
+  std::lock_guard lock(cursorMutex_);
   out = cursor_;
   return true;
 }
 
 bool HeadlessBackend::SetCursorPos(Point to) {
+  std::lock_guard lock(cursorMutex_);
   cursor_ = to;
   cursorMoves_.push_back(to);
   return true;
+}
+
+void HeadlessBackend::PlaceCursor(Point at) {
+  std::lock_guard lock(cursorMutex_);
+  cursor_ = at;
+}
+
+std::vector<Point> HeadlessBackend::CursorMoves() const {
+  std::lock_guard lock(cursorMutex_);
+  return cursorMoves_;
 }
 
 // The drive is the machine's, whatever shows the game: a run without a
@@ -77,7 +89,7 @@ void HeadlessBackend::InjectInput(WindowId window, const SyntheticInput& input) 
   // Only the pointer's own actions move it.
   if (input.kind != Kind::KeyDown && input.kind != Kind::KeyUp && input.kind != Kind::Text &&
       input.kind != Kind::Composition) {
-    cursor_ = ClientToScreen(window, Point{input.x, input.y});
+    PlaceCursor(ClientToScreen(window, Point{input.x, input.y}));
   }
   if (devices != nullptr) {
     const uint32_t bit = input.button == 0 ? 1u : 2u;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -46,8 +47,8 @@ class HeadlessBackend : public Backend {
     ownDevices_ = true;
   }
   // The pointer: where it is, and every position the program moved it to.
-  void PlaceCursor(Point at) { cursor_ = at; }
-  const std::vector<Point>& CursorMoves() const { return cursorMoves_; }
+  void PlaceCursor(Point at);
+  std::vector<Point> CursorMoves() const;
   void SetRuntimeFolder(std::string folder) { runtimeFolder_ = std::move(folder); }
 
   // Faults.
@@ -95,6 +96,9 @@ class HeadlessBackend : public Backend {
   bool failMonitors_ = false;
   std::vector<DisplayDeviceDesc> devices_;
   bool ownDevices_ = false;
+  // The pointer is moved by the scripts on the worker thread and by the
+  // window thread's screen-mode switch and scripted input alike.
+  mutable std::mutex cursorMutex_;
   Point cursor_;
   std::vector<Point> cursorMoves_;
   std::function<void(const MessageBoxRequest&)> boxObserver_;
