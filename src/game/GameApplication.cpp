@@ -968,7 +968,13 @@ bool GameApplication::StartPendingInterrupt() {
   return true;
 }
 
+void GameApplication::RequestFramePacing() {
+  if (threadMode) framePacingRequested = true;
+  else pacing.ApplyFramePacing(-1);
+}
+
 void GameApplication::ApplyFrameSettings() {
+  if (framePacingRequested.exchange(false)) pacing.ApplyFramePacing(-1);
   limiter.SetCountMissedPeriods(nativePort != nullptr && nativePort->catchUpLive != 0);
   if (frameSettings.rate == appliedSettings_.rate &&
       frameSettings.usePerformanceCounter == appliedSettings_.usePerformanceCounter)

@@ -282,6 +282,11 @@ class GameApplication : public Application {
   FrameRateLimiter limiter{60, false};
   // The vertical-sync and counter switches and their nestings.
   FramePacing pacing{limiter};
+  // The pacing asked for again from the window thread (a screen-mode
+  // switch): in thread mode the limiter is the worker's, which applies the
+  // pacing before its next frame; otherwise it is applied at once.
+  void RequestFramePacing();
+  std::atomic<bool> framePacingRequested{false};
   // The display draws a Direct3D scene: chosen when the scripts boot, it
   // picks the pump that leaves the picture to the scene's presentation
   // (else the pump fills and draws the scene objects itself).

@@ -324,7 +324,7 @@ void GameWindowCommands::ChangeScreenMode(bool forceWindow) {
       }
     }
   }
-  app_.pacing.ApplyFramePacing(-1);
+  app_.RequestFramePacing();
 }
 
 void GameWindowCommands::CentreOnWorkArea() {
