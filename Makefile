@@ -73,11 +73,12 @@ fuzz: deps
 
 # The thread tests, the preloader, the movie pipeline, the movie frame
 # surface and the game run on the worker thread (its input from the main
-# thread's messages, its services, its own pass, and its window on the
-# virtual display with the main thread's dialogs over it) under
+# thread's messages, its services, its own pass, the pointer, screen mode
+# and activation the main thread changes under its scripts, and its window
+# on the virtual display with the main thread's dialogs over it) under
 # ThreadSanitizer.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk
+TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
