@@ -180,33 +180,34 @@ TEST_F(InputMethodMessagesProgramTest, TheInputContextFollowsTheActiveWindowAndT
   EXPECT_EQ(Variables(app).at(0), 0) << "the dialog did not answer";
 
   // What reached the main window's procedure: the whole request, on and
-  // off, right after its activation messages.
+  // off (the last as the run ends), each right after its activation
+  // messages.
   std::vector<std::pair<uintptr_t, intptr_t>> requests;
   uint32_t before = 0;
   for (const Message& m : backend().Transcript()) {
     if (m.window != mainWindow_) continue;
     if (m.message == WM_IME_SETCONTEXT) {
       requests.push_back({m.wParam, m.lParam});
-      EXPECT_EQ(before, WM_ACTIVATE);
+      EXPECT_TRUE(before == WM_ACTIVATE || before == WM_ACTIVATEAPP) << "after message " << before;
     }
     before = m.message;
   }
   using Request = std::pair<uintptr_t, intptr_t>;
-  EXPECT_EQ(requests, (std::vector<Request>{{1, intptr_t(ISC_SHOW_SYSTEM_WINDOWS)},
-                                            {0, intptr_t(ISC_SHOW_SYSTEM_WINDOWS)},
-                                            {1, intptr_t(ISC_SHOW_SYSTEM_WINDOWS)}}));
+  const auto all = intptr_t(ISC_SHOW_SYSTEM_WINDOWS);
+  EXPECT_EQ(requests, (std::vector<Request>{{1, all}, {0, all}, {1, all}, {0, all}}));
 
   // What the input method was then told to show, window by window.
   using Change = HeadlessBackend::ImeContextChange;
   std::vector<Change> changes = backend().ImeContextChanges();
-  ASSERT_EQ(changes.size(), 5u);
+  ASSERT_EQ(changes.size(), 6u);
   const WindowId dialog = changes[2].window;
   EXPECT_NE(dialog, mainWindow_);
   EXPECT_EQ(changes, (std::vector<Change>{{mainWindow_, true, 0},
                                           {mainWindow_, false, 0},
                                           {dialog, true, ISC_SHOW_SYSTEM_WINDOWS},
                                           {dialog, false, 0},
-                                          {mainWindow_, true, 0}}));
+                                          {mainWindow_, true, 0},
+                                          {mainWindow_, false, 0}}));
 }
 
 }  // namespace
