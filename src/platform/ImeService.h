@@ -22,6 +22,12 @@ constexpr uint32_t WM_IME_CONTROL = 0x0283;
 constexpr uint32_t IMC_CLOSESTATUSWINDOW = 0x0021;
 constexpr uint32_t IMC_OPENSTATUSWINDOW = 0x0022;
 constexpr uint32_t IMN_CLOSESTATUSWINDOW = 0x0001;
+// The input method's own windows that WM_IME_SETCONTEXT's lParam asks for
+// (ISC_SHOW_SYSTEM_WINDOWS is all of them): the composition window, the
+// guideline, and one candidate window for each of four lists.
+constexpr uint32_t ISC_SHOWUICOMPOSITIONWINDOW = 0x80000000u;
+constexpr uint32_t ISC_SHOWUIGUIDELINE = 0x40000000u;
+constexpr uint32_t ISC_SHOWUIALLCANDIDATEWINDOW = 0x0000000Fu;
 // What changed in a composition (WM_IME_COMPOSITION's lParam).
 constexpr uint32_t GCS_COMPSTR = 0x0008;
 constexpr uint32_t GCS_CURSORPOS = 0x0080;

@@ -426,6 +426,13 @@ void WindowSystem::ActivateWindow(WindowId window) {
     if (previous == kNoWindow) Deliver(window, WM_ACTIVATEAPP, 1, 0);
     Deliver(window, WM_ACTIVATE, WA_ACTIVE, intptr_t(previous));
   }
+  // The input context goes with the keyboard, which follows the activation:
+  // the desktop's message flow tells the window losing it after
+  // WM_ACTIVATE, then the one gaining it, before WM_SETFOCUS. A window that
+  // an activation handler made active in between has been told already.
+  const WindowId active = GetActiveWindow();
+  if (previous != kNoWindow && previous != active) Deliver(previous, WM_IME_SETCONTEXT, 0, ISC_SHOW_SYSTEM_WINDOWS);
+  if (window != kNoWindow && window == active) Deliver(window, WM_IME_SETCONTEXT, 1, ISC_SHOW_SYSTEM_WINDOWS);
 }
 
 WindowId WindowSystem::FindWindow(const std::string& className, const std::string& text) const {
@@ -853,6 +860,11 @@ intptr_t WindowSystem::DefWindowProc(WindowId window, uint32_t message, uintptr_
         Ime().ShowStatusWindow(window, wParam == IMN_OPENSTATUSWINDOW);
       }
       return 0;
+    case WM_IME_SETCONTEXT:
+      // The input method shows those of its own windows that the window
+      // left asked for while it is active, none once it is not.
+      SetImeContext(window, wParam != 0, uint32_t(lParam) & ISC_SHOW_SYSTEM_WINDOWS);
+      return 0;
     case WM_IME_CONTROL:
       // The input method answers a request for its status window with the
       // notice, which the window sees before the window opens or closes.
@@ -946,6 +958,30 @@ Rect WindowSystem::TextInputSpot(WindowId window) const {
   std::lock_guard lock(mutex_);
   const WindowRecord* record = Find(window);
   return record ? record->textInputSpot : Rect{};
+}
+
+void WindowSystem::SetImeContext(WindowId window, bool active, uint32_t shown) {
+  WindowRecord* record;
+  {
+    std::lock_guard lock(mutex_);
+    record = Find(window);
+    if (!record) return;
+    record->imeContextActive = active;
+    record->imeSystemWindows = active ? shown : 0;
+  }
+  NativeSetImeSystemWindows(*record);
+}
+
+uint32_t WindowSystem::ImeSystemWindows(WindowId window) const {
+  std::lock_guard lock(mutex_);
+  const WindowRecord* record = Find(window);
+  return record ? record->imeSystemWindows : 0;
+}
+
+bool WindowSystem::ImeContextActive(WindowId window) const {
+  std::lock_guard lock(mutex_);
+  const WindowRecord* record = Find(window);
+  return record && record->imeContextActive;
 }
 
 bool WindowSystem::IsTextInputEnabled(WindowId window) const {

@@ -106,7 +106,10 @@ class WindowSystem {
   bool SetForegroundWindow(WindowId window);
   WindowId GetActiveWindow() const;
   // Activation change: WM_ACTIVATEAPP and WM_ACTIVATE to the windows
-  // concerned (0 deactivates the application).
+  // concerned (0 deactivates the application), then WM_IME_SETCONTEXT as
+  // the input context follows: off for the window that lost it, on for the
+  // one that gained it, each asking for every window of the input method's
+  // own (ISC_SHOW_SYSTEM_WINDOWS).
   void ActivateWindow(WindowId window);
   WindowId FindWindow(const std::string& className, const std::string& text) const;
   WindowId GetParent(WindowId window) const;
@@ -193,6 +196,12 @@ class WindowSystem {
   // list keeps clear of the rectangle.
   void SetTextInputSpot(WindowId window, const Rect& spot);
   Rect TextInputSpot(WindowId window) const;
+  // Which of the input method's own windows show for the window
+  // (ISC_SHOW_SYSTEM_WINDOWS bits): what the window's handling of
+  // WM_IME_SETCONTEXT left for the default handling when it became active;
+  // none while it is not. The back end draws or leaves them accordingly.
+  uint32_t ImeSystemWindows(WindowId window) const;
+  bool ImeContextActive(WindowId window) const;
 
  protected:
   struct WindowRecord {
@@ -216,6 +225,8 @@ class WindowSystem {
     bool invalid = false;
     bool textInput = false;
     Rect textInputSpot;
+    bool imeContextActive = false;
+    uint32_t imeSystemWindows = 0;
     bool destroying = false;
     uint64_t order = 0;
     void* native = nullptr;  // the back end's window
@@ -232,6 +243,8 @@ class WindowSystem {
   virtual void NativeRaise(WindowRecord&) {}
   virtual void NativeSetTextInput(WindowRecord&) {}
   virtual void NativeSetTextInputSpot(WindowRecord&) {}
+  // After each default handling of WM_IME_SETCONTEXT.
+  virtual void NativeSetImeSystemWindows(WindowRecord&) {}
   // Turns waiting native events into messages; never blocks.
   virtual void PumpNativeEvents() {}
   // Blocks up to ms for native events or queue activity; comes back at
@@ -274,6 +287,8 @@ class WindowSystem {
   MenuHandle NewMenuLocked(uint16_t id);
   // Keeps whether Alt went down in the window with no other key since.
   void NoteMenuKey(const Message& message);
+  // The default handling of WM_IME_SETCONTEXT.
+  void SetImeContext(WindowId window, bool active, uint32_t shown);
 
   std::map<std::string, WindowClass> classes_;
   std::map<WindowId, std::unique_ptr<WindowRecord>> windows_;

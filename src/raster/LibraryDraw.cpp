@@ -53,21 +53,21 @@ PixelOpImage ClipView(Surface* s, const Rect& clip) {
 }  // namespace
 
 int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sourceRect,
-                       int operation, uint8_t level) {
+                       int operation, uint8_t level, int32_t rounding) {
   auto draw = reinterpret_cast<PixelOpDrawImageFn>(LibraryEntry(kPixelOpDrawImage));
   if (draw == nullptr) return kNoLibraryDraw;
   if (s->ClipBlit(source, x, y, sourceRect, nullptr, nullptr, nullptr) != 0) return kDone;
   const PixelOpImage target = ViewForLibrary(static_cast<DibImage*>(s));
   const PixelOpImage picture = ViewForLibrary(static_cast<DibImage*>(source));
   const Rect visible = s->BlitSource();
-  if (draw(&target, &picture, s->BlitDest().left, s->BlitDest().top, &visible, operation, level, 0) != 0)
+  if (draw(&target, &picture, s->BlitDest().left, s->BlitDest().top, &visible, operation, level, rounding) != 0)
     return kLibraryFailed;
   RecordLibraryChange(s);
   return kDone;
 }
 
 int StretchDrawThroughLibrary(Surface* s, Surface* source, const Size& size, int32_t x, int32_t y,
-                              const Rect* sourceRect, int mode, uint8_t level) {
+                              const Rect* sourceRect, int mode, uint8_t level, int32_t rounding) {
   auto stretch = reinterpret_cast<PixelOpStretchDrawFn>(LibraryEntry(kPixelOpStretchDrawImage));
   if (stretch == nullptr) return kNoLibraryDraw;
   // The blit's own clip decides whether anything is visible at all.
@@ -82,7 +82,7 @@ int StretchDrawThroughLibrary(Surface* s, Surface* source, const Size& size, int
   // so both offsets fit 32 bits.
   const auto destX = int32_t(placed.x - clip.left), destY = int32_t(placed.y - clip.top);
   if (stretch(&target, &picture, destX, destY, size.width, size.height, placed.area.left, placed.area.top,
-              placed.area.Width(), placed.area.Height(), mode, 0, level, 0) != 0)
+              placed.area.Width(), placed.area.Height(), mode, 0, level, rounding) != 0)
     return kLibraryFailed;
   Rect changed = PixelOpChangedRect();
   if (!changed.IsEmpty()) changed = {changed.left + clip.left, changed.top + clip.top, changed.right + clip.left,

@@ -7,6 +7,7 @@
 // region.
 #include <cstdint>
 
+#include "raster/PixelOpEntries.h"
 #include "raster/Rect.h"
 
 namespace orrivel {
@@ -24,10 +25,12 @@ inline constexpr int kLibraryComposite = 3;
 inline constexpr int kLibraryAdd = 4;
 
 // Entry 9: the visible part of the source rectangle (null: the source's clip
-// rectangle) placed at (x, y), in the operation at the level. 0 done (also
-// when nothing is visible), 2 the library refused, or kNoLibraryDraw.
+// rectangle) placed at (x, y), in the operation at the level; the blend by
+// alpha rounded as `rounding` asks (kPixelOpRoundAs...: the kernel the
+// caller would run without the library). 0 done (also when nothing is
+// visible), 2 the library refused, or kNoLibraryDraw.
 int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sourceRect,
-                       int operation, uint8_t level);
+                       int operation, uint8_t level, int32_t rounding = kPixelOpRoundAsImageDraw);
 
 // Stretched draws go to the library's stretched drawing (entry 10), which
 // takes the drawing's modes and steps through the source as the engine's
@@ -36,9 +39,10 @@ int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const 
 // narrows it; the library then sees the target only within its clip
 // rectangle, so its cut at the edges of what it sees is the blit's cut.
 // Entry 10: the source rectangle drawn onto size at (x, y), in the mode at
-// the level. 0 done (also when nothing is visible), 2 the library refused,
-// or kNoLibraryDraw.
+// the level, rounded as entry 9's draw. 0 done (also when nothing is
+// visible), 2 the library refused, or kNoLibraryDraw.
 int StretchDrawThroughLibrary(Surface* s, Surface* source, const Size& size, int32_t x, int32_t y,
-                              const Rect* sourceRect, int mode, uint8_t level);
+                              const Rect* sourceRect, int mode, uint8_t level,
+                              int32_t rounding = kPixelOpRoundAsImageDraw);
 
 }  // namespace orrivel

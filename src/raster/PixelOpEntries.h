@@ -44,10 +44,22 @@ using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, cons
 // moves the colour as mode 2 does with k the composite weight of the
 // destination alpha and that scaled source alpha, and sets the alpha to the
 // union of the two; mode 4 is d + s * m / 256 rounded down and held at 255,
-// k the level.
+// k the level. The last word picks how mode 2 rounds (below).
 using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
-                                       int32_t level, int32_t reserved);
+                                       int32_t level, int32_t rounding);
+// The last word of entries 9 and 10: how mode 2, the blend by alpha,
+// rounds. The image draws blend by alpha with their kernels' rule above;
+// the surface's alpha blend has its own kernel's, plain or packed as the
+// engine's processor setting picks: with a the source alpha (times the
+// level / 255, rounded, below the full level), the source colour weighed by
+// a (255 counting as 256), the destination's by 255 - a (0 counting as 256)
+// or, packed, by 256 minus the source's weight, each product shifted down by
+// 8 before the two are added, held at 255; the alpha byte becomes 0. Any
+// other value of the word rounds as the image draws.
+inline constexpr int32_t kPixelOpRoundAsImageDraw = 0;
+inline constexpr int32_t kPixelOpRoundAsAlphaBlend = 1;
+inline constexpr int32_t kPixelOpRoundAsAlphaBlendPacked = 2;
 // Entry 10: destination x, y, width, height, then source x, y, width,
 // height; the source rectangle stretched onto the destination rectangle,
 // stepping through the source as the engine's stretched kernels do (per
@@ -58,13 +70,13 @@ using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOp
 // the source. Each texel lands as entry 9 puts a pixel: mode 0 copies at
 // the full opacity and blends at a lower one, mode 2 blends by its alpha
 // times the opacity, mode 3 composites at the opacity; other modes are
-// refused, and opacity 0 changes nothing. Smoothing and the last word are
-// reserved.
+// refused, and opacity 0 changes nothing. Smoothing is reserved; the last
+// word picks how mode 2 rounds, as entry 9's does.
 using PixelOpStretchDrawFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                          int32_t destX, int32_t destY, int32_t destWidth,
                                          int32_t destHeight, int32_t sourceX, int32_t sourceY,
                                          int32_t sourceWidth, int32_t sourceHeight, int32_t mode,
-                                         int32_t smoothing, int32_t opacity, int32_t reserved);
+                                         int32_t smoothing, int32_t opacity, int32_t rounding);
 // Entry 11: the source rectangle (null: the whole source) drawn onto the
 // parallelogram with corners top-left (x0, y0), top-right (x1, y1) and
 // bottom-left (x2, y2), nearest texel at pixel centres. Mode 0 copies, mode

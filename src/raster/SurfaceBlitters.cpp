@@ -164,11 +164,15 @@ int Surface::AlphaBlendFamily(Surface* source, const Size* size, int32_t x, int3
                               const Rect* sourceRect, bool mirror, bool flip) {
   if (const int code = Check32(source); code != 0) return code;
   // Unflipped, unmirrored blends are the library's blend by alpha at the
-  // full level when it is there, stretched ones its stretched drawing.
+  // full level when it is there, stretched ones its stretched drawing. The
+  // library rounds them as the kernel below would, so a picture looks the
+  // same with the library or without it.
   if (!mirror && !flip) {
-    const int code = size == nullptr
-                         ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryBlendByAlpha, 255)
-                         : StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryBlendByAlpha, 255);
+    const int32_t rounding = MmxFlag() ? kPixelOpRoundAsAlphaBlendPacked : kPixelOpRoundAsAlphaBlend;
+    const int code =
+        size == nullptr
+            ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryBlendByAlpha, 255, rounding)
+            : StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryBlendByAlpha, 255, rounding);
     if (code != kNoLibraryDraw) return code;
   }
   BlitRows r;

@@ -6,8 +6,8 @@
 // down by 8 before the two are added, and the destination's alpha cleared.
 // Both natives use the kernel the player's processor setting chose: 336
 // (mirrored, flipped or both) always, 334 where no pixel-operation library
-// stands beside the program (with one, 334 draws through the library's own
-// blend).
+// stands beside the program; with one, 334 hands the blend to the library,
+// which rounds it as that kernel would, so the picture is the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,9 @@
 #include "base/ProcessorInfo.h"
 #include "elg/PngFile.h"
 #include "raster/KernelFlags.h"
+#include "raster/PixelOpEntries.h"
 #include "raster/PixelOpLibrary.h"
+#include "raster/pixelops/LibraryCallCount.h"
 
 namespace orrivel {
 namespace {
@@ -144,23 +146,32 @@ TEST_F(AlphaBlendNativesProgramTest, EveryBlendedPixelIsTheRulesBlend) {
   const Pictures pictures;
   Write("DEST.ELG", Elg(8, pictures.destination));
   Write("SOURCE.ELG", Elg(2, pictures.source));
-  for (const uint8_t allowPacked : {0, 1}) {
+  for (const bool withLibrary : {false, true}) for (const uint8_t allowPacked : {0, 1}) {
     SCOPED_TRACE(allowPacked ? "packed kernels allowed" : "plain kernels only");
+    SCOPED_TRACE(withLibrary ? "with the library" : "without the library");
     // The player's processor setting (USER.CFG user byte 2).
     WriteSettings(5, 2, [&](AppSettings& settings) { settings.user[2] = allowPacked; });
     testing::ProgramObjects program;
     GameApplication app;
     bool packed = false;
+    int64_t libraryDraws = 0;
     // The processor is identified afresh, as at each start of the program.
     ResetProcessorInfoForTest();
     PlayLines(app, kBlends, "6 snapshot blended\n7 quit\n", [&](uint32_t frame) {
-      // The blends of MAIN's first step draw as without the library beside
-      // the program; the screen shows them through it.
-      if (frame == 1) packed = MmxFlag();
-      SetCurrentPixelOpLibrary(frame == 1 ? nullptr : app.pixelOps.get());
+      // The blends of MAIN's first step draw with the library beside the
+      // program or as without it; the screen shows them through it.
+      if (frame == 1) {
+        packed = MmxFlag();
+        libraryDraws = testing::LibraryCallCount(kPixelOpDrawImage);
+      }
+      if (frame == 2) libraryDraws = testing::LibraryCallCount(kPixelOpDrawImage) - libraryDraws;
+      SetCurrentPixelOpLibrary(frame == 1 && !withLibrary ? nullptr : app.pixelOps.get());
     });
     // Every processor this program runs on has the packed kernels.
     EXPECT_EQ(packed, allowPacked != 0);
+    ASSERT_NE(app.pixelOps, nullptr);
+    // 334 alone reaches the library's drawing, and only when it is there.
+    EXPECT_EQ(libraryDraws, withLibrary ? 1 : 0);
 
     const std::vector<int32_t> v = Variables(app);
     ASSERT_GE(v.size(), 6u);

@@ -146,5 +146,69 @@ TEST_F(InputMethodMessagesProgramTest, TheScreenModeSwitchClosesAndReopensTheSta
   EXPECT_TRUE(seen[10].statusShown) << "back in the window";
 }
 
+// MAIN asks the player for a text with the text-input dialog (native 70)
+// on its third frame, then runs on.
+constexpr const char* kAsksText = R"(
+vars
+  int asked = -9
+scene MAIN
+  yield
+  yield
+  native !AskText @buffer $asked
+loop:
+  yield
+  jmp @loop
+data
+buffer: word @text
+text:   space 64
+)";
+
+// The input context follows the active window in the running game. The
+// main window hears WM_IME_SETCONTEXT as it becomes active, asked for every
+// window of the input method's own, and takes them all away: the game
+// draws the composition and the candidate list itself. The text-input
+// dialog takes the context while it is open and leaves the input method
+// its own windows (it draws no composition); once it closes, the main
+// window has the context back with none of them shown.
+TEST_F(InputMethodMessagesProgramTest, TheInputContextFollowsTheActiveWindowAndTheMainWindowShowsNoneOfTheSystems) {
+  WriteSettings(5, 2, [&](AppSettings& settings) { settings.window[0] = 2; });
+  testing::ProgramObjects program;
+  GameApplication app;
+  PlayLines(app, kAsksText, "10 text Ａ\n14 key Enter\n30 quit\n",
+            [&](uint32_t) { mainWindow_ = app.mainWindow.GetHandle(); });
+  ASSERT_NE(mainWindow_, kNoWindow);
+  EXPECT_EQ(Variables(app).at(0), 0) << "the dialog did not answer";
+
+  // What reached the main window's procedure: the whole request, on and
+  // off (the last as the run ends), each right after its activation
+  // messages.
+  std::vector<std::pair<uintptr_t, intptr_t>> requests;
+  uint32_t before = 0;
+  for (const Message& m : backend().Transcript()) {
+    if (m.window != mainWindow_) continue;
+    if (m.message == WM_IME_SETCONTEXT) {
+      requests.push_back({m.wParam, m.lParam});
+      EXPECT_TRUE(before == WM_ACTIVATE || before == WM_ACTIVATEAPP) << "after message " << before;
+    }
+    before = m.message;
+  }
+  using Request = std::pair<uintptr_t, intptr_t>;
+  const auto all = intptr_t(ISC_SHOW_SYSTEM_WINDOWS);
+  EXPECT_EQ(requests, (std::vector<Request>{{1, all}, {0, all}, {1, all}, {0, all}}));
+
+  // What the input method was then told to show, window by window.
+  using Change = HeadlessBackend::ImeContextChange;
+  std::vector<Change> changes = backend().ImeContextChanges();
+  ASSERT_EQ(changes.size(), 6u);
+  const WindowId dialog = changes[2].window;
+  EXPECT_NE(dialog, mainWindow_);
+  EXPECT_EQ(changes, (std::vector<Change>{{mainWindow_, true, 0},
+                                          {mainWindow_, false, 0},
+                                          {dialog, true, ISC_SHOW_SYSTEM_WINDOWS},
+                                          {dialog, false, 0},
+                                          {mainWindow_, true, 0},
+                                          {mainWindow_, false, 0}}));
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -778,11 +778,13 @@ TEST_F(PixelNativesProgramTest, AlphaAndColourOnlyCopiesShowWhenReadBackOrBlende
   };
   Play(app, answers, kAlphaAndColourCopies, "16 snapshot after\n18 quit\n");
   ExpectAnswers(app, answers);
-  // Blended by alpha over black, each colour shows at its alpha.
-  EXPECT_EQ(Shown("after", 8, 8), 0x000040u);
-  EXPECT_EQ(Shown("after", 23, 23), 0x0000C0u);
-  EXPECT_EQ(Shown("after", 40, 8), 0x000080u);
-  EXPECT_EQ(Shown("after", 72, 8), 0x003300u);
+  // Blended by alpha over black (the alpha-blend kernel's rule, with the
+  // pixel-operation library or without it), each full colour shows as
+  // (255 x its alpha) >> 8: one step under the alpha itself.
+  EXPECT_EQ(Shown("after", 8, 8), 0x00003Fu);
+  EXPECT_EQ(Shown("after", 23, 23), 0x0000BFu);
+  EXPECT_EQ(Shown("after", 40, 8), 0x00007Fu);
+  EXPECT_EQ(Shown("after", 72, 8), 0x003200u);
   EXPECT_EQ(Shown("after", 88, 8), 0x000000u);
 }
 

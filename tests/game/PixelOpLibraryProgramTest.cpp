@@ -3,7 +3,8 @@
 // blend and composite of one surface onto another hand their work to its
 // drawing (entry 9): the library's own count says it was reached, and the
 // pixels are what the engine's plain kernels leave, as the library rounds as
-// they do. Their stretched twins hand theirs to its stretched drawing (entry
+// they do (the blit's alpha blend as the kernel the program chose, which the
+// engine tells it). Their stretched twins hand theirs to its stretched drawing (entry
 // 10). A page of the text frame revealed over its translucent message window
 // lays its glyphs over the window through the same drawing, and leaves the
 // window as it was wherever no glyph stands.
@@ -75,6 +76,9 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
       std::function<int(Surface&)> engine;
       int calls;  // of entry 9
       bool keyed = false;
+      // The library rounds this one as the kernel the program chose
+      // (the plain or the packed one), not only as the plain one.
+      bool chosenKernel = false;
     };
     const Case cases[] = {
         {"BlendOpacity", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 77, uint32_t(-2), 3, 1, 2, 12, 11}; },
@@ -85,9 +89,15 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
         // A keyed source stays with the engine's keyed kernel.
         {"BlendOpacity keyed", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 140, 0, 0, 1, 2, 12, 11}; },
          [&](Surface& s) { return s.BlendOpacity(&picture, 140, 0, 0, &part); }, 0, true},
-        // The blend by alpha at the full level, as the library's blend by
-        // alpha draws it.
+        // The blit's blend by alpha at the full level, as its own kernel
+        // draws it: the destination's alpha cleared.
         {"AlphaBlend", 334, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 4, uint32_t(-1), 1, 2, 12, 11}; },
+         [&](Surface& s) { return s.AlphaBlend(&picture, 4, -1, &part, false); }, 1, false, true},
+        // The image draw's blend by alpha reaches the same drawing with the
+        // same mode and level, and keeps its own kernel's rounding: the
+        // destination keeps its alpha.
+        {"DrawAlphaBlend at 255", 362,
+         [&](uint32_t h) { return std::vector<uint32_t>{0, h, source, 255, 4, uint32_t(-1), 1, 2, 12, 11}; },
          [&](Surface& s) { return DrawAlphaBlend(&s, 0, &picture, 255, 4, -1, &part); }, 1},
         // The composite: colour by the share of the union of the two
         // alphas, alpha that union.
@@ -109,7 +119,7 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
       SetCurrentPixelOpLibrary(nullptr);
       // The library rounds as the plain kernel does; a keyed draw stays
       // with the kernel the program chose.
-      if (!c.keyed) SetMmxFlag(false);
+      if (!c.keyed && !c.chosenKernel) SetMmxFlag(false);
       ASSERT_EQ(c.engine(engine), 0);
       SetMmxFlag(packedBefore);
       SetCurrentPixelOpLibrary(app.pixelOps.get());
@@ -152,6 +162,7 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
       std::function<int(Surface&)> engine;
       int calls;  // of entry 10
       bool keyed = false;
+      bool chosenKernel = false;  // as in the unscaled cases
     };
     auto placed = [&](std::vector<uint32_t> head, int32_t x, int32_t y, Size size) {
       for (uint32_t v : {uint32_t(x), uint32_t(y), uint32_t(size.width), uint32_t(size.height), 1u, 1u, 10u, 6u})
@@ -167,10 +178,12 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
          [&](Surface& s) { return s.StretchCopyMirrored(0, &picture, &wide, -2, 3, &part); }, 0},
         {"StretchCopyMirrored mode 1", 333, placed({h, source, 1}, 1, -1, big),
          [&](Surface& s) { return s.StretchCopyMirrored(1, &picture, &big, 1, -1, &part); }, 0},
-        // The blend by alpha at the full level, as the library's blend by
-        // alpha draws it: the destination keeps its alpha, where the blit's
-        // own kernel clears it.
+        // The blit's blend by alpha at the full level, as its own kernel
+        // draws it (the destination's alpha cleared); the image draw's at
+        // the same level keeps its own rounding and the destination's alpha.
         {"StretchAlphaBlend", 335, placed({h, source}, 1, -1, big),
+         [&](Surface& s) { return s.StretchAlphaBlend(&picture, &big, 1, -1, &part, false); }, 1, false, true},
+        {"StretchDrawAlphaBlend at 255", 363, placed({0, h, source, 255}, 1, -1, big),
          [&](Surface& s) { return StretchDrawAlphaBlend(&s, 0, &picture, 255, &big, 1, -1, &part); }, 1},
         {"StretchAlphaBlendMirrored mode 0", 337, placed({h, source, 0}, 1, -1, big),
          [&](Surface& s) { return s.StretchAlphaBlendMirrored(0, &picture, &big, 1, -1, &part); }, 0},
@@ -214,7 +227,7 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
       SetCurrentPixelOpLibrary(nullptr);
       // The library rounds as the plain kernels do; what stays with the
       // engine runs the kernel the program chose.
-      if (c.calls > 0) SetMmxFlag(false);
+      if (c.calls > 0 && !c.chosenKernel) SetMmxFlag(false);
       ASSERT_EQ(c.engine(engine), 0);
       SetMmxFlag(packedBefore);
       SetCurrentPixelOpLibrary(app.pixelOps.get());

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
+#include "platform/ImeService.h"
 #include "platform/InstanceLock.h"
 #include "platform/headless/HeadlessBackend.h"
 
@@ -201,8 +203,60 @@ TEST_F(WindowSystemTest, ShownWindowIsPaintedOnceAndActivated) {
   EXPECT_EQ(m.message, WM_PAINT);
   backend.DispatchMessage(m);
   EXPECT_FALSE(backend.PeekMessage(m, true));
-  std::vector<uint32_t> expected{WM_NCCREATE, WM_CREATE, WM_ACTIVATEAPP, WM_ACTIVATE, WM_PAINT};
+  std::vector<uint32_t> expected{WM_NCCREATE, WM_CREATE, WM_ACTIVATEAPP, WM_ACTIVATE, WM_IME_SETCONTEXT, WM_PAINT};
   EXPECT_EQ(client.seen, expected);
+}
+
+// A window that draws its own composition: it takes the input method's
+// composition window away before the default handling sees the request.
+class OwnCompositionClient : public EchoClient {
+ public:
+  intptr_t WindowProcedure(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    if (message == WM_IME_SETCONTEXT) lParam = intptr_t(uint32_t(lParam) & ~ISC_SHOWUICOMPOSITIONWINDOW);
+    return EchoClient::WindowProcedure(window, message, wParam, lParam);
+  }
+};
+
+// The input context follows the activation: the window losing it hears
+// WM_IME_SETCONTEXT off after the activation messages, the one gaining it
+// hears it on, each asked for every window of the input method's own. The
+// input method then shows for the active window what its handling left,
+// and nothing for an inactive one.
+TEST_F(WindowSystemTest, TheInputContextFollowsTheActivationAndShowsWhatTheWindowLeft) {
+  OwnCompositionClient drawsComposition;
+  EchoClient plain;
+  const WindowId first = Make(drawsComposition);
+  const WindowId second = Make(plain);
+  const auto ordered = [&] {
+    std::vector<std::tuple<WindowId, uint32_t, uintptr_t>> out;
+    for (const Message& m : backend.Transcript()) {
+      if (m.message == WM_ACTIVATEAPP || m.message == WM_ACTIVATE || m.message == WM_IME_SETCONTEXT) {
+        if (m.message == WM_IME_SETCONTEXT) EXPECT_EQ(uint32_t(m.lParam), ISC_SHOW_SYSTEM_WINDOWS);
+        out.emplace_back(m.window, m.message, m.wParam);
+      }
+    }
+    backend.ClearTranscript();
+    return out;
+  };
+  using Seen = std::vector<std::tuple<WindowId, uint32_t, uintptr_t>>;
+  const uint32_t allButComposition = ISC_SHOWUIGUIDELINE | ISC_SHOWUIALLCANDIDATEWINDOW;
+
+  backend.ClearTranscript();
+  backend.ActivateWindow(first);
+  EXPECT_EQ(ordered(), (Seen{{first, WM_ACTIVATEAPP, 1}, {first, WM_ACTIVATE, WA_ACTIVE}, {first, WM_IME_SETCONTEXT, 1}}));
+  EXPECT_EQ(backend.ImeSystemWindows(first), allButComposition);
+
+  backend.ActivateWindow(second);
+  EXPECT_EQ(ordered(), (Seen{{first, WM_ACTIVATE, WA_INACTIVE},
+                             {second, WM_ACTIVATE, WA_ACTIVE},
+                             {first, WM_IME_SETCONTEXT, 0},
+                             {second, WM_IME_SETCONTEXT, 1}}));
+  EXPECT_EQ(backend.ImeSystemWindows(first), 0u);
+  EXPECT_EQ(backend.ImeSystemWindows(second), ISC_SHOW_SYSTEM_WINDOWS);
+
+  backend.ActivateWindow(kNoWindow);
+  EXPECT_EQ(ordered(), (Seen{{second, WM_ACTIVATE, WA_INACTIVE}, {second, WM_ACTIVATEAPP, 0}, {second, WM_IME_SETCONTEXT, 0}}));
+  EXPECT_EQ(backend.ImeSystemWindows(second), 0u);
 }
 
 TEST_F(WindowSystemTest, CloseCommandDestroysTheWindow) {

@@ -70,18 +70,15 @@ struct StretchedOp {
   bool toLibrary;  // reaches entry 10 when nothing keeps it with the engine
   bool keyable;    // a keyed source keeps it with the engine
   bool copiesAtFullLevel = false;
-  // The library's blend by alpha is the drawing's (source alpha times the
-  // level, the destination's alpha kept), so the blit's blend by alpha
-  // comes out as the drawing's at the full level.
-  bool drawsByAlpha = false;
 };
 
 // Random stretched cases (growing, shrinking, cut by both clip rectangles,
 // placed partly off the target, every level and mode) drawn with the
 // library and with the engine's plain kernels come out the same, pixel for
 // pixel and in the dirty region; the library's full-level opacity blend is
-// its copy and its blend by alpha the drawing's, as for unscaled draws. Only the stretched copies and blends that
-// the library takes call entry 10.
+// its copy, as for unscaled draws, and the blit's blend by alpha is rounded
+// as the blit's own kernel (plain or packed) rounds it. Only the stretched
+// copies and blends that the library takes call entry 10.
 TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
   const StretchedOp ops[] = {
       {"StretchCopy",
@@ -103,7 +100,17 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
        [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t) {
          return d.StretchAlphaBlend(s, &z, x, y, r, false);
        },
-       true, false, false, true},
+       true, false},
+      // With the packed kernels chosen, the library rounds as the packed
+      // kernel does.
+      {"StretchAlphaBlend packed",
+       [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         SetMmxFlag(true);
+         const int code = d.StretchAlphaBlend(s, &z, x, y, r, false);
+         SetMmxFlag(false);
+         return code;
+       },
+       true, false},
       {"StretchAlphaBlendMirrored",
        [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t) {
          return d.StretchAlphaBlendMirrored(2, s, &z, x, y, r);
@@ -179,9 +186,8 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
       // The opacity blend at the full level is the library's copy, which
       // takes the source's alpha byte as well.
       const bool copies = op.copiesAtFullLevel && level == 255 && !keyed;
-      const int engineCode = copies            ? engine.StretchCopy(&source, &size, x, y, sourceRect, false)
-                             : op.drawsByAlpha ? StretchDrawAlphaBlend(&engine, 0, &source, 255, &size, x, y, sourceRect)
-                                               : op.draw(engine, &source, size, x, y, sourceRect, level);
+      const int engineCode = copies ? engine.StretchCopy(&source, &size, x, y, sourceRect, false)
+                                    : op.draw(engine, &source, size, x, y, sourceRect, level);
       SetCurrentPixelOpLibrary(library.get());
       const int64_t before = testing::LibraryCallCount(kPixelOpStretchDrawImage);
       EXPECT_EQ(op.draw(viaLibrary, &source, size, x, y, sourceRect, level), engineCode);

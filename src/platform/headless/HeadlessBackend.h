@@ -74,6 +74,17 @@ class HeadlessBackend : public Backend {
   void ClearTranscript() { transcript_.clear(); }
   std::vector<uint32_t> DeliveredTo(WindowId window) const;
 
+  // What the input method was told to show at each default handling of
+  // WM_IME_SETCONTEXT, in order: the window, whether its context became
+  // active, and the ISC_ bits of its own windows it shows for it.
+  struct ImeContextChange {
+    WindowId window = kNoWindow;
+    bool active = false;
+    uint32_t shown = 0;
+    bool operator==(const ImeContextChange&) const = default;
+  };
+  const std::vector<ImeContextChange>& ImeContextChanges() const { return imeContextChanges_; }
+
   // Colour of the last fill of each window's client area.
   uint32_t LastFill(WindowId window) const;
   int FillCount() const { return fills_; }
@@ -86,6 +97,9 @@ class HeadlessBackend : public Backend {
   bool NativeRegisterClass(const WindowClass&) override { return !failRegisterClass_; }
   bool NativeCreate(WindowRecord&) override { return !failCreateWindow_; }
   void OnDeliver(const Message& message) override { transcript_.push_back(message); }
+  void NativeSetImeSystemWindows(WindowRecord& record) override {
+    imeContextChanges_.push_back({record.id, record.imeContextActive, record.imeSystemWindows});
+  }
 
  private:
   DisplayMode desktop_;
@@ -108,6 +122,7 @@ class HeadlessBackend : public Backend {
   std::vector<MessageBoxRequest> boxes_;
   bool echo_ = false;
   std::vector<Message> transcript_;
+  std::vector<ImeContextChange> imeContextChanges_;
   std::map<WindowId, uint32_t> lastFill_;
   int fills_ = 0;
   HeadlessPresenter presenter_;

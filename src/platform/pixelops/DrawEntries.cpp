@@ -30,18 +30,19 @@ uint32_t BlendColour(uint32_t d, uint32_t t, int32_t m) {
 
 // How a stretched texel lands: copied whole (mode 0 at the full level),
 // blended toward at the level (mode 0), blended by its alpha times the
-// level (mode 2) or composited over at the level (mode 3), each as the
-// engine's own kernel rounds it.
+// level (mode 2, rounded as the caller asks) or composited over at the
+// level (mode 3), each as the engine's own kernel rounds it.
 struct TexelPut {
   int32_t mode = 0;
   uint32_t level = 255;
+  int32_t rounding = orrivel::kPixelOpRoundAsImageDraw;
   void operator()(uint32_t& out, uint32_t texel) const {
     switch (mode) {
       case 0:
         out = level == 255 ? texel : EngineOpacity(out, texel, level);
         return;
       case 2:
-        out = EngineBlend(out, texel, EngineMultiplier(Rounded255(level, texel >> 24)));
+        out = EngineBlendByAlpha(out, texel, level, rounding);
         return;
       default:
         out = EngineComposite(out, texel, level);
@@ -90,11 +91,11 @@ struct EngineWalk {
 int32_t StretchDraw(const PixelOpImage* target, const PixelOpImage* source, int32_t destX,
                     int32_t destY, int32_t destWidth, int32_t destHeight, int32_t sourceX,
                     int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, int32_t mode, int32_t,
-                    int32_t opacity, int32_t) {
+                    int32_t opacity, int32_t rounding) {
   CountCall(orrivel::kPixelOpStretchDrawImage);
   if (!Usable32(target) || !Usable32(source)) return kRefused;
   if (mode != 0 && mode != 2 && mode != 3) return kRefused;
-  const TexelPut put{mode, uint32_t(std::clamp(opacity, 0, 255))};
+  const TexelPut put{mode, uint32_t(std::clamp(opacity, 0, 255)), rounding};
   if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return kRefused;
   if (sourceX < 0 || sourceY < 0 || int64_t{sourceX} + sourceWidth > source->width ||
       int64_t{sourceY} + sourceHeight > source->height)

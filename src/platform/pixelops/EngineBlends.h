@@ -4,6 +4,9 @@
 // plain kernel would have drawn it.
 #include <cstdint>
 
+#include "raster/PixelOpEntries.h"
+#include "raster/PixelOps32.h"
+
 namespace pixelops {
 
 // a * b / 255 rounded to the nearest.
@@ -32,6 +35,21 @@ inline uint32_t EngineOpacity(uint32_t d, uint32_t s, uint32_t k) {
     out |= (c > 255 ? 255 : c) << shift;
   }
   return out;
+}
+
+// Mode 2 of entries 9 and 10, s blended over d by its alpha times the
+// level, rounded as the caller's kernel rounds (the entries' last word).
+inline uint32_t EngineBlendByAlpha(uint32_t d, uint32_t s, uint32_t level, int32_t rounding) {
+  const uint32_t a = Rounded255(level, s >> 24);
+  const uint32_t weighed = (s & 0x00FFFFFFu) | a << 24;
+  switch (rounding) {
+    case orrivel::kPixelOpRoundAsAlphaBlend:
+      return orrivel::pixel_ops::BlendByAlpha<false>(d, weighed);
+    case orrivel::kPixelOpRoundAsAlphaBlendPacked:
+      return orrivel::pixel_ops::BlendByAlpha<true>(d, weighed);
+    default:
+      return EngineBlend(d, s, EngineMultiplier(a));
+  }
 }
 
 // The composite of s over d at a level: the colour moves toward s by the

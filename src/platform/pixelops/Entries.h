@@ -47,17 +47,18 @@ inline orrivel::Rect ClipBox(const orrivel::Rect& box, const orrivel::Rect* clip
 int32_t StretchDraw(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
                     int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
-                    int32_t mode, int32_t smoothing, int32_t opacity, int32_t reserved);
+                    int32_t mode, int32_t smoothing, int32_t opacity, int32_t rounding);
 int32_t TransformDraw(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
                       double x0, double y0, double x1, double y1, double x2, double y2,
                       const orrivel::Rect* sourceRect, int32_t mode, int32_t reserved,
                       int32_t opacity, int32_t flag1, int32_t flag2, int32_t word,
                       const orrivel::Rect* clip);
-// Entry 9: as entry 40, with the blend by alpha (mode 2) and the add
-// (mode 4) rounded as the engine's own kernels round them.
+// Entry 9: as entry 40, with the blend by alpha (mode 2, rounded as the
+// last word asks) and the add (mode 4) rounded as the engine's own kernels
+// round them.
 int32_t DrawImage(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
                   int32_t x, int32_t y, const orrivel::Rect* sourceRect, int32_t mode,
-                  int32_t level, int32_t reserved);
+                  int32_t level, int32_t rounding);
 int32_t SpriteBlend(const orrivel::PixelOpImage* target, const orrivel::PixelOpImage* source,
                     int32_t x, int32_t y, const orrivel::Rect* sourceRect, int32_t mode,
                     int32_t opacity, int32_t reserved);

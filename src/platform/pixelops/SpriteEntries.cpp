@@ -69,16 +69,17 @@ inline uint32_t EngineAdd(uint32_t d, uint32_t s, int64_t m) {
 }
 
 // Entry 9's blend at an opacity, its blend by alpha, its composite and its add draw what the engine's own plain kernels
-// draw for the same level, so a draw handed to the library looks the same.
+// draw for the same level (the blend by alpha: those of the caller, as the rounding word says), so a draw handed to
+// the library looks the same.
 void DrawRowsAsEngine(const PixelOpImage* target, const PixelOpImage* source, const Rect& dest,
-                      int32_t sx, int32_t sy, int32_t mode, uint32_t k) {
+                      int32_t sx, int32_t sy, int32_t mode, uint32_t k, int32_t rounding) {
   if (mode == 0) {
     EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
       for (int32_t i = 0; i < w; ++i) out[i] = EngineOpacity(out[i], in[i], k);
     });
   } else if (mode == 2) {
-    EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
-      for (int32_t i = 0; i < w; ++i) out[i] = EngineBlend(out[i], in[i], EngineMultiplier(Product(k, in[i] >> 24)));
+    EachRow(target, source, dest, sx, sy, [k, rounding](uint32_t* out, const uint32_t* in, int32_t w) {
+      for (int32_t i = 0; i < w; ++i) out[i] = EngineBlendByAlpha(out[i], in[i], k, rounding);
     });
   } else if (mode == 3) {
     EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
@@ -177,7 +178,8 @@ void NarrowSpan(double f0, double df, double lo, double hi, int64_t* first, int6
 namespace {
 
 int32_t BlendAt(const PixelOpImage* target, const PixelOpImage* source, int32_t x, int32_t y,
-                const Rect* sourceRect, int32_t mode, int32_t opacity, bool asEngine) {
+                const Rect* sourceRect, int32_t mode, int32_t opacity, bool asEngine,
+                int32_t rounding = orrivel::kPixelOpRoundAsImageDraw) {
   if (!Usable32(target) || !Usable32(source)) return kRefused;
   if (mode < 0 || mode == 1 || mode > 5) return kRefused;
   ChangedRect() = {};
@@ -198,7 +200,7 @@ int32_t BlendAt(const PixelOpImage* target, const PixelOpImage* source, int32_t 
   // page of a text reveal laid over its window is one); the sprites' mode 3
   // stays their plain copy.
   if (asEngine && (mode == 0 || mode == 2 || mode == 3 || mode == 4) && !(mode == 0 && k == 255))
-    DrawRowsAsEngine(target, source, dest, sx, sy, mode, k);
+    DrawRowsAsEngine(target, source, dest, sx, sy, mode, k, rounding);
   else
     BlendRows(target, source, dest, sx, sy, mode, k);
   ChangedRect() = dest;
@@ -213,9 +215,9 @@ int32_t SpriteBlend(const PixelOpImage* target, const PixelOpImage* source, int3
 }
 
 int32_t DrawImage(const PixelOpImage* target, const PixelOpImage* source, int32_t x, int32_t y,
-                  const Rect* sourceRect, int32_t mode, int32_t level, int32_t) {
+                  const Rect* sourceRect, int32_t mode, int32_t level, int32_t rounding) {
   CountCall(orrivel::kPixelOpDrawImage);
-  return BlendAt(target, source, x, y, sourceRect, mode, level, true);
+  return BlendAt(target, source, x, y, sourceRect, mode, level, true, rounding);
 }
 
 int32_t SpriteStretch(const PixelOpImage* target, const PixelOpImage* source, const Rect* destRect,

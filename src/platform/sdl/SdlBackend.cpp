@@ -436,6 +436,15 @@ void SdlBackend::NativeSetTextInputSpot(WindowRecord& record) {
   sdl::Api().SetTextInputRect(&spot);
 }
 
+void SdlBackend::NativeSetImeSystemWindows(WindowRecord& record) {
+  // The desktop's input method draws the composition itself only when the
+  // window leaves it its composition window; otherwise the composition
+  // comes as text-editing events for the window to draw. Its candidate
+  // list it always draws itself, and it has no guideline.
+  const bool ownComposition = (record.imeSystemWindows & ISC_SHOWUICOMPOSITIONWINDOW) != 0;
+  sdl::Api().SetHint(SDL_HINT_IME_INTERNAL_EDITING, ownComposition ? "1" : "0");
+}
+
 void SdlBackend::InjectInput(WindowId window, const SyntheticInput& input) {
   using Kind = SyntheticInput::Kind;
   const WindowRecord* record = Find(window);

@@ -58,6 +58,7 @@ class SdlBackend : public Backend {
   void NativeRaise(WindowRecord& record) override;
   void NativeSetTextInput(WindowRecord& record) override;
   void NativeSetTextInputSpot(WindowRecord& record) override;
+  void NativeSetImeSystemWindows(WindowRecord& record) override;
   void PumpNativeEvents() override;
   void WaitForActivity(uint32_t ms) override;
   void NotifyActivity() override;
