@@ -1,15 +1,27 @@
 #include "effect/BgCrossAction.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "base/TimerList.h"
 #include "effect/LayerHost.h"
 #include "raster/BackgroundPixelOps.h"
+#include "raster/ShownPixels.h"
 #include "raster/Surface.h"
 #include "scene/SpriteCanvas.h"
 
 namespace orrivel {
+namespace {
+
+// A picture of another depth than 32 bits as the 32-bit pixels it shows;
+// null for a 32-bit one (or when memory runs out).
+std::unique_ptr<Surface> TrueColour(Surface* picture) {
+  if (picture->GetBitsPerPixel() == 32) return nullptr;
+  return ShownPixels(picture, Rect{0, 0, picture->GetWidth(), picture->GetHeight()});
+}
+
+}  // namespace
 
 BgCrossAction::BgCrossAction() = default;
 BgCrossAction::~BgCrossAction() = default;
@@ -72,6 +84,11 @@ void BgCrossAction::Draw(uint32_t elapsed) {
   Surface* b = mode_ == kSecondFrozen ? snapshot_.get() : BackgroundPicture(*second_);
   Surface* copy = WorkCopy();
   if (a == nullptr || b == nullptr || copy == nullptr || b->GetWidth() != width_ || b->GetHeight() != height_) return;
+  // The blend reads 32-bit pixels: a picture kept with its palette is read
+  // through it.
+  std::unique_ptr<Surface> shownA = TrueColour(a), shownB = TrueColour(b);
+  if (shownA) a = shownA.get();
+  if (shownB) b = shownB.get();
   CurrentBackgroundPixelOps().BlendTwoSources(copy, a, b, uint8_t(level), nullptr);
   canvas_->MarkAllChanged();
 }

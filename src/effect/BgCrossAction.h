@@ -29,9 +29,10 @@ class BgCrossAction : public PeriodicBackgroundAction {
 
   using LayerAction::SetupV;
   // Target: a BackgroundLayer with a second page whose picture has the same
-  // size (pictures are blended in 32 bits; others stay unblended). Cells: [0] period ms (0 counts as 1), [1] cycles (0 or
-  // less endless), [2] mode 0 to 2, [3] exchange the roles of the pages,
-  // [4] enter low priority.
+  // size (a picture kept with its palette blends by its shown colours).
+  // Cells: [0] period ms (0 counts as 1), [1] cycles (0 or less endless),
+  // [2] mode 0 to 2, [3] exchange the roles of the pages, [4] enter low
+  // priority.
   int32_t SetupV(TimerList* timerList, const ObjectArgument& target, const ObjectArguments& cells) override;
   // Any request asks for the stop at the end of the current cycle; 0.
   int32_t ControlV(const ObjectArguments& cells) override;

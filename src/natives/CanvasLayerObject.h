@@ -22,6 +22,12 @@ class CanvasLayerObject final : public LayerObject, public BackgroundLayer {
   int GetObjectKind() const override { return kind_; }
   BackgroundLayer* GetBackgroundLayer() override { return this; }
   SpriteCanvas* GetLayerCanvas() override { return canvas_.GetCanvas(); }
+  // The canvas image linked to this one is its second page: the page whose
+  // background a cross-fade of the backgrounds fades into.
+  SpriteCanvas* GetSecondPageCanvas() override {
+    CanvasDrawObject* linked = canvas_.PairedImage();
+    return linked != nullptr ? linked->GetCanvas() : nullptr;
+  }
 
  private:
   CanvasDrawObject& canvas_;

@@ -206,6 +206,9 @@ bool SpriteCanvas::SetBackgroundStretch(int32_t x, int32_t y, int32_t w, int32_t
     return false;
   const uint8_t bits = background_->GetBitsPerPixel();
   if (!EnsureBackCopy(bits)) return false;
+  // An 8-bit copy holds the picture's indices: it shows through the
+  // picture's palette, not the grey ramp a new surface starts with.
+  if (bits == 8) backCopy_->CopyPalette(background_.Get());
   const Rect dest{x, y, ClampedEdge(x, w), ClampedEdge(y, h)};
   // Only the part of the source rectangle on the picture is read, placed
   // where it lies in the whole stretch.
