@@ -569,7 +569,7 @@ TEST_F(GameProgramTest, FullScreenKeepingTheKeysTakesTheKeyboardOnceAnotherClien
       << "the game did not take the keyboard once it was free: " << run.Err();
   EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
   run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(20s);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
 }

@@ -441,10 +441,10 @@ void SdlBackend::KeepKeyboardGrabs() {
     // no other window of the program took it over); it asks again itself
     // as the focus comes back, with an answer to be seen.
     constexpr uint32_t kHolding = SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_KEYBOARD_GRABBED;
-    const bool focused = (sdl::Api().GetWindowFlags(native) & kHolding) == kHolding;
-    if (focused && !ask->second.focused) ask->second.next = now;
-    ask->second.focused = focused;
-    if (!focused || now < ask->second.next) {
+    const bool sdlHolds = (sdl::Api().GetWindowFlags(native) & kHolding) == kHolding;
+    if (sdlHolds && !ask->second.sdlHolds) ask->second.next = now;
+    ask->second.sdlHolds = sdlHolds;
+    if (!sdlHolds || now < ask->second.next) {
       ++ask;
       continue;
     }

@@ -110,12 +110,13 @@ class SdlBackend : public Backend {
   // native); each pump brings the windows' frames after them.
   std::map<WindowId, bool> maximizeOffered_;
   // The windows that want the keyboard held (window thread only): whether
-  // each had the focus at the last pump, and when its grab is next asked
-  // for. A refused grab is asked for again soon; one that was held is
-  // asked for now and then all the same, as nothing tells when it was
-  // lost (a message box took it over, the window was hidden).
+  // SDL held it for each at the last pump (it has the focus), and when
+  // its grab is next asked for. A refused grab is asked for again soon;
+  // one that was held is asked for now and then all the same, as nothing
+  // tells when it was lost (a message box took it over, the window was
+  // hidden).
   struct KeyboardAsk {
-    bool focused = false;
+    bool sdlHolds = false;
     std::chrono::steady_clock::time_point next{};
   };
   static constexpr std::chrono::milliseconds kRefusedGrabRetry{100};
