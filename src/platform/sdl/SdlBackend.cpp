@@ -341,8 +341,13 @@ void SdlBackend::NativeMove(WindowRecord& record) {
     MoveFullScreenWindow(record);
     return;
   }
-  MoveClientArea(AsSdl(record.native), record.rect.left, record.rect.top);
+  // Sized first, placed last: SDL resizes a window that is not resizable
+  // by moving it again to the place it last saw, and while the manager
+  // brings the window back from full screen that can be a passing place
+  // of the manager's (the screen's corner, the frame's corner). Placed
+  // last, the window stands where it was asked to.
   sdl::Api().SetWindowSize(AsSdl(record.native), std::max(1, record.rect.Width()), std::max(1, record.rect.Height()));
+  MoveClientArea(AsSdl(record.native), record.rect.left, record.rect.top);
 }
 
 void SdlBackend::MoveFullScreenWindow(WindowRecord& record) {
