@@ -32,6 +32,7 @@
 #include "game/AppSettings.h"
 #include "platform/MessageBoxPainter.h"
 #include "platform/TextCodec.h"
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
@@ -515,6 +516,60 @@ TEST_F(GameProgramTest, FullScreenInSystemKeyModeZeroHoldsTheKeyboard) {
   EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
   run.Signal(SIGTERM);
   const std::optional<int> status = run.Wait(20s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+}
+
+// Keeps the task-switching keys (system-key mode 0), goes full screen,
+// and once the game is the active application writes ACTIVE.DAT (native
+// 3's item 1, then native 28); then yields for ever.
+constexpr const char* kFullScreenKeepingKeysTellsActive = R"(
+vars
+  int active = 0
+  int result = 0
+  str blank size 4
+scene MAIN
+  native !SetScreenModeOption @keyMode @scratch
+  native !ChangeScreenMode @fullScreen @scratch
+wait:
+  yield
+  native !GetAppState @activeItem $active
+  mov $active @check.1
+check:
+  bz 0 @wait
+  native !WriteStateFile @state $result
+loop:
+  yield
+  jmp @loop
+data
+scratch:    word 0
+keyMode:    word 1 0
+fullScreen: word 2
+activeItem: word 1
+state:      word @stateName 2 $active $blank
+stateName:  string "ACTIVE.DAT"
+)";
+
+// Another client holds the keyboard for a moment just as the game, full
+// screen and keeping the keys, asks for it: the server refuses the game.
+// Once the other lets go the game holds the keyboard all the same,
+// without waiting for its focus to go and come back.
+TEST_F(GameProgramTest, FullScreenKeepingTheKeysTakesTheKeyboardOnceAnotherClientLetsGo) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  test::XKeyboardHolder other;
+  if (!other.Hold(display_)) GTEST_SKIP() << "no X library to hold the keyboard with";
+  WriteGame(kFullScreenKeepingKeysTellsActive);
+  Child run = StartOnGame({"--input", Input("4294967295 move 1 1\n").string()}, false);
+  // Active, the game has asked for the keyboard: the other still has it.
+  ASSERT_TRUE(WaitFor([&] { return test::ReadProbeState(root_, "ACTIVE.DAT").has_value(); }, kSlowMachine))
+      << "the game never became active: " << run.Err();
+  ASSERT_EQ(test::KeyboardFreeForAnotherClient(display_), false);
+  other.LetGo();
+  EXPECT_TRUE(WaitFor([&] { return test::KeyboardFreeForAnotherClient(display_) == false; }, kSlowMachine))
+      << "the game did not take the keyboard once it was free: " << run.Err();
+  EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
 }

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlFileDrop.h"
+#include "platform/sdl/X11KeyboardGrab.h"
 #include "platform/sdl/X11Library.h"
 #include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowHints.h"
@@ -302,6 +303,7 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   if (modeSwitch_.Holds(record.id)) modeSwitch_.Restore();
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
+  keyboardAsks_.erase(record.id);
   if (record.native) sdl::Api().DestroyWindow(AsSdl(record.native));
   record.native = nullptr;
 }
@@ -339,8 +341,13 @@ void SdlBackend::NativeMove(WindowRecord& record) {
     MoveFullScreenWindow(record);
     return;
   }
-  MoveClientArea(AsSdl(record.native), record.rect.left, record.rect.top);
+  // Sized first, placed last: SDL resizes a window that is not resizable
+  // by moving it again to the place it last saw, and while the manager
+  // brings the window back from full screen that can be a passing place
+  // of the manager's (the screen's corner, the frame's corner). Placed
+  // last, the window stands where it was asked to.
   sdl::Api().SetWindowSize(AsSdl(record.native), std::max(1, record.rect.Width()), std::max(1, record.rect.Height()));
+  MoveClientArea(AsSdl(record.native), record.rect.left, record.rect.top);
 }
 
 void SdlBackend::MoveFullScreenWindow(WindowRecord& record) {
@@ -417,7 +424,43 @@ bool SdlBackend::NativeSetKeyboardGrab(WindowRecord& record) {
   // gives the keyboard back when the focus goes and takes it again when it
   // comes back (on X11 a grab of the keyboard for the window).
   sdl::Api().SetWindowKeyboardGrab(AsSdl(record.native), record.keyboardGrab ? SDL_TRUE : SDL_FALSE);
+  // SDL's answer is not known: the next pump asks once more.
+  if (record.keyboardGrab) keyboardAsks_[record.id] = KeyboardAsk{}; else keyboardAsks_.erase(record.id);
   return true;
+}
+
+void SdlBackend::KeepKeyboardGrabs() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto ask = keyboardAsks_.begin(); ask != keyboardAsks_.end();) {
+    SDL_Window* native = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const WindowRecord* record = Find(ask->first);
+      if (record != nullptr && record->keyboardGrab) native = AsSdl(record->native);
+    }
+    if (native == nullptr) {
+      ask = keyboardAsks_.erase(ask);
+      continue;
+    }
+    // SDL holds the grab only while the window has the focus (and while
+    // no other window of the program took it over); it asks again itself
+    // as the focus comes back, with an answer to be seen.
+    constexpr uint32_t kHolding = SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_KEYBOARD_GRABBED;
+    const bool sdlHolds = (sdl::Api().GetWindowFlags(native) & kHolding) == kHolding;
+    if (sdlHolds && !ask->second.sdlHolds) ask->second.next = now;
+    ask->second.sdlHolds = sdlHolds;
+    if (!sdlHolds || now < ask->second.next) {
+      ++ask;
+      continue;
+    }
+    const sdl::X11KeyboardGrab answer = sdl::GrabX11Keyboard(native);
+    if (answer == sdl::X11KeyboardGrab::kNotOnX) {
+      ask = keyboardAsks_.erase(ask);
+      continue;
+    }
+    ask->second.next = now + (answer == sdl::X11KeyboardGrab::kHeld ? kHeldGrabRecheck : kRefusedGrabRetry);
+    ++ask;
+  }
 }
 
 void SdlBackend::NativeRaise(WindowRecord& record) {
@@ -576,6 +619,8 @@ void SdlBackend::PumpNativeEvents() {
     }
     TranslateEvent(&event);
   }
+  // After the events: the windows' focus is SDL's latest.
+  KeepKeyboardGrabs();
 }
 
 void SdlBackend::WaitForActivity(uint32_t ms) {

@@ -2,6 +2,7 @@
 // The back end for a real display: each top-level window is an SDL window,
 // and SDL's events become the engine's messages.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,10 @@ class SdlBackend : public Backend {
   void ApplyMaximizeBox(WindowId window);
   void ApplyMaximizeBoxes();
   void ApplyDropAcceptance();
+  // Asks the X server again for the keyboard of each window that wants it
+  // held and has the focus, while the last answer was a refusal (another
+  // client held the keyboard for a moment) or is old. Window thread only.
+  void KeepKeyboardGrabs();
   // The window manager's own actions on a window, turned into the system
   // commands its buttons send.
   void OnManagerMaximized(WindowId window, uint32_t sdlWindowId);
@@ -105,6 +110,19 @@ class SdlBackend : public Backend {
   // (window thread only). Styles change on any thread (a script's
   // native); each pump brings the windows' frames after them.
   std::map<WindowId, bool> maximizeOffered_;
+  // The windows that want the keyboard held (window thread only): whether
+  // SDL held it for each at the last pump (it has the focus), and when
+  // its grab is next asked for. A refused grab is asked for again soon;
+  // one that was held is asked for now and then all the same, as nothing
+  // tells when it was lost (a message box took it over, the window was
+  // hidden).
+  struct KeyboardAsk {
+    bool sdlHolds = false;
+    std::chrono::steady_clock::time_point next{};
+  };
+  static constexpr std::chrono::milliseconds kRefusedGrabRetry{100};
+  static constexpr std::chrono::milliseconds kHeldGrabRecheck{2000};
+  std::map<WindowId, KeyboardAsk> keyboardAsks_;
   // The X server's pointer place, asked again only after SDL reported
   // something that may have moved it.
   sdl::X11PointerWatch pointerWatch_;
