@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,32 +23,62 @@
 
 namespace orrivel::test {
 
-// The standard output of a shell command that ended with 0; nothing
-// otherwise.
-inline std::optional<std::string> OutputOf(const std::string& command) {
+// Runs a shell command and reads its standard output into `text`;
+// whether it ended with 0.
+inline bool ReadCommand(const std::string& command, std::string& text) {
+  text.clear();
   FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string text;
+  if (pipe == nullptr) return false;
   char buffer[4096];
   for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
   const int status = ::pclose(pipe);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The standard output of a shell command that ended with 0; nothing
+// otherwise.
+inline std::optional<std::string> OutputOf(const std::string& command) {
+  std::string text;
+  if (!ReadCommand(command, text)) return std::nullopt;
   return text;
+}
+
+// As ReadCommand, with the command's error output joined to its standard
+// output.
+inline bool OutputOfWithErrors(const std::string& command, std::string& said) {
+  return ReadCommand(command + " 2>&1", said);
 }
 
 // The windows xdotool finds with the search words given ("--name
 // '^PROGRAM$'", "--onlyvisible --class orrivel"...), in the order it
 // finds them; none when it finds none. A search with --sync waits for one
 // (up to the limit XdotoolOn gives).
+//
+// xdotool walks the window tree one request at a time and dies on the X
+// error a window gone meanwhile gives (BadWindow, "X Error of failed
+// request"), --sync or not: while a program starts or a window manager
+// frames and unframes windows, that says nothing about the windows
+// searched for, so such a search is asked again until the limit.
 inline std::vector<std::string> FindWindows(const std::string& display, const std::string& search) {
-  std::vector<std::string> windows;
-  const std::optional<std::string> said = OutputOf(XdotoolOn(display, 60) + "search " + search + " 2>/dev/null");
-  if (!said) return windows;
-  std::istringstream lines(*said);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) windows.push_back(line);
+  constexpr int kLimitSeconds = 60;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    const int seconds = int(std::max<int64_t>(1, left.count()));
+    std::string said;
+    const bool found = OutputOfWithErrors(XdotoolOn(display, seconds) + "search " + search, said);
+    const bool brokenWalk = said.find("X Error of failed request") != std::string::npos;
+    if (!brokenWalk || std::chrono::steady_clock::now() >= deadline) {
+      std::vector<std::string> windows;
+      if (!found || brokenWalk) return windows;
+      std::istringstream lines(said);
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) windows.push_back(line);
+      }
+      return windows;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return windows;
 }
 
 // The last window found: the window system may swap a window the game
