@@ -20,6 +20,7 @@
 #include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowHints.h"
 #include "platform/sdl/X11WindowName.h"
+#include "platform/sdl/X11WindowPlace.h"
 
 namespace orrivel::platform {
 namespace {
@@ -304,6 +305,8 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
   keyboardAsks_.erase(record.id);
+  leftFullScreen_.erase(record.id);
+  placeHolds_.erase(record.id);
   if (record.native) sdl::Api().DestroyWindow(AsSdl(record.native));
   record.native = nullptr;
 }
@@ -348,6 +351,65 @@ void SdlBackend::NativeMove(WindowRecord& record) {
   // last, the window stands where it was asked to.
   sdl::Api().SetWindowSize(AsSdl(record.native), std::max(1, record.rect.Width()), std::max(1, record.rect.Height()));
   MoveClientArea(AsSdl(record.native), record.rect.left, record.rect.top);
+  // A later placement of a held window takes over its hold.
+  if (leftFullScreen_.erase(record.id) > 0 || placeHolds_.count(record.id) > 0) HoldPlace(record);
+}
+
+void SdlBackend::HoldPlace(const WindowRecord& record) {
+  PlaceHold hold;
+  hold.place = Point{record.rect.left, record.rect.top};
+  // Where the server has it now: the placement is still on its way.
+  if (!sdl::QueryX11ClientAreaPlace(AsSdl(record.native), hold.lastSeen.x, hold.lastSeen.y)) return;
+  hold.until = std::chrono::steady_clock::now() + kPlaceHoldSpan;
+  placeHolds_[record.id] = hold;
+}
+
+void SdlBackend::KeepPlaces() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto held = placeHolds_.begin(); held != placeHolds_.end();) {
+    PlaceHold& hold = held->second;
+    SDL_Window* native = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const WindowRecord* record = Find(held->first);
+      if (record != nullptr && !record->fullScreen) native = AsSdl(record->native);
+    }
+    Point at;
+    if (native == nullptr || now >= hold.until || !sdl::QueryX11ClientAreaPlace(native, at.x, at.y)) {
+      held = placeHolds_.erase(held);
+      continue;
+    }
+    const bool stirred = hold.stirred;
+    hold.stirred = false;
+    const bool movedSinceLastLook = at.x != hold.lastSeen.x || at.y != hold.lastSeen.y;
+    hold.lastSeen = at;
+    if (at.x == hold.place.x && at.y == hold.place.y) {
+      // Twice at its place with no event between: the manager is done.
+      if (!stirred && !movedSinceLastLook) {
+        const WindowId window = held->first;
+        held = placeHolds_.erase(held);
+        EndPlaceHold(window, at);
+        continue;
+      }
+    } else if (movedSinceLastLook && hold.asks < kMostPlaceAsks) {
+      // Moved away after the placement (not merely still on its way).
+      ++hold.asks;
+      hold.until = now + kPlaceHoldSpan;
+      MoveClientArea(native, hold.place.x, hold.place.y);
+    }
+    ++held;
+  }
+}
+
+void SdlBackend::EndPlaceHold(WindowId window, Point place) {
+  {
+    std::lock_guard lock(mutex_);
+    WindowRecord* record = Find(window);
+    if (record == nullptr || (record->rect.left == place.x && record->rect.top == place.y)) return;
+    const int32_t width = record->rect.Width(), height = record->rect.Height();
+    record->rect = Rect{place.x, place.y, place.x + width, place.y + height};
+  }
+  Deliver(window, WM_MOVE, 0, PackPoint(place.x, place.y));
 }
 
 void SdlBackend::MoveFullScreenWindow(WindowRecord& record) {
@@ -383,7 +445,16 @@ void SdlBackend::NativeSetFullScreen(WindowRecord& record) {
     modeSwitch_.Restore();
   }
   if (record.native) {
-    sdl::Api().SetWindowFullscreen(AsSdl(record.native), record.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* window = AsSdl(record.native);
+    const bool wasFullScreen = (sdl::Api().GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    sdl::Api().SetWindowFullscreen(window, record.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The window's next placement is held (HoldPlace).
+    if (record.fullScreen) {
+      leftFullScreen_.erase(record.id);
+      placeHolds_.erase(record.id);
+    } else if (wasFullScreen) {
+      leftFullScreen_.insert(record.id);
+    }
   }
   // SDL changes no window's frame while it covers the screen: the box its
   // style gave it meanwhile comes with the window back on the desktop.
@@ -617,8 +688,13 @@ void SdlBackend::PumpNativeEvents() {
         event.type == SDL_MOUSEWHEEL || event.type == SDL_WINDOWEVENT) {
       pointerWatch_.NoteMayHaveMoved();
     }
+    if (event.type == SDL_WINDOWEVENT && !placeHolds_.empty()) {
+      auto held = placeHolds_.find(WindowFromSdl(event.window.windowID));
+      if (held != placeHolds_.end()) held->second.stirred = true;
+    }
     TranslateEvent(&event);
   }
+  KeepPlaces();
   // After the events: the windows' focus is SDL's latest.
   KeepKeyboardGrabs();
 }

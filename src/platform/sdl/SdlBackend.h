@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/Backend.h"
@@ -91,6 +92,14 @@ class SdlBackend : public Backend {
   // A size the window manager gave a window that offers its maximise goes
   // back to the size the window has.
   void KeepWindowSize(WindowId window, int32_t width, int32_t height);
+  // A window placed on its way back from full screen is held at that
+  // place until the window manager is done with it (KeepPlaces). Window
+  // thread only.
+  void HoldPlace(const WindowRecord& record);
+  void KeepPlaces();
+  // A held window that stands at its place ends its hold; the window's
+  // rectangle then says that place, whatever SDL last reported.
+  void EndPlaceHold(WindowId window, Point place);
 
   // Whether SDL takes drops now (-1 before the first pump).
   int dropsTaken_ = -1;
@@ -123,6 +132,28 @@ class SdlBackend : public Backend {
   static constexpr std::chrono::milliseconds kRefusedGrabRetry{100};
   static constexpr std::chrono::milliseconds kHeldGrabRecheck{2000};
   std::map<WindowId, KeyboardAsk> keyboardAsks_;
+  // The windows that left full screen and were not placed since, and the
+  // windows held at the place they were given on the way back (window
+  // thread only). The manager and SDL are still carrying out moves asked
+  // while the window left full screen (the manager's own place from
+  // before it, SDL's resize to the place it last heard of, which can be
+  // the frame's corner at the screen's corner); one of them can come
+  // after the placement and would leave the window, and the place the
+  // game keeps for the next start, there. A window seen moved away from
+  // its place is placed again, a few times at most; the hold ends once
+  // the window stands at its place with nothing more heard of it, or
+  // when it has waited for the manager long enough.
+  struct PlaceHold {
+    Point place;
+    Point lastSeen;
+    bool stirred = true;
+    int asks = 1;
+    std::chrono::steady_clock::time_point until{};
+  };
+  static constexpr int kMostPlaceAsks = 4;
+  static constexpr std::chrono::milliseconds kPlaceHoldSpan{5000};
+  std::set<WindowId> leftFullScreen_;
+  std::map<WindowId, PlaceHold> placeHolds_;
   // The X server's pointer place, asked again only after SDL reported
   // something that may have moved it.
   sdl::X11PointerWatch pointerWatch_;

@@ -1,0 +1,38 @@
+#include "platform/sdl/X11WindowPlace.h"
+
+#include <X11/Xlib.h>
+
+#include "platform/sdl/X11Library.h"
+
+namespace orrivel::platform::sdl {
+namespace {
+
+struct PlaceFunctions {
+  decltype(&::XDefaultRootWindow) rootOf = nullptr;
+  decltype(&::XTranslateCoordinates) translate = nullptr;
+};
+
+bool FindPlaceFunctions(PlaceFunctions& x) {
+  return FindX11Function("XDefaultRootWindow", x.rootOf) && FindX11Function("XTranslateCoordinates", x.translate);
+}
+
+}  // namespace
+
+bool QueryX11ClientAreaPlace(SDL_Window* window, int& x, int& y) {
+  X11Window x11;
+  if (!X11WindowOf(window, x11)) return false;
+  const PlaceFunctions* functions = ResolveX11FunctionsOnce(&FindPlaceFunctions);
+  if (functions == nullptr) return false;
+  Window child = 0;
+  int rootX = 0, rootY = 0;
+  // The window's own corner carried over to the root window: where it is
+  // on the screen, whatever frames hold it.
+  if (!functions->translate(x11.display, x11.window, functions->rootOf(x11.display), 0, 0, &rootX, &rootY, &child)) {
+    return false;
+  }
+  x = rootX;
+  y = rootY;
+  return true;
+}
+
+}  // namespace orrivel::platform::sdl
