@@ -2,6 +2,7 @@
 
 #include "platform/sdl/SdlApi.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,42 @@ bool ForBox(const SDL_Event& event, uint32_t boxId) {
   }
 }
 
+// Brings the box to the front and asks the window manager to make it the
+// active window, until the box has had the focus once: a manager may turn
+// an activation down without a word (one that came while it was still busy
+// with the owner, or with a time older than its last change of focus), and
+// the player's keys would then go to the window behind the box.
+class BoxFocus {
+ public:
+  explicit BoxFocus(SDL_Window* box) : box_(box) {}
+
+  void Ask() {
+    sdl::Api().RaiseWindow(box_);
+    sdl::ActivateX11Window(box_);
+    next_ = std::chrono::steady_clock::now() + kAgainAfter;
+  }
+  // Asks again now and then while the box has not had the focus; SDL tells
+  // of the focus a little after the window has it.
+  void AskAgainUntilFocused() {
+    if (hadFocus_ || asked_ >= kMostAsks) return;
+    if (sdl::Api().GetWindowFlags(box_) & SDL_WINDOW_INPUT_FOCUS) {
+      hadFocus_ = true;
+      return;
+    }
+    if (std::chrono::steady_clock::now() < next_) return;
+    ++asked_;
+    Ask();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kAgainAfter{500};
+  static constexpr int kMostAsks = 4;
+  SDL_Window* box_;
+  std::chrono::steady_clock::time_point next_{};
+  int asked_ = 0;
+  bool hadFocus_ = false;
+};
+
 }  // namespace
 
 int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
@@ -69,8 +106,8 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   sdl::Api().ShowWindow(window);
   // The box is the active window until it is answered: the player's keys
   // go to it, not to the game behind it.
-  sdl::Api().RaiseWindow(window);
-  sdl::ActivateX11Window(window);
+  BoxFocus boxFocus(window);
+  boxFocus.Ask();
   const uint32_t boxId = sdl::Api().GetWindowID(window);
 
   size_t focus = painter->DefaultButton();
@@ -82,6 +119,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   Present(window, *painter, focus);
   while (!answered) {
     if (StopSignalled()) break;
+    boxFocus.AskAgainUntilFocused();
     SDL_Event event;
     if (!sdl::Api().WaitEventTimeout(&event, 50)) continue;
     if (event.type == SDL_QUIT) {
@@ -89,6 +127,13 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
       break;
     }
     if (!ForBox(event, boxId)) {
+      // The box's owner and the game's other windows take no input while
+      // it is open: the focus the window manager hands one of them (an
+      // activation asked before the box, the player's click on the
+      // window behind) goes on to the box.
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        boxFocus.Ask();
+      }
       others.push_back(event);
       continue;
     }
