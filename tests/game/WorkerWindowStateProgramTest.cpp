@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/Messages.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
+#include "platform/ThreadId.h"
 
 namespace orrivel {
 namespace {
@@ -186,6 +189,85 @@ TEST_F(WorkerWindowStateProgramTest, ScriptsMoveThePointerAndReadTheActivationWh
   EXPECT_EQ(values[7], 120);
   EXPECT_EQ(values[8], 90);
   EXPECT_EQ(pointer, expected);
+}
+
+// The frame's reading of the pointer meets the window thread's screen-mode
+// switch: on the frame the pointer comes over the window (where the frame
+// tells the window thread about the system cursor), the worker, as it
+// reads the pointer, has the window thread start the menu's screen-mode
+// command and goes on once the window thread is inside it. The switch
+// takes the display lock; the frame's message about the cursor needs the
+// window thread. Neither may wait for the other: the run goes on to the
+// input's quit.
+class SwitchDuringPointerRead : public platform::HeadlessBackend {
+ public:
+  // The window thread: the test's message starts the switch.
+  int OnSwitch(MessageRecord& record) {
+    {
+      std::lock_guard lock(mutex_);
+      switching_ = true;
+    }
+    changed_.notify_all();
+    platform::CurrentBackend().SendMessage(GetHandle(record), platform::WM_COMMAND, kCommandScreenMode, 0);
+    return 0;
+  }
+  bool GetCursorPos(platform::Point& out) override {
+    if (app_ != nullptr && platform::CurrentThreadId() != windowThread_ && app_->framesRun == meetFrame_ &&
+        !met_) {
+      met_ = true;
+      PostMessage(app_->mainWindow.GetHandle(), kSwitchMessage, 0, 0);
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return switching_; });
+    }
+    return HeadlessBackend::GetCursorPos(out);
+  }
+  void Arm(GameApplication& app, uint32_t meetFrame) {
+    app_ = &app;
+    meetFrame_ = meetFrame;
+    windowThread_ = platform::CurrentThreadId();
+  }
+  bool Met() const { return met_; }
+
+  static constexpr uint32_t kSwitchMessage = 0x8F01;
+
+ private:
+  GameApplication* app_ = nullptr;
+  uint32_t meetFrame_ = 0;
+  uint32_t windowThread_ = 0;
+  // Only the worker touches it.
+  bool met_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool switching_ = false;
+};
+
+TEST_F(WorkerWindowStateProgramTest, ThePointerComingOverTheWindowDuringAScreenModeSwitchDoesNotStopTheGame) {
+  WriteSettings(5, 2, [](AppSettings& settings) { settings.user[0] = 1; });
+  WriteScripts(R"(
+scene MAIN
+again:
+  yield
+  jmp @again
+)");
+  constexpr uint32_t kOverFrame = 6;
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("2 move -40 -40\n6 move 100 100\n12 quit\n", events, &error)) << error;
+  platform::ScriptedRun run(std::move(events), true);
+  SwitchDuringPointerRead machine;
+  machine.SetRuntimeFolder(folder_.string());
+  platform::SetBackend(&machine);
+  testing::ProgramObjects program;
+  GameApplication app;
+  app.mainWindow.RegisterMessageHandler(SwitchDuringPointerRead::kSwitchMessage, &machine,
+                                        &SwitchDuringPointerRead::OnSwitch);
+  machine.Arm(app, kOverFrame);
+  RunInput(app, run, [] {});
+  EXPECT_TRUE(app.threadMode);
+  EXPECT_TRUE(machine.Met()) << "the frame never read the pointer over the window";
+  EXPECT_EQ(app.framesRun, 12u) << "the run did not end at the input's quit";
+  // The switch came through.
+  EXPECT_EQ(app.screenMode, 1);
 }
 
 }  // namespace
