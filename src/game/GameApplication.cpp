@@ -691,6 +691,7 @@ bool GameApplication::PlayScriptedFrame() {
   // worker waits for this window (one its scripts asked for) does the
   // window play the frames.
   if (threadMode && !platform::CurrentBackend().InSendMessage()) {
+    ++framesAwaited;
     platform::CurrentBackend().WaitMessage(kWorkerFrameWaitMs);
     return true;
   }

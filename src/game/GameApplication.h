@@ -384,6 +384,9 @@ class GameApplication : public Application {
   // What the run did, for the closing line. The frames count it; in the
   // worker-thread mode the main thread's modal windows read it.
   std::atomic<uint32_t> framesRun{0};
+  // The times a window of the main thread waited for the worker's next
+  // frame instead of playing it.
+  std::atomic<uint32_t> framesAwaited{0};
   bool closedByLimit = false;
 
  private:
