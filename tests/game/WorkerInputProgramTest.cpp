@@ -2,7 +2,8 @@
 // runs on the worker thread (USER.CFG user byte 0) and the main thread
 // feeds the window's key, button and wheel messages to the input devices:
 // each event of an input file reaches the scripts as a press of its own, at
-// its own frame, the same on every run, as it does with one thread.
+// its own frame, the same on every run, as it does with one thread; and a
+// menu the main thread works meanwhile takes the file's events in order.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -6,7 +6,9 @@
 // switches between a window and full screen with the menu's command and
 // clicks another program's window and then the game's again. Both threads touch the screen's mode,
 // scale and place, the recorded pointer and the activation flag at once;
-// `make tsan` runs this test under ThreadSanitizer.
+// `make tsan` runs these tests under ThreadSanitizer. And the frame's
+// window messages about the pointer meet a screen-mode switch on the
+// window thread without the two threads waiting for each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,24 +193,27 @@ TEST_F(WorkerWindowStateProgramTest, ScriptsMoveThePointerAndReadTheActivationWh
   EXPECT_EQ(pointer, expected);
 }
 
-// The frame's reading of the pointer meets the window thread's screen-mode
-// switch: on the frame the pointer comes over the window (where the frame
-// tells the window thread about the system cursor), the worker, as it
-// reads the pointer, has the window thread start the menu's screen-mode
-// command and goes on once the window thread is inside it. The switch
-// takes the display lock; the frame's message about the cursor needs the
-// window thread. Neither may wait for the other: the run goes on to the
-// input's quit.
+// The frame's reading of the pointer meets the player's commands on the
+// window thread: on the frame the pointer comes over the window (where the
+// frame tells the window thread about the system cursor), the worker, as
+// it reads the pointer, has the window thread start the version box and
+// then the screen-mode switch, and goes on once the window thread is in
+// there. The box turns the modal and cursor flags the frame reads; the
+// switch takes the display lock, and the frame's message about the cursor
+// needs the window thread. Neither thread may wait for the other: the run
+// goes on to the input's quit.
 class SwitchDuringPointerRead : public platform::HeadlessBackend {
  public:
-  // The window thread: the test's message starts the switch.
+  // The window thread: the test's message starts the commands.
   int OnSwitch(MessageRecord& record) {
     {
       std::lock_guard lock(mutex_);
       switching_ = true;
     }
     changed_.notify_all();
-    platform::CurrentBackend().SendMessage(GetHandle(record), platform::WM_COMMAND, kCommandScreenMode, 0);
+    for (const uint32_t command : {kCommandVersion, kCommandScreenMode}) {
+      platform::CurrentBackend().SendMessage(GetHandle(record), platform::WM_COMMAND, command, 0);
+    }
     return 0;
   }
   bool GetCursorPos(platform::Point& out) override {
@@ -241,7 +246,7 @@ class SwitchDuringPointerRead : public platform::HeadlessBackend {
   bool switching_ = false;
 };
 
-TEST_F(WorkerWindowStateProgramTest, ThePointerComingOverTheWindowDuringAScreenModeSwitchDoesNotStopTheGame) {
+TEST_F(WorkerWindowStateProgramTest, ThePointerComingOverTheWindowDuringABoxAndAScreenModeSwitchDoesNotStopTheGame) {
   WriteSettings(5, 2, [](AppSettings& settings) { settings.user[0] = 1; });
   WriteScripts(R"(
 scene MAIN
@@ -262,11 +267,13 @@ again:
   app.mainWindow.RegisterMessageHandler(SwitchDuringPointerRead::kSwitchMessage, &machine,
                                         &SwitchDuringPointerRead::OnSwitch);
   machine.Arm(app, kOverFrame);
+  dialogs_.Answer(1);
   RunInput(app, run, [] {});
   EXPECT_TRUE(app.threadMode);
   EXPECT_TRUE(machine.Met()) << "the frame never read the pointer over the window";
   EXPECT_EQ(app.framesRun, 12u) << "the run did not end at the input's quit";
-  // The switch came through.
+  // The box was shown and the switch came through.
+  EXPECT_EQ(dialogs_.Texts().size(), 1u);
   EXPECT_EQ(app.screenMode, 1);
 }
 
