@@ -196,12 +196,12 @@ TEST_F(WorkerWindowStateProgramTest, ScriptsMoveThePointerAndReadTheActivationWh
 // The frame's reading of the pointer meets the player's commands on the
 // window thread: on the frame the pointer comes over the window (where the
 // frame tells the window thread about the system cursor), the worker, as
-// it reads the pointer, has the window thread start the version box and
-// then the screen-mode switch, and goes on once the window thread is in
-// there. The box turns the modal and cursor flags the frame reads; the
-// switch takes the display lock, and the frame's message about the cursor
-// needs the window thread. Neither thread may wait for the other: the run
-// goes on to the input's quit.
+// it reads the pointer, has the window thread start the screen-mode switch
+// and then the version box, and goes on once the window thread is in
+// there. The switch takes the display lock, and the frame's message about
+// the cursor needs the window thread, which then opens the box (turning
+// the modal and cursor flags the frames read). Neither thread may wait for
+// the other: the run goes on to the input's quit.
 class SwitchDuringPointerRead : public platform::HeadlessBackend {
  public:
   // The window thread: the test's message starts the commands.
@@ -211,7 +211,7 @@ class SwitchDuringPointerRead : public platform::HeadlessBackend {
       switching_ = true;
     }
     changed_.notify_all();
-    for (const uint32_t command : {kCommandVersion, kCommandScreenMode}) {
+    for (const uint32_t command : {kCommandScreenMode, kCommandVersion}) {
       platform::CurrentBackend().SendMessage(GetHandle(record), platform::WM_COMMAND, command, 0);
     }
     return 0;
