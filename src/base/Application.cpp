@@ -620,9 +620,10 @@ int Application::OnEnterMenuLoop(MessageRecord&) {
       OnModalBegin();
     }
   }
-  if (screenMode == 1 && menuId != 0 && frameKind != 0 && !menuBarShown) {
+  // The frames' window state may show the strip at the same moment (the
+  // cursor resting on the top row): only the one that sets the flag shows it.
+  if (screenMode == 1 && menuId != 0 && frameKind != 0 && !menuBarShown.exchange(true)) {
     if (screen->exclusive) screen->BeginGdiDialog();
-    menuBarShown = true;
     mainWindow.SendWindowMessage(WM_APP_SHOW_FULLSCREEN_MENU, 0, 0);
   }
   if (input->HasMouse()) {
@@ -664,8 +665,8 @@ int Application::OnExitMenuLoop(MessageRecord&) {
   if (screenMode == 1) {
     // An image cursor keeps the system cursor as the game left it.
     if (!MouseInImageCursorMode() && GameHidesSystemCursor()) input->ShowSystemCursor(false);
-    if (menuBarShown) {
-      menuBarShown = false;
+    // Likewise only one of the two hides it.
+    if (menuBarShown.exchange(false)) {
       mainWindow.SendWindowMessage(WM_APP_HIDE_FULLSCREEN_MENU, 0, 0);
       if (screen->exclusive) screen->EndGdiDialog();
       menuClosedAt = CurrentTickMs();

@@ -150,10 +150,13 @@ class Application : public AppFramework, public MainWindowHost {
   // 0 installed or not needed, 1 failed, -1 no low-level keyboard hooks here.
   int InstallKeyboardHook();
   void RemoveKeyboardHook();
-  // Window services, on the window thread. Once a frame: where the cursor
-  // is in game coordinates (cursorX, cursorY, cursorZone), and the
+  // Once a frame, on the thread that runs the frames: where the cursor is
+  // in game coordinates (cursorX, cursorY, cursorZone), and the
   // full-screen menu bar that opens when the cursor rests on the top row.
-  // True while the position is valid for the game.
+  // True while the position is valid for the game. The state is read
+  // under displayLock and the window messages it calls for are sent once
+  // the lock is free: their handlers run on the window thread, which may
+  // itself be waiting for that lock (a screen-mode switch).
   bool UpdateWindowState();
   // Game coordinates to desktop coordinates.
   void GameToScreen(platform::Point& point);
@@ -194,9 +197,13 @@ class Application : public AppFramework, public MainWindowHost {
   bool instanceMutex = false;
   std::string baseFolder;  // CP932, internal form
   uint32_t keyboardHook = 0;
+  // Written under displayLock by the thread that runs the frames (and by
+  // a script's pointer move); the window thread reads them under it.
   int32_t cursorX = -1;
   int32_t cursorY = -1;
-  uint8_t cursorZone = 0;
+  // Written by the frames and cleared by a screen-mode switch on the
+  // window thread; the scripts read it without a lock.
+  std::atomic<uint8_t> cursorZone{0};
   // Set by the window thread's activation handler; the job thread reads it
   // on every pass of its frame pump and in the natives.
   std::atomic<bool> isActive{false};
@@ -307,13 +314,18 @@ class Application : public AppFramework, public MainWindowHost {
   // screen.
   platform::MenuHandle menuHandle = platform::kNoMenu;
   int32_t nonClientHeight = 0;
-  bool menuBarShown = false;
-  bool menuLoopActive = false;
-  bool modalBoxOpen = false;
+  // The menu flags: the window thread's menu loop and the frames' window
+  // state (on the worker in the worker-thread mode) both turn them, and a
+  // message box may be asked for from either thread.
+  std::atomic<bool> menuBarShown{false};
+  std::atomic<bool> menuLoopActive{false};
+  std::atomic<bool> modalBoxOpen{false};
   bool screenSaverSuspended = false;
   uint32_t menuClosedAt = 0;
+  // Only the frames' window state touches it.
   uint32_t menuHoverStart = 0;  // 0 while the cursor is off the top row
-  bool systemCursorShown = true;
+  // Turned by the window thread's cursor message, read by the frames.
+  std::atomic<bool> systemCursorShown{true};
   bool childRepaint = false;
   bool imeStatusOpen = true;
   bool candidateListOpen = false;
@@ -338,6 +350,25 @@ class Application : public AppFramework, public MainWindowHost {
   void MoveCursorOntoMenuBar();
   // The size the game picture is shown at in window mode.
   platform::Size DisplayedSize();
+
+  // What one frame's window state asks of the window thread, in order: at
+  // most two private messages, then perhaps the end of the screen
+  // device's GDI dialog mode.
+  struct WindowStateNotices {
+    struct Notice {
+      uint32_t message;
+      uintptr_t wParam;
+    };
+    std::array<Notice, 2> notices{};
+    size_t count = 0;
+    bool endGdiDialog = false;
+    void Add(uint32_t message, uintptr_t wParam) { notices.at(count++) = Notice{message, wParam}; }
+  };
+  // UpdateWindowState's reading, under displayLock: fills `notices` with
+  // the messages to send afterwards.
+  bool ReadWindowState(WindowStateNotices& notices);
+  // Sends what the reading asked for, without holding displayLock.
+  void SendWindowStateNotices(const WindowStateNotices& notices);
 
   // Init step 6: the main window's message map.
   void RegisterMessageHandlers();

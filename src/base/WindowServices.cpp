@@ -70,6 +70,29 @@ void Application::GetClientScreenRect(Rect& out) {
 }
 
 bool Application::UpdateWindowState() {
+  WindowStateNotices notices;
+  bool valid;
+  {
+    // The screen's mode, scale and place change under this lock while the
+    // window thread switches the screen mode.
+    ScopedLock lock(displayLock);
+    valid = ReadWindowState(notices);
+  }
+  SendWindowStateNotices(notices);
+  return valid;
+}
+
+void Application::SendWindowStateNotices(const WindowStateNotices& notices) {
+  for (size_t i = 0; i < notices.count; ++i) {
+    mainWindow.SendWindowMessage(notices.notices[i].message, notices.notices[i].wParam, 0);
+  }
+  if (notices.endGdiDialog) {
+    ScopedLock lock(displayLock);
+    if (screen->exclusive) screen->EndGdiDialog();
+  }
+}
+
+bool Application::ReadWindowState(WindowStateNotices& notices) {
   Backend& backend = CurrentBackend();
   WindowId window = mainWindow.GetHandle();
   Point cursor;
@@ -84,7 +107,7 @@ bool Application::UpdateWindowState() {
     GetClientScreenRect(client);
     if (!Contains(client, cursor)) {
       if (input->HasMouse() && !MouseInImageCursorMode() && !systemCursorShown) {
-        mainWindow.SendWindowMessage(WM_APP_MODAL_NOTIFY, 1, 0);
+        notices.Add(WM_APP_MODAL_NOTIFY, 1);
       }
       if (cursorZone == 0) {
         cursorZone = ZoneOutside(cursor, client);
@@ -100,7 +123,7 @@ bool Application::UpdateWindowState() {
       p.y = Scale(p.y, gameHeight, shown.height);
     }
     if (input->HasMouse() && systemCursorShown && !modalBoxOpen && !MouseInImageCursorMode()) {
-      mainWindow.SendWindowMessage(WM_APP_MODAL_NOTIFY, 0, 0);
+      notices.Add(WM_APP_MODAL_NOTIFY, 0);
     }
     cursorZone = 0;
     cursorX = p.x;
@@ -116,11 +139,12 @@ bool Application::UpdateWindowState() {
   cursorZone = 0;
   if (menuId != 0 && frameKind != 0 && (systemKeyFlags & 0x03) != 0) {
     if (menuBarShown) {
-      if (insideX && p.y >= nonClientHeight) {
-        menuBarShown = false;
-        if (!MouseInImageCursorMode()) mainWindow.SendWindowMessage(WM_APP_MODAL_NOTIFY, 0, 0);
-        mainWindow.SendWindowMessage(WM_APP_HIDE_FULLSCREEN_MENU, 0, 0);
-        if (screen->exclusive) screen->EndGdiDialog();
+      // The window thread's menu loop may close the strip at the same
+      // moment: only the one that clears the flag hides it.
+      if (insideX && p.y >= nonClientHeight && menuBarShown.exchange(false)) {
+        if (!MouseInImageCursorMode()) notices.Add(WM_APP_MODAL_NOTIFY, 0);
+        notices.Add(WM_APP_HIDE_FULLSCREEN_MENU, 0);
+        notices.endGdiDialog = true;
         return false;
       }
       cursorX = cursorY = -1;
@@ -131,10 +155,15 @@ bool Application::UpdateWindowState() {
       if (menuHoverStart == 0) menuHoverStart = now;
       if (TickDiff(now, menuHoverStart) >= int32_t(menuHoverDelay)) {
         menuHoverStart = 0;
-        menuBarShown = true;
+        // The menu key on the window thread may have shown the strip
+        // meanwhile: only the one that sets the flag shows it.
+        if (menuBarShown.exchange(true)) {
+          cursorX = cursorY = -1;
+          return false;
+        }
         if (screen->exclusive) screen->BeginGdiDialog();
-        mainWindow.SendWindowMessage(WM_APP_SHOW_FULLSCREEN_MENU, 0, 0);
-        mainWindow.SendWindowMessage(WM_APP_MODAL_NOTIFY, 1, 0);
+        notices.Add(WM_APP_SHOW_FULLSCREEN_MENU, 0);
+        notices.Add(WM_APP_MODAL_NOTIFY, 1);
         return false;
       }
     } else {

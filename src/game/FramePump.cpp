@@ -74,6 +74,7 @@ int FramePump::PumpMainThread(bool scene) {
       // With a scene the presentation itself waits for the sync.
       if (!scene && ports_.VSyncWaitSet()) ports_.Sleep(ports_.ShortWait() ? 0 : kVSyncLeadMs);
       ports_.TakeFrameInput();
+      ports_.UpdateWindowState();
       ports_.UpdateWindowAndInput();
       Picture(scene);
       return FrameResult();
@@ -139,6 +140,7 @@ int FramePump::PumpWorker(bool scene, bool vsyncLead) {
     if (limiter_.IsFrameDue()) {
       if (!scene && vsyncLead && ports_.VSyncWaitSet()) ports_.Sleep(ports_.ShortWait() ? 0 : kVSyncLeadMs);
       ports_.TakeFrameInput();
+      ports_.UpdateWindowState();
       {
         DrawingLock lock(ports_);
         ports_.UpdateWindowAndInput();

@@ -31,7 +31,11 @@ class FramePumpPorts {
   // the drawing lock is taken: on the worker this waits for the main
   // thread, whose handlers may take that lock.
   virtual void TakeFrameInput() {}
-  // The window state and the input, once per due frame.
+  // Where the pointer is and the menu strip it opens, once per due frame,
+  // outside the drawing lock: it may wait for the main thread (its window
+  // messages), whose handlers may take that lock.
+  virtual void UpdateWindowState() {}
+  // The input (and what goes with it), once per due frame.
   virtual void UpdateWindowAndInput() = 0;
   // A movie that draws the display itself holds it.
   virtual bool MovieOwnsDisplay() { return false; }

@@ -97,6 +97,10 @@ GameApplication::GameApplication() {
 
 namespace {
 
+// How long a window of the main thread waits at most for the worker's next
+// frame before it looks again (its events end the wait at once).
+constexpr uint32_t kWorkerFrameWaitMs = 50;
+
 // The thread that reads the font lookup's configuration beside the start
 // (one a process: the configuration is read once). The application that
 // started it joins it when it goes; one never joined is joined at exit.
@@ -681,6 +685,16 @@ int GameApplication::ShowSettingsSheet() {
 // they would in the game.
 bool GameApplication::PlayScriptedFrame() {
   if (scriptedRun == nullptr || framesRun >= scriptedRun->LastFrame()) return false;
+  // The worker goes on with its frames behind a window the player opened
+  // (a menu, the settings sheet) and plays the file into it; a second
+  // player here would take events out of the file's order. Only while the
+  // worker waits for this window (one its scripts asked for) does the
+  // window play the frames.
+  if (threadMode && !platform::CurrentBackend().InSendMessage()) {
+    ++framesAwaited;
+    platform::CurrentBackend().WaitMessage(kWorkerFrameWaitMs);
+    return true;
+  }
   ++framesRun;
   scriptedRun->BeginFrame(mainWindow.GetHandle(), framesRun, limiter.PeriodMs());
   return true;

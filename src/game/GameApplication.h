@@ -117,7 +117,10 @@ class GameApplication : public Application {
   // host; the block is written at exit.
   int ShowSettingsSheet();
   // Plays the input file's next frame while a modal window of the game
-  // runs; false when the file has nothing more to play.
+  // runs; false when the file has nothing more to play. In the
+  // worker-thread mode the worker's own frames play it, unless the worker
+  // waits for this window: then the window waits for the next frame's
+  // events instead.
   bool PlayScriptedFrame();
   // What the sheet reaches of the game: whether movies can play, the
   // playing movie's volume, and the monitors' names.
@@ -378,8 +381,12 @@ class GameApplication : public Application {
   // the frame reads the devices, and takes the pump's waits when it keeps
   // a virtual clock.
   platform::ScriptedRun* scriptedRun = nullptr;
-  // What the run did, for the closing line.
-  uint32_t framesRun = 0;
+  // What the run did, for the closing line. The frames count it; in the
+  // worker-thread mode the main thread's modal windows read it.
+  std::atomic<uint32_t> framesRun{0};
+  // The times a window of the main thread waited for the worker's next
+  // frame instead of playing it.
+  std::atomic<uint32_t> framesAwaited{0};
   bool closedByLimit = false;
 
  private:

@@ -65,13 +65,14 @@ void GameFramePorts::TakeFrameInput() {
   }
 }
 
+// Where the pointer is in game coordinates: the mouse reports nothing
+// while that position is unknown.
+void GameFramePorts::UpdateWindowState() { app_.UpdateWindowState(); }
+
 void GameFramePorts::UpdateWindowAndInput() {
   // Movies move by the same step of a virtual clock before the frame looks
   // at them.
   if (app_.scriptedRun != nullptr && app_.scriptedRun->HasVirtualClock()) SettleMovies();
-  // Where the pointer is in game coordinates: the mouse reports nothing
-  // while that position is unknown.
-  app_.UpdateWindowState();
   app_.windowCommands.RefreshMenuBar();
   app_.Input().Update();
   if (app_.frameLimit != 0 && app_.framesRun == app_.frameLimit) {

@@ -20,6 +20,7 @@ class GameFramePorts final : public FramePumpPorts {
   void Sleep(uint32_t ms) override;
   uint32_t Tick() override;
   void TakeFrameInput() override;
+  void UpdateWindowState() override;
   void UpdateWindowAndInput() override;
   // The display device composes the screen image with the scene objects
   // and shows the frame, on both routes (the scene pump presents, the

@@ -114,7 +114,7 @@ void FillGamePlayerServices(GameApplication& app, TgsPlayerServices& player) {
   // Where the pointer left the game, as the frame pump's window update
   // found it (0 over the game; 2 off its bottom edge, which may hide the
   // message window).
-  player.windowState = [&app] { return app.cursorZone; };
+  player.windowState = [&app] { return app.cursorZone.load(); };
   player.titleAllowed = [&app] {
     return app.windowCommands.SwitchState(GameWindowCommands::kSwitchReturnToTitle) != 0;
   };

@@ -137,10 +137,10 @@ int main(int argc, char** argv) {
       std::printf("orrivel: the game ended before its scripts ran\n");
     } else if (app.scriptResult == ScriptHost::kStepEnded) {
       std::printf("orrivel: the game's scripts ran to their end in %u steps over %u frames, exit 0\n",
-                  app.scriptSteps, app.framesRun);
+                  app.scriptSteps, app.framesRun.load());
     } else if (app.scriptResult == ScriptHost::kStepYielded) {
       std::printf("orrivel: %s after %u frames while the scripts were running (%u steps), exit 0\n",
-                  app.closedByLimit ? "closed its window" : "window closed", app.framesRun, app.scriptSteps);
+                  app.closedByLimit ? "closed its window" : "window closed", app.framesRun.load(), app.scriptSteps);
     } else {
       std::printf("orrivel: the scripts stopped with result %d after %u steps\n", app.scriptResult,
                   app.scriptSteps);

@@ -617,6 +617,15 @@ intptr_t WindowSystem::SendMessage(WindowId window, uint32_t message, uintptr_t 
   return send.result;
 }
 
+namespace {
+
+// The sent messages the calling thread is handling now, nested.
+thread_local int sentMessagesInHand = 0;
+
+}  // namespace
+
+bool WindowSystem::InSendMessage() const { return sentMessagesInHand > 0; }
+
 void WindowSystem::ProcessSentMessages() {
   for (;;) {
     PendingSend* send;
@@ -626,8 +635,10 @@ void WindowSystem::ProcessSentMessages() {
       send = sends_.front();
       sends_.pop_front();
     }
+    ++sentMessagesInHand;
     intptr_t result = Deliver(send->message.window, send->message.message, send->message.wParam,
                               send->message.lParam);
+    --sentMessagesInHand;
     std::lock_guard lock(mutex_);
     send->result = result;
     send->done = true;

@@ -151,6 +151,10 @@ class WindowSystem {
   bool PostMessage(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
   void PostQuitMessage(int32_t code);
   intptr_t SendMessage(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // True while the calling thread handles a message that another thread
+  // sent (that thread waits for the answer), down to the modal loops the
+  // handling runs.
+  bool InSendMessage() const;
   bool PeekMessage(Message& out, bool remove);
   // 1 for a message, 0 for WM_QUIT, -1 on failure.
   int GetMessage(Message& out);

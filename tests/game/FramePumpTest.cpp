@@ -39,6 +39,7 @@ class FakePorts : public FramePumpPorts {
   std::function<void()> onSleep;
   uint32_t Tick() override { return clock_.TickMs(); }
   void TakeFrameInput() override { calls.push_back("frame input"); }
+  void UpdateWindowState() override { calls.push_back("window state"); }
   void UpdateWindowAndInput() override { calls.push_back("input"); }
   void FillBackground() override { calls.push_back("fill"); }
   void DrawSceneObjects() override { calls.push_back("draw"); }
@@ -124,14 +125,14 @@ TEST(FramePump, OneDueFrameStepsBothListsAndDrawsOnce) {
   PumpRig rig;
   rig.clock.Advance(5);  // not due yet: the pump sleeps the rest of the period
   EXPECT_EQ(rig.pump.Pump(FramePump::Kind::Idle), -1);
-  EXPECT_EQ(rig.ports.calls, (std::vector<std::string>{"sleep 15", "frame input", "input", "fill", "draw"}));
+  EXPECT_EQ(rig.ports.calls, (std::vector<std::string>{"sleep 15", "frame input", "window state", "input", "fill", "draw"}));
   EXPECT_EQ(rig.systemSteps, 2);  // once a pass
   EXPECT_EQ(rig.objectSteps, 1);  // once a frame
 
   rig.ports.calls.clear();
   rig.clock.Advance(20);
   EXPECT_EQ(rig.pump.Pump(FramePump::Kind::Scene), -1);
-  EXPECT_EQ(rig.ports.calls, (std::vector<std::string>{"frame input", "input", "present"}));
+  EXPECT_EQ(rig.ports.calls, (std::vector<std::string>{"frame input", "window state", "input", "present"}));
 }
 
 TEST(FramePump, EndsOnQuitEndRequestInterruptOrALostDisplay) {
@@ -165,7 +166,7 @@ TEST(FramePump, IdleWindowsWaitAndLongJobsKeepThePictureMoving) {
   EXPECT_EQ(busy.pump.Pump(FramePump::Kind::Idle), -1);
   EXPECT_EQ(busy.ports.passes, 3);
   EXPECT_EQ(busy.objectSteps, 3);
-  EXPECT_EQ(busy.ports.calls, (std::vector<std::string>{"fill", "draw", "sleep 0", "fill", "draw", "sleep 0", "frame input", "input",
+  EXPECT_EQ(busy.ports.calls, (std::vector<std::string>{"fill", "draw", "sleep 0", "fill", "draw", "sleep 0", "frame input", "window state", "input",
                                                         "fill", "draw"}));
 
   // A clock that moves only when the pump waits (a scripted run's): the
@@ -227,9 +228,10 @@ TEST(FramePump, WorkerPumpsHonourThePauseBytesAndTheLocks) {
       "sleep 50",                                                        // held
       "lock timers", "unlock timers", "object pause 2", "sleep 50",      // paused
       "lock timers", "unlock timers", "object pause 0",                  // resumed
-      // The frame's input outside the drawing lock: the worker waits there
-      // for the main thread, whose handlers may take it.
-      "frame input", "lock drawing", "input", "fill", "draw", "unlock drawing"};
+      // The frame's input and the window state outside the drawing lock:
+      // the worker waits there for the main thread, whose handlers may
+      // take it.
+      "frame input", "window state", "lock drawing", "input", "fill", "draw", "unlock drawing"};
   EXPECT_EQ(rig.ports.calls, expected);
   EXPECT_EQ(rig.objectSteps, 1);
   EXPECT_EQ(rig.systemSteps, 2);

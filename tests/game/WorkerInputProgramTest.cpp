@@ -2,14 +2,17 @@
 // runs on the worker thread (USER.CFG user byte 0) and the main thread
 // feeds the window's key, button and wheel messages to the input devices:
 // each event of an input file reaches the scripts as a press of its own, at
-// its own frame, the same on every run, as it does with one thread.
+// its own frame, the same on every run, as it does with one thread; and a
+// menu the main thread works meanwhile takes the file's events in order.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "RunningGame.h"
+#include "base/ScopedLock.h"
 #include "game/GameApplication.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -188,6 +191,55 @@ TEST_F(WorkerInputProgramTest, EachEventOfAnInputFileReachesTheScriptsAsItsOwnPr
       EXPECT_EQ(record.substr(0, expected.size()), expected);
     }
   }
+}
+
+// A menu the player opens on the worker's game: the main thread works the
+// drawn menu while the worker goes on with its frames and plays the input
+// file into it, Alt, Down and Enter reaching the menu in the file's order
+// and its first item (the screen-mode switch) running at its frame. What
+// each frame sees (the menu open, the screen mode) is the same run after
+// run, and the run ends at the file's quit.
+TEST_F(WorkerInputProgramTest, AMenuWorkedByAnInputFileOnTheWorkersGameGivesTheSameFramesOnEveryRun) {
+  constexpr uint32_t kQuitFrame = 14;
+  constexpr uint32_t kHeldFrame = 4;
+  const auto framesOfRun = [&] {
+    WriteSettings(5, 2, [](AppSettings& settings) { settings.user[0] = 1; });
+    WriteScripts("scene MAIN\nloop:\n  yield\n  jmp @loop\n");
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    EXPECT_TRUE(platform::ParseScriptedInput("2 key Alt\n4 key Down\n6 key Enter\n" + std::to_string(kQuitFrame) +
+                                                 " quit\n",
+                                             events, &error))
+        << error;
+    platform::ScriptedRun run(std::move(events), true);
+    testing::ProgramObjects program;
+    GameApplication app;
+    // One letter a frame: the screen mode, upper case while the menu is open.
+    std::string frames;
+    RunInput(app, run, [&] {
+      {
+        ScopedLock lock(app.displayLock);
+        const char mode = app.screenMode == 1 ? 'f' : 'w';
+        frames += app.menuLoopActive ? char(mode - 'a' + 'A') : mode;
+      }
+      // With the menu open the frame holds on until the main thread, its
+      // queue empty, turns to the file for the next events: it waits for
+      // them, or plays them itself.
+      if (app.framesRun == kHeldFrame) {
+        const uint32_t played = app.framesRun;
+        const bool turned = test::WaitFor([&] { return app.framesAwaited > 0 || app.framesRun != played; },
+                                          test::kSlowMachine);
+        EXPECT_TRUE(turned) << "the main thread never turned to the file";
+      }
+    });
+    EXPECT_TRUE(app.threadMode);
+    EXPECT_EQ(app.framesRun, kQuitFrame);
+    return frames;
+  };
+  // Alt opens the menu as it comes up (frame 3), Down opens the pop-up on
+  // its first item, and Enter's switch has run when its frame goes on.
+  const std::string expected = "wwWWWfffffffff";
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(framesOfRun(), expected) << "run " << run;
 }
 
 }  // namespace

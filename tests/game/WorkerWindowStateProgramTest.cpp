@@ -6,12 +6,16 @@
 // switches between a window and full screen with the menu's command and
 // clicks another program's window and then the game's again. Both threads touch the screen's mode,
 // scale and place, the recorded pointer and the activation flag at once;
-// `make tsan` runs this test under ThreadSanitizer.
+// `make tsan` runs these tests under ThreadSanitizer. And the frame's
+// window messages about the pointer meet a screen-mode switch on the
+// window thread without the two threads waiting for each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "platform/Messages.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
+#include "platform/ThreadId.h"
 
 namespace orrivel {
 namespace {
@@ -186,6 +191,90 @@ TEST_F(WorkerWindowStateProgramTest, ScriptsMoveThePointerAndReadTheActivationWh
   EXPECT_EQ(values[7], 120);
   EXPECT_EQ(values[8], 90);
   EXPECT_EQ(pointer, expected);
+}
+
+// The frame's reading of the pointer meets the player's commands on the
+// window thread: on the frame the pointer comes over the window (where the
+// frame tells the window thread about the system cursor), the worker, as
+// it reads the pointer, has the window thread start the screen-mode switch
+// and then the version box, and goes on once the window thread is in
+// there. The switch takes the display lock, and the frame's message about
+// the cursor needs the window thread, which then opens the box (turning
+// the modal and cursor flags the frames read). Neither thread may wait for
+// the other: the run goes on to the input's quit.
+class SwitchDuringPointerRead : public platform::HeadlessBackend {
+ public:
+  // The window thread: the test's message starts the commands.
+  int OnSwitch(MessageRecord& record) {
+    {
+      std::lock_guard lock(mutex_);
+      switching_ = true;
+    }
+    changed_.notify_all();
+    for (const uint32_t command : {kCommandScreenMode, kCommandVersion}) {
+      platform::CurrentBackend().SendMessage(GetHandle(record), platform::WM_COMMAND, command, 0);
+    }
+    return 0;
+  }
+  bool GetCursorPos(platform::Point& out) override {
+    if (app_ != nullptr && platform::CurrentThreadId() != windowThread_ && app_->framesRun == meetFrame_ &&
+        !met_) {
+      met_ = true;
+      PostMessage(app_->mainWindow.GetHandle(), kSwitchMessage, 0, 0);
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return switching_; });
+    }
+    return HeadlessBackend::GetCursorPos(out);
+  }
+  void Arm(GameApplication& app, uint32_t meetFrame) {
+    app_ = &app;
+    meetFrame_ = meetFrame;
+    windowThread_ = platform::CurrentThreadId();
+  }
+  bool Met() const { return met_; }
+
+  static constexpr uint32_t kSwitchMessage = 0x8F01;
+
+ private:
+  GameApplication* app_ = nullptr;
+  uint32_t meetFrame_ = 0;
+  uint32_t windowThread_ = 0;
+  // Only the worker touches it.
+  bool met_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool switching_ = false;
+};
+
+TEST_F(WorkerWindowStateProgramTest, ThePointerComingOverTheWindowDuringABoxAndAScreenModeSwitchDoesNotStopTheGame) {
+  WriteSettings(5, 2, [](AppSettings& settings) { settings.user[0] = 1; });
+  WriteScripts(R"(
+scene MAIN
+again:
+  yield
+  jmp @again
+)");
+  constexpr uint32_t kOverFrame = 6;
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  ASSERT_TRUE(platform::ParseScriptedInput("2 move -40 -40\n6 move 100 100\n12 quit\n", events, &error)) << error;
+  platform::ScriptedRun run(std::move(events), true);
+  SwitchDuringPointerRead machine;
+  machine.SetRuntimeFolder(folder_.string());
+  platform::SetBackend(&machine);
+  testing::ProgramObjects program;
+  GameApplication app;
+  app.mainWindow.RegisterMessageHandler(SwitchDuringPointerRead::kSwitchMessage, &machine,
+                                        &SwitchDuringPointerRead::OnSwitch);
+  machine.Arm(app, kOverFrame);
+  dialogs_.Answer(1);
+  RunInput(app, run, [] {});
+  EXPECT_TRUE(app.threadMode);
+  EXPECT_TRUE(machine.Met()) << "the frame never read the pointer over the window";
+  EXPECT_EQ(app.framesRun, 12u) << "the run did not end at the input's quit";
+  // The box was shown and the switch came through.
+  EXPECT_EQ(dialogs_.Texts().size(), 1u);
+  EXPECT_EQ(app.screenMode, 1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The headless machine's queue, cross-thread sends, painting, message boxes
 // and the single-instance lock.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 #include <tuple>
@@ -167,7 +169,8 @@ TEST_F(WindowSystemTest, WindowsGivenOneMenuShareItsStates) {
 TEST_F(WindowSystemTest, CrossThreadSendRunsOnTheWindowThreadAndReturnsItsResult) {
   EchoClient client;
   WindowId window = Make(client);
-  intptr_t result = 0;
+  // Read here while the sender writes it.
+  std::atomic<intptr_t> result{0};
   std::thread sender([&] { result = backend.SendMessage(window, WM_USER, 21, 0); });
   // The send waits until the window thread takes its messages.
   while (!backend.WaitMessage(5) && result == 0) {
@@ -177,7 +180,39 @@ TEST_F(WindowSystemTest, CrossThreadSendRunsOnTheWindowThreadAndReturnsItsResult
   Message m;
   backend.PeekMessage(m, true);
   sender.join();
-  EXPECT_EQ(result, 42);
+  EXPECT_EQ(result.load(), 42);
+}
+
+// A handler knows whether another thread waits for its answer: only while
+// it handles that thread's send, not for the window thread's own sends
+// nor for posted messages, and no longer once the send is answered.
+class SendWitness : public EchoClient {
+ public:
+  intptr_t WindowProcedure(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    if (message == WM_USER) inSend.push_back(backend->InSendMessage());
+    return EchoClient::WindowProcedure(window, message, wParam, lParam);
+  }
+  std::vector<bool> inSend;
+};
+
+TEST_F(WindowSystemTest, AHandlerKnowsWhenAnotherThreadWaitsForItsAnswer) {
+  SendWitness client;
+  WindowId window = Make(client);
+  backend.SendMessage(window, WM_USER, 1, 0);
+  backend.PostMessage(window, WM_USER, 2, 0);
+  Message m;
+  ASSERT_EQ(backend.GetMessage(m), 1);
+  backend.DispatchMessage(m);
+  std::atomic<bool> answered{false};
+  std::thread sender([&] {
+    backend.SendMessage(window, WM_USER, 3, 0);
+    answered = true;
+  });
+  // The window thread takes the send while it waits for messages.
+  while (!answered) backend.WaitMessage(5);
+  sender.join();
+  EXPECT_EQ(client.inSend, (std::vector<bool>{false, false, true}));
+  EXPECT_FALSE(backend.InSendMessage());
 }
 
 TEST_F(WindowSystemTest, SendToAWindowThatDiesReturnsZero) {
