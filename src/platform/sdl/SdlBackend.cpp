@@ -375,24 +375,23 @@ void SdlBackend::KeepPlaces() {
       if (record != nullptr && !record->fullScreen) native = AsSdl(record->native);
     }
     Point at;
-    if (native == nullptr || now >= hold.until || !sdl::QueryX11ClientAreaPlace(native, at.x, at.y)) {
+    if (native == nullptr || !sdl::QueryX11ClientAreaPlace(native, at.x, at.y)) {
       held = placeHolds_.erase(held);
       continue;
     }
-    const bool stirred = hold.stirred;
-    hold.stirred = false;
+    if (now >= hold.until) {
+      const WindowId window = held->first;
+      held = placeHolds_.erase(held);
+      if (at.x == hold.place.x && at.y == hold.place.y) EndPlaceHold(window, at);
+      continue;
+    }
     const bool movedSinceLastLook = at.x != hold.lastSeen.x || at.y != hold.lastSeen.y;
     hold.lastSeen = at;
-    if (at.x == hold.place.x && at.y == hold.place.y) {
-      // Twice at its place with no event between: the manager is done.
-      if (!stirred && !movedSinceLastLook) {
-        const WindowId window = held->first;
-        held = placeHolds_.erase(held);
-        EndPlaceHold(window, at);
-        continue;
-      }
-    } else if (movedSinceLastLook && hold.asks < kMostPlaceAsks) {
-      // Moved away after the placement (not merely still on its way).
+    // Moved away after the placement (not merely still on its way), and
+    // not by the player dragging it (a button is down for that).
+    const bool away = at.x != hold.place.x || at.y != hold.place.y;
+    const bool dragged = sdl::Api().GetGlobalMouseState(nullptr, nullptr) != 0;
+    if (away && movedSinceLastLook && !dragged && hold.asks < kMostPlaceAsks) {
       ++hold.asks;
       hold.until = now + kPlaceHoldSpan;
       MoveClientArea(native, hold.place.x, hold.place.y);
@@ -687,10 +686,6 @@ void SdlBackend::PumpNativeEvents() {
     if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
         event.type == SDL_MOUSEWHEEL || event.type == SDL_WINDOWEVENT) {
       pointerWatch_.NoteMayHaveMoved();
-    }
-    if (event.type == SDL_WINDOWEVENT && !placeHolds_.empty()) {
-      auto held = placeHolds_.find(WindowFromSdl(event.window.windowID));
-      if (held != placeHolds_.end()) held->second.stirred = true;
     }
     TranslateEvent(&event);
   }

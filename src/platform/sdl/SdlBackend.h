@@ -97,8 +97,8 @@ class SdlBackend : public Backend {
   // thread only.
   void HoldPlace(const WindowRecord& record);
   void KeepPlaces();
-  // A held window that stands at its place ends its hold; the window's
-  // rectangle then says that place, whatever SDL last reported.
+  // A hold that ends with the window at its place leaves the window's
+  // rectangle saying that place, whatever SDL last reported.
   void EndPlaceHold(WindowId window, Point place);
 
   // Whether SDL takes drops now (-1 before the first pump).
@@ -134,19 +134,18 @@ class SdlBackend : public Backend {
   std::map<WindowId, KeyboardAsk> keyboardAsks_;
   // The windows that left full screen and were not placed since, and the
   // windows held at the place they were given on the way back (window
-  // thread only). The manager and SDL are still carrying out moves asked
-  // while the window left full screen (the manager's own place from
-  // before it, SDL's resize to the place it last heard of, which can be
-  // the frame's corner at the screen's corner); one of them can come
-  // after the placement and would leave the window, and the place the
-  // game keeps for the next start, there. A window seen moved away from
-  // its place is placed again, a few times at most; the hold ends once
-  // the window stands at its place with nothing more heard of it, or
-  // when it has waited for the manager long enough.
+  // thread only). The manager and SDL still carry out moves asked while
+  // the window left full screen or as its frame came back (the manager's
+  // own place from before, SDL's moves to the place it last heard of,
+  // which can be the frame's corner at the screen's corner or the frame's
+  // place taken for the window's); one of them can come after the
+  // placement and would leave the window, and the place the game keeps
+  // for the next start, there. For a while after the placement a window
+  // seen moved away from its place (not dragged by the player) is placed
+  // again, a few times at most.
   struct PlaceHold {
     Point place;
     Point lastSeen;
-    bool stirred = true;
     int asks = 1;
     std::chrono::steady_clock::time_point until{};
   };
