@@ -107,6 +107,10 @@ SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_
 
 int SdlPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty,
                           const PresentOptions& options) {
+  // The worker's frames and the window thread's dialogs present to the
+  // same window in the worker-thread mode: one present at a time, from
+  // the texture's upload to the renderer's present.
+  const PresenterLock locked(mutex_);
   if (area.IsEmpty() || area.left < 0 || area.top < 0 || area.right > frame.Width() ||
       area.bottom > frame.Height()) {
     return kPresentInvalid;
