@@ -76,7 +76,8 @@ fuzz: deps
 # thread's messages, its services, its own pass, the pointer, screen mode
 # and activation the main thread changes under its scripts, and its window
 # on the virtual display with the main thread's dialogs over it) under
-# ThreadSanitizer.
+# ThreadSanitizer. The fuzz targets' replays (one is named after the movie
+# stream) are not built here and are left out.
 TSAN_BUILD  ?= build-tsan
 TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk
 tsan: deps
@@ -85,7 +86,7 @@ tsan: deps
 	    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" -DORRIVEL_BENCH=OFF >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_base test_resource test_platform test_sound test_moviedll test_game test_display test_effect test_natives
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	    ctest -j $(JOBS) --output-on-failure --timeout 300 -R '$(TSAN_TESTS)'
+	    ctest -j $(JOBS) --output-on-failure --timeout 300 -R '$(TSAN_TESTS)' -E '^fuzz_replay_'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
