@@ -158,6 +158,14 @@ class GameProgramTest : public ::testing::Test {
   bool WaitForStart() {
     return WaitFor([&] { return fs::exists(PlayerFolder() / "USER.CFG"); }, kSlowMachine);
   }
+  // A game still running ends on the stop signal as a player's desktop
+  // ends it, with exit 0.
+  static void EndsOnTheStopSignal(Child& run) {
+    run.Signal(SIGTERM);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  }
 
   // A virtual X display for runs in a window (its screen's width, height
   // and depth as given); false when there is none.
@@ -514,10 +522,7 @@ TEST_F(GameProgramTest, FullScreenInSystemKeyModeZeroHoldsTheKeyboard) {
   const auto keyboardFree = [&] { return test::KeyboardFreeForAnotherClient(display_) == true; };
   EXPECT_TRUE(WaitFor(keyboardFree, kSlowMachine)) << "the keyboard was kept after full screen";
   EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
-  run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(20s);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EndsOnTheStopSignal(run);
 }
 
 // Keeps the task-switching keys (system-key mode 0), goes full screen,
@@ -568,10 +573,7 @@ TEST_F(GameProgramTest, FullScreenKeepingTheKeysTakesTheKeyboardOnceAnotherClien
   EXPECT_TRUE(WaitFor([&] { return test::KeyboardFreeForAnotherClient(display_) == false; }, kSlowMachine))
       << "the game did not take the keyboard once it was free: " << run.Err();
   EXPECT_FALSE(run.Wait(0ms)) << "the game ended: " << run.Err();
-  run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(kSlowMachine);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EndsOnTheStopSignal(run);
 }
 
 // The bar of the default colours takes the pointer as it is drawn: the
@@ -683,10 +685,7 @@ TEST_F(GameProgramTest, TheStartUpLineReachesAFileWhileTheProgramRuns) {
   const std::string line = "orrivel: headless (no display, or --headless given)\n";
   EXPECT_TRUE(WaitFor([&] { return run.Out().find(line) != std::string::npos; }, kSlowMachine)) << run.Out();
   EXPECT_FALSE(run.Wait(0ms)) << "the run ended: " << run.Err();
-  run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(kSlowMachine);
-  ASSERT_TRUE(status) << "still running after the signal";
-  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EndsOnTheStopSignal(run);
 }
 
 // A game whose title is Japanese gives its window that title in both X
@@ -710,10 +709,7 @@ TEST_F(GameProgramTest, AJapaneseTitleNamesTheWindowInBothXNames) {
   const std::string said = ReadText(names);
   EXPECT_NE(said.find("WM_NAME(COMPOUND_TEXT) = \"" + title + "\""), std::string::npos) << said;
   EXPECT_NE(said.find("_NET_WM_NAME(UTF8_STRING) = \"" + title + "\""), std::string::npos) << said;
-  run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(kSlowMachine);
-  ASSERT_TRUE(status) << "still running after the signal";
-  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EndsOnTheStopSignal(run);
 }
 
 // The player's settings file as the run left it.
