@@ -217,9 +217,11 @@ void BindActionNatives(NativeBinder& binder) {
     });
   });
   // Setting and adding both give the action a further binding.
-  for (const auto& [number, bind] : {std::pair{kSetActionBinding, &ActionMap::SetBinding},
-                                     std::pair{kAddActionBinding, &ActionMap::AddBinding}}) {
-    binder.Bind(number, [bind](NativeArgs& args) -> uint32_t {
+  for (const auto& entry : {std::pair{kSetActionBinding, &ActionMap::SetBinding},
+                            std::pair{kAddActionBinding, &ActionMap::AddBinding}}) {
+    // A named copy, not a structured binding: clang does not capture those.
+    const auto bind = entry.second;
+    binder.Bind(entry.first, [bind](NativeArgs& args) -> uint32_t {
       const uint32_t action = args.Cell(0);
       const int32_t device = args.Int(1);
       const uint8_t code = args.Byte(2);
