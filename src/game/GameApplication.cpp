@@ -779,9 +779,12 @@ int GameApplication::CreateDevices() {
     textInput.SetMainWindow(mainWindow.GetHandle());
     objects->ControlHost().Attach(this, actions, &textInput);
     // The scripts' text entries blink their carets on the system list and
-    // compose through the main window's input method.
+    // compose through the main window's input method. They ask the
+    // application's own context, the one the main window places the
+    // candidate list from when the list opens; the typing hook's context
+    // only switches the input method on and off.
     objects->Controls().textEntryTimers = &timerLists[0];
-    objects->Controls().imeContext = &textInput.Ime();
+    objects->Controls().imeContext = &ime;
   }
   ApplyScreenSettings();
   // The player may ask never to be warned again.

@@ -480,14 +480,26 @@ int GameWindowCommands::RunScriptCommand(uint8_t command, bool send) {
   gates.load = SwitchState(kSwitchLoad) != 0;
   gates.returnToTitle = SwitchState(kSwitchReturnToTitle) != 0;
   gates.screenModeChange = app_.screenModePolicy != 0 && SwitchState(kSwitchScreenMode) != 0;
-  return PostAppCommand(command, send, 0, gates, [this](bool sent, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  const auto sink = [this](bool sent, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (!app_.mainWindow.IsValid()) return false;
     if (sent) {
       app_.mainWindow.SendWindowMessage(message, wParam, lParam);
       return true;
     }
     return app_.mainWindow.PostWindowMessage(message, wParam, lParam);
-  });
+  };
+  // A sent command is a modal stretch like a box: the frame neither paints
+  // nor pumps while the window handles it (a settings sheet, a save screen),
+  // and both come back when the send returns.
+  const auto pause = [this] {
+    app_.canPaint = false;
+    app_.OnModalBegin();
+  };
+  const auto resume = [this] {
+    app_.canPaint = true;
+    app_.OnModalEnd();
+  };
+  return PostAppCommand(command, send, 0, gates, sink, pause, resume);
 }
 
 }  // namespace orrivel

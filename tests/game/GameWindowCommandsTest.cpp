@@ -421,6 +421,28 @@ TEST_F(WindowCommandsTest, TheSettingsCommandsOpenTheSettingsSheet) {
   });
 }
 
+TEST_F(WindowCommandsTest, AScriptsSentCommandHoldsTheFrameWhileTheWindowHandlesIt) {
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_NE(app.nativePort, nullptr);
+    struct Seen {
+      bool canPaint = true;
+      bool pumpWaiting = false;
+    };
+    std::vector<Seen> seen;
+    app.settingsSheetOpened = [&](platform::WindowId window) {
+      seen.push_back({app.canPaint.load(), app.PumpWaiting()});
+      backend().PostMessage(window, platform::WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(app.nativePort->runMenuCommand(0, true), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].canPaint);
+    EXPECT_TRUE(seen[0].pumpWaiting);
+    EXPECT_TRUE(app.canPaint.load());
+    EXPECT_FALSE(app.PumpWaiting());
+  });
+}
+
 TEST_F(WindowCommandsTest, WithoutAScreenModeFacilitySwitchFourDoesNothing) {
   WriteSettings(5, 0);
   GameApplication app;

@@ -146,6 +146,32 @@ TEST_F(InputMethodMessagesProgramTest, TheScreenModeSwitchClosesAndReopensTheSta
   EXPECT_TRUE(seen[10].statusShown) << "back in the window";
 }
 
+// The text entry places the candidate list through the application's one
+// input context, so the list opens where the entry asked: when the list
+// opens again for a new composition, the context places it at the place it
+// holds before the entry has had its frame, and that place must be the
+// entry's, not a corner of the window.
+TEST_F(InputMethodMessagesProgramTest, TheCandidateListOpensWhereTheEntryAskedThroughTheApplicationsContext) {
+  testing::ProgramObjects program;
+  GameApplication app;
+  std::vector<std::pair<int32_t, int32_t>> held;
+  Rect spot{};
+  Play(app, "4 compose かな\n6 commit\n8 compose かな\n10 commit\n12 quit\n", 2, [&](uint32_t frame) {
+    if (frame == 5 || frame == 9) held.push_back({app.ime.CandidateX(), app.ime.CandidateY()});
+    if (frame == 9) spot = CurrentBackend().TextInputSpot(app.mainWindow.GetHandle());
+  });
+  ASSERT_EQ(held.size(), 2u);
+  // Below the composition drawn at the entry's caret (the entry is at
+  // (40, 40)); the second composition starts after the committed text.
+  EXPECT_GE(held[0].first, 40);
+  EXPECT_LT(held[0].first, 60);
+  EXPECT_GT(held[0].second, 40);
+  EXPECT_GT(held[1].first, held[0].first);
+  EXPECT_EQ(held[1].second, held[0].second);
+  EXPECT_EQ(spot.left, held[1].first);
+  EXPECT_EQ(spot.top, held[1].second);
+}
+
 // MAIN asks the player for a text with the text-input dialog (native 70)
 // on its third frame, then runs on.
 constexpr const char* kAsksText = R"(
