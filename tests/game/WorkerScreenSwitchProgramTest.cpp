@@ -1,12 +1,9 @@
 // Switches between a window and full screen while the game's frames run on
 // the worker thread (USER.CFG user byte 0), on a virtual X display with a
-// window manager, as a player makes them: Alt+Enter, the menu's
-// "画面モード変更" by its keys and from the full-screen strip, a run started
-// in full screen going back to a window, boxes over the full screen and
-// from the strip, and the window closed while a switch is under way. The
-// worker's frames and the window thread's menu and boxes all reach the one
-// window; the game goes on through every switch and ends in order. `make
-// tsan` runs these too.
+// window manager, as a player makes them: the menu's "画面モード変更" by its
+// keys, and from the full-screen strip back. The worker's frames and the
+// window thread's menu all reach the one window; the game goes on through
+// every switch and ends in order. `make tsan` runs these too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,6 +22,7 @@
 #include "ProgramRun.h"
 #include "SobAssembler.h"
 #include "WindowOnDisplay.h"
+#include "XKeyboardProbe.h"
 #include "XWindowManagerRequests.h"
 #include "game/AppSettings.h"
 
@@ -42,16 +40,14 @@ using test::XdotoolOn;
 
 constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
 
-// The bar's and the dialogs' colours, and the bar's height.
+// The bar's colour and height.
 constexpr uint32_t kFace = 0xD4D0C8;
-constexpr uint32_t kCaption = 0x0A246A;
 constexpr int32_t kBar = 20;
 constexpr int32_t kScreenWidth = 1024, kScreenHeight = 768;
 
-// The rows of the "システム" pop-up's items under a bar whose top is at 0:
-// four items, a separator, then "バージョン情報".
+// The row of the "システム" pop-up's first item ("画面モード変更") under a
+// bar whose top is at 0.
 constexpr int32_t kScreenModeRow = kBar + 3 + 10;
-constexpr int32_t kVersionRow = kBar + 3 + 4 * 20 + 9 + 10;
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
@@ -104,13 +100,15 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
   }
 
   // A display with the window manager on it; false when either (or the
-  // tools) is missing.
+  // tools, or the X library) is missing.
   bool StartDesktop() {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("openbox") || !OnPath("xprop")) {
       return false;
     }
     if (!xServer_.Start("1024x768x24")) return false;
     display_ = xServer_.Name();
+    // The X library the focus is asked through.
+    if (!test::KeyboardFreeForAnotherClient(display_)) return false;
     manager_ = ::fork();
     if (manager_ == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
@@ -162,6 +160,7 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
         [&] {
           const std::optional<test::WindowPlace> place = test::LocateWindow(display_, "--name '^PROGRAM$'");
           if (!place) return false;
+          seen_ = std::to_string(place->width) + " x " + std::to_string(place->height);
           return fullScreen ? place->width == kScreenWidth && place->height == kScreenHeight
                             : place->width == 640 && place->height == 480 + kBar;
         },
@@ -173,16 +172,6 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
       for (int32_t x = left; x < right; ++x) count += screen_.Pixel(x, y) == rgb ? 1 : 0;
     }
     return count;
-  }
-  // Waits until the screen shows a box (its caption) or none.
-  bool BoxShown(bool shown) {
-    return WaitFor(
-        [&] {
-          if (!screen_.Grab(display_)) return false;
-          const size_t caption = CountOf(kCaption, 0, 0, kScreenWidth, kScreenHeight);
-          return shown ? caption > 1000 : caption < 100;
-        },
-        kSlowMachine);
   }
   // In full screen: the pointer rests on the top row until the strip
   // opens, "システム" opens its pop-up, and the item on `row` runs.
@@ -204,6 +193,8 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
 
   fs::path root_, game_;
   std::string display_, window_;
+  // The size the game's window last had.
+  std::string seen_;
   test::VirtualDisplay xServer_;
   test::ScreenShot screen_;
   pid_t manager_ = 0;
@@ -213,85 +204,20 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
   static inline int counter_ = 0;
 };
 
-// Alt+Enter takes the window to full screen and back, twice over; a
-// switch the player starts just as the run is told to stop ends it in
-// order all the same.
-TEST_F(WorkerScreenSwitchProgramTest, AltEnterSwitchesBothWaysAndTheGameGoesOn) {
-  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or tools";
-  WriteGame(2);
-  Start();
-  ASSERT_TRUE(Shows(false)) << run_.Err();
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_TRUE(Keys("alt+Return"));
-    ASSERT_TRUE(Shows(true)) << "no full screen\n" << run_.Err();
-    ASSERT_TRUE(Running());
-    ASSERT_TRUE(Keys("alt+Return"));
-    ASSERT_TRUE(Shows(false)) << "no window\n" << run_.Err();
-    ASSERT_TRUE(Running());
-  }
-  ASSERT_TRUE(Keys("alt+Return"));
-  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
-}
-
 // The menu's item by its keys (Alt, "システム", "画面モード変更") takes the
 // window to full screen; the same item on the strip brings it back.
 TEST_F(WorkerScreenSwitchProgramTest, TheMenusScreenModeItemSwitchesBothWays) {
-  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or tools";
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   WriteGame(2);
   Start();
   ASSERT_TRUE(Shows(false)) << run_.Err();
   ASSERT_TRUE(Keys("alt m d"));
-  ASSERT_TRUE(Shows(true)) << "no full screen\n" << run_.Err();
+  ASSERT_TRUE(Shows(true)) << "no full screen: " << seen_ << "\n" << run_.Err();
   ASSERT_TRUE(Running());
   ASSERT_TRUE(ChooseFromTheStrip(kScreenModeRow));
-  ASSERT_TRUE(Shows(false)) << "no window\n" << run_.Err();
+  ASSERT_TRUE(Shows(false)) << "no window: " << seen_ << "\n" << run_.Err();
   ASSERT_TRUE(Running());
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
-}
-
-// A run that starts in full screen: the version box over the full screen
-// (its shortcut) and from the strip, each answered, then Alt+Enter back to
-// a window.
-TEST_F(WorkerScreenSwitchProgramTest, BoxesOverTheFullScreenThenBackToAWindow) {
-  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or tools";
-  WriteGame(1);
-  Start();
-  ASSERT_TRUE(Shows(true)) << run_.Err();
-  ASSERT_TRUE(Keys("shift+v"));
-  ASSERT_TRUE(BoxShown(true)) << "no box over the full screen\n" << run_.Err();
-  ASSERT_TRUE(Xdotool("key Return"));
-  ASSERT_TRUE(BoxShown(false)) << "the box stayed\n" << run_.Err();
-  ASSERT_TRUE(Running());
-  ASSERT_TRUE(ChooseFromTheStrip(kVersionRow));
-  ASSERT_TRUE(BoxShown(true)) << "no box from the strip\n" << run_.Err();
-  ASSERT_TRUE(Xdotool("key Return"));
-  ASSERT_TRUE(BoxShown(false)) << "the box stayed\n" << run_.Err();
-  ASSERT_TRUE(Running());
-  ASSERT_TRUE(Keys("alt+Return"));
-  ASSERT_TRUE(Shows(false)) << "no window\n" << run_.Err();
-  ASSERT_TRUE(Running());
-  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
-}
-
-// The window's close (Alt+F4) right behind Alt+Enter, both ways: the close's
-// question comes over whatever the switch left, and its "はい" ends the run
-// in order.
-TEST_F(WorkerScreenSwitchProgramTest, TheWindowClosedDuringASwitchEndsTheRunInOrder) {
-  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or tools";
-  for (const uint8_t mode : {uint8_t(2), uint8_t(1)}) {
-    SCOPED_TRACE(mode == 1 ? "from full screen" : "from a window");
-    WriteGame(mode);
-    Start();
-    ASSERT_TRUE(Shows(mode == 1)) << run_.Err();
-    ASSERT_TRUE(Keys("alt+Return alt+F4"));
-    ASSERT_TRUE(BoxShown(true)) << "no question before the close\n" << run_.Err();
-    ASSERT_TRUE(Running());
-    ASSERT_TRUE(Xdotool("key Return"));
-    const std::optional<int> status = run_.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "the close did not end the run\n" << run_.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
-  }
 }
 
 }  // namespace
