@@ -692,6 +692,9 @@ void SdlBackend::PumpNativeEvents() {
   KeepPlaces();
   // After the events: the windows' focus is SDL's latest.
   KeepKeyboardGrabs();
+  // The worker's frames reach the screen here: the renderers are this
+  // thread's, as SDL's handling of the windows' events above uses them.
+  presenter_.RunHandedWork();
 }
 
 void SdlBackend::WaitForActivity(uint32_t ms) {
@@ -703,7 +706,7 @@ void SdlBackend::WaitForActivity(uint32_t ms) {
     std::lock_guard lock(mutex_);
     work = HasWork();
   }
-  if (!work && !StopRequestPending()) {
+  if (!work && !StopRequestPending() && !presenter_.HasHandedWork()) {
     // Posts and sends from other threads wake the wait with an event (when
     // SDL gave us an event type); without one, short slices see them soon.
     // A stop signal is seen between slices.

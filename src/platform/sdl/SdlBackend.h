@@ -43,6 +43,8 @@ class SdlBackend : public Backend {
   // Scripted input enters SDL's own event queue, so it takes the same road
   // into window messages as the devices' events.
   void InjectInput(WindowId window, const SyntheticInput& input) override;
+  // Wakes the window thread from its wait for events (work was handed to it).
+  void WakeWindowThread() { NotifyActivity(); }
 
  protected:
   bool NativeCreate(WindowRecord& record) override;

@@ -2,6 +2,8 @@
 
 #include "platform/sdl/SdlApi.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/PixelLayout.h"
@@ -9,6 +11,7 @@
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/X11WindowName.h"
+#include "platform/ThreadId.h"
 
 namespace orrivel::platform {
 namespace {
@@ -18,12 +21,21 @@ SDL_Texture* AsTexture(void* p) { return static_cast<SDL_Texture*>(p); }
 
 }  // namespace
 
+SdlPresenter::SdlPresenter(SdlBackend& backend) : backend_(backend), windowThread_(CurrentThreadId()) {}
+
 SdlPresenter::~SdlPresenter() { ForgetAll(); }
+
+bool SdlPresenter::OnWindowThread() const { return CurrentThreadId() == windowThread_; }
 
 void SdlPresenter::ForgetAll() {
   const PresenterLock locked(mutex_);
   for (auto& [window, view] : views_) Destroy(view);
   views_.clear();
+  handed_.clear();
+  forgetsHanded_.clear();
+  menusHanded_.clear();
+  fillsHanded_.clear();
+  resetHanded_ = false;
 }
 
 void SdlPresenter::DestroyMenuTextures(View& view) {
@@ -42,11 +54,23 @@ void SdlPresenter::Destroy(View& view) {
 
 void SdlPresenter::Forget(WindowId window) {
   const PresenterLock locked(mutex_);
+  // What another thread handed over for the window goes with it.
+  handed_.erase(window);
+  menusHanded_.erase(window);
+  std::erase_if(fillsHanded_, [window](const HandedFill& fill) { return fill.window == window; });
   auto it = views_.find(window);
   if (it == views_.end()) return;
+  ForgetWindowMenu(window);
+  if (!OnWindowThread()) {
+    // The renderer goes on the window thread, before any frame handed
+    // over after this.
+    forgetsHanded_.insert(window);
+    backend_.WakeWindowThread();
+    return;
+  }
+  forgetsHanded_.erase(window);
   Destroy(it->second);
   views_.erase(it);
-  ForgetWindowMenu(window);
 }
 
 void SdlPresenter::ReadyWindow(void* sdlWindow) {
@@ -105,54 +129,166 @@ SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_
   return &view;
 }
 
+template <typename Row>
+int SdlPresenter::UploadAndShow(WindowId window, View& view, const Rect& part, Row row) {
+  // Nothing changed and the window still shows the texture: the frame on
+  // screen is already this one, and drawing it again would only cost.
+  if (part.IsEmpty() && !view.stale) return kPresentOk;
+  if (!part.IsEmpty()) {
+    const SDL_Rect rect{part.left, part.top, part.Width(), part.Height()};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (sdl::Api().LockTexture(AsTexture(view.texture), &rect, &pixels, &pitch) != 0) return kPresentFailed;
+    for (int32_t y = 0; y < part.Height(); ++y) {
+      row(y, reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch));
+    }
+    sdl::Api().UnlockTexture(AsTexture(view.texture));
+  }
+  if (!Redraw(window, view)) return kPresentFailed;
+  sdl::Api().RenderPresent(AsRenderer(view.renderer));
+  view.stale = false;
+  return kPresentOk;
+}
+
+namespace {
+
+// The part of the area a present uploads, in the area's own coordinates:
+// all of it for a new texture (it holds nothing yet) or without a changed
+// part, else the changed part cut to the area.
+Rect UploadPart(const Rect& area, const Rect* dirty, bool fresh) {
+  Rect part = area;
+  if (dirty != nullptr && !fresh) {
+    part = Rect{std::max(area.left, dirty->left), std::max(area.top, dirty->top), std::min(area.right, dirty->right),
+                std::min(area.bottom, dirty->bottom)};
+  }
+  if (part.IsEmpty()) return Rect{};
+  return Rect{part.left - area.left, part.top - area.top, part.right - area.left, part.bottom - area.top};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
 int SdlPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty,
                           const PresentOptions& options) {
-  // The worker's frames and the window thread's dialogs present to the
-  // same window in the worker-thread mode: one present at a time, from
-  // the texture's upload to the renderer's present.
-  const PresenterLock locked(mutex_);
   if (area.IsEmpty() || area.left < 0 || area.top < 0 || area.right > frame.Width() ||
       area.bottom > frame.Height()) {
     return kPresentInvalid;
   }
+  if (!OnWindowThread()) {
+    if (!HandOver(window, frame, area, dirty, options)) return kPresentFailed;
+    // Outside the presenter's lock: the wake goes through SDL's event queue.
+    backend_.WakeWindowThread();
+    return kPresentOk;
+  }
+  // The window thread's dialogs present to a window whose frames the
+  // worker handed over: the frames go first, the dialog over them.
+  const PresenterLock locked(mutex_);
+  RunHandedWork();
   const bool fresh = views_.count(window) == 0 || views_[window].texture == nullptr ||
                      views_[window].width != area.Width() || views_[window].height != area.Height();
   View* view = Prepare(window, area.Width(), area.Height(), options);
   if (view == nullptr) return kPresentFailed;
-  // A new texture holds nothing yet: the whole area goes up.
-  Rect upload = area;
-  if (dirty != nullptr && !fresh) {
-    upload = Rect{std::max(area.left, dirty->left), std::max(area.top, dirty->top),
-                  std::min(area.right, dirty->right), std::min(area.bottom, dirty->bottom)};
+  const Rect part = UploadPart(area, dirty, fresh);
+  if (part.IsEmpty()) return UploadAndShow(window, *view, part, [](int32_t, uint32_t*) {});
+  SurfaceLock lock;
+  if (frame.Lock(nullptr, &lock) != kSurfaceOk) return kPresentFailed;
+  const PixelLayout layout(lock.format, frame.Palette());
+  const int result = UploadAndShow(window, *view, part, [&](int32_t y, uint32_t* dst) {
+    const uint8_t* src = lock.bits + size_t(area.top + part.top + y) * lock.pitch +
+                         size_t(area.left + part.left) * layout.BytesPerPixel();
+    layout.UnpackRow(dst, src, part.Width());
+    for (int32_t x = 0; x < part.Width(); ++x) dst[x] |= 0xFF000000u;
+  });
+  frame.Unlock();
+  return result;
+}
+
+bool SdlPresenter::HandOver(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty,
+                            const PresentOptions& options) {
+  const PresenterLock locked(mutex_);
+  HandedFrame& handed = handed_[window];
+  // A copy of another size, or one never filled whole, takes the whole area.
+  const bool fresh = !handed.filled || handed.width != area.Width() || handed.height != area.Height();
+  if (fresh) {
+    handed.width = area.Width();
+    handed.height = area.Height();
+    handed.pixels.assign(size_t(handed.width) * size_t(handed.height), 0xFF000000u);
+    handed.filled = false;
+    handed.changed = Rect{};
   }
-  // Nothing changed and the window still shows the texture: the frame on
-  // screen is already this one, and drawing it again would only cost.
-  if (upload.IsEmpty() && !view->stale) return kPresentOk;
-  if (!upload.IsEmpty()) {
+  const Rect part = UploadPart(area, dirty, fresh);
+  if (!part.IsEmpty()) {
     SurfaceLock lock;
-    if (frame.Lock(nullptr, &lock) != kSurfaceOk) return kPresentFailed;
-    const SDL_Rect part{upload.left - area.left, upload.top - area.top, upload.Width(), upload.Height()};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (sdl::Api().LockTexture(AsTexture(view->texture), &part, &pixels, &pitch) != 0) {
-      frame.Unlock();
-      return kPresentFailed;
-    }
+    if (frame.Lock(nullptr, &lock) != kSurfaceOk) return false;
     const PixelLayout layout(lock.format, frame.Palette());
-    for (int32_t y = 0; y < upload.Height(); ++y) {
+    for (int32_t y = part.top; y < part.bottom; ++y) {
       const uint8_t* src =
-          lock.bits + size_t(upload.top + y) * lock.pitch + size_t(upload.left) * layout.BytesPerPixel();
-      uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-      layout.UnpackRow(dst, src, upload.Width());
-      for (int32_t x = 0; x < upload.Width(); ++x) dst[x] |= 0xFF000000u;
+          lock.bits + size_t(area.top + y) * lock.pitch + size_t(area.left + part.left) * layout.BytesPerPixel();
+      uint32_t* dst = handed.pixels.data() + size_t(y) * size_t(handed.width) + size_t(part.left);
+      layout.UnpackRow(dst, src, part.Width());
+      for (int32_t x = 0; x < part.Width(); ++x) dst[x] |= 0xFF000000u;
     }
-    sdl::Api().UnlockTexture(AsTexture(view->texture));
     frame.Unlock();
   }
-  if (!Redraw(window, *view)) return kPresentFailed;
-  sdl::Api().RenderPresent(AsRenderer(view->renderer));
-  view->stale = false;
-  return kPresentOk;
+  handed.filled = true;
+  // The changes of every frame handed over since the window thread last
+  // showed one go up together.
+  handed.changed = Union(handed.changed, part);
+  handed.options = options;
+  handed.waiting = true;
+  return true;
+}
+
+void SdlPresenter::ShowHandedFrame(WindowId window, HandedFrame& handed) {
+  handed.waiting = false;
+  const bool fresh = views_.count(window) == 0 || views_[window].texture == nullptr ||
+                     views_[window].width != handed.width || views_[window].height != handed.height;
+  const Rect changed = std::exchange(handed.changed, Rect{});
+  View* view = Prepare(window, handed.width, handed.height, handed.options);
+  if (view == nullptr) return;
+  const Rect part = fresh ? Rect{0, 0, handed.width, handed.height} : changed;
+  UploadAndShow(window, *view, part, [&](int32_t y, uint32_t* dst) {
+    const uint32_t* src = handed.pixels.data() + size_t(part.top + y) * size_t(handed.width) + size_t(part.left);
+    std::copy(src, src + part.Width(), dst);
+  });
+}
+
+bool SdlPresenter::HasHandedWork() const {
+  const PresenterLock locked(mutex_);
+  // Only the window thread can do it: any other would wait for nothing.
+  if (!OnWindowThread()) return false;
+  if (!forgetsHanded_.empty() || !menusHanded_.empty() || !fillsHanded_.empty() || resetHanded_) return true;
+  for (const auto& [window, handed] : handed_) {
+    if (handed.waiting) return true;
+  }
+  return false;
+}
+
+void SdlPresenter::RunHandedWork() {
+  const PresenterLock locked(mutex_);
+  if (!OnWindowThread()) return;
+  if (resetHanded_) {
+    resetHanded_ = false;
+    NoteDeviceReset();
+  }
+  // Forgets first: every frame handed over after one goes to the new renderer.
+  for (const WindowId window : std::exchange(forgetsHanded_, {})) {
+    auto it = views_.find(window);
+    if (it == views_.end()) continue;
+    Destroy(it->second);
+    views_.erase(it);
+  }
+  for (auto& [window, handed] : handed_) {
+    if (handed.waiting) ShowHandedFrame(window, handed);
+  }
+  for (const WindowId window : std::exchange(menusHanded_, {})) ShowMenu(window);
+  for (const HandedFill& fill : std::exchange(fillsHanded_, {})) Fill(fill.window, fill.area, fill.rgb);
 }
 
 namespace {
@@ -219,12 +355,31 @@ bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
 
 void SdlPresenter::ShowAgain(WindowId window) {
   const PresenterLock locked(mutex_);
+  if (!OnWindowThread()) {
+    menusHanded_.insert(window);
+    backend_.WakeWindowThread();
+    return;
+  }
+  RunHandedWork();
   auto it = views_.find(window);
   if (it != views_.end() && Redraw(window, it->second)) sdl::Api().RenderPresent(AsRenderer(it->second.renderer));
 }
 
 void SdlPresenter::WindowMenuChanged(WindowId window) {
-  const PresenterLock locked(mutex_);
+  {
+    const PresenterLock locked(mutex_);
+    if (OnWindowThread()) {
+      RunHandedWork();
+      ShowMenu(window);
+      return;
+    }
+    // The worker's frame redrew the menu bar: the window thread shows it.
+    menusHanded_.insert(window);
+  }
+  backend_.WakeWindowThread();
+}
+
+void SdlPresenter::ShowMenu(WindowId window) {
   // Shown at once, before the window's first frame too: the game's next
   // frame may be a while (a game whose picture does not change presents
   // none, and a menu being worked holds the game).
@@ -240,6 +395,9 @@ void SdlPresenter::WindowMenuChanged(WindowId window) {
 
 bool SdlPresenter::WriteSnapshot(WindowId window, const std::string& path) {
   const PresenterLock locked(mutex_);
+  // Only the window thread may read the renderer back.
+  if (!OnWindowThread()) return false;
+  RunHandedWork();
   auto it = views_.find(window);
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
@@ -260,6 +418,13 @@ bool SdlPresenter::WriteSnapshot(WindowId window, const std::string& path) {
 
 bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
   const PresenterLock locked(mutex_);
+  if (!OnWindowThread()) {
+    if (views_.count(window) == 0 && handed_.count(window) == 0) return false;
+    fillsHanded_.push_back(HandedFill{window, area, rgb});
+    backend_.WakeWindowThread();
+    return true;
+  }
+  RunHandedWork();
   auto it = views_.find(window);
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
@@ -279,6 +444,11 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
 
 void SdlPresenter::NoteDeviceReset() {
   const PresenterLock locked(mutex_);
+  if (!OnWindowThread()) {
+    resetHanded_ = true;
+    backend_.WakeWindowThread();
+    return;
+  }
   // What the textures held is undefined after a reset: a later present that
   // names only its changed part would leave stale pixels around it.
   for (auto& [window, view] : views_) {

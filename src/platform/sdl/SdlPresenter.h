@@ -6,8 +6,18 @@
 // borders, by nearest pixel or linearly, with or without the renderer's
 // vertical-blank wait. A renderer that loses its device
 // (targets or device reset) is reported once through TakeDeviceReset.
+//
+// An SDL renderer and its GL context belong to one thread, and SDL itself
+// touches a renderer on the thread that takes its window's events: every
+// renderer is made, used and let go on the window thread (the one that made
+// the back end and pumps its events). Another thread (the worker of the
+// worker-thread mode) hands its frames over: they are copied here and shown
+// at the window thread's next pump, which the hand-over wakes; its menu
+// changes, fills and forgets wait there likewise.
 #include <cstdint>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "platform/Presenter.h"
 
@@ -17,7 +27,7 @@ class SdlBackend;
 
 class SdlPresenter : public Presenter {
  public:
-  explicit SdlPresenter(SdlBackend& backend) : backend_(backend) {}
+  explicit SdlPresenter(SdlBackend& backend);
   ~SdlPresenter() override;
 
   int Present(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty,
@@ -47,6 +57,12 @@ class SdlPresenter : public Presenter {
   // OpenGL one): at the first frame of a full-screen window that would
   // leave the display's mode and take it again.
   static void ReadyWindow(void* sdlWindow);
+  // Window thread: shows what other threads handed over (frames, menu
+  // changes, fills, forgets), in the order that keeps the latest on screen.
+  void RunHandedWork();
+  // On the window thread: whether other threads handed over work it has
+  // not done yet (elsewhere false).
+  bool HasHandedWork() const;
 
  private:
   struct View {
@@ -65,6 +81,34 @@ class SdlPresenter : public Presenter {
     void* popupTexture = nullptr;
     bool menuStale = true;
   };
+  // A frame another thread presented, waiting for the window thread: the
+  // area's pixels as opaque 0xFFRRGGBB words (all of them valid once
+  // `filled`) and the part changed since the window thread last showed it.
+  struct HandedFrame {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    bool filled = false;
+    bool waiting = false;
+    Rect changed;
+    PresentOptions options;
+  };
+  struct HandedFill {
+    WindowId window;
+    Rect area;
+    uint32_t rgb;
+  };
+  bool OnWindowThread() const;
+  // Copies the frame's changed part for the window thread; false when the
+  // frame cannot be read.
+  bool HandOver(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty,
+                const PresentOptions& options);
+  // Window thread: uploads `part` (of the texture) and shows the view.
+  // `row` fills one row of the part from its first texel.
+  template <typename Row>
+  int UploadAndShow(WindowId window, View& view, const Rect& part, Row row);
+  void ShowHandedFrame(WindowId window, HandedFrame& handed);
+  void ShowMenu(WindowId window);
   View* Prepare(WindowId window, int32_t width, int32_t height, const PresentOptions& options);
   // The window's view with its renderer (made on first use); null when no
   // renderer can be made.
@@ -81,6 +125,14 @@ class SdlPresenter : public Presenter {
   SdlBackend& backend_;
   std::map<WindowId, View> views_;
   bool reset_ = false;
+  // The thread that made the back end: it takes the windows' events.
+  uint32_t windowThread_ = 0;
+  // Work handed over by other threads, by window.
+  std::map<WindowId, HandedFrame> handed_;
+  std::set<WindowId> forgetsHanded_;
+  std::set<WindowId> menusHanded_;
+  std::vector<HandedFill> fillsHanded_;
+  bool resetHanded_ = false;
 };
 
 }  // namespace orrivel::platform

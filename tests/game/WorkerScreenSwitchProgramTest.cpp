@@ -1,0 +1,224 @@
+// Switches between a window and full screen while the game's frames run on
+// the worker thread (USER.CFG user byte 0), on a virtual X display with a
+// window manager, as a player makes them: the menu's "画面モード変更" by its
+// keys, and from the full-screen strip back. The worker's frames and the
+// window thread's menu all reach the one window; the game goes on through
+// every switch and ends in order. `make tsan` runs these too.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "SobAssembler.h"
+#include "WindowOnDisplay.h"
+#include "XKeyboardProbe.h"
+#include "XWindowManagerRequests.h"
+#include "game/AppSettings.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::WaitFor;
+using test::XdotoolOn;
+
+constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
+
+// The bar's colour and height.
+constexpr uint32_t kFace = 0xD4D0C8;
+constexpr int32_t kBar = 20;
+constexpr int32_t kScreenWidth = 1024, kScreenHeight = 768;
+
+// The row of the "システム" pop-up's first item ("画面モード変更") under a
+// bar whose top is at 0.
+constexpr int32_t kScreenModeRow = kBar + 3 + 10;
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class WorkerScreenSwitchProgramTest : public ::testing::Test {
+ protected:
+  WorkerScreenSwitchProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("orrivel-worker-switch-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    game_ = root_ / "game";
+  }
+  ~WorkerScreenSwitchProgramTest() override {
+    run_ = Child();
+    if (manager_ > 0) {
+      ::kill(manager_, SIGTERM);
+      ::waitpid(manager_, nullptr, 0);
+    }
+    xServer_.Stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // A 640 x 480 game with the menu and its shortcut keys (Alt+Enter: the
+  // screen-mode change), its frames on the worker thread, starting in the
+  // screen mode given (1 full screen, 2 a window).
+  void WriteGame(uint8_t screenMode) {
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.system[14] = 101;
+    settings.system[16] = 102;
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = screenMode;
+    settings.window[11] = 200;  // the pointer rests 200 ms on the top row for the strip
+    settings.user[0] = 1;
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    // The player's folder as an earlier run left it (a folder without its
+    // settings would be asked about first).
+    WriteBytes(root_ / "data" / "Saves" / "USER.CFG", EncodeUserConfig(settings));
+    WriteBytes(root_ / "data" / "Saves" / "APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(kYields, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+  }
+
+  // A display with the window manager on it; false when either (or the
+  // tools, or the X library) is missing.
+  bool StartDesktop() {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("openbox") || !OnPath("xprop")) {
+      return false;
+    }
+    if (!xServer_.Start("1024x768x24")) return false;
+    display_ = xServer_.Name();
+    // The X library the focus is asked through.
+    if (!test::KeyboardFreeForAnotherClient(display_)) return false;
+    manager_ = ::fork();
+    if (manager_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", display_.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+      ::_exit(127);
+    }
+    // Ready once it names itself on the root window.
+    const std::string ask =
+        "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
+    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+  }
+  void Start() {
+    test::ProgramOptions options;
+    options.err = root_ / "stderr";
+    run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
+  }
+  std::string Stop() {
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    return status ? Describe(*status) : "still running after the signal";
+  }
+  // Whether the run still goes on; a run that ended says how.
+  ::testing::AssertionResult Running() {
+    const std::optional<int> status = run_.Wait(std::chrono::milliseconds(0));
+    if (!status) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the run ended: " << Describe(*status) << "\n" << run_.Err();
+  }
+
+  bool Xdotool(const std::string& words) {
+    return std::system((XdotoolOn(display_, 60) + words + " > /dev/null 2>&1").c_str()) == 0;
+  }
+  // The game's window, once it has the focus, so that the keys reach it.
+  bool Focus() {
+    return WaitFor(
+        [&] {
+          window_ = test::LastWindow(display_, "--name '^PROGRAM$'");
+          return !window_.empty() && test::FocusedWindow(display_) == window_;
+        },
+        kSlowMachine);
+  }
+  bool Keys(const std::string& keys) { return Focus() && Xdotool("key --delay 100 " + keys); }
+  // The game's window covers the screen, or is a window of the game's size
+  // with the bar above the picture.
+  bool Shows(bool fullScreen) {
+    return WaitFor(
+        [&] {
+          const std::optional<test::WindowPlace> place = test::LocateWindow(display_, "--name '^PROGRAM$'");
+          if (!place) return false;
+          seen_ = std::to_string(place->width) + " x " + std::to_string(place->height);
+          return fullScreen ? place->width == kScreenWidth && place->height == kScreenHeight
+                            : place->width == 640 && place->height == 480 + kBar;
+        },
+        kSlowMachine);
+  }
+  size_t CountOf(uint32_t rgb, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    size_t count = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+      for (int32_t x = left; x < right; ++x) count += screen_.Pixel(x, y) == rgb ? 1 : 0;
+    }
+    return count;
+  }
+  // In full screen: the pointer rests on the top row until the strip
+  // opens, "システム" opens its pop-up, and the item on `row` runs.
+  bool ChooseFromTheStrip(int32_t row) {
+    if (!Xdotool("mousemove 500 400 sleep 0.3 mousemove 500 0")) return false;
+    if (!WaitFor([&] { return screen_.Grab(display_) && CountOf(kFace, 0, 0, kScreenWidth, kBar) > 10000; },
+                 kSlowMachine)) {
+      ADD_FAILURE() << "the strip did not open\n" << run_.Err();
+      return false;
+    }
+    if (!Xdotool("mousemove 25 10 sleep 0.2 click 1")) return false;
+    if (!WaitFor([&] { return screen_.Grab(display_) && CountOf(kFace, 0, kBar, 150, kBar + 100) > 5000; },
+                 kSlowMachine)) {
+      ADD_FAILURE() << "the pop-up did not open\n" << run_.Err();
+      return false;
+    }
+    return Xdotool("mousemove 60 " + std::to_string(row) + " sleep 0.2 click 1");
+  }
+
+  fs::path root_, game_;
+  std::string display_, window_;
+  // The size the game's window last had.
+  std::string seen_;
+  test::VirtualDisplay xServer_;
+  test::ScreenShot screen_;
+  pid_t manager_ = 0;
+  Child run_;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+// The menu's item by its keys (Alt, "システム", "画面モード変更") takes the
+// window to full screen; the same item on the strip brings it back.
+TEST_F(WorkerScreenSwitchProgramTest, TheMenusScreenModeItemSwitchesBothWays) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(2);
+  Start();
+  ASSERT_TRUE(Shows(false)) << run_.Err();
+  ASSERT_TRUE(Keys("alt m d"));
+  ASSERT_TRUE(Shows(true)) << "no full screen: " << seen_ << "\n" << run_.Err();
+  ASSERT_TRUE(Running());
+  ASSERT_TRUE(ChooseFromTheStrip(kScreenModeRow));
+  ASSERT_TRUE(Shows(false)) << "no window: " << seen_ << "\n" << run_.Err();
+  ASSERT_TRUE(Running());
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+}  // namespace
+}  // namespace orrivel
