@@ -24,14 +24,15 @@ namespace {
 #define ORRIVEL_UNCHECKED __attribute__((noinline, no_sanitize("address", "undefined")))
 
 ORRIVEL_UNCHECKED int ReadThroughNull() {
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;  // unknown to the compiler: the read stays
   return *nowhere;
 }
 
 ORRIVEL_UNCHECKED int DivideByZero() {
   volatile int zero = 0;
   volatile int one = 1;
-  return one / zero;
+  volatile int quotient = one / zero;
+  return quotient;
 }
 
 ORRIVEL_UNCHECKED void Trap() { __builtin_trap(); }
@@ -50,9 +51,12 @@ ORRIVEL_UNCHECKED int ReadPastMappedFile() {
   return value;
 }
 
+volatile int gDeepest = 1 << 30;
+
 ORRIVEL_UNCHECKED int Recurse(int depth) {
   volatile char frame[1024];
   frame[0] = char(depth);
+  if (depth >= gDeepest) return frame[0];
   return Recurse(depth + 1) + frame[0];
 }
 
@@ -73,7 +77,9 @@ void ExpectSameHandlers(const Handlers& a, const Handlers& b) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(reinterpret_cast<void*>(a.actions[i].sa_sigaction), reinterpret_cast<void*>(b.actions[i].sa_sigaction));
-    EXPECT_EQ(a.actions[i].sa_flags, b.actions[i].sa_flags);
+    // The C library marks every handler it sets with its own return path.
+    constexpr int kRestorer = 0x04000000;
+    EXPECT_EQ(a.actions[i].sa_flags & ~kRestorer, b.actions[i].sa_flags & ~kRestorer);
   }
   EXPECT_EQ(a.stack.ss_sp, b.stack.ss_sp);
   EXPECT_EQ(a.stack.ss_size, b.stack.ss_size);

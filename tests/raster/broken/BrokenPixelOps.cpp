@@ -16,7 +16,7 @@
 namespace {
 
 [[maybe_unused]] BROKEN_UNCHECKED int ReadThroughNull() {
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;  // unknown to the compiler: the read stays
   return *nowhere;
 }
 

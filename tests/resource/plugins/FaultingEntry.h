@@ -9,7 +9,7 @@
 namespace test_plugin {
 
 [[maybe_unused]] TEST_UNCHECKED inline int ReadThroughNull() {
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;  // unknown to the compiler: the read stays
   return *nowhere;
 }
 
