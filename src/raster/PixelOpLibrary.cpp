@@ -1,7 +1,9 @@
 #include "raster/PixelOpLibrary.h"
 
 #include <atomic>
+#include <string>
 
+#include "platform/GuardedCall.h"
 #include "raster/CompositeKernels32.h"
 #include "raster/Kernels32.h"
 
@@ -28,23 +30,39 @@ PixelOpLibrary::PixelOpLibrary(const std::string& path, const void* processorInf
     module_.Close();
     return;
   }
+  // The library's set-up runs guarded: a library that faults in it is
+  // released and the engine runs on without it, as when it is missing. Its
+  // table is read inside the guard too, into a copy that is published only
+  // once the whole of it was read.
+  PixelOpLibraryTable* table = nullptr;
+  void* entries[kPixelOpEntryCount] = {};
+  bool usable = false;
+  platform::GuardedCall guard;
+  bool returned = false;
   try {
-    if (mmxPresent)
-      config(0, &CopyPixels32Packed, &CopyColorKeepAlpha32Mmx, &CopyAlphaKeepColor32Mmx);
-    else
-      config(0, &CopyPixels32, &CopyColorKeepAlpha32, &CopyAlphaKeepColor32);
-    table_ = getLibrary(processorInfo);
+    returned = guard.Run([&] {
+      if (mmxPresent)
+        config(0, &CopyPixels32Packed, &CopyColorKeepAlpha32Mmx, &CopyAlphaKeepColor32Mmx);
+      else
+        config(0, &CopyPixels32, &CopyColorKeepAlpha32, &CopyAlphaKeepColor32);
+      table = getLibrary(processorInfo);
+      // A library that hands back no table cannot be used.
+      if (table == nullptr || table->vtable == nullptr) return;
+      for (int k = 1; k <= kPixelOpEntryCount; ++k) entries[k - 1] = table->words[k - 1];
+      usable = true;
+    });
   } catch (...) {
-    table_ = nullptr;
+    returned = false;
   }
-  // A library that hands back no table cannot be used.
-  if (table_ == nullptr || table_->vtable == nullptr) {
-    error_ = "library refused";
-    table_ = nullptr;
+  if (!returned || !usable) {
+    error_ = !returned && guard.FaultSignal() != 0
+                 ? "library faulted in its set-up (signal " + std::to_string(guard.FaultSignal()) + ")"
+                 : "library refused";
     module_.Close();
     return;
   }
-  for (int k = 1; k <= kPixelOpEntryCount; ++k) gEntries[k] = table_->words[k - 1];
+  table_ = table;
+  for (int k = 1; k <= kPixelOpEntryCount; ++k) gEntries[k] = entries[k - 1];
 }
 
 PixelOpLibrary::~PixelOpLibrary() {

@@ -40,22 +40,19 @@ int DcpManager::LoadPlugin(std::string_view path) {
   NamedObjectLibrary library;
   if (const int code = OpenNamedObjectLibrary(path, &library); code != kAdlOk) return code;
   try {
-    const auto count = reinterpret_cast<DcpGetObjectNumFunc>(library.getObjectNum)();
-    if (count < 0) return kAdlNoDecoder;
+    std::vector<NamedObjectEntry> objects;
+    if (const int code = ReadNamedObjects(library, &objects); code != kAdlOk) return code;
     const auto getObject = reinterpret_cast<DcpGetObjectFunc>(library.getObject);
-    const auto getName = reinterpret_cast<DcpGetObjectNameFunc>(library.getObjectName);
-    const auto getType = reinterpret_cast<DcpGetObjectTypeFunc>(library.getObjectType);
     const auto assist = PluginEntry<CallbackAssistFunc>(*library.library, "CallbackAssistFunc");
     const auto assist2 = PluginEntry<CallbackAssistFunc2>(*library.library, "CallbackAssistFunc2");
     // The records are gathered apart and appended only once every one of
     // them is made, so a library that fails part-way leaves no record
     // pointing into it after it is unloaded.
     std::vector<DcpObjectRecord> made;
-    made.reserve(size_t(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-      const char* name = getName(i);
-      if (!name) return kAdlNoDecoder;
-      made.push_back(DcpObjectRecord{getType(i), name, getObject, assist, assist2, nullptr, i});
+    made.reserve(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      made.push_back(DcpObjectRecord{objects[i].type, std::move(objects[i].name), getObject, assist, assist2, nullptr,
+                                     std::int32_t(i)});
     }
     records_.reserve(records_.size() + made.size());
     PluginModuleRecord* module = modules_.Add(std::move(library.library));

@@ -1,8 +1,10 @@
 #include "resource/PluginArchiveDecoder.h"
 
+#include <cstddef>
 #include <new>
 #include <string>
 
+#include "platform/GuardedCall.h"
 #include "resource/Paths.h"
 #include "resource/plugin/AdlEntryPoints.h"
 
@@ -105,12 +107,28 @@ int LoadAdlPlugin(std::string_view path, ArchiveDecoderRecord* record) {
     if (!getType || !getTypeString || !getExtensions || !assist || !assist2 || !getDecoder) {
       return kAdlMissingEntry;
     }
+    // A library that faults in its getters, or hands back texts that
+    // cannot be read, fails as any other failure does.
+    int32_t type = 0;
+    const char* typeString = nullptr;
+    std::size_t typeLength = 0;
+    const char* extensions = nullptr;
+    ArchiveDecoder* decoder = nullptr;
+    platform::GuardedCall guard;
+    if (!guard.Run([&] {
+          type = getType();
+          typeString = getTypeString();
+          typeLength = PluginTextLength(typeString);
+          extensions = getExtensions();
+          ExtensionListExtent(extensions);
+          decoder = getDecoder();
+        })) {
+      return kAdlOtherFailure;
+    }
     ArchiveDecoderRecord made;
-    made.type = getType();
-    const char* typeString = getTypeString();
-    made.typeString = typeString ? typeString : "";
-    made.extensions = ReadExtensionList(getExtensions());
-    ArchiveDecoder* decoder = getDecoder();
+    made.type = type;
+    made.typeString = typeString ? std::string(typeString, typeLength) : "";
+    made.extensions = ReadExtensionList(extensions);
     if (!decoder) return kAdlNoDecoder;
     auto wrapped = std::unique_ptr<PluginArchiveDecoder>(new (std::nothrow) PluginArchiveDecoder(library, decoder));
     if (!wrapped) {

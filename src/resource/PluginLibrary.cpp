@@ -31,6 +31,31 @@ std::vector<std::string> ReadExtensionList(const char* list, bool upperCase) {
   return extensions;
 }
 
+// The reads are volatile: they are made for the fault they may raise, and
+// must happen here, not where the bytes are copied later.
+std::size_t ExtensionListExtent(const char* list) {
+  if (!list) return 0;
+  const volatile char* const start = list;
+  const volatile char* at = start;
+  std::size_t texts = 0;
+  while (texts < kMaxPluginExtensions && *at) {
+    std::size_t length = 0;
+    while (length < kMaxPluginExtension && at[length]) ++length;
+    if (at[length]) break;
+    at += length + 1;
+    ++texts;
+  }
+  return std::size_t(at - start) + 1;
+}
+
+std::size_t PluginTextLength(const char* text) {
+  if (!text) return 0;
+  const volatile char* at = text;
+  std::size_t length = 0;
+  while (at[length]) ++length;
+  return length;
+}
+
 int ScanPluginFolder(std::string_view folder, std::string_view pattern,
                      const std::function<int(const std::string& path)>& load) {
   std::string full;

@@ -6,6 +6,7 @@
 // A library is held through a shared pointer: each object whose code lives
 // in the library (a decoder, an archive it opened, a stream) keeps one, so
 // the library is unloaded only once nothing made from it is left.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,15 @@ F PluginEntry(const platform::SharedLibrary& library, const char* name) {
 constexpr std::size_t kMaxPluginExtensions = 256;
 constexpr std::size_t kMaxPluginExtension = 255;
 std::vector<std::string> ReadExtensionList(const char* list, bool upperCase = true);
+
+// The plug-in's set-up entries run inside a guarded call (platform
+// GuardedCall), so that a library that faults in them is released as one
+// that failed to load. What they hand back is read there too, without
+// keeping anything (a fault leaves the body without unwinding it): these
+// read every byte that ReadExtensionList, or a copy of the text, reads
+// later, and answer how many there were.
+std::size_t ExtensionListExtent(const char* list);
+std::size_t PluginTextLength(const char* text);
 
 // Calls load (absolute internal path) for each file of the folder that
 // matches the pattern (letter case ignored), in the order the folder lists

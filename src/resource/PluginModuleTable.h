@@ -6,9 +6,10 @@
 //
 // Also the first steps of loading such a library, which both registries
 // share: the path made absolute, the library loaded, the four required
-// entry points looked up.
+// entry points looked up, the objects listed.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,17 @@ struct NamedObjectLibrary {
 // 2 the library does not load, 3 an entry is missing (the library is then
 // unloaded again).
 int OpenNamedObjectLibrary(std::string_view path, NamedObjectLibrary* out);
+
+// One object a named-object library offers.
+struct NamedObjectEntry {
+  std::string name;
+  std::uint8_t type = 0;
+};
+
+// Asks the library for its objects: GetObjectNum, then GetObjectName and
+// GetObjectType of each in index order. 0 with every object read; 4 when
+// the count is negative, a name is null, or the library faults in these
+// entries (they run guarded) or hands back a name that cannot be read.
+int ReadNamedObjects(const NamedObjectLibrary& library, std::vector<NamedObjectEntry>* out);
 
 }  // namespace orrivel

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "platform/GuardedCall.h"
 #include "resource/ArchiveManager.h"
 #include "resource/ImageLoaderManager.h"
 #include "resource/Paths.h"
@@ -18,10 +20,12 @@ namespace {
 
 constexpr std::int32_t kInfoBytes = 256;
 
-// One answer of GetPluginInfo, always ended within the buffer.
-std::string PluginInfo(SusieGetPluginInfoFunc getInfo, std::int32_t number) {
+// One answer of GetPluginInfo, always ended within the buffer. The entry
+// runs guarded: a library that faults in it gives nullopt.
+std::optional<std::string> PluginInfo(SusieGetPluginInfoFunc getInfo, std::int32_t number) {
   char buffer[kInfoBytes] = {};
-  getInfo(number, buffer, kInfoBytes);
+  platform::GuardedCall guard;
+  if (!guard.Run([&] { getInfo(number, buffer, kInfoBytes); })) return std::nullopt;
   buffer[kInfoBytes - 1] = '\0';
   return std::string(buffer);
 }
@@ -74,13 +78,17 @@ int LoadSpiPlugin(std::string_view path, ArchiveManager* archives, ImageLoaderMa
     if (!library) return 2;
     const auto getInfo = PluginEntry<SusieGetPluginInfoFunc>(*library, "GetPluginInfo");
     if (!getInfo) return 3;
-    const std::string kind = PluginInfo(getInfo, 0);
-    const bool picture = kind == "00IN";
-    const bool archive = kind == "00AM";
+    const std::optional<std::string> kind = PluginInfo(getInfo, 0);
+    if (!kind) return 4;
+    const bool picture = *kind == "00IN";
+    const bool archive = *kind == "00AM";
     if (!picture && !archive) return 4;
     if ((picture && !acceptPicture) || (archive && !acceptArchive)) return -1;
-    std::vector<std::string> extensions = SusieFilterToExtensions(PluginInfo(getInfo, 2));
-    std::string typeString = PluginInfo(getInfo, 3);
+    const std::optional<std::string> filter = PluginInfo(getInfo, 2);
+    const std::optional<std::string> typeName = filter ? PluginInfo(getInfo, 3) : std::nullopt;
+    if (!typeName) return 4;
+    std::vector<std::string> extensions = SusieFilterToExtensions(*filter);
+    std::string typeString = *typeName;
     return picture ? BindPicture(library, images, std::move(typeString), std::move(extensions))
                    : BindArchive(library, archives, std::move(typeString), std::move(extensions));
   } catch (...) {

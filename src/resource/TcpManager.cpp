@@ -48,19 +48,16 @@ int TcpManager::LoadPlugin(std::string_view path) {
   NamedObjectLibrary library;
   if (const int code = OpenNamedObjectLibrary(path, &library); code != kAdlOk) return code;
   try {
-    const auto count = reinterpret_cast<TcpGetObjectNumFunc>(library.getObjectNum)();
-    if (count < 0) return kAdlNoDecoder;
+    std::vector<NamedObjectEntry> objects;
+    if (const int code = ReadNamedObjects(library, &objects); code != kAdlOk) return code;
     const auto getObject = reinterpret_cast<TcpGetObjectFunc>(library.getObject);
-    const auto getName = reinterpret_cast<TcpGetObjectNameFunc>(library.getObjectName);
-    const auto getType = reinterpret_cast<TcpGetObjectTypeFunc>(library.getObjectType);
     // Gathered apart and appended only when all are made: a library that
     // fails part-way leaves no record pointing into it.
     std::vector<TcpObjectRecord> made;
-    made.reserve(size_t(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-      const char* name = getName(i);
-      if (!name) return kAdlNoDecoder;
-      made.push_back(TcpObjectRecord{getType(i), 0, name, getObject, nullptr, i, nullptr, nullptr});
+    made.reserve(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      made.push_back(TcpObjectRecord{objects[i].type, 0, std::move(objects[i].name), getObject, nullptr, std::int32_t(i),
+                                     nullptr, nullptr});
     }
     records_.reserve(records_.size() + made.size());
     PluginModuleRecord* module = modules_.Add(std::move(library.library));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <new>
 
 #include "base/Cp932.h"
+#include "platform/GuardedCall.h"
 #include "resource/Paths.h"
 #include "sound/PluginSoundDecoder.h"
 
@@ -71,14 +73,31 @@ int32_t SllManager::LoadOne(std::string_view fileName) {
     if (!getType || !getTypeString || !getExtensions || !record.assist || !record.assist2 || !getCodec) {
       return kSllLoadMissingEntry;
     }
-    record.type = getType();
-    const char* typeString = getTypeString();
-    const char* extensions = getExtensions();
-    record.codec = getCodec();
+    // The getters run guarded: a library that faults in them, or hands
+    // back texts that cannot be read, fails as any other failure does. A
+    // codec it may have made by then is lost with it.
+    uint32_t type = 0;
+    const char* typeString = nullptr;
+    std::size_t typeLength = 0;
+    const char* extensions = nullptr;
+    SoundCodec* codec = nullptr;
+    platform::GuardedCall guard;
+    if (!guard.Run([&] {
+          type = getType();
+          typeString = getTypeString();
+          extensions = getExtensions();
+          codec = getCodec();
+          typeLength = PluginTextLength(typeString);
+          ExtensionListExtent(extensions);
+        })) {
+      return kSllLoadFailed;
+    }
+    record.type = type;
+    record.codec = codec;
     if (!record.codec) return kSllLoadNoCodec;
     // A library that names no type or lists no extensions is unusable.
     if (!typeString || !extensions || !*extensions) throw kSllLoadFailed;
-    record.typeString = typeString;
+    record.typeString.assign(typeString, typeLength);
     record.extensions = ReadExtensionList(extensions, false);
     records_.push_back(std::move(record));
     return kSllLoadOk;

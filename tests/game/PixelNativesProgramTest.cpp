@@ -1384,47 +1384,64 @@ class PixelOpsWithoutTheLibraryProgramTest : public ::testing::Test {
       std::filesystem::temp_directory_path() / ("orrivel-no-pixelops-" + std::to_string(::getpid()));
 };
 
+// Beside the program stands no library, or one that faults in its set-up
+// (GetLibrary reads through a null pointer): the program runs on without
+// it, the same in both cases.
 TEST_F(PixelOpsWithoutTheLibraryProgramTest, TheLibrarysOperationsAnswerThatThereIsNone) {
   namespace fs = std::filesystem;
-  const fs::path& root = root_;
-  const fs::path game = root / "game", alone = root / "alone";
-  fs::create_directories(game / "script");
-  fs::create_directories(alone);
-  // A second name of the program itself, in a folder with nothing beside it.
-  std::error_code linked;
-  fs::create_hard_link(ORRIVEL_PROGRAM, alone / "orrivel", linked);
-  if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone / "orrivel", linked);
-  ASSERT_FALSE(linked) << linked.message();
-  AppSettings settings;
-  settings.SetSaveFolderMode(3);
-  settings.info[0] = "PROGRAM";
-  settings.info[4] = "Saves";
-  settings.window[0] = 2;
-  const auto write = [](const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  struct Case {
+    const char* name;
+    const char* beside;  // the library put beside the program as tvpgl.so, or none
   };
-  write(game / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-  write(game / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-  write(game / "USER.CFG", EncodeUserConfig(settings));
-  sob::Project project;
-  std::string error;
-  ASSERT_TRUE(sob::Assemble(kWithoutTheLibrary, project, error)) << error;
-  for (auto& [name, bytes] : sob::ProjectFiles(project)) write(game / "script" / name, bytes);
-  const fs::path input = root / "run.input";
-  std::ofstream(input) << "20 quit\n";
-  test::ProgramOptions options;
-  options.program = alone / "orrivel";
-  test::Child run = test::StartProgramInWindow("", root, {"--headless", "--input", input.string(), "/L" + game.string()},
-                                               options);
-  const std::optional<int> status = run.Wait(test::kSlowMachine);
-  ASSERT_TRUE(status) << "the run did not end";
-  EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
-  const std::optional<std::string> text = StateText(root / "data", "PIXELOPS.DAT");
-  ASSERT_TRUE(text) << run.Err();
-  // 387, 388, 390, 391: 2; the mirrors 392, 393: 1; 394: false; 397, 322,
-  // 352: 2; 352 at level 0: 0; the picture's pixel still blue (255).
-  EXPECT_EQ(*text, "00002 00002 00002 00002 00001 00001 00000 00002 00002 00002 00000 00255 ");
+  const Case cases[] = {{"nothing beside the program", nullptr},
+                        {"a library that faults in its set-up", "tvpgl_faultlibrary.so"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = root_ / (c.beside != nullptr ? "faulting" : "none");
+    const fs::path game = root / "game", alone = root / "alone";
+    fs::create_directories(game / "script");
+    fs::create_directories(alone);
+    // A second name of the program itself, in a folder of its own.
+    std::error_code linked;
+    fs::create_hard_link(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+    if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+    ASSERT_FALSE(linked) << linked.message();
+    if (c.beside != nullptr) {
+      std::error_code copied;
+      fs::copy_file(fs::path(ORRIVEL_PROGRAM).parent_path() / c.beside, alone / "tvpgl.so", copied);
+      ASSERT_FALSE(copied) << copied.message();
+    }
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    const auto write = [](const fs::path& path, const std::vector<uint8_t>& bytes) {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(game / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    write(game / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    write(game / "USER.CFG", EncodeUserConfig(settings));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(kWithoutTheLibrary, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) write(game / "script" / name, bytes);
+    const fs::path input = root / "run.input";
+    std::ofstream(input) << "20 quit\n";
+    test::ProgramOptions options;
+    options.program = alone / "orrivel";
+    test::Child run = test::StartProgramInWindow("", root, {"--headless", "--input", input.string(), "/L" + game.string()},
+                                                 options);
+    const std::optional<int> status = run.Wait(test::kSlowMachine);
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
+    const std::optional<std::string> text = StateText(root / "data", "PIXELOPS.DAT");
+    ASSERT_TRUE(text) << run.Err();
+    // 387, 388, 390, 391: 2; the mirrors 392, 393: 1; 394: false; 397, 322,
+    // 352: 2; 352 at level 0: 0; the picture's pixel still blue (255).
+    EXPECT_EQ(*text, "00002 00002 00002 00002 00001 00001 00000 00002 00002 00002 00000 00255 ");
+  }
 }
 
 }  // namespace

@@ -123,7 +123,11 @@ TEST_F(PixelOpLibraryTest, TransformedDrawsHandTheirWordsOnInOrder) {
 }
 
 TEST_F(PixelOpLibraryTest, AbsentOrFailingLibrariesLeaveNoneCurrent) {
-  const char* const failing[] = {"no_such_tvpgl.dll", "tvpgl_missing.dll", "tvpgl_refusing.dll"};
+  // The last three fault in their set-up: in tvpglConfig, in GetLibrary,
+  // and part-way through the copying of their table. They are released as
+  // if missing, and leave no entry of theirs behind.
+  const char* const failing[] = {"no_such_tvpgl.dll",     "tvpgl_missing.dll",      "tvpgl_refusing.dll",
+                                 "tvpgl_faultconfig.dll", "tvpgl_faultlibrary.dll", "tvpgl_faulttable.dll"};
   for (const char* name : failing) {
     PixelOpLibrary binding(name, nullptr, false);
     EXPECT_FALSE(binding.HasModule()) << name;
@@ -132,9 +136,13 @@ TEST_F(PixelOpLibraryTest, AbsentOrFailingLibrariesLeaveNoneCurrent) {
     EXPECT_EQ(CurrentPixelOpLibrary(), nullptr) << name;
     EXPECT_EQ(PixelOpEntryAddress(kPixelOpChangedRect), nullptr) << name;
     EXPECT_EQ(PixelOpChangedRect(), Rect{});
+    for (int k = 1; k <= kPixelOpEntryCount; ++k) ASSERT_EQ(PixelOpEntryAddress(k), nullptr) << name << " " << k;
   }
   SetCurrentPixelOpLibrary(nullptr);
   EXPECT_EQ(CurrentPixelOpLibrary(), nullptr);
+  // The program runs on: our own library still binds after them.
+  PixelOpLibrary ours("tvpgl.dll", nullptr, false);
+  EXPECT_TRUE(ours.HasModule()) << ours.Error();
 }
 
 }  // namespace

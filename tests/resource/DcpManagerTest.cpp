@@ -158,19 +158,23 @@ TEST(DcpManagerTest, BrokenPluginsAreRefusedAndLeaveNothing) {
   testing::PluginFolder plugins;
   plugins.Add("NOTYPE.DCP");
   plugins.Add("NULLNAME.DCP");
+  plugins.Add("FAULTS.DCP");
   plugins.Add("TEST.TCP", "WRONGKIND.DCP");  // has every entry a DCP needs
   plugins.Root().Write("plugin/JUNK.DCP", std::string("not a library"));
   DcpManager registry;
   EXPECT_EQ(registry.LoadPlugin(plugins.Path("NOTYPE.DCP")), kAdlMissingEntry);
   // Fails at its fourth name after three good ones: none of the three stays.
   EXPECT_EQ(registry.LoadPlugin(plugins.Path("NULLNAME.DCP")), kAdlNoDecoder);
+  // Faults at its second name: refused as any other failure, and unloaded.
+  EXPECT_EQ(registry.LoadPlugin(plugins.Path("FAULTS.DCP")), kAdlNoDecoder);
+  EXPECT_FALSE(plugins.IsLoaded("FAULTS.DCP"));
   EXPECT_EQ(registry.LoadPlugin(plugins.Path("JUNK.DCP")), kAdlLoadFailed);
   EXPECT_EQ(registry.LoadPlugin(plugins.Path("MISSING.DCP")), kAdlLoadFailed);
   EXPECT_EQ(registry.LoadPlugin(""), kAdlBadPath);
   EXPECT_TRUE(registry.Records().empty());
   EXPECT_EQ(registry.Modules().Count(), 0u);
-  // The scan counts the three failures and keeps the one good library.
-  EXPECT_EQ(registry.LoadPlugins(plugins.Folder()), 3);
+  // The scan counts the four failures and keeps the one good library.
+  EXPECT_EQ(registry.LoadPlugins(plugins.Folder()), 4);
   EXPECT_EQ(registry.Modules().Count(), 1u);
   EXPECT_EQ(registry.LoadPlugins(plugins.Root().Internal() + "nothing-here"), 0);
   EXPECT_EQ(registry.LoadPlugins(""), -1);

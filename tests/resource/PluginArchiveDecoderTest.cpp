@@ -107,13 +107,17 @@ TEST_F(PluginArchiveDecoderTest, MountedArchivesAndStreamsOutliveTheirDecoderRec
 TEST_F(PluginArchiveDecoderTest, BrokenPluginsAreRefusedWithTheirCodes) {
   plugins_.Add("NOASSIST.ADL");
   plugins_.Add("NODECODER.ADL");
+  plugins_.Add("FAULTS.ADL");
   plugins_.Root().Write("plugin/JUNK.ADL", std::string("not a library"));
   EXPECT_EQ(manager_.LoadPlugin(plugins_.Path("NOASSIST.ADL")), kAdlMissingEntry);
   EXPECT_EQ(manager_.LoadPlugin(plugins_.Path("NODECODER.ADL")), kAdlNoDecoder);
+  // Faults in GetAdlDecodeObject: any other failure, and unloaded.
+  EXPECT_EQ(manager_.LoadPlugin(plugins_.Path("FAULTS.ADL")), kAdlOtherFailure);
+  EXPECT_FALSE(plugins_.IsLoaded("FAULTS.ADL"));
   EXPECT_EQ(manager_.LoadPlugin(plugins_.Path("JUNK.ADL")), kAdlLoadFailed);
   EXPECT_EQ(manager_.LoadPlugin(std::string(300, 'a')), kAdlBadPath);  // too long for a path
   EXPECT_TRUE(manager_.Decoders().empty());
-  EXPECT_EQ(manager_.LoadPlugins(plugins_.Folder()), 3);
+  EXPECT_EQ(manager_.LoadPlugins(plugins_.Folder()), 4);
   EXPECT_EQ(manager_.Decoders().size(), 1u);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A temporary game folder with a "plugin" folder into which a test copies
 // the test plug-in libraries it needs (built by tests/resource/plugins).
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 
@@ -25,6 +27,12 @@ class PluginFolder {
   // Internal path of a file in it.
   std::string Path(const std::string& file) const { return Folder() + "\\" + file; }
   const TempFolder& Root() const { return root_; }
+  // Whether the copied plug-in `file` is still loaded in this process.
+  bool IsLoaded(const std::string& file) const {
+    void* handle = ::dlopen(root_.HostPath("plugin/" + file).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+  }
 
  private:
   TempFolder root_;

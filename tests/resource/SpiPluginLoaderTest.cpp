@@ -85,6 +85,7 @@ TEST_F(SpiPluginLoaderTest, RefusalsCarryTheirCodes) {
   plugins_.Add("ARCHIVE.SPI");
   plugins_.Add("BADKIND.SPI");
   plugins_.Add("NOGETPIC.SPI");
+  plugins_.Add("FAULTS.SPI");
   plugins_.Add("TEST.DCP", "NOINFO.SPI");
   struct Case {
     const char* file;
@@ -95,10 +96,13 @@ TEST_F(SpiPluginLoaderTest, RefusalsCarryTheirCodes) {
   const Case cases[] = {
       {"PICTURE.SPI", true, false, -1}, {"ARCHIVE.SPI", false, true, -1}, {"BADKIND.SPI", true, true, 4},
       {"NOGETPIC.SPI", true, true, 5},  {"NOINFO.SPI", true, true, 3},    {"MISSING.SPI", true, true, 2},
+      // Faults in GetPluginInfo once it has told its kind.
+      {"FAULTS.SPI", true, true, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(LoadSpiPlugin(plugins_.Path(c.file), &archives_, &loader_, c.acceptArchive, c.acceptPicture), c.code);
+    EXPECT_FALSE(plugins_.IsLoaded(c.file));
   }
   EXPECT_EQ(LoadSpiPlugin(std::string(300, 'a'), &archives_, &loader_, true, true), 1);
   // A kind whose manager is missing cannot be bound.
@@ -107,7 +111,7 @@ TEST_F(SpiPluginLoaderTest, RefusalsCarryTheirCodes) {
   EXPECT_TRUE(loader_.Records().empty());
   EXPECT_TRUE(archives_.Decoders().empty());
   // Pictures only: the archive plug-in counts as a failure with the others.
-  EXPECT_EQ(ScanSpiPlugins(plugins_.Folder(), &archives_, &loader_, false, true), 4);
+  EXPECT_EQ(ScanSpiPlugins(plugins_.Folder(), &archives_, &loader_, false, true), 5);
   EXPECT_EQ(loader_.Records().size(), 1u);
   EXPECT_TRUE(archives_.Decoders().empty());
   EXPECT_EQ(ScanSpiPlugins("", &archives_, &loader_, true, true), 0);

@@ -113,10 +113,14 @@ TEST_F(TcpManagerTest, BrokenPluginsAreRefused) {
   testing::PluginFolder plugins;
   plugins.Add("NOTYPE.DCP", "NOTYPE.TCP");
   plugins.Add("NULLNAME.DCP", "NULLNAME.TCP");
+  plugins.Add("FAULTS.TCP");
   TcpManager registry;
-  EXPECT_EQ(registry.LoadPlugins(plugins.Folder()), 2);
+  EXPECT_EQ(registry.LoadPlugins(plugins.Folder()), 3);
   EXPECT_EQ(registry.LoadPlugin(plugins.Path("NOTYPE.TCP")), kAdlMissingEntry);
   EXPECT_EQ(registry.LoadPlugin(plugins.Path("NULLNAME.TCP")), kAdlNoDecoder);
+  // Faults at its second type: refused as any other failure, and unloaded.
+  EXPECT_EQ(registry.LoadPlugin(plugins.Path("FAULTS.TCP")), kAdlNoDecoder);
+  EXPECT_FALSE(plugins.IsLoaded("FAULTS.TCP"));
   EXPECT_TRUE(registry.Records().empty());
   EXPECT_EQ(registry.Modules().Count(), 0u);
 }

@@ -141,6 +141,7 @@ TEST_F(SllManagerTest, LoadOneFailuresLeaveNoRecordAndNoLibrary) {
   AddPlugin("NOASSIST.SLL");
   AddPlugin("NOCODEC.SLL");
   AddPlugin("NOEXT.SLL");
+  AddPlugin("FAULTS.SLL");
   folder_.Write("plugin/TEXT.SLL", std::string("not a library"));
   const struct {
     std::string name;
@@ -152,13 +153,15 @@ TEST_F(SllManagerTest, LoadOneFailuresLeaveNoRecordAndNoLibrary) {
       {"plugin\\NOASSIST.SLL", kSllLoadMissingEntry},
       {"plugin\\NOCODEC.SLL", kSllLoadNoCodec},
       {"plugin\\NOEXT.SLL", kSllLoadFailed},
+      // Faults in GetSllDecodeObject.
+      {"plugin\\FAULTS.SLL", kSllLoadFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(manager.LoadOne(c.name), c.code);
     EXPECT_TRUE(manager.Records().empty());
   }
-  for (const char* file : {"NOASSIST.SLL", "NOCODEC.SLL", "NOEXT.SLL"}) {
+  for (const char* file : {"NOASSIST.SLL", "NOCODEC.SLL", "NOEXT.SLL", "FAULTS.SLL"}) {
     EXPECT_FALSE(IsLoaded(folder_.HostPath(std::string("plugin/") + file))) << file;
   }
 }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "FaultingEntry.h"
 #include "resource/Archive.h"
 #include "resource/plugin/AdlEntryPoints.h"
 
@@ -128,6 +129,9 @@ EXPORT int AdlAssistFunc2(const int32_t* arguments, uint32_t count) {
 }
 #endif
 EXPORT ArchiveDecoder* GetAdlDecodeObject() {
+#ifdef TEST_FAULTS
+  test_plugin::ReadThroughNull();
+#endif
 #ifdef TEST_NO_DECODER
   return nullptr;
 #else

@@ -1,9 +1,11 @@
 // A layer-action plug-in for the registry tests. Its objects count
 // themselves in the library (LiveObjects tells how many live), and refuse a
-// set-up whose first argument is -1.
+// set-up whose first argument is -1. Built with TEST_FAULTS it faults
+// when asked for its second name.
 #include <cstdarg>
 #include <cstdint>
 
+#include "FaultingEntry.h"
 #include "resource/plugin/DcpObject.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -39,6 +41,10 @@ EXPORT orrivel::DcpObject* GetObject(std::int32_t) { return new CountedAction();
 EXPORT int LiveObjects() { return gLive; }
 
 EXPORT const char* GetObjectName(std::int32_t index) {
+#ifdef TEST_FAULTS
+  // Faults part-way through the list.
+  if (index == 1) test_plugin::ReadThroughNull();
+#endif
   return index >= 0 && index < 3 ? kNames[index] : nullptr;
 }
 

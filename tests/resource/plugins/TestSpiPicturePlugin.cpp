@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FaultingEntry.h"
 #include "resource/plugin/SusieApi.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -31,7 +32,12 @@ EXPORT std::int32_t GetPluginInfo(std::int32_t number, char* buffer, std::int32_
 #else
     case 0: return Answer(buffer, length, "00IN", 5);
 #endif
-    case 2: return Answer(buffer, length, "*.spc;*.Sp2", 12);
+    case 2:
+#ifdef TEST_FAULTS
+      // Faults once it has told its kind.
+      test_plugin::ReadThroughNull();
+#endif
+      return Answer(buffer, length, "*.spc;*.Sp2", 12);
     case 3: return Answer(buffer, length, "Test Susie pictures", 20);
     default: return 0;
   }

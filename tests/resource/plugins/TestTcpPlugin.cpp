@@ -1,8 +1,10 @@
 // A transition plug-in for the registry tests. Its objects count
 // themselves in the library (LiveObjects tells how many live); a set-up
-// whose first further cell is -1 is refused.
+// whose first further cell is -1 is refused. Built with TEST_FAULTS it
+// faults when asked for its second type.
 #include <cstdint>
 
+#include "FaultingEntry.h"
 #include "resource/plugin/TcpObject.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -28,4 +30,10 @@ EXPORT std::int32_t GetObjectNum() { return 2; }
 EXPORT orrivel::TcpObject* GetObject(std::int32_t) { return new CountedTransition(); }
 EXPORT int LiveObjects() { return gLive; }
 EXPORT const char* GetObjectName(std::int32_t index) { return index >= 0 && index < 2 ? kNames[index] : nullptr; }
-EXPORT std::uint8_t GetObjectType(std::int32_t index) { return std::uint8_t(index + 1); }
+EXPORT std::uint8_t GetObjectType(std::int32_t index) {
+#ifdef TEST_FAULTS
+  // Faults part-way through the list.
+  if (index == 1) test_plugin::ReadThroughNull();
+#endif
+  return std::uint8_t(index + 1);
+}

@@ -1,8 +1,9 @@
 // A sound-decoder plug-in for the decoder manager tests; it decodes the
 // test PCM format. Variants leave out an entry point, answer no codec or
-// list no extensions.
+// list no extensions, or fault in GetSllDecodeObject.
 #include <vector>
 
+#include "../../resource/plugins/FaultingEntry.h"
 #include "TestPcmCodec.h"
 #include "sound/SllEntryPoints.h"
 
@@ -32,7 +33,12 @@ EXPORT int32_t SllAssistFunc2(uint32_t* cells) {
   return 7;
 }
 #endif
-#ifdef TEST_NO_CODEC
+#if defined(TEST_FAULTS)
+EXPORT orrivel::SoundCodec* GetSllDecodeObject() {
+  test_plugin::ReadThroughNull();
+  return nullptr;
+}
+#elif defined(TEST_NO_CODEC)
 EXPORT orrivel::SoundCodec* GetSllDecodeObject() { return nullptr; }
 #else
 EXPORT orrivel::SoundCodec* GetSllDecodeObject() { return new orrivel::testing::TestPcmCodec(); }
