@@ -45,7 +45,8 @@ class NativeOwnerCellsProgramTest : public RunningGameTest {
 };
 
 // MAIN shows a blue 64 x 64 picture made without a changed area of its own
-// (creation flags 0) through a sprite at the screen's top-left, sets the
+// (creation flags 1: a DIB section only) through a sprite at the screen's
+// top-left, sets the
 // message text to draw "abc" into it from (8, 8) with the sprite as the
 // text's owner (467, cell 1), and on the fifth frame reveals the whole page
 // at once (470 with skip). Nothing marks the sprite changed but the text.
@@ -94,7 +95,7 @@ done:
   jmp @done
 data
 canvasArgs:  word 640 480 32 1
-pictureArgs: word 64 64 32 0
+pictureArgs: word 64 64 32 1
 blue:        word 0 0 0 64 64 0 0 255
 spriteArgs:  word 0 65535 0 0 0 0 0
 addArgs:     word 0 0 100 0 0
@@ -114,8 +115,10 @@ TEST_F(NativeOwnerCellsProgramTest, TextDrawnIntoAPictureShowsThroughItsOwningSp
   Play(app, kOwnedText, "3 snapshot before\n12 snapshot typed\n14 quit\n");
   const std::vector<int32_t> v = Variables(app);
   ASSERT_EQ(v.size(), 9u);
+  ASSERT_NE(v[3], 0) << "the sprite shows the picture";
   ASSERT_EQ(v[5], 0) << "native 467 set the drawing up";
   ASSERT_EQ(v[8], 5) << "the whole page was read";
+  EXPECT_EQ(Shown("before", 30, 30), 0x0000FFu) << "the blue picture shows";
   EXPECT_EQ(LitPixels("before", 0, 0, 64, 64), 0);
   EXPECT_GT(LitPixels("typed", 8, 8, 40, 26), 20) << "the text shows on the screen";
   EXPECT_EQ(LitPixels("typed", 40, 26, 64, 64), 0) << "only where it was drawn";
