@@ -88,17 +88,30 @@ uint32_t SetMessageText(GameScriptHost& host, NativeArgs& args) {
   return uint32_t(host.Message().SetText(record.data, record.size));
 }
 
-// Cells 1 and 6 have no role in the drawing; cell 7 is the letter spacing.
+// The drawable a script names as the text's owner: it is told of every
+// rectangle drawn, so a sprite showing a picture without a changed area of
+// its own still repaints the text. 0, or a handle of no drawable, gives no
+// owner.
+Drawable* OwnerAt(NativeArgs& args, uint32_t i) {
+  const uint32_t handle = args.Cell(i);
+  const DrawObjectManager* objects = ScriptDisplayObjects();
+  if (args.Failed() || handle == 0 || objects == nullptr) return nullptr;
+  return objects->GetSprite(handle);
+}
+
+// The cells follow the text object's setup: target, owner, x, y, font,
+// outline path, square cells, letter spacing.
 uint32_t SetupTextDrawing(GameScriptHost& host, NativeArgs& args) {
   Surface* surface = nullptr;
   const bool drawable = TargetAt(args, 0, &surface) && surface != nullptr;
+  Drawable* owner = OwnerAt(args, 1);
   const int32_t x = args.Int(2), y = args.Int(3);
   Font* font = OutlineFontAt(args, 4);
   const uint8_t outlinePath = args.Byte(5), squareCells = args.Byte(6);
   const int32_t spacing = args.Int(7);
   if (args.Failed() || !drawable) return 1;
   if (font == nullptr) return 2;
-  return uint32_t(host.Message().Setup(surface, nullptr, x, y, font, outlinePath, squareCells, spacing));
+  return uint32_t(host.Message().Setup(surface, owner, x, y, font, outlinePath, squareCells, spacing));
 }
 
 uint32_t GetTextComponent(GameScriptHost& host, NativeArgs& args) {
