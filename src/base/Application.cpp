@@ -618,11 +618,6 @@ int Application::OnEnterMenuLoop(MessageRecord&) {
     if (!threadMode) {
       canPaint = false;
       OnModalBegin();
-      // The loop holds the frames: the window paints the game's picture
-      // itself. A switch of the screen mode just before (Alt+Enter, whose
-      // Alt opens the strip as it comes up) leaves the window without it
-      // until the next frame, which the loop would keep from coming.
-      if (mainWindow.IsValid()) CurrentBackend().InvalidateWindow(mainWindow.GetHandle());
     }
   }
   // The frames' window state may show the strip at the same moment (the
