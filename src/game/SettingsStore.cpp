@@ -37,8 +37,8 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
-// A file or folder as the player finds it on this machine (UTF-8 turned back into
-// the message's CP932), else as the engine names it.
+// A file or folder as the player finds it on this machine (UTF-8 turned
+// back into the message's CP932), else as the engine names it.
 std::string ShownPath(const std::string& internal) {
   const std::optional<std::string> host = ResolveHostPath(internal, ResolveMode::Create);
   return host ? Utf8ToCp932Lossy(*host) : internal;
