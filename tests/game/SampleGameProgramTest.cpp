@@ -53,7 +53,8 @@ class SampleGameProgramTest : public testing::RunningGameTest {
 
 // MAIN counts a visit as it starts, and the story's opening counts one
 // more after its second page: at the story's choice the player has made
-// two visits (the variable's value, not its address, grew).
+// two visits (the variable's value, not its address, grew), and ROOM
+// counts the third as the game ends.
 TEST_F(SampleGameProgramTest, TheSampleCountsItsVisits) {
   const ScopedDataHome home(folder_ / "data");
   // The title's first item, then the pages up to the choice.
@@ -79,9 +80,11 @@ TEST_F(SampleGameProgramTest, TheSampleCountsItsVisits) {
     }
   });
   ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(last, 2) << "at the choice; visits seen:" << seen.str();
+  // The quit ends the story's run, and MAIN visits ROOM on its way out.
   const std::vector<int32_t> values = Variables(app);
   ASSERT_FALSE(values.empty());
-  EXPECT_EQ(values[0], 2) << "visits seen:" << seen.str();
+  EXPECT_EQ(values[0], 3) << "visits seen:" << seen.str();
 }
 
 }  // namespace
