@@ -18,7 +18,7 @@ doubleAdd:
   ret
 
 scene MAIN flags 16 8
-  add $visits 1 $visits
+  inc $visits                   # one visit more
   call lib:double
   native !NativeSetChannelCount @channelCount @scratch  # the frame's sound channels (clicks 3, voice 6, effects 8-11)
   native !NativeSetChannelKind @voiceChannel @scratch  # channel 6 speaks at the voices' level
@@ -121,7 +121,7 @@ roomName: string "ROOM"
 endName:  string "ENDING"
 
 scene ROOM
-  add $visits 1 $visits
+  inc $visits                   # one visit more
   ret
 data
 scratch: word 0

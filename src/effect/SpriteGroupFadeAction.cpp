@@ -59,8 +59,6 @@ int32_t SpriteGroupFadeAction::SetupV(TimerList* timerList, const ObjectArgument
   x_ = sprite->GetX();
   y_ = sprite->GetY();
   length_ = Vertical() ? sourceRect_.Height() : sourceRect_.Width();
-  // Only a 32-bit surface has an alpha to shade; any other gets a hard edge.
-  if (!HasAlphaPlane(sprite->GetSource())) band_ = 0;
   if (band_ != 0) {
     const int32_t across = Vertical() ? sourceRect_.Width() : sourceRect_.Height();
     save_ = std::make_unique<Surface>();
@@ -191,6 +189,9 @@ void SpriteGroupFadeAction::Draw(uint32_t shapedTime) {
   if (band_ != 0) {
     int32_t from = 0, to = 0, rampStart = 0;
     BandSpan(p, &from, &to, &rampStart);
+    // Only a 32-bit surface has an alpha to shade: any other shows a hard
+    // edge, which keeps the band's pace all the same, so that the wipe takes
+    // as long on every picture.
     if (from < to && HasAlphaPlane(sprite_->GetSource())) {
       bandRect_ = BandRect(from, to);
       bandSurface_.Reset(sprite_->GetSource());

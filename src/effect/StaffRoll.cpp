@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/Application.h"
 #include "base/TimerList.h"
 #include "raster/SpriteList.h"
 #include "scene/CanvasDrawObject.h"
@@ -20,6 +21,14 @@ constexpr uint8_t kTextBlendMode = 2;
 
 int32_t Lerp(int32_t from, int32_t to, double p) {
   return from + static_cast<int32_t>(std::trunc(double(to - from) * p));
+}
+
+// Lines are centred and right-aligned on the game's screen, whatever the
+// size of the layer that shows them. A roll made outside a game (no
+// application) has only its layer to go by.
+int32_t ScreenWidth(CanvasDrawObject& layer) {
+  if (const Application* app = CurrentApplication()) return app->gameWidth;
+  return layer.ImageWidth();
 }
 
 }  // namespace
@@ -112,7 +121,7 @@ int32_t StaffRoll::Load(const char* fileName, SpriteCanvas* canvas, int32_t scre
 int32_t StaffRoll::SetupV(TimerList* timerList, const ObjectArgument& target, const ObjectArguments& cells) {
   auto* object = target.Object<CanvasDrawObject>();
   if (timerList == nullptr || object == nullptr || object->GetCanvas() == nullptr) return kBadTarget;
-  if (Load(TextOrNull(cells.Text(0)), object->GetCanvas(), object->ImageWidth()) != kLayoutOk) {
+  if (Load(TextOrNull(cells.Text(0)), object->GetCanvas(), ScreenWidth(*object)) != kLayoutOk) {
     return kLayoutFailedToLoad;
   }
   if (lines_.empty()) {

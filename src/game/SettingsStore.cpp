@@ -37,26 +37,33 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
+// A file or folder as the player finds it on this machine (UTF-8 turned
+// back into the message's CP932), else as the engine names it.
+std::string ShownPath(const std::string& internal) {
+  const std::optional<std::string> host = ResolveHostPath(internal, ResolveMode::Create);
+  return host ? Utf8ToCp932Lossy(*host) : internal;
+}
+
 // "<folder>\nセーブデータ作成フォルダの作成に失敗しました。..."
 void ShowCreationFailure(Application& app, const std::string& folder) {
-  app.ShowMessageBox(folder + Cp932("\nセーブデータ作成フォルダの作成に失敗しました。\n"
+  app.ShowMessageBox(ShownPath(folder) + Cp932("\nセーブデータ作成フォルダの作成に失敗しました。\n"
                                     "セーブデータの作成、アプリケーション設定の保存を行うことができません。"),
                      kIconStop, kDesktopWindow);
 }
 
 std::string CreationQuestion(const std::string& folder, const std::string& title, bool settingsOnly) {
   if (settingsOnly) {
-    return folder + Cp932("\nに、「") + title +
+    return ShownPath(folder) + Cp932("\nに、「") + title +
            Cp932("」の環境設定データを作成します。\n"
                  "作成する設定ファイルと同名のファイルが存在する場合、上書きされます。\nよろしいですか？");
   }
-  return folder + Cp932("\nに、「") + title +
+  return ShownPath(folder) + Cp932("\nに、「") + title +
          Cp932("」のセーブデータを作成します。\n作成するセーブファイルと同名のファイルが存在する場合、\n"
                "上書きされる可能性があります。\nよろしいですか？");
 }
 
 void ShowMoveOrRename(Application& app, const std::string& folder, const std::string& title) {
-  app.ShowMessageBox(folder + Cp932("\nを移動させるか名前を変更して、セーブデータを保存できる状態にしてから、\n「") +
+  app.ShowMessageBox(ShownPath(folder) + Cp932("\nを移動させるか名前を変更して、セーブデータを保存できる状態にしてから、\n「") +
                          title + Cp932("」を再度、実行して下さい。"),
                      kIconExclamation, kDesktopWindow);
 }
@@ -74,13 +81,6 @@ bool LoadFile(const std::string& name, std::vector<uint8_t>* bytes) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-}
-
-// A file as the player finds it on this machine (UTF-8 turned back into
-// the message's CP932), else as the engine names it.
-std::string ShownPath(const std::string& internal) {
-  const std::optional<std::string> host = ResolveHostPath(internal, ResolveMode::Create);
-  return host ? Utf8ToCp932Lossy(*host) : internal;
 }
 
 // Beside the damaged file, under a name no earlier one took: the player's
@@ -247,7 +247,7 @@ int SettingsStore::ChooseSaveFolder(Application& app, bool* chosen) {
       return 0;
     }
     const std::string question =
-        *stored + Cp932("\nセーブデータ作成フォルダが見つかりません。\n新しくセーブデータ作成フォルダを設定しますか？");
+        ShownPath(*stored) + Cp932("\nセーブデータ作成フォルダが見つかりません。\n新しくセーブデータ作成フォルダを設定しますか？");
     if (!app.AskYesNo(question, kIconQuestion, kDesktopWindow)) {
       app.ShowMessageBox(Cp932("セーブデータ作成フォルダがないため、起動できません。"), kIconExclamation,
                          kDesktopWindow);

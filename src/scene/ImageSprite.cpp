@@ -554,7 +554,14 @@ int ImageSprite::Blit(Surface* target, Surface* picture, int32_t x, int32_t y, R
     // An 8-bit target holds palette indices, which cannot be blended.
     if (opacity_ == 255 || picture->GetBitsPerPixel() != 8 || target->GetBitsPerPixel() != 32)
       return target->Copy(picture, x, y, &cut, false) == 0 ? 0 : 3;
-    const std::unique_ptr<Surface> shown = ShownPixels(picture, cut);
+    // The copy keeps to the picture's clip rectangle, and so does the
+    // blend: a sprite must not show more of its picture as it fades.
+    Rect clip, kept;
+    picture->GetClipRect(&clip);
+    if (!IntersectRects(&kept, cut, clip)) return 0;
+    x = ClampedEdge(x, int64_t{kept.left} - cut.left);
+    y = ClampedEdge(y, int64_t{kept.top} - cut.top);
+    const std::unique_ptr<Surface> shown = ShownPixels(picture, kept);
     if (!shown) return 3;
     return DrawAlphaBlend(target, 0, shown.get(), opacity_, x, y, nullptr) == 0 ? 0 : 3;
   }

@@ -15,6 +15,8 @@ namespace orrivel {
 OutlineFont::OutlineFont() : cache_(GlyphCacheCapacityWord() & 0xFFFF) { RampBufferInit(&gradient_); }
 
 OutlineFont::~OutlineFont() {
+  // Through the set's share count: another font may still show it.
+  pictures_.reset();
   ReleaseGdiObjects();
   RampBufferFree(&gradient_);
   cache_.Clear();
@@ -151,11 +153,18 @@ void OutlineFont::SetEdge(int32_t strength, int32_t width) {
 
 PictureGlyphSet& OutlineFont::PictureSet() {
   if (!pictures_) {
-    pictures_ = std::make_unique<PictureGlyphSet>();
+    pictures_.reset(new PictureGlyphSet());
     pictures_->SetAngle(logFont_.orientation);
     pictures_->SetEdge(edgeStrength_, edgeWidth_, edgeWeight_);
   }
   return *pictures_;
+}
+
+void OutlineFont::SharePictureGlyphs(const OutlineFont& from) {
+  PictureGlyphSet* set = from.pictures_.get();
+  if (set == pictures_.get()) return;
+  if (set != nullptr) set->Share();
+  pictures_.reset(set);
 }
 
 int OutlineFont::LoadPictureGlyphs(const char* name, int32_t count, int32_t cellWidth, int32_t cellHeight,

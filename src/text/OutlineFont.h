@@ -68,6 +68,10 @@ class OutlineFont : public Font {
   // The same from a strip already in memory.
   int LoadPictureGlyphs(Surface& strip, int32_t count, int32_t cellWidth, int32_t cellHeight, int32_t which);
   PictureGlyphSet* PictureGlyphs() const { return pictures_.get(); }
+  // Shows the pictures of another font's set from now on (none when it has
+  // none), letting go of this font's own: both fonts hold the one set,
+  // which stays until the last of them lets go of it.
+  void SharePictureGlyphs(const OutlineFont& from);
 
   // 0, or the ramp's error with the gradient switched off.
   int SetGradient(int32_t enable, uint32_t top, uint32_t bottom, int32_t rebuild);
@@ -126,7 +130,8 @@ class OutlineFont : public Font {
                           Rect* bounds) const;
 
   GlyphCache cache_;
-  std::unique_ptr<PictureGlyphSet> pictures_;
+  // Released through its share count: the set may be another font's too.
+  HeldPictureGlyphSet pictures_;
   uint32_t gradientTop_ = 0xFFFFFF;
   uint32_t gradientBottom_ = 0;
   RampBuffer gradient_;

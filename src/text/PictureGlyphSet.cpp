@@ -164,4 +164,12 @@ Glyph* PictureGlyphSet::GetGlyph(uint32_t number, uint8_t antialias, bool edge) 
   return outline.get();
 }
 
+bool PictureGlyphSet::LetGo() {
+  if (shareCount_ > 0) {
+    --shareCount_;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace orrivel

@@ -2,7 +2,9 @@
 // Small pictures cut from one 8-bit image strip that text shows inline with
 // "@" and a number. They are glyphs like rendered characters (the pixel
 // values serve as coverage), so blending, shadow, outline and gradient
-// apply to them the same way. A font owns at most one set.
+// apply to them the same way. A font holds at most one set, which other
+// fonts may share: the set counts its further holders and goes with the
+// last one.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +55,14 @@ class PictureGlyphSet {
   void SetEdge(int32_t strength, int32_t width, int32_t weight);
   void Release();
 
+  // Another holder takes the set; each holder lets go of it once.
+  void Share() { ++shareCount_; }
+  // A holder lets go: true when it was the last one (the set is then to be
+  // destroyed), else only the count of further holders goes down.
+  bool LetGo();
+  // The further holders: 0 while the set has one.
+  int32_t ShareCount() const { return shareCount_; }
+
   int32_t Count() const { return count_; }
   int32_t CellWidth() const { return cellWidth_; }
   int32_t CellHeight() const { return cellHeight_; }
@@ -74,6 +84,16 @@ class PictureGlyphSet {
   int32_t edgeStrength_;
   int32_t edgeWidth_;
   int32_t edgeWeight_;
+  int32_t shareCount_ = 0;
 };
+
+// A holder's hold on a set: letting go destroys the set with its last
+// holder.
+struct PictureGlyphSetRelease {
+  void operator()(PictureGlyphSet* set) const {
+    if (set != nullptr && set->LetGo()) delete set;
+  }
+};
+using HeldPictureGlyphSet = std::unique_ptr<PictureGlyphSet, PictureGlyphSetRelease>;
 
 }  // namespace orrivel

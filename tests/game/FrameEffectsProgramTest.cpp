@@ -966,6 +966,56 @@ TEST_F(ScriptSpriteEffectsTest, CreditsGroupPicturesFadeInGlideAndFadeOut) {
   EXPECT_TRUE(gone);
 }
 
+// A centred line is centred on the game's screen, not on the layer that
+// shows it: in a game 1280 pixels wide, a 64-pixel picture line on a 640 x
+// 64 layer stands at (1280 - 64) / 2 = 608, so that only its left half
+// shows at the layer's right end.
+constexpr const char* kCentredOnTheScreen = R"(
+vars
+  int roll = 0
+  int canvas = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  mov $canvas @rollArgs
+  native !NativeStartLayerAction @rollArgs $roll
+again:
+  yield
+  jmp @again
+data
+canvasArgs:   word 640 64 32 1
+rollArgs:     word 0 @staff @layout
+staff:        string "staff"
+layout:       string "STAFF.TXT"
+)";
+
+TEST_F(ScriptSpriteEffectsTest, CreditsCentreTheirLinesOnTheGamesScreen) {
+  WriteSettings(5, 2, [](AppSettings& settings) {
+    settings.system[0] = uint8_t(1280 & 0xFF);
+    settings.system[1] = uint8_t(1280 >> 8);
+  });
+  // Ten minutes of scroll: the line stays where it was placed.
+  const std::string layout = "init 600000\r\nlayout 0, 1\r\ngtext 0, 20, \"DOT.ELG\"\r\n";
+  Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
+  Write("DOT.ELG", test::PlacedPicture(64, 8, 0, 0, 0xFF000000u | kLineColour));
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, 6, 1, 6, kCentredOnTheScreen);
+  ASSERT_TRUE(app.scripts);
+  ASSERT_NE(Read(app, 0), 0) << "the roll started";
+  EXPECT_EQ(app.gameWidth, 1280);
+  const std::string shot = Shot(6);
+  int32_t row = -1;
+  for (int32_t y = 0; y < 64 && row < 0; ++y)
+    if (Shown(shot, 620, y) == kLineColour) row = y;
+  ASSERT_GE(row, 0) << "the line shows at the layer's right end";
+  int32_t left = 0;
+  while (left < 640 && Shown(shot, left, row) != kLineColour) ++left;
+  EXPECT_EQ(left, 608);
+  for (int32_t x = left; x < 640; ++x) EXPECT_EQ(Shown(shot, x, row), kLineColour) << x;
+}
+
 // The game's scripts: the frame, then the story "T" in it.
 constexpr const char* kPlaysTheStory = R"(
 scene MAIN

@@ -209,7 +209,8 @@ TEST_F(SettingsStoreTest, AModeAboveFiveReadsWhereItWrites) {
 }
 
 TEST_F(SettingsStoreTest, RefusalsEndTheStartWithTheirCodes) {
-  const std::string folder = Internal(home_ / ".local/share/Saves");
+  // The folder as the player finds it on this machine.
+  const std::string folder = (home_ / ".local/share/Saves").string();
   struct Case {
     const char* name;
     std::function<void()> prepare;
@@ -291,7 +292,7 @@ TEST_F(SettingsStoreTest, AnExistingFolderIsUsedAfterTheQuestion) {
     SettingsStore store;
     ASSERT_EQ(store.Load(app), 0);
     ASSERT_EQ(Messages().size(), before + 1);
-    EXPECT_EQ(Messages().back(), Utf8(Internal(home_ / ".local/share/Saves")) + c.question);
+    EXPECT_EQ(Messages().back(), (home_ / ".local/share/Saves").string() + c.question);
     EXPECT_TRUE(fs::exists(home_ / ".local/share/Saves/USER.CFG"));
   }
 }

@@ -398,6 +398,16 @@ TEST_P(SpriteActionDepthsTest, EveryActionShowsTheSameOnEveryPictureDepth) {
       EXPECT_GT(partial, 10) << "the soft band";
     else
       EXPECT_EQ(partial, 0) << "the hard edge";
+    // The edge keeps the band's pace on every picture: it travels the
+    // picture's length and the band's width (120 pixels) over the second,
+    // the hard edge standing where a soft band's transparent end would.
+    if (!soft) {
+      int32_t edge = 0;
+      while (edge < kSide && !Near(At(mid, kWipe.x + edge, wipeRow), 0, within)) ++edge;
+      const double travel = kSide + 40;
+      EXPECT_GE(edge, int32_t(travel * earliest / 255.0) - 1) << "the hard edge";
+      EXPECT_LE(edge, int32_t(travel * latest / 255.0) + 1) << "the hard edge";
+    }
     // Only 32-bit pictures turn and scale: a picture kept with its palette
     // shows at its own size through a zoomed change in mode 0 or 1 (the
     // composite modes scale a 32-bit composite). Past the small picture's

@@ -218,6 +218,45 @@ TEST_F(ImageSpriteTest, EightBitPicturesBlendTheirColoursOverA32BitTargetWhenFad
   }
 }
 
+// A clip rectangle narrowed on the picture after the sprite took it holds
+// at every opacity: the blend of a fading 8-bit picture shows the same part
+// of it as the copy at full opacity. The blend keeps the target's alpha.
+TEST_F(ImageSpriteTest, EightBitPicturesKeepToTheirClipRectangleWhenFading) {
+  auto picture = MakeSurface8(16, 16, [](int x, int y) { return 10 + x + y; });
+  const uint32_t under = 0x7F204060u;
+  for (const uint8_t opacity : {uint8_t{255}, uint8_t{128}}) {
+    SCOPED_TRACE(int(opacity));
+    ImageSprite sprite;
+    ASSERT_EQ(sprite.SetImage(picture.get(), nullptr, 8, 8), 0);
+    const Rect clip{4, 4, 12, 12};
+    ASSERT_TRUE(picture->SetClipRect(&clip));
+    sprite.SetOpacity(opacity);
+    auto target = MakeSolid32(32, 32, under);
+    ASSERT_EQ(sprite.DrawTo(target.get(), nullptr), 0);
+    int changed = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const uint32_t shown = Pixel32(*target, x, y);
+        const bool inside = x >= 12 && x < 20 && y >= 12 && y < 20;
+        if (!inside) {
+          ASSERT_EQ(shown, under) << "outside the clip at " << x << "," << y;
+          continue;
+        }
+        const uint32_t index = uint32_t(10 + (x - 8) + (y - 8));
+        const uint32_t colour = index << 16 | (255 - index) << 8 | index / 2;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const int from = int(under >> shift & 0xFF), to = int(colour >> shift & 0xFF);
+          EXPECT_NEAR(int(shown >> shift & 0xFF), from + (to - from) * opacity / 255, 2) << x << "," << y;
+        }
+        if (opacity < 255) EXPECT_EQ(shown >> 24, under >> 24) << "the target's alpha, " << x << "," << y;
+        ++changed;
+      }
+    EXPECT_EQ(changed, 64);
+    const Rect whole{0, 0, 16, 16};
+    ASSERT_TRUE(picture->SetClipRect(&whole));
+  }
+}
+
 TEST_F(ImageSpriteTest, HitTestByBoundsAlphaAndKey) {
   auto picture = MakeSurface32(4, 4, [](int x, int) { return x == 0 ? 0x00FFFFFFu : 0xFF0000FFu; });
   ImageSprite sprite;

@@ -139,5 +139,46 @@ TEST_F(PictureGlyphTest, TextDrawsAndMeasuresPictureNumbers) {
   EXPECT_EQ((pixel >> 16) & 0xFF, uint32_t((200 * 49 + 127) / 255)) << std::hex << pixel;
 }
 
+// A set shared between fonts counts its further holders: each font lets go
+// of it once, and it goes with the last one. A font that shares another's
+// set shows its pictures after that font has gone, and lets go of its own
+// set when it takes another.
+TEST_F(PictureGlyphTest, FontsShareOneSetThatGoesWithTheLastOfThem) {
+  PictureGlyphSet* solo = new PictureGlyphSet();
+  EXPECT_EQ(solo->ShareCount(), 0);
+  EXPECT_TRUE(solo->LetGo()) << "one holder: the set is to go";
+  delete solo;
+
+  auto first = Gothic(16);
+  auto second = Gothic(16);
+  auto strip = Strip(40, 10, 8, 10);
+  ASSERT_EQ(first->LoadPictureGlyphs(*strip, 5, 8, 10, kPictureFirstArray), 0);
+  // The second font's own set, let go of when it takes the first's.
+  ASSERT_EQ(second->LoadPictureGlyphs(*strip, 2, 8, 10, kPictureFirstArray), 0);
+  PictureGlyphSet* set = first->PictureGlyphs();
+  ASSERT_NE(set, nullptr);
+  second->SharePictureGlyphs(*first);
+  EXPECT_EQ(second->PictureGlyphs(), set);
+  EXPECT_EQ(set->ShareCount(), 1);
+  second->SharePictureGlyphs(*first);
+  EXPECT_EQ(set->ShareCount(), 1) << "a font holds its set once";
+
+  first.reset();
+  EXPECT_EQ(set->ShareCount(), 0) << "the first font let go of it";
+  ASSERT_EQ(second->PictureGlyphs(), set);
+  ASSERT_NE(second->PictureGlyph(4, false), nullptr) << "the second font still shows picture 4";
+  Surface image;
+  ASSERT_EQ(image.Create(40, 30, 32, 0), 0);
+  Point end;
+  ASSERT_EQ(second->DrawText(&image, 4, 6, "@4", nullptr, &end), 0);
+  EXPECT_EQ(end, (Point{12, 6}));
+
+  // A font that shares none lets go of the one it held: a font without a
+  // set to share draws no pictures.
+  auto plain = Gothic(16);
+  second->SharePictureGlyphs(*plain);
+  EXPECT_EQ(second->PictureGlyphs(), nullptr);
+}
+
 }  // namespace
 }  // namespace orrivel
