@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +92,8 @@ Rgb Gradient(std::int32_t width, std::int32_t height) {
   return picture;
 }
 
-class BmpImageMagickTest : public ::testing::Test {
+// Each case takes one width: every width modulo 4 (the rows' padding).
+class BmpImageMagickTest : public ::testing::TestWithParam<std::int32_t> {
  protected:
   void SetUp() override {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed at " << kConvert;
@@ -256,57 +258,52 @@ std::uint32_t Get32(const Bytes& b, std::size_t at) {
 }
 std::uint16_t Get16(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 
-constexpr std::int32_t kWidths[] = {36, 37, 38, 39};  // every width modulo 4
 constexpr std::int32_t kHeight = 7;
 
 // ImageMagick compresses whole padded rows: its runs reach into a row's
 // padding, which the decoder takes.
-TEST_F(BmpImageMagickTest, RunLength8FilesOfEveryWidth) {
-  for (std::int32_t width : kWidths) {
-    SCOPED_TRACE(width);
-    const Rgb source = FewColours(width, kHeight);
-    const Bytes file = WriteWithImageMagick(source, "-type Palette -compress RLE", "BMP3");
-    ASSERT_GE(file.size(), 54u);
-    ASSERT_EQ(Get32(file, 30), BitmapInfoHeader::kCompressionRle8);
-    const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
-    ASSERT_EQ(FirstDifference(theirs, source), "");
-    ExpectEveryRoadAgrees(file, theirs);
-  }
+TEST_P(BmpImageMagickTest, RunLength8Files) {
+  const std::int32_t width = GetParam();
+  const Rgb source = FewColours(width, kHeight);
+  const Bytes file = WriteWithImageMagick(source, "-type Palette -compress RLE", "BMP3");
+  ASSERT_GE(file.size(), 54u);
+  ASSERT_EQ(Get32(file, 30), BitmapInfoHeader::kCompressionRle8);
+  const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
+  ASSERT_EQ(FirstDifference(theirs, source), "");
+  ExpectEveryRoadAgrees(file, theirs);
 }
 
 // ImageMagick writes no 4-bit run-length files: ours are made its way,
 // whole padded rows compressed, the padding the row's last colour so that
 // the last run crosses the picture's edge. ImageMagick reads them.
-TEST_F(BmpImageMagickTest, RunLength4FilesOfEveryWidth) {
-  for (std::int32_t width : kWidths) {
-    SCOPED_TRACE(width);
-    const std::uint32_t rowPixels = ((std::uint32_t(width) + 7) / 8) * 8;  // a padded row of 4-bit pixels
-    std::vector<std::uint8_t> stored;
-    for (std::int32_t r = 0; r < kHeight; ++r) {
-      const std::int32_t y = kHeight - 1 - r;  // rows bottom-up
-      for (std::uint32_t x = 0; x < rowPixels; ++x) {
-        stored.push_back(PatternIndex(std::min<std::int32_t>(std::int32_t(x), width - 1), y, width));
-      }
+TEST_P(BmpImageMagickTest, RunLength4Files) {
+  const std::int32_t width = GetParam();
+  const std::uint32_t rowPixels = ((std::uint32_t(width) + 7) / 8) * 8;  // a padded row of 4-bit pixels
+  std::vector<std::uint8_t> stored;
+  for (std::int32_t r = 0; r < kHeight; ++r) {
+    const std::int32_t y = kHeight - 1 - r;  // rows bottom-up
+    for (std::uint32_t x = 0; x < rowPixels; ++x) {
+      stored.push_back(PatternIndex(std::min<std::int32_t>(std::int32_t(x), width - 1), y, width));
     }
-    tools::BmpFile f;
-    f.width = width;
-    f.height = kHeight;
-    f.bitCount = 4;
-    f.compression = BitmapInfoHeader::kCompressionRle4;
-    f.colorsUsed = 8;
-    for (const auto& c : kEightColours) f.colors.insert(f.colors.end(), {c[2], c[1], c[0], 0});
-    f.data = tools::EncodeRle4(stored.data(), rowPixels, kHeight);
-    const Bytes file = tools::WriteBmpFile(f);
-    const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
-    ASSERT_EQ(FirstDifference(theirs, FewColours(width, kHeight)), "");
-    ExpectEveryRoadAgrees(file, theirs);
   }
+  tools::BmpFile f;
+  f.width = width;
+  f.height = kHeight;
+  f.bitCount = 4;
+  f.compression = BitmapInfoHeader::kCompressionRle4;
+  f.colorsUsed = 8;
+  for (const auto& c : kEightColours) f.colors.insert(f.colors.end(), {c[2], c[1], c[0], 0});
+  f.data = tools::EncodeRle4(stored.data(), rowPixels, kHeight);
+  const Bytes file = tools::WriteBmpFile(f);
+  const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
+  ASSERT_EQ(FirstDifference(theirs, FewColours(width, kHeight)), "");
+  ExpectEveryRoadAgrees(file, theirs);
 }
 
 // 16-bit bit fields (5-6-5 and 5-5-5) and 32-bit ones (with alpha) come in
 // the longer information headers that hold the masks, as ImageMagick
 // writes them by default.
-TEST_F(BmpImageMagickTest, BitFieldFilesOfEveryWidth) {
+TEST_P(BmpImageMagickTest, BitFieldFiles) {
   struct Variant {
     const char* name;
     const char* options;
@@ -318,24 +315,23 @@ TEST_F(BmpImageMagickTest, BitFieldFilesOfEveryWidth) {
       {"5-5-5", "-define bmp:subtype=RGB555", 16, {{5, 5, 5}}},
       {"8-8-8-8", "-alpha set -channel A -evaluate set 60% +channel", 32, {}},
   };
+  const std::int32_t width = GetParam();
   for (const Variant& v : variants) {
-    for (std::int32_t width : kWidths) {
-      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(width));
-      const Rgb source = Gradient(width, kHeight);
-      const Bytes file = WriteWithImageMagick(source, v.options, "BMP");
-      ASSERT_GE(file.size(), 70u);
-      ASSERT_GT(Get32(file, 14), BitmapInfoHeader::kSize);
-      ASSERT_EQ(Get16(file, 28), v.bitCount);
-      ASSERT_EQ(Get32(file, 30), BitmapInfoHeader::kCompressionBitFields);
-      const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
-      ExpectEveryRoadAgrees(file, theirs, v.channels);
-    }
+    SCOPED_TRACE(v.name);
+    const Rgb source = Gradient(width, kHeight);
+    const Bytes file = WriteWithImageMagick(source, v.options, "BMP");
+    ASSERT_GE(file.size(), 70u);
+    ASSERT_GT(Get32(file, 14), BitmapInfoHeader::kSize);
+    ASSERT_EQ(Get16(file, 28), v.bitCount);
+    ASSERT_EQ(Get32(file, 30), BitmapInfoHeader::kCompressionBitFields);
+    const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
+    ExpectEveryRoadAgrees(file, theirs, v.channels);
   }
 }
 
 // A file ImageMagick wrote, turned into a top-down one (rows in the other
 // order, the height negative), reads the same by ImageMagick and by us.
-TEST_F(BmpImageMagickTest, TopDownFilesOfEveryDepthAndWidth) {
+TEST_P(BmpImageMagickTest, TopDownFilesOfEveryDepth) {
   struct Variant {
     const char* name;
     const char* options;
@@ -346,62 +342,62 @@ TEST_F(BmpImageMagickTest, TopDownFilesOfEveryDepthAndWidth) {
       {"8 bits", "-type Palette -colors 200 -compress None", false},
       {"24 bits", "-type TrueColor -compress None", false},
   };
+  const std::int32_t width = GetParam();
   for (const Variant& v : variants) {
-    for (std::int32_t width : kWidths) {
-      SCOPED_TRACE(std::string(v.name) + " " + std::to_string(width));
-      const Rgb source = v.fewColours ? FewColours(width, kHeight) : Gradient(width, kHeight);
-      Bytes file = WriteWithImageMagick(source, v.options, "BMP3");
-      ASSERT_GE(file.size(), 54u);
-      ASSERT_EQ(Get32(file, 30), BitmapInfoHeader::kCompressionRgb);
-      const std::size_t offset = Get32(file, 10);
-      const std::size_t row = ((std::size_t(width) * Get16(file, 28) + 31) / 32) * 4;
-      ASSERT_EQ(file.size(), offset + row * kHeight);
-      const Bytes bottomUp(file.begin() + std::ptrdiff_t(offset), file.end());
-      for (std::int32_t r = 0; r < kHeight; ++r) {
-        std::copy_n(bottomUp.begin() + std::ptrdiff_t(row * std::size_t(kHeight - 1 - r)), row,
-                    file.begin() + std::ptrdiff_t(offset + row * std::size_t(r)));
-      }
-      const std::uint32_t negative = std::uint32_t(-kHeight);
-      for (int i = 0; i < 4; ++i) file[22 + i] = std::uint8_t(negative >> (8 * i));
-      const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
-      ExpectEveryRoadAgrees(file, theirs);
+    SCOPED_TRACE(v.name);
+    const Rgb source = v.fewColours ? FewColours(width, kHeight) : Gradient(width, kHeight);
+    Bytes file = WriteWithImageMagick(source, v.options, "BMP3");
+    ASSERT_GE(file.size(), 54u);
+    ASSERT_EQ(Get32(file, 30), BitmapInfoHeader::kCompressionRgb);
+    const std::size_t offset = Get32(file, 10);
+    const std::size_t row = ((std::size_t(width) * Get16(file, 28) + 31) / 32) * 4;
+    ASSERT_EQ(file.size(), offset + row * kHeight);
+    const Bytes bottomUp(file.begin() + std::ptrdiff_t(offset), file.end());
+    for (std::int32_t r = 0; r < kHeight; ++r) {
+      std::copy_n(bottomUp.begin() + std::ptrdiff_t(row * std::size_t(kHeight - 1 - r)), row,
+                  file.begin() + std::ptrdiff_t(offset + row * std::size_t(r)));
     }
+    const std::uint32_t negative = std::uint32_t(-kHeight);
+    for (int i = 0; i < 4; ++i) file[22 + i] = std::uint8_t(negative >> (8 * i));
+    const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
+    ExpectEveryRoadAgrees(file, theirs);
   }
 }
 
 // Masks of more than 8 bits a channel (10-10-10, 32 bits) keep their top
 // 8 bits, as ImageMagick reads them (it rounds where we cut).
-TEST_F(BmpImageMagickTest, MasksWiderThanEightBitsKeepTheirTopBits) {
-  for (std::int32_t width : kWidths) {
-    SCOPED_TRACE(width);
-    tools::BmpFile f;
-    f.width = width;
-    f.height = kHeight;
-    f.bitCount = 32;
-    f.compression = BitmapInfoHeader::kCompressionBitFields;
-    f.writeMasks = true;
-    f.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
-    Rgb expected{width, kHeight, {}};
-    expected.bytes.resize(std::size_t(width) * kHeight * 3);
-    for (std::int32_t r = 0; r < kHeight; ++r) {
-      const std::int32_t y = kHeight - 1 - r;
-      for (std::int32_t x = 0; x < width; ++x) {
-        const std::uint32_t red = std::uint32_t(x * 1023 / (width - 1)), green = std::uint32_t(y * 170),
-                            blue = std::uint32_t((x * 37 + y * 101) & 1023);
-        const std::uint32_t pixel = red << 20 | green << 10 | blue;
-        for (int i = 0; i < 4; ++i) f.data.push_back(std::uint8_t(pixel >> (8 * i)));
-        std::uint8_t* e = &expected.bytes[(std::size_t(y) * width + x) * 3];
-        e[0] = std::uint8_t(red >> 2);
-        e[1] = std::uint8_t(green >> 2);
-        e[2] = std::uint8_t(blue >> 2);
-      }
+TEST_P(BmpImageMagickTest, MasksWiderThanEightBitsKeepTheirTopBits) {
+  const std::int32_t width = GetParam();
+  tools::BmpFile f;
+  f.width = width;
+  f.height = kHeight;
+  f.bitCount = 32;
+  f.compression = BitmapInfoHeader::kCompressionBitFields;
+  f.writeMasks = true;
+  f.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+  Rgb expected{width, kHeight, {}};
+  expected.bytes.resize(std::size_t(width) * kHeight * 3);
+  for (std::int32_t r = 0; r < kHeight; ++r) {
+    const std::int32_t y = kHeight - 1 - r;
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint32_t red = std::uint32_t(x * 1023 / (width - 1)), green = std::uint32_t(y * 170),
+                          blue = std::uint32_t((x * 37 + y * 101) & 1023);
+      const std::uint32_t pixel = red << 20 | green << 10 | blue;
+      for (int i = 0; i < 4; ++i) f.data.push_back(std::uint8_t(pixel >> (8 * i)));
+      std::uint8_t* e = &expected.bytes[(std::size_t(y) * width + x) * 3];
+      e[0] = std::uint8_t(red >> 2);
+      e[1] = std::uint8_t(green >> 2);
+      e[2] = std::uint8_t(blue >> 2);
     }
-    const Bytes file = tools::WriteBmpFile(f);
-    const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
-    EXPECT_EQ(FirstDifference(expected, theirs, Channels{{10, 10, 10}}), "");
-    ExpectEveryRoadAgrees(file, expected);
   }
+  const Bytes file = tools::WriteBmpFile(f);
+  const Rgb theirs = ReadWithImageMagick(file, width, kHeight);
+  EXPECT_EQ(FirstDifference(expected, theirs, Channels{{10, 10, 10}}), "");
+  ExpectEveryRoadAgrees(file, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, BmpImageMagickTest, ::testing::Values(36, 37, 38, 39),
+                         [](const auto& info) { return "Width" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace orrivel
