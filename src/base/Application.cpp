@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ImeService.h"
 #include "platform/InputSource.h"
+#include "platform/OtherCopy.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadId.h"
 
@@ -110,16 +111,19 @@ int Application::Init() {
     std::string name = std::string("Tamberlo DX") + (title ? title : "");
     InstanceLock::Result result = instanceLock_.Acquire(name, backend.RuntimeFolder());
     if (result == InstanceLock::Result::HeldElsewhere) {
-      // The other copy's window can be raised only when it lives in this
-      // process; another process's copy is left as it is.
+      // The player started the game again to get back to it: the running
+      // copy's window comes to the front, shown normally, and this copy
+      // ends without a word. The other copy is another process on the
+      // desktop, or (in tests) another application of this one.
       std::string text = title ? title : "";
       if (WindowId other = backend.FindWindow(text, text)) {
         backend.SetForegroundWindow(other);
         backend.ShowWindow(other, SW_SHOWNORMAL);
-      } else {
-        // Nothing to raise: without a word the player would only see the
-        // game fail to start.
-        ShowMessageBox(Text("「") + text + Text("」は既に起動しています。"), kIconExclamation, kDesktopWindow);
+      } else if (!ActivateOtherCopysWindow(backend, text, text)) {
+        // Only a line for whoever started it from a terminal: a box would
+        // stand in the player's way to the running copy.
+        std::fprintf(stderr, "orrivel: \"%s\" is running already; its window was not found\n",
+                     Cp932ToUtf8Lossy(text).c_str());
       }
       return kInitAlreadyRunning;
     }

@@ -36,8 +36,19 @@ bool HasMagic(const std::uint8_t* data, std::uint64_t size) {
   return size >= 2 && Get16(data) == 0x4D42;
 }
 
+// The information headers that begin with the 40-byte one: the 40-byte
+// header itself, the two that add the masks (52 and 56 bytes, the second
+// with an alpha mask) and the colour-space ones (108 and 124 bytes), which
+// ImageMagick and image editors write by default. Their masks lie at the
+// same place in the file as the masks that follow a 40-byte header.
+bool IsKnownInfoHeaderSize(std::uint32_t size) {
+  return size == BitmapInfoHeader::kSize || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
 // One bit-field channel: value = ((pixel & mask) >> shift) << (8 - bits).
-// Masks are checked to hold 1 to 8 bits, so both shifts are in range.
+// A mask of more than 8 bits (10 bits a channel, say) keeps its top 8:
+// the shift then drops the low bits and nothing moves up. Masks are
+// checked to hold at least one bit, so both shifts are in range.
 struct Channel {
   std::uint32_t mask;
   int shift;
@@ -48,7 +59,9 @@ struct Channel {
 };
 
 Channel MakeChannel(std::uint32_t mask) {
-  return Channel{mask, std::countr_zero(mask), 8 - std::popcount(mask)};
+  const int bits = std::popcount(mask);
+  if (bits > 8) return Channel{mask, std::countr_zero(mask) + bits - 8, 0};
+  return Channel{mask, std::countr_zero(mask), 8 - bits};
 }
 
 std::uint32_t ReadPixel(const std::uint8_t* p, std::uint32_t bytes) {
@@ -62,10 +75,15 @@ std::uint32_t ReadPixel(const std::uint8_t* p, std::uint32_t bytes) {
   }
 }
 
-// Run-length expansion shared by the 8- and 4-bit forms.
+// Run-length expansion shared by the 8- and 4-bit forms. A run may reach
+// past the picture's width into the row's padding: encoders that compress
+// whole padded rows (ImageMagick's among them) write such runs, and the
+// padding is there to take them. Only a run past the padded row or below
+// the last row is refused.
 template <int Bits>
-bool ExpandRle(std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
-               std::uint64_t pitch, const std::uint8_t* source, std::uint64_t size) {
+bool ExpandRle(std::uint8_t* destination, std::uint32_t height, std::uint64_t pitch,
+               const std::uint8_t* source, std::uint64_t size) {
+  const std::uint32_t rowPixels = std::uint32_t(std::min<std::uint64_t>(pitch * (8 / Bits), UINT32_MAX));
   auto put = [&](std::uint32_t y, std::uint32_t x, std::uint8_t v) {
     std::uint8_t* row = destination + std::uint64_t(y) * pitch;
     if (Bits == 8) {
@@ -85,7 +103,7 @@ bool ExpandRle(std::uint8_t* destination, std::uint32_t width, std::uint32_t hei
     const std::uint8_t value = source[at + 1];
     at += 2;
     if (count != 0) {
-      if (y >= height || count > width - x) return false;
+      if (y >= height || count > rowPixels - x) return false;
       for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t v =
             Bits == 8 ? value : std::uint8_t(i % 2 ? value & 0x0F : value >> 4);
@@ -106,7 +124,7 @@ bool ExpandRle(std::uint8_t* destination, std::uint32_t width, std::uint32_t hei
       default: {
         const std::uint32_t n = value;
         const std::uint64_t bytes = Bits == 8 ? n : (n + 1) / 2;
-        if (size - at < bytes || y >= height || n > width - x) return false;
+        if (size - at < bytes || y >= height || n > rowPixels - x) return false;
         for (std::uint32_t i = 0; i < n; ++i) {
           const std::uint8_t b = source[at + (Bits == 8 ? i : i / 2)];
           const std::uint8_t v = Bits == 8 ? b : std::uint8_t(i % 2 ? b & 0x0F : b >> 4);
@@ -123,14 +141,14 @@ bool ExpandRle(std::uint8_t* destination, std::uint32_t width, std::uint32_t hei
 
 }  // namespace
 
-bool ExpandRle8(std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
-                std::uint64_t pitch, const std::uint8_t* source, std::uint64_t sourceSize) {
-  return ExpandRle<8>(destination, width, height, pitch, source, sourceSize);
+bool ExpandRle8(std::uint8_t* destination, std::uint32_t height, std::uint64_t pitch, const std::uint8_t* source,
+                std::uint64_t sourceSize) {
+  return ExpandRle<8>(destination, height, pitch, source, sourceSize);
 }
 
-bool ExpandRle4(std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
-                std::uint64_t pitch, const std::uint8_t* source, std::uint64_t sourceSize) {
-  return ExpandRle<4>(destination, width, height, pitch, source, sourceSize);
+bool ExpandRle4(std::uint8_t* destination, std::uint32_t height, std::uint64_t pitch, const std::uint8_t* source,
+                std::uint64_t sourceSize) {
+  return ExpandRle<4>(destination, height, pitch, source, sourceSize);
 }
 
 BmpDecoder::~BmpDecoder() = default;
@@ -143,12 +161,16 @@ bool BmpDecoder::CanSave() const { return true; }
 
 std::int32_t BmpDecoder::ReadLayout(const std::uint8_t* data, std::uint64_t size, Layout* out) {
   if (!HasMagic(data, size)) return kGllNotThisFormat;
-  if (size < kFileHeaderBytes + 4 || Get32(data + kFileHeaderBytes) != BitmapInfoHeader::kSize) {
+  if (size < kFileHeaderBytes + 4 || !IsKnownInfoHeaderSize(Get32(data + kFileHeaderBytes))) {
     return kGllNotThisFormat;
   }
-  if (size < kHeadersBytes) return kGllMissingData;
   Layout l;
+  l.headerSize = Get32(data + kFileHeaderBytes);
+  const std::uint64_t tableAt = kFileHeaderBytes + l.headerSize;
+  if (size < tableAt) return kGllMissingData;
   l.header = BitmapInfoHeader::Read(data + kFileHeaderBytes);
+  // The picture's header block holds the 40-byte header alone.
+  l.header.size = BitmapInfoHeader::kSize;
   l.offBits = Get32(data + 10);
   const BitmapInfoHeader& h = l.header;
   if (h.width <= 0 || h.height == 0 || h.height == INT_MIN) return kGllMissingData;
@@ -179,14 +201,13 @@ std::int32_t BmpDecoder::ReadLayout(const std::uint8_t* data, std::uint64_t size
     const std::uint32_t full = 1u << bits;
     l.colorsInUse = h.colorsUsed ? h.colorsUsed : full;
     if (l.colorsInUse > full) return kGllMissingData;
-    if (size - kHeadersBytes < std::uint64_t(l.colorsInUse) * 4) return kGllMissingData;
+    if (size - tableAt < std::uint64_t(l.colorsInUse) * 4) return kGllMissingData;
   }
   if (l.bitFields) {
     if (size - kHeadersBytes < kMaskBytes) return kGllMissingData;
     for (int i = 0; i < 3; ++i) {
       l.masks[i] = Get32(data + kHeadersBytes + 4 * i);
-      const int width = std::popcount(l.masks[i]);
-      if (width < 1 || width > 8) return kGllMissingData;
+      if (l.masks[i] == 0) return kGllMissingData;
     }
   }
   const std::uint64_t storedRow = (std::uint64_t(l.width) * bits + 7) / 8;
@@ -239,7 +260,7 @@ std::int32_t BmpDecoder::DecodeChecked(const std::uint8_t* data, std::uint64_t s
   header.imageSize = std::uint32_t(imageBytes);
   if (bits < 16) {
     header.colorsUsed = l.colorsInUse;
-    std::memcpy(info_.Data() + BitmapInfoHeader::kSize, data + kHeadersBytes,
+    std::memcpy(info_.Data() + BitmapInfoHeader::kSize, data + kFileHeaderBytes + l.headerSize,
                 4ull * l.colorsInUse);
   }
   std::uint8_t* out = pixels_.Data();
@@ -265,8 +286,8 @@ std::int32_t BmpDecoder::DecodeChecked(const std::uint8_t* data, std::uint64_t s
   } else if (runLength) {
     header.compression = BitmapInfoHeader::kCompressionRgb;
     const bool ok = compression == BitmapInfoHeader::kCompressionRle8
-                        ? ExpandRle8(out, l.width, l.height, l.pitch, stored, size - l.offBits)
-                        : ExpandRle4(out, l.width, l.height, l.pitch, stored, size - l.offBits);
+                        ? ExpandRle8(out, l.height, l.pitch, stored, size - l.offBits)
+                        : ExpandRle4(out, l.height, l.pitch, stored, size - l.offBits);
     if (!ok) return kGllBadArgument;
   } else {
     std::memcpy(out, stored, imageBytes);
@@ -299,7 +320,7 @@ std::int32_t BmpDecoder::DecodeInto(const std::uint8_t* data, std::uint64_t size
   if (!buffer || pitch < 0 || std::uint64_t(pitch) < rowBytes) return kGllOutOfMemory;
   if (palette) {
     std::memset(palette, 0, 1024);
-    std::memcpy(palette, data + kHeadersBytes, 4ull * l.colorsInUse);
+    std::memcpy(palette, data + kFileHeaderBytes + l.headerSize, 4ull * l.colorsInUse);
   }
 
   const std::uint8_t* stored = data + l.offBits;
@@ -330,10 +351,10 @@ std::int32_t BmpDecoder::DecodeInto(const std::uint8_t* data, std::uint64_t size
     return kGllOk;
   }
 
-  // The colour table as words: it sits 54 bytes into the file.
+  // The colour table as words: it follows the information header.
   std::uint32_t colors[256] = {};
   const std::uint32_t colorCount = std::min<std::uint32_t>(l.colorsInUse, 256);
-  if (colorCount != 0) std::memcpy(colors, data + kHeadersBytes, 4ull * colorCount);
+  if (colorCount != 0) std::memcpy(colors, data + kFileHeaderBytes + l.headerSize, 4ull * colorCount);
   BitmapInfoHeader header = l.header;
   header.width = std::int32_t(l.width);
   header.height = l.bottomUp ? std::int32_t(l.height) : -std::int32_t(l.height);
@@ -349,8 +370,8 @@ std::int32_t BmpDecoder::DecodeInto(const std::uint8_t* data, std::uint64_t size
     if (!expanded.Allocate(l.pitch * l.height, true)) return kGllOutOfMemory;
     const bool ok =
         compression == BitmapInfoHeader::kCompressionRle8
-            ? ExpandRle8(expanded.Data(), l.width, l.height, l.pitch, stored, size - l.offBits)
-            : ExpandRle4(expanded.Data(), l.width, l.height, l.pitch, stored, size - l.offBits);
+            ? ExpandRle8(expanded.Data(), l.height, l.pitch, stored, size - l.offBits)
+            : ExpandRle4(expanded.Data(), l.height, l.pitch, stored, size - l.offBits);
     if (!ok) return kGllBadArgument;
     source.bits = expanded.Data();
     source.stride = std::int32_t(l.pitch);

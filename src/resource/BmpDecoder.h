@@ -1,5 +1,7 @@
 #pragma once
-// The decoder of Windows bitmap files with the 40-byte information header:
+// The decoder of Windows bitmap files with the 40-byte information header
+// or one of its longer successors (52, 56, 108 and 124 bytes, which
+// begin with the same 40 bytes and hold the masks themselves):
 // uncompressed 1- to 32-bit, run-length 8- and 4-bit, and bit-field files
 // (which decode to 24 bits). It is the one decoder that can also write.
 #include <cstdint>
@@ -14,6 +16,7 @@ class BmpDecoder : public PictureDecoder {
   // What a file's headers say, checked against its size.
   struct Layout {
     BitmapInfoHeader header;
+    std::uint32_t headerSize = 40;    // the information header's own size
     std::uint32_t offBits = 0;        // pixel data (and run-length data)
     std::uint32_t width = 0;
     std::uint32_t height = 0;         // |height|
@@ -46,7 +49,7 @@ class BmpDecoder : public PictureDecoder {
                     PictureProgressFn progress, void* progressUser) override;
   bool CanSave() const override;
 
-  // 0 or an EGllErrorCode: 1 not a bitmap with a 40-byte header; 3 truncated
+  // 0 or an EGllErrorCode: 1 not a bitmap with a known header; 3 truncated
   // headers, colour table or pixel data, an unsupported depth, compression or
   // mask; 6 a size no block can hold.
   static std::int32_t ReadLayout(const std::uint8_t* data, std::uint64_t size, Layout* layout);
@@ -56,12 +59,13 @@ class BmpDecoder : public PictureDecoder {
 };
 
 // Run-length expanders into `height` rows of `pitch` bytes in memory order
-// (the first row at destination), `width` pixels a row. They never write
-// outside the rows nor read past `sourceSize`; false for a run past the row
-// or the last row, truncated data or a position jump.
-bool ExpandRle8(std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
-                std::uint64_t pitch, const std::uint8_t* source, std::uint64_t sourceSize);
-bool ExpandRle4(std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
-                std::uint64_t pitch, const std::uint8_t* source, std::uint64_t sourceSize);
+// (the first row at destination). A run may fill a row's padding up to its
+// pitch. They never write outside the rows nor read past `sourceSize`; false
+// for a run past the padded row or the last row, truncated data or a
+// position jump.
+bool ExpandRle8(std::uint8_t* destination, std::uint32_t height, std::uint64_t pitch, const std::uint8_t* source,
+                std::uint64_t sourceSize);
+bool ExpandRle4(std::uint8_t* destination, std::uint32_t height, std::uint64_t pitch, const std::uint8_t* source,
+                std::uint64_t sourceSize);
 
 }  // namespace orrivel

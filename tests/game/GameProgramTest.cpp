@@ -304,9 +304,10 @@ TEST_F(GameProgramTest, AFileSizeLimitFailsTheWriteCleanly) {
   EXPECT_EQ(ReadBytes(PlayerFolder() / "USER.CFG"), shipped);
 }
 
-// A second copy ends with code 3 and says why, on standard error and in
-// its box.
-TEST_F(GameProgramTest, ASecondCopySaysTheGameIsAlreadyRunning) {
+// A second copy ends with code 3. Headless it has no window of the first
+// copy to bring forward, and it shows no box either (the player started
+// the game again to get back to it, not to be told).
+TEST_F(GameProgramTest, ASecondCopyEndsWithThreeWithoutABox) {
   WriteGame(kYields);
   const fs::path input = Input(kFarInput);
   Child first = StartOnGame({"--input", input.string()});
@@ -315,8 +316,7 @@ TEST_F(GameProgramTest, ASecondCopySaysTheGameIsAlreadyRunning) {
   const std::optional<int> status = second.Wait(kSlowMachine);
   ASSERT_TRUE(status);
   EXPECT_EQ(Describe(*status), "exit 3");
-  EXPECT_NE(second.Err().find("[message box] PROGRAM: 「PROGRAM」は既に起動しています。"), std::string::npos)
-      << second.Err();
+  EXPECT_EQ(second.Err().find("[message box]"), std::string::npos) << second.Err();
   // The first copy was not disturbed: a last event at frame 4294967295
   // keeps it going (the frame limit does not wrap round to a frame or two).
   EXPECT_FALSE(first.Wait(2s));

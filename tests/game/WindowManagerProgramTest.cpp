@@ -435,5 +435,54 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
 
 }
 
+// Starting the game again while it runs brings the running copy's window
+// forward, whether the player minimised it or another program's window
+// covers it: the second copy ends with 3 without a box of its own, and the
+// first copy's window is the active one, shown normally.
+TEST_F(WindowManagerProgramTest, ASecondCopyBringsTheRunningCopysWindowForward) {
+  if (!StartDesktop() || !OnPath("xlogo")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  Start();
+  const std::string game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  const auto active = [&] {
+    const std::optional<std::string> said = test::OutputOf(XdotoolOn(display_, 20) + "getactivewindow 2>/dev/null");
+    return said ? said->substr(0, said->find('\n')) : std::string();
+  };
+  ASSERT_TRUE(WaitFor([&] { return active() == game; }, kSlowMachine)) << run_.Err();
+
+  // Another program's window, made the active one above the game's.
+  Child cover = test::StartProgramInWindow(display_, root_ / "cover", {}, {.program = "/usr/bin/xlogo"});
+  const std::string logo = WindowNamed("xlogo");
+  ASSERT_FALSE(logo.empty());
+  struct Away {
+    const char* how;
+    std::function<bool()> send;
+    std::function<bool()> gone;
+  };
+  const Away aways[] = {
+      {"covered", [&] { return XdotoolSays("windowactivate " + logo); }, [&] { return active() == logo; }},
+      {"minimised", [&] { return XdotoolSays("windowminimize " + game); },
+       [&] { return InState(game, kHidden) && active() != game; }},
+  };
+  int copies = 0;
+  for (const Away& away : aways) {
+    SCOPED_TRACE(away.how);
+    ASSERT_TRUE(away.send());
+    ASSERT_TRUE(WaitFor(away.gone, kSlowMachine));
+    test::ProgramOptions options;
+    options.err = root_ / ("second-stderr" + std::to_string(copies++));
+    Child second = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
+    const std::optional<int> status = second.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the second copy is still running\n" << second.Err();
+    EXPECT_EQ(Describe(*status), "exit 3") << second.Err();
+    EXPECT_EQ(second.Err().find("[message box]"), std::string::npos) << second.Err();
+    EXPECT_TRUE(WaitFor([&] { return active() == game && !InState(game, kHidden); }, kSlowMachine))
+        << "active: " << active();
+    EXPECT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+  }
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
 }  // namespace
 }  // namespace orrivel

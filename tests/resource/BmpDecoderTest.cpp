@@ -334,10 +334,9 @@ TEST(BmpDecoderTest, RefusesCorruptFiles) {
       {"size no block holds", with([](tools::BmpFile& f) { f.width = 0x7FFFFFFF; f.height = 0x7FFFFFFF; }),
        kGllOutOfMemory},
       {"empty mask", masks(0xF800, 0, 0x1F), kGllMissingData},
-      {"mask wider than 8 bits", masks(0xFFC00, 0x3E0, 0x1F), kGllMissingData},
-      {"run past the row", rle({5, 1, 0, 1}), kGllBadArgument},
+      {"run past the row's padding", rle({5, 1, 0, 1}), kGllBadArgument},
       {"run past the last row", rle({4, 1, 0, 0, 4, 1, 0, 0, 1, 1, 0, 1}), kGllBadArgument},
-      {"literal past the row", rle({0, 5, 1, 2, 3, 4, 5, 0, 0, 1}), kGllBadArgument},
+      {"literal past the row's padding", rle({0, 5, 1, 2, 3, 4, 5, 0, 0, 1}), kGllBadArgument},
       {"literal past the data", rle({0, 4, 1, 2}), kGllBadArgument},
       {"no end mark", rle({4, 1}), kGllBadArgument},
       {"position jump", rle({0, 2, 1, 1, 0, 1}), kGllBadArgument},
@@ -359,12 +358,92 @@ TEST(BmpDecoderTest, ExpandersStayInsideTheRows) {
   // A run that fills the last row exactly, then the end mark: accepted.
   Bytes out(8, 0);
   const Bytes ok = {4, 7, 0, 0, 4, 8, 0, 1};
-  EXPECT_TRUE(ExpandRle8(out.data(), 4, 2, 4, ok.data(), ok.size()));
+  EXPECT_TRUE(ExpandRle8(out.data(), 2, 4, ok.data(), ok.size()));
   EXPECT_EQ(out, (Bytes{7, 7, 7, 7, 8, 8, 8, 8}));
   Bytes nibbles(4, 0);
   const Bytes rle4 = {3, 0x12, 0, 3, 0x34, 0x50, 0, 1};
-  EXPECT_TRUE(ExpandRle4(nibbles.data(), 6, 1, 4, rle4.data(), rle4.size()));
+  EXPECT_TRUE(ExpandRle4(nibbles.data(), 1, 4, rle4.data(), rle4.size()));
   EXPECT_EQ(nibbles, (Bytes{0x12, 0x13, 0x45, 0}));
+  // Runs and literals up to the padded row's end (a 5-pixel picture, rows
+  // of 8 bytes), never one pixel past it nor below the last row.
+  struct Case {
+    const char* name;
+    int bits;
+    Bytes data;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"run into the padding", 8, {8, 1, 0, 0, 3, 2, 5, 3, 0, 1}, true},
+      {"literal into the padding", 8, {0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1}, true},
+      {"run past the padding", 8, {9, 1, 0, 1}, false},
+      {"run after a full row", 8, {8, 1, 1, 1, 0, 1}, false},
+      {"literal past the padding", 8, {0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1}, false},
+      {"run below the last row", 8, {8, 1, 0, 0, 8, 1, 0, 0, 1, 1, 0, 1}, false},
+      {"4-bit run into the padding", 4, {16, 0x12, 0, 1}, true},
+      {"4-bit run past the padding", 4, {17, 0x12, 0, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes rows(17, 0xEE);  // two rows of 8 bytes and a guard byte
+    const bool accepted = c.bits == 8 ? ExpandRle8(rows.data(), 2, 8, c.data.data(), c.data.size())
+                                      : ExpandRle4(rows.data(), 2, 8, c.data.data(), c.data.size());
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(rows[16], 0xEE);
+  }
+  Bytes padded(16, 0);
+  const Bytes intoPadding = {8, 1, 0, 0, 3, 2, 5, 3, 0, 1};
+  ASSERT_TRUE(ExpandRle8(padded.data(), 2, 8, intoPadding.data(), intoPadding.size()));
+  EXPECT_EQ(padded, (Bytes{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3}));
+}
+
+// A mask of more than 8 bits keeps its top 8; the longer information
+// headers hold the masks where a 40-byte header's follow it, and the colour
+// table follows the header whatever its size.
+TEST(BmpDecoderTest, WideMasksAndLongerHeaders) {
+  tools::BmpFile f;
+  f.width = 1;
+  f.height = 1;
+  f.bitCount = 32;
+  f.compression = 3;
+  f.writeMasks = true;
+  f.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+  const std::uint32_t pixel = 0x3FFu << 20 | 0x200u << 10 | 0x007u;
+  f.data = {std::uint8_t(pixel), std::uint8_t(pixel >> 8), std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 24)};
+  const Decoded wide = DecodeBmp(tools::WriteBmpFile(f));
+  ASSERT_EQ(wide.code, 0);
+  EXPECT_EQ(Bytes(wide.pixels.Data(), wide.pixels.Data() + 3), (Bytes{1, 128, 255}));
+
+  // The same 1-pixel 8-bit picture behind a 124-byte header: the header's
+  // 84 extra bytes sit between the first 40 and the colour table.
+  tools::BmpFile indexed;
+  indexed.width = 1;
+  indexed.height = 1;
+  indexed.bitCount = 8;
+  indexed.colorsUsed = 2;
+  indexed.colors = {1, 2, 3, 0, 4, 5, 6, 0};
+  indexed.data = {1, 0, 0, 0};
+  Bytes file = tools::WriteBmpFile(indexed);
+  file.insert(file.begin() + 54, 84, 0xAB);
+  file[14] = 124;
+  const std::uint32_t offset = std::uint32_t(file[10] | file[11] << 8) + 84;
+  file[10] = std::uint8_t(offset);
+  file[11] = std::uint8_t(offset >> 8);
+  const Decoded longer = DecodeBmp(file);
+  ASSERT_EQ(longer.code, 0);
+  EXPECT_EQ(longer.header.size, BitmapInfoHeader::kSize);
+  EXPECT_EQ(Bytes(longer.info.Data() + 40, longer.info.Data() + 48), (Bytes{1, 2, 3, 0, 4, 5, 6, 0}));
+  EXPECT_EQ(longer.pixels.Data()[0], 1);
+  TestCanvas canvas;
+  BmpDecoder decoder;
+  ASSERT_EQ(decoder.DecodeInto(file.data(), file.size(), &TestCanvas::Allocate, &canvas, false, nullptr, nullptr), 0);
+  EXPECT_EQ(Bytes(canvas.pixels.begin(), canvas.pixels.begin() + 3), (Bytes{4, 5, 6}));
+  // A header size between the known ones is no bitmap of ours; a known one
+  // cut short by the file is missing data.
+  file[14] = 100;
+  EXPECT_EQ(DecodeBmp(file).code, kGllNotThisFormat);
+  Bytes cut(file.begin(), file.begin() + 100);
+  cut[14] = 124;
+  EXPECT_EQ(DecodeBmp(cut).code, kGllMissingData);
 }
 
 }  // namespace

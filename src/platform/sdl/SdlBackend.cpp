@@ -280,6 +280,9 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   // Before it is shown or goes full screen: the first frame then finds the
   // window as its renderer wants it.
   SdlPresenter::ReadyWindow(window);
+  // The class first: the name's writer writes it again whenever SDL makes
+  // the window anew.
+  sdl::SetX11WindowClass(window, Cp932ToUtf8Lossy(record.className));
   sdl::WriteX11WindowName(window);
   // Every window of SDL's shares its one X connection.
   sdl::X11Window x11;

@@ -1,0 +1,167 @@
+#include "platform/sdl/X11OtherCopy.h"
+
+// The table first: the X headers' macros (DisableScreenSaver and others)
+// would otherwise rewrite the names of its entries.
+#include "platform/sdl/SdlApi.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "platform/sdl/X11Library.h"
+#include "platform/sdl/X11WindowName.h"
+
+namespace orrivel::platform::sdl {
+namespace {
+
+struct XCopyFunctions {
+  decltype(&::XOpenDisplay) openDisplay = nullptr;
+  decltype(&::XCloseDisplay) closeDisplay = nullptr;
+  decltype(&::XDefaultRootWindow) defaultRoot = nullptr;
+  decltype(&::XInternAtom) internAtom = nullptr;
+  decltype(&::XGetWindowProperty) getProperty = nullptr;
+  decltype(&::XQueryTree) queryTree = nullptr;
+  decltype(&::XSendEvent) sendEvent = nullptr;
+  decltype(&::XMapRaised) mapRaised = nullptr;
+  decltype(&::XSetInputFocus) setInputFocus = nullptr;
+  decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
+  decltype(&::XSync) sync = nullptr;
+  decltype(&::XFree) free = nullptr;
+};
+
+bool FindXCopyFunctions(XCopyFunctions& x) {
+  return FindX11Function("XOpenDisplay", x.openDisplay) && FindX11Function("XCloseDisplay", x.closeDisplay) &&
+         FindX11Function("XDefaultRootWindow", x.defaultRoot) && FindX11Function("XInternAtom", x.internAtom) &&
+         FindX11Function("XGetWindowProperty", x.getProperty) && FindX11Function("XQueryTree", x.queryTree) &&
+         FindX11Function("XSendEvent", x.sendEvent) && FindX11Function("XMapRaised", x.mapRaised) &&
+         FindX11Function("XSetInputFocus", x.setInputFocus) &&
+         FindX11Function("XSetErrorHandler", x.setErrorHandler) && FindX11Function("XSync", x.sync) &&
+         FindX11Function("XFree", x.free);
+}
+
+// _NET_ACTIVE_WINDOW's source: a pager or task bar, a request the player
+// made (starting the program again is one).
+constexpr long kSourcePager = 2;
+
+// Windows of other programs may go while they are looked at; the X
+// library's own handler would end this program on the error that gives.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A property's bytes; empty when the window has none of that type.
+std::string ReadProperty(const XCopyFunctions& x, Display* display, Window window, Atom property, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  // Titles and class names are short; a longer one is no match anyway.
+  if (x.getProperty(display, window, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
+          Success &&
+      actual == type && format == 8 && data != nullptr) {
+    value.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) x.free(data);
+  return value;
+}
+
+// The windows a property of the root lists (XA_WINDOW); false when it has
+// none.
+bool ReadWindowList(const XCopyFunctions& x, Display* display, Window root, Atom property,
+                    std::vector<Window>& out) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = x.getProperty(display, root, property, 0, 65536, False, XA_WINDOW, &actual, &format, &count,
+                                   &after, &data) == Success &&
+                     actual == XA_WINDOW && format == 32 && data != nullptr;
+  if (found) {
+    const auto* windows = reinterpret_cast<const unsigned long*>(data);
+    out.assign(windows, windows + count);
+  }
+  if (data != nullptr) x.free(data);
+  return found;
+}
+
+// The top-level windows: the window manager's list of the windows it
+// manages (its frames hide them from the root's children), else the
+// root's own children.
+std::vector<Window> TopLevelWindows(const XCopyFunctions& x, Display* display, Window root) {
+  std::vector<Window> windows;
+  if (ReadWindowList(x, display, root, x.internAtom(display, "_NET_CLIENT_LIST", False), windows)) return windows;
+  Window rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (x.queryTree(display, root, &rootReturn, &parent, &children, &count) && children != nullptr) {
+    windows.assign(children, children + count);
+  }
+  if (children != nullptr) x.free(children);
+  return windows;
+}
+
+bool ManagerRuns(const XCopyFunctions& x, Display* display, Window root) {
+  std::vector<Window> check;
+  return ReadWindowList(x, display, root, x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", False), check) &&
+         !check.empty();
+}
+
+Window FindWindowOfCopy(const XCopyFunctions& x, Display* display, Window root, const std::string& className,
+                        const std::string& title) {
+  const Atom classProperty = x.internAtom(display, kX11WindowClassProperty, False);
+  const Atom name = x.internAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = x.internAtom(display, "UTF8_STRING", False);
+  for (Window window : TopLevelWindows(x, display, root)) {
+    if (ReadProperty(x, display, window, classProperty, utf8) == className &&
+        ReadProperty(x, display, window, name, utf8) == title) {
+      return window;
+    }
+  }
+  return 0;
+}
+
+void Activate(const XCopyFunctions& x, Display* display, Window root, Window window) {
+  if (ManagerRuns(x, display, root)) {
+    // The window manager shows a minimised window again as it activates it.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x.internAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourcePager;
+    event.xclient.data.l[1] = CurrentTime;
+    x.sendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return;
+  }
+  // Without a window manager a hidden window is mapped by whoever asks; the
+  // focus then goes to it once it can be seen (the sync makes it so).
+  x.mapRaised(display, window);
+  x.sync(display, False);
+  x.setInputFocus(display, window, RevertToParent, CurrentTime);
+}
+
+}  // namespace
+
+bool ActivateX11WindowOfOtherCopy(const std::string& className, const std::string& title) {
+  // Asked before this program has a window: SDL's video start loaded the X
+  // library when it reached an X display.
+  const XCopyFunctions* functions = ResolveX11FunctionsOnce(&FindXCopyFunctions);
+  if (functions == nullptr) return false;
+  const XCopyFunctions& x = *functions;
+  // A connection of its own, on the display SDL opened: SDL's own is not
+  // reachable before it has a window.
+  Display* display = x.openDisplay(nullptr);
+  if (display == nullptr) return false;
+  // The handler is the process's: nothing else talks to X at this point of
+  // the start, and SDL's handler is put back before anything does.
+  auto* const previous = x.setErrorHandler(&IgnoreXError);
+  const Window root = x.defaultRoot(display);
+  const Window window = FindWindowOfCopy(x, display, root, className, title);
+  if (window != 0) Activate(x, display, root, window);
+  x.sync(display, False);
+  x.setErrorHandler(previous);
+  x.closeDisplay(display);
+  return window != 0;
+}
+
+}  // namespace orrivel::platform::sdl
