@@ -69,6 +69,9 @@ class GameDrawableTask : public TimedTask {
   void EndPage();
   // A character token: 0 drawn, 1 the window is full (the token given back).
   int32_t TypeCharacter();
+  // A quoted string of the text (<"...">): drawn in one piece at the
+  // cursor, as a label. It makes no selectable item of the window: nothing
+  // in the text names what an item would report when chosen.
   void DrawItem();
   void Scroll();
   void RestoreScroll();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../scene/GoldenSupport.h"
+#include "effect/BackgroundWaveAction.h"
 #include "../scene/ShownPixel.h"
 #include "LayerSetsFixture.h"
 #include "RecordingTransitions.h"
@@ -132,6 +133,48 @@ TEST_F(ScreenTransitionsTest, WhileSkippingEachCommandFlipsAtOnceWithTheRecordsE
   EXPECT_EQ(transitions_->StartRule(1, 500, 0), 0);
   EXPECT_EQ(ruleLoads_, 0);
   ExpectExchanged();
+}
+
+// A wave holds the canvas of its layer: when the sets change places it goes
+// on, with its own clock, over its picture on the other display, held by
+// the layer record that moved with it, and the other set's work ends it.
+TEST_F(ScreenTransitionsTest, ARunningWaveGoesOnWithItsPictureAfterTheSetsChangePlaces) {
+  // Amplitude 8, a wave every 64 lines, a phase cycle of 1000 ms, endless,
+  // no fades, uncovered pixels filled.
+  ASSERT_EQ(sets_->StartBgDistortion(0, 0, 8, 64, 1000, 1, 0, 0, 1), 0);
+  auto* wave = dynamic_cast<BackgroundWaveAction*>(sets_->ActionOf(sets_->GetLayer(0).effect));
+  ASSERT_NE(wave, nullptr);
+  const uint32_t started = clock_.TickMs() + 16;
+  StepAt(started);
+  StepAt(started + 250);
+  ASSERT_EQ(wave->GetState(), BackgroundWaveAction::kRunning);
+  EXPECT_EQ(wave->LastPhase(), 128);
+  ASSERT_NE(frontCanvas_->BackCopy(), nullptr);
+
+  skipping_ = true;
+  ASSERT_EQ(transitions_->StartCross(0), 0);
+  ExpectDisplaysExchanged();
+  // The wave is the back set's now, on the display that shows the back set.
+  EXPECT_EQ(sets_->ActionOf(sets_->GetLayer(1).effect), wave);
+  EXPECT_EQ(sets_->ActionOf(sets_->GetLayer(0).effect), nullptr);
+  EXPECT_STREQ(sets_->GetLayer(1).record.imageName, "BG01A.ELG");
+  EXPECT_EQ(wave->Canvas(), displays_[1].GetCanvas());
+  EXPECT_NE(frontCanvas_->BackCopy(), nullptr);
+  EXPECT_EQ(backCanvas_->BackCopy(), nullptr);
+
+  // Its clock goes on from where it was: a quarter cycle later, half a cycle.
+  StepAt(started + 500);
+  EXPECT_TRUE(sets_->HolderRunning(sets_->GetLayer(1).effect));
+  EXPECT_EQ(wave->GetState(), BackgroundWaveAction::kRunning);
+  EXPECT_EQ(wave->LastPhase(), 256);
+
+  // Work on the front set leaves it; work on its own set ends it and the
+  // picture shows plainly again.
+  ASSERT_EQ(sets_->SetLayerPosition(0, 0, 0), 0);
+  EXPECT_TRUE(sets_->HolderRunning(sets_->GetLayer(1).effect));
+  ASSERT_EQ(sets_->SetLayerPosition(0, 0, 1), 0);
+  EXPECT_FALSE(sets_->HolderRunning(sets_->GetLayer(1).effect));
+  EXPECT_EQ(frontCanvas_->BackCopy(), nullptr);
 }
 
 TEST_F(ScreenTransitionsTest, CommandsStartTheirTransitionWithTheArgumentsAndExchangeTheRecords) {
