@@ -14,4 +14,9 @@ bool ActivateOtherCopysWindow(Backend& backend, const std::string& className, co
   return sdl::ActivateX11WindowOfOtherCopy(Cp932ToUtf8Lossy(className), Cp932ToUtf8Lossy(text));
 }
 
+std::optional<std::vector<std::string>> DesktopWindowTitles(Backend& backend) {
+  if (backend.IsHeadless() || std::strcmp(backend.Name(), "sdl") != 0) return std::vector<std::string>{};
+  return sdl::ListX11WindowTitles();
+}
+
 }  // namespace orrivel::platform

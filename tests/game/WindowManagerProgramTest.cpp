@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,7 +80,8 @@ class WindowManagerProgramTest : public ::testing::Test {
   // A 640 x 480 game (the player's files in the data folder) with the
   // shortcut keys (Alt+Enter: the screen-mode change) and the window style
   // given.
-  void WriteGame(const std::string& scripts, uint32_t style) {
+  void WriteGame(const std::string& scripts, uint32_t style,
+                 const std::function<void(AppSettings&)>& adjust = [](AppSettings&) {}) {
     AppSettings settings;
     settings.SetSaveFolderMode(3);
     settings.system[4] = uint8_t(style);
@@ -92,6 +94,7 @@ class WindowManagerProgramTest : public ::testing::Test {
     settings.info[0] = "PROGRAM";
     settings.info[4] = "Saves";
     settings.window[0] = 2;
+    adjust(settings);
     WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
     WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
     WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
@@ -482,6 +485,28 @@ TEST_F(WindowManagerProgramTest, ASecondCopyBringsTheRunningCopysWindowForward) 
     EXPECT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
   }
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// The start-up report lists the desktop's other programs by their windows'
+// titles, as a player's report of a problem should: another program's
+// window shown when the game starts is in its "[ Application ]" section.
+TEST_F(WindowManagerProgramTest, TheStartUpReportListsTheDesktopsProgramWindows) {
+  if (!StartDesktop() || !OnPath("xlogo")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  Child cover = test::StartProgramInWindow(display_, root_ / "cover", {}, {.program = "/usr/bin/xlogo"});
+  ASSERT_FALSE(WindowNamed("xlogo").empty());
+  WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU,
+            [](AppSettings& settings) { settings.user[14] = 1; });
+  Start();
+  ASSERT_FALSE(WindowNamed("PROGRAM").empty()) << run_.Err();
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  std::ifstream file(root_ / "data" / "Saves" / "SYS_LOG.TXT", std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t from = report.find("\r\n\r\n[ Application ]\r\n");
+  const size_t to = report.find("\r\n\r\n[ Process ]\r\n");
+  ASSERT_NE(from, std::string::npos) << report;
+  ASSERT_NE(to, std::string::npos) << report;
+  const std::string section = report.substr(from, to - from);
+  EXPECT_NE(section.find("]\r\nxlogo\r\n"), std::string::npos) << section;
 }
 
 }  // namespace

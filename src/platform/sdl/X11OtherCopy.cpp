@@ -28,6 +28,8 @@ struct XCopyFunctions {
   decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
   decltype(&::XSync) sync = nullptr;
   decltype(&::XFree) free = nullptr;
+  decltype(&::XGetWindowAttributes) getAttributes = nullptr;
+  decltype(&::XGetTransientForHint) getTransientFor = nullptr;
 };
 
 bool FindXCopyFunctions(XCopyFunctions& x) {
@@ -37,7 +39,8 @@ bool FindXCopyFunctions(XCopyFunctions& x) {
          FindX11Function("XSendEvent", x.sendEvent) && FindX11Function("XMapRaised", x.mapRaised) &&
          FindX11Function("XSetInputFocus", x.setInputFocus) &&
          FindX11Function("XSetErrorHandler", x.setErrorHandler) && FindX11Function("XSync", x.sync) &&
-         FindX11Function("XFree", x.free);
+         FindX11Function("XFree", x.free) && FindX11Function("XGetWindowAttributes", x.getAttributes) &&
+         FindX11Function("XGetTransientForHint", x.getTransientFor);
 }
 
 // _NET_ACTIVE_WINDOW's source: a pager or task bar, a request the player
@@ -120,6 +123,35 @@ Window FindWindowOfCopy(const XCopyFunctions& x, Display* display, Window root, 
   return 0;
 }
 
+// A window's title as UTF-8: its _NET_WM_NAME, else its legacy WM_NAME
+// (Latin-1, as the X standard writes a STRING property).
+std::string WindowTitle(const XCopyFunctions& x, Display* display, Window window) {
+  std::string title = ReadProperty(x, display, window, x.internAtom(display, "_NET_WM_NAME", False),
+                                   x.internAtom(display, "UTF8_STRING", False));
+  if (!title.empty()) return title;
+  for (const unsigned char c : ReadProperty(x, display, window, XA_WM_NAME, XA_STRING)) {
+    if (c < 0x80) {
+      title += char(c);
+    } else {
+      title += char(0xC0 | (c >> 6));
+      title += char(0x80 | (c & 0x3F));
+    }
+  }
+  return title;
+}
+
+// Shown as a desktop's own list shows windows: one the window manager
+// manages (a minimised window is still one), or without a manager one that
+// is mapped; a dialog or other window kept above an owner has an owner.
+bool ShownWithoutOwner(const XCopyFunctions& x, Display* display, Window window, bool managed) {
+  if (!managed) {
+    XWindowAttributes attributes{};
+    if (!x.getAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  }
+  Window owner = 0;
+  return !x.getTransientFor(display, window, &owner) || owner == 0;
+}
+
 void Activate(const XCopyFunctions& x, Display* display, Window root, Window window) {
   if (ManagerRuns(x, display, root)) {
     // The window manager shows a minimised window again as it activates it.
@@ -162,6 +194,32 @@ bool ActivateX11WindowOfOtherCopy(const std::string& className, const std::strin
   x.setErrorHandler(previous);
   x.closeDisplay(display);
   return window != 0;
+}
+
+std::optional<std::vector<std::string>> ListX11WindowTitles() {
+  const XCopyFunctions* functions = ResolveX11FunctionsOnce(&FindXCopyFunctions);
+  if (functions == nullptr) return std::nullopt;
+  const XCopyFunctions& x = *functions;
+  Display* display = x.openDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  // Other programs' windows may go while they are read (see above); the
+  // list is made during the start, before any other thread talks to X.
+  auto* const previous = x.setErrorHandler(&IgnoreXError);
+  const Window root = x.defaultRoot(display);
+  std::vector<Window> windows;
+  const bool managed =
+      ReadWindowList(x, display, root, x.internAtom(display, "_NET_CLIENT_LIST", False), windows);
+  if (!managed) windows = TopLevelWindows(x, display, root);
+  std::vector<std::string> titles;
+  for (Window window : windows) {
+    if (!ShownWithoutOwner(x, display, window, managed)) continue;
+    std::string title = WindowTitle(x, display, window);
+    if (!title.empty()) titles.push_back(std::move(title));
+  }
+  x.sync(display, False);
+  x.setErrorHandler(previous);
+  x.closeDisplay(display);
+  return titles;
 }
 
 }  // namespace orrivel::platform::sdl
