@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FuzzPictures.h"
+#include "base/MathTables.h"
+#include "raster/BlendTables.h"
+#include "raster/PixelOpLibrary.h"
 #include "platform/PathResolver.h"
 #include "raster/Surface.h"
 #include "resource/ArchiveManager.h"
@@ -52,8 +56,14 @@ class GameFolder {
     SetBaseFolderForTest(*platform::ToInternalPath(host_) + "\\");
     SetArchiveManager(&manager_);
     Surface::SetLoaderManager(&BuiltInLoaderManager());
+    // Sprites draw through the pixel operations bound beside the program.
+    BuildBlendTables();
+    SetMathTables(&tables_);
+    library_ = std::make_unique<PixelOpLibrary>("tvpgl.dll", nullptr, false);
+    if (library_->HasModule()) SetCurrentPixelOpLibrary(library_.get());
   }
   ~GameFolder() {
+    if (CurrentPixelOpLibrary() == library_.get()) SetCurrentPixelOpLibrary(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(host_, ec);
   }
@@ -70,6 +80,8 @@ class GameFolder {
  private:
   std::string host_;
   ArchiveManager manager_;
+  MathTables tables_;
+  std::unique_ptr<PixelOpLibrary> library_;
 };
 
 }  // namespace orrivel::fuzz
