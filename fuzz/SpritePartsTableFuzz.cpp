@@ -32,8 +32,11 @@ void LoadAsTheProgramDoes(bool optional) {
     delete action;
     return;
   }
+  const uint32_t handle = action->Handle();
   for (uint32_t now = 0; now < 6000; now += 250) {
     list.Step(now);
+    // An action whose parts have all ended is deleted by the list.
+    if (!list.Contains(handle)) break;
     if (now == 1000) action->Control({2, 0, 0});
     if (now == 2000) action->Control({1, 1, 0});
     if (now == 3000) action->Control({0});
