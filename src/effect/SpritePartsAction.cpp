@@ -35,6 +35,9 @@ bool StartsWith(std::string_view line, std::string_view prefix) { return line.su
 
 bool IsCommandLetter(char c) { return std::strchr("abcfrst", c) != nullptr && c != '\0'; }
 
+// A line that is a key of its part: neither a command nor a bounce line.
+bool IsKeyLine(std::string_view line) { return !line.empty() && !IsCommandLetter(line.front()) && line.front() != 'l'; }
+
 // The comma-separated fields of a line's rest; an empty field is absent.
 class Fields {
  public:
@@ -151,6 +154,10 @@ int32_t SpritePartsAction::BuildKeys(PartRecord& part, const std::vector<std::st
   part.summary.pivotX = part.surface.GetWidth() / 2;
   part.summary.pivotY = part.surface.GetHeight() / 2;
   part.keys.clear();
+  // A keyed part moves through its keys and is placed at its first one: a
+  // part whose lines are all commands or bounce lines has nothing to show.
+  if (std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return IsKeyLine(line); }))
+    return SpritePartsAction::kNoKey;
   for (const std::string& text : lines) {
     const std::string_view line = text;
     const char letter = line.front();

@@ -105,6 +105,13 @@ TEST_F(SpriteParts, LoadCodes) {
       {"*eye.elg\n0,0\nr5\n5,5\n", SpritePartsAction::kMissingNumber},
       {"*eye.elg\n0,0\nt0\n5,5\n", SpritePartsAction::kZeroTime},
       {"*eye.elg\nt100\n0,0\n", SpritePartsAction::kCommandBeforeKey},
+      {"*eye.elg\nl1,2\n0,0\n", 0},
+      // A keyed part must have a key to be placed at.
+      {"*eye.elg\nl1,2\n", SpritePartsAction::kNoKey},
+      {"*eye.elg\nl1,2\nl3,4\n", SpritePartsAction::kNoKey},
+      {"*eye.elg\nt100\n", SpritePartsAction::kNoKey},
+      {"*eye.elg\nl1,2\nt100\na\ns\n", SpritePartsAction::kNoKey},
+      {"*eye.elg\nl1,2\n$eye.elg\n", SpritePartsAction::kNoKey},
       {"*missing.elg\n0,0\n", SpritePartsAction::kBadPicture},
       {"$missing.elg,1,2\n", SpritePartsAction::kBadPicture},
       {"*\n0,0\n", SpritePartsAction::kBadPicture},

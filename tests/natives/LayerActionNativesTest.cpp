@@ -141,6 +141,33 @@ TEST_F(LayerActionNativesTest, LoopAndStaffRollReadTheirFileNamesFromTheScript) 
   EXPECT_FALSE(roll(Arg::Int(kBadAddress)).Ran());
 }
 
+// A parts table named by the script: a keyed part whose lines are all
+// bounce lines or commands has no key to place it and refuses the table (no
+// action); one with a key starts.
+TEST_F(LayerActionNativesTest, PartsTableWithoutKeysStartsNoAction) {
+  WritePicture("eye.bmp");
+  const uint32_t canvas = Canvas();
+  const struct {
+    const char* table;
+    bool starts;
+  } cases[] = {
+      {"*eye.bmp\r\nl 1,2\r\n", false},
+      {"*eye.bmp\r\nl 1,2\r\nl 3,4\r\n", false},
+      {"*eye.bmp\r\nt 100\r\n", false},
+      {"*eye.bmp\r\nl 1,2\r\n0,0\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string table = c.table;
+    pictures_.Write("parts.txt", std::vector<uint8_t>(table.begin(), table.end()));
+    const NativeCall started = Call("NativeStartLayerAction", {Arg::Int(canvas), Arg::Text("sp_parts"),
+                                                               Arg::Text("parts.txt"), Arg::Int(0), Arg::Int(0),
+                                                               Arg::Int(100), Arg::Int(0), Arg::Int(0), Arg::Int(0)});
+    ASSERT_TRUE(started.Ran());
+    EXPECT_EQ(started.result != 0, c.starts);
+  }
+}
+
 TEST_F(LayerActionNativesTest, BackgroundZoomRunsOnACanvasAndItsAssistRefusesNumbers) {
   WritePicture("back.bmp");
   const uint32_t canvas = Canvas();
