@@ -1202,10 +1202,13 @@ TEST_F(GameProgramTest, TheSettingsSheetLeavesTheGameListeningInAWindow) {
 
 // The quit item's OK with settings byte 85 on (its default): the music and
 // the picture fade, and the picture that fades is the one shown at the
-// answer, frozen while the story's scene is torn down: every pixel of the
+// answer, not the story's scene torn down behind it: every pixel of the
 // box and the message window (the page's top is black) is that picture's
 // colour dimmed by one common factor, which falls from frame to frame.
-TEST_F(GameProgramTest, QuittingFromTheSystemMenuFadesTheFrozenPictureToBlack) {
+// (The screen's canvas is also frozen over the fade; the fade draws each of
+// its frames whole over the display, so the freeze is seen on the canvas,
+// in GameSystemMenuTest.QuittingFadesTheMusicAndTheScreenToBlack.)
+TEST_F(GameProgramTest, QuittingFromTheSystemMenuFadesThePictureShownAtTheAnswerToBlack) {
   const fs::path game = ORRIVEL_BINARY_DIR "/sample-game";
   ASSERT_TRUE(fs::exists(game / "SCRIPT.LPK")) << "the sample game is not built";
   const fs::path input = Input(

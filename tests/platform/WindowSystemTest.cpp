@@ -266,7 +266,9 @@ TEST_F(WindowSystemTest, TheInputContextFollowsTheActivationAndShowsWhatTheWindo
     std::vector<std::tuple<WindowId, uint32_t, uintptr_t>> out;
     for (const Message& m : backend.Transcript()) {
       if (m.message == WM_ACTIVATEAPP || m.message == WM_ACTIVATE || m.message == WM_IME_SETCONTEXT) {
-        if (m.message == WM_IME_SETCONTEXT) EXPECT_EQ(uint32_t(m.lParam), ISC_SHOW_SYSTEM_WINDOWS);
+        if (m.message == WM_IME_SETCONTEXT) {
+          EXPECT_EQ(uint32_t(m.lParam), ISC_SHOW_SYSTEM_WINDOWS);
+        }
         out.emplace_back(m.window, m.message, m.wParam);
       }
     }
