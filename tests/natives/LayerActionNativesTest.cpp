@@ -154,7 +154,7 @@ TEST_F(LayerActionNativesTest, PartsTableWithoutKeysStartsNoAction) {
       {"*eye.bmp\r\nl 1,2\r\n", false},
       {"*eye.bmp\r\nl 1,2\r\nl 3,4\r\n", false},
       {"*eye.bmp\r\nt 100\r\n", false},
-      {"*eye.bmp\r\nl 1,2\r\n0,0\r\n", true},
+      {"*eye.bmp\r\n0,0\r\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
