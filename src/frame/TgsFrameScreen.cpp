@@ -257,16 +257,12 @@ void TgsFrame::BuildRunScreen() {
   if (frameSprite_) frameSprite_->SetPosition(0, kBarY - framePicture_->GetHeight());
   barSprite_ = MakeSprite(barPicture_, kBarPicture, 0, kBarY);
   LoadBarButtons();
-  // The bar's and the screens' tooltips show over them, in the list they
-  // are drawn in, not on the canvas below it.
-  if (environment_.controls) environment_.controls->ShowTooltipsOn(WindowList());
   if (SpriteList* list = WindowList()) windowState_->BuildWindows(list, kWindowPriority, kBarY);
   BuildChoiceList(WindowList());
 }
 
 void TgsFrame::ReleaseBarControls() {
   if (environment_.controls) {
-    environment_.controls->ShowTooltipsOn(nullptr);
     for (const WeakLink<ButtonControl>& button : barButtons_)
       if (button) environment_.controls->RemoveControl(button.Get());
     if (hotSpot_) environment_.controls->RemoveControl(hotSpot_.Get());

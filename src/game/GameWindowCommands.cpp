@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "base/ScopedLock.h"
-#include "display/DisplayScreenDevice.h"
 #include "game/GameApplication.h"
 #include "game/GameDialogs.h"
 #include "game/GameMenu.h"
@@ -172,13 +171,6 @@ void GameWindowCommands::RunMenu(bool byPointer, Point at, uint32_t letter) {
   // The menu loop's modal state: the game's cursor handling waits, the
   // system cursor shows.
   app_.mainWindow.SendWindowMessage(WM_ENTERMENULOOP, 0, 0);
-  // Without the worker thread the loop holds the game's frames. A switch of
-  // the screen mode just before (Alt+Enter, whose Alt opens the strip as it
-  // comes up) has left the new mode's surfaces and the window without the
-  // game's picture until the next frame: that frame is presented now, under
-  // the menu.
-  DisplayScreenDevice* display = app_.Display();
-  if (!app_.threadMode && display != nullptr && display->Window() == window) display->PresentFrame();
   const uint32_t chosen =
       menuBar_.Track(window, menu, CurrentBackend().GetClientRect(window).Width(), overPicture,
                      byPointer ? DrawnMenuBar::Start::Pointer : DrawnMenuBar::Start::Keyboard, at,

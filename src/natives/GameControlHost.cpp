@@ -29,8 +29,6 @@ MouseDevice* MouseOf(Application* app) {
 
 GameControlHost::GameControlHost() {
   canvas_.SetOnBroken([this] { SetCanvas(nullptr); });
-  // A screen's list that goes hands the tip back to the canvas.
-  screenTipList_.SetOnBroken([this] { PlaceTipSprite(); });
 }
 
 GameControlHost::~GameControlHost() {
@@ -103,23 +101,6 @@ bool GameControlHost::DeliverTypedText(Control* control) {
 
 void GameControlHost::SetCanvas(SpriteCanvas* canvas) {
   canvas_ = canvas;
-  PlaceTipSprite();
-}
-
-void GameControlHost::ShowTooltipsOn(SpriteList* list) {
-  // A tip shown in the old list would stay half-forgotten: the hover time
-  // starts again and the tip shows in the new list after the delay.
-  HideTooltip();
-  screenTipList_ = list;
-  PlaceTipSprite();
-}
-
-void GameControlHost::PlaceTipSprite() {
-  if (SpriteList* screen = screenTipList_.Get()) {
-    if (tipSprite_.OwningList() != screen) SetTipList(screen, kScreenTipOrder);
-    return;
-  }
-  SpriteCanvas* canvas = canvas_.Get();
   SetTipList(canvas != nullptr ? &canvas->MainList() : nullptr, kTipOrder);
 }
 

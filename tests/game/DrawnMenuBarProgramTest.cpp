@@ -43,25 +43,6 @@ using test::WaitFor;
 using test::XdotoolOn;
 
 constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
-// The game's picture: one colour over the whole screen, drawn once (the
-// picture never changes after).
-constexpr uint32_t kPicture = 0x2060A0;
-constexpr const char* kColouredScreen = R"(
-vars
-  int canvas = 0
-  int result = 0
-scene MAIN
-  native !NativeCreateCanvasImage @canvasArgs $canvas
-  native !NativeSetScreenImage $canvas $result
-  mov $canvas @backArgs
-  native !NativeSetCanvasBackgroundColor @backArgs $result
-loop:
-  yield
-  jmp @loop
-data
-canvasArgs: word 640 480 32 1
-backArgs:   word 0 0xFF2060A0 1
-)";
 // The scripts allow the return to title (the menu's switch 3).
 constexpr const char* kTitleAllowed = R"(
 scene MAIN
@@ -343,44 +324,6 @@ TEST_F(DrawnMenuBarProgramTest, InFullScreenThePointerRestingOnTheTopRowOpensThe
   ASSERT_TRUE(Xdotool("mousemove 500 400"));
   EXPECT_TRUE(WaitFor([&] { return Grab() && CountOf(kFace, 0, 0, 1024, kBar) < 100; }, kSlowMachine))
       << "the strip stayed\n" << run_.Err();
-  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
-}
-
-// The player's Alt+Enter in a window goes full screen, and the Alt coming
-// up opens the strip for the keyboard: the game's picture shows under it
-// (as under a strip the pointer opened), also a few seconds on; Esc twice
-// closes the strip and the picture is still there.
-TEST_F(DrawnMenuBarProgramTest, AfterAltEnterTheGamesPictureShowsUnderTheStripTheKeysOpened) {
-  if (!StartDisplay("1024x768x24")) GTEST_SKIP() << "no virtual display or tools";
-  WriteGame(kColouredScreen);
-  Start({}, false);
-  ASSERT_TRUE(WaitFor([&] { return Locate() && Grab() && CountOf(kPicture, 0, 0, 1024, 768) > 100000; },
-                      kSlowMachine))
-      << "the game's picture never showed\n" << run_.Err();
-  // A key that comes while the window is still getting ready is lost:
-  // Alt+Enter until the strip shows.
-  const auto stripOpen = [&] { return Grab() && CountOf(kFace, 0, 0, 1024, kBar) > 10000; };
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        if (!Locate() || !Xdotool("windowactivate --sync " + window_.id + " key alt+Return")) return false;
-        return WaitFor([&] { return stripOpen(); }, 5s);
-      },
-      kSlowMachine))
-      << "Alt+Enter opened no strip in full screen\n" << run_.Err();
-  // Below the strip: the picture, fitted to the 1024 x 768 screen (4:3, the
-  // whole screen), not black.
-  const auto pictureBelow = [&] { return CountOf(kPicture, 0, kBar, 1024, 768) > 1024u * 700u; };
-  EXPECT_TRUE(WaitFor([&] { return Grab() && pictureBelow(); }, 5s))
-      << "black under the strip: " << CountOf(kPicture, 0, kBar, 1024, 768) << " pixels of the picture\n"
-      << run_.Err();
-  std::this_thread::sleep_for(3s);
-  ASSERT_TRUE(Grab());
-  EXPECT_TRUE(stripOpen()) << "the strip closed by itself";
-  EXPECT_TRUE(pictureBelow()) << "black under the strip after 3 s: " << CountOf(kPicture, 0, kBar, 1024, 768);
-  ASSERT_TRUE(Xdotool("key --delay 300 Escape Escape"));
-  EXPECT_TRUE(WaitFor([&] { return Grab() && CountOf(kFace, 0, 0, 1024, kBar) < 100 && pictureBelow(); },
-                      kSlowMachine))
-      << "the strip stayed or the picture went\n" << run_.Err();
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 

@@ -194,33 +194,5 @@ TEST(GameControlHostTip, TheTipGoesOnTheControlCanvas) {
   EXPECT_EQ(host.Canvas(), nullptr);
 }
 
-// A screen drawn over the canvas (the text frame's bar and history) keeps
-// the tip in its own list, on top of everything there, whatever canvas the
-// scripts give meanwhile; when the screen goes, or its list does, the tip
-// is back on the scripts' canvas.
-TEST(GameControlHostTip, AScreensListKeepsTheTipOnTopUntilItGoes) {
-  GameControlHost host;
-  SpriteCanvas canvas;
-  host.SetCanvas(&canvas);
-  ImageSprite screenPart;
-  {
-    SpriteList screen;
-    ASSERT_EQ(screen.Add(&screenPart, 0, 0), 0);
-    host.ShowTooltipsOn(&screen);
-    EXPECT_EQ(host.TipSprite().OwningList(), &screen);
-    EXPECT_EQ(screen.Head()->drawable, &host.TipSprite()) << "the tip is drawn last, over the screen";
-    SpriteCanvas other;
-    host.SetCanvas(&other);
-    EXPECT_EQ(host.TipSprite().OwningList(), &screen) << "a canvas given meanwhile";
-    host.SetCanvas(&canvas);
-    host.ShowTooltipsOn(nullptr);
-    EXPECT_EQ(host.TipSprite().OwningList(), &canvas.MainList());
-    host.ShowTooltipsOn(&screen);
-    EXPECT_EQ(host.TipSprite().OwningList(), &screen);
-    screen.Remove(&screenPart);
-  }
-  EXPECT_EQ(host.TipSprite().OwningList(), &canvas.MainList()) << "the screen's list went";
-}
-
 }  // namespace
 }  // namespace orrivel
