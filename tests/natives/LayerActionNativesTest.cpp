@@ -143,7 +143,8 @@ TEST_F(LayerActionNativesTest, LoopAndStaffRollReadTheirFileNamesFromTheScript) 
 
 // A parts table named by the script: a keyed part whose lines are all
 // bounce lines or commands has no key to place it and refuses the table (no
-// action); one with a key starts.
+// action) instead of ending the program. (A table with a key starting its
+// figure is shown through the frame's parts command.)
 TEST_F(LayerActionNativesTest, PartsTableWithoutKeysStartsNoAction) {
   WritePicture("eye.bmp");
   const uint32_t canvas = Canvas();
@@ -154,7 +155,6 @@ TEST_F(LayerActionNativesTest, PartsTableWithoutKeysStartsNoAction) {
       {"*eye.bmp\r\nl 1,2\r\n", false},
       {"*eye.bmp\r\nl 1,2\r\nl 3,4\r\n", false},
       {"*eye.bmp\r\nt 100\r\n", false},
-      {"*eye.bmp\r\n0,0\r\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
