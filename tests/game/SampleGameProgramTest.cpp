@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "ScopedEnv.h"
 #include "TestBuildDirs.h"
 #include "game/GameApplication.h"
 #include "platform/ScriptedInput.h"
@@ -19,24 +20,6 @@ namespace orrivel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Points the player's data folder somewhere else for the life of the object.
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const fs::path& folder) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (old_) ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-  }
-  ScopedDataHome(const ScopedDataHome&) = delete;
-  ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
 
 // The sample game in the rig's folder, in place of the rig's own game; the
 // player's files in a data folder of the test's own.
@@ -56,7 +39,7 @@ class SampleGameProgramTest : public testing::RunningGameTest {
 // two visits (the variable's value, not its address, grew), and ROOM
 // counts the third as the game ends.
 TEST_F(SampleGameProgramTest, TheSampleCountsItsVisits) {
-  const ScopedDataHome home(folder_ / "data");
+  const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
   // The title's first item, then the pages up to the choice.
   const std::string input =
       "31 move 640 208\n33 click 640 208\n89 click 640 600\n118 click 640 600\n148 click 640 600\n"

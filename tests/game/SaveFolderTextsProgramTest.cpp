@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "ScopedEnv.h"
 #include "game/AppSettings.h"
 #include "game/GameApplication.h"
 #include "platform/MessageBox.h"
@@ -17,24 +18,6 @@ namespace orrivel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Points the player's data folder somewhere else for the life of the object.
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const fs::path& folder) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (old_) ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-  }
-  ScopedDataHome(const ScopedDataHome&) = delete;
-  ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
 
 class SaveFolderTextsProgramTest : public testing::RunningGameTest {
  protected:
@@ -51,7 +34,7 @@ class SaveFolderTextsProgramTest : public testing::RunningGameTest {
 // to move the folder, named the same way.
 TEST_F(SaveFolderTextsProgramTest, TheStartUpQuestionNamesTheFolderOnThisMachine) {
   const fs::path data = folder_ / "data";
-  const ScopedDataHome home(data);
+  const testing::ScopedEnv home("XDG_DATA_HOME", data.string());
   const fs::path saves = data / "a2-probe";
   const std::string question = saves.string() +
                                "\nに、「a2 probe」のセーブデータを作成します。\n"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "base/Application.h"
 #include "platform/FileDialogs.h"
 #include "platform/PathResolver.h"
@@ -35,24 +36,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // Sets an environment variable (or removes it) for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
