@@ -190,9 +190,11 @@ TEST_F(GameSaveServiceTest, CommentCopyAndDelete) {
   ASSERT_EQ(service_->WriteSaveComment(0, 0, "new"), 0);
   const Bytes after = ReadHost(Slot(0, 0));
   ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i)
-    if (i < SaveFileLayout::kCommentOffset || i > SaveFileLayout::kCommentOffset + 3)
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i < SaveFileLayout::kCommentOffset || i > SaveFileLayout::kCommentOffset + 3) {
       ASSERT_EQ(after[i], before[i]) << i;
+    }
+  }
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + SaveFileLayout::kCommentOffset)), "new");
   EXPECT_EQ(service_->WriteSaveComment(0, 0, nullptr), 0);
   EXPECT_EQ(service_->WriteSaveComment(0, 9, "x"), -1);

@@ -123,8 +123,12 @@ TEST_F(InputMethodMessagesProgramTest, ACompositionReachesTheMainWindowAndItsSta
     // its end, and only then.
     for (size_t frame = 1; frame <= seen.size(); ++frame) {
       const bool open = seen[frame - 1].candidatesOpen;
-      if (frame < 4 || frame > 9) EXPECT_FALSE(open) << "frame " << frame;
-      if (frame == 7) EXPECT_TRUE(open) << "frame " << frame;
+      if (frame < 4 || frame > 9) {
+        EXPECT_FALSE(open) << "frame " << frame;
+      }
+      if (frame == 7) {
+        EXPECT_TRUE(open) << "frame " << frame;
+      }
     }
     EXPECT_EQ(seen.back().statusShown, c.statusShown);
   }

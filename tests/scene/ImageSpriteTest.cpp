@@ -248,7 +248,9 @@ TEST_F(ImageSpriteTest, EightBitPicturesKeepToTheirClipRectangleWhenFading) {
           const int from = int(under >> shift & 0xFF), to = int(colour >> shift & 0xFF);
           EXPECT_NEAR(int(shown >> shift & 0xFF), from + (to - from) * opacity / 255, 2) << x << "," << y;
         }
-        if (opacity < 255) EXPECT_EQ(shown >> 24, under >> 24) << "the target's alpha, " << x << "," << y;
+        if (opacity < 255) {
+          EXPECT_EQ(shown >> 24, under >> 24) << "the target's alpha, " << x << "," << y;
+        }
         ++changed;
       }
     EXPECT_EQ(changed, 64);
