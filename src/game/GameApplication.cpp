@@ -732,6 +732,16 @@ bool GameApplication::KeepDrawingMethodInUse(uint8_t chosen) {
   return true;
 }
 
+void GameApplication::PresentPictureNow() {
+  DisplayScreenDevice* display = Display();
+  if (display == nullptr || threadMode) return;
+  // As a frame draws it: the scene objects into the back surface (over the
+  // background when the scripts clear each frame), then the screen.
+  if (!presentsScene && display->ClearEachFrame()) display->FillBackground();
+  display->Registry().DrawAll(0, 0, display);
+  display->PresentFrame();
+}
+
 int GameApplication::CreateDevices() {
   // The main thread's work beside the scripts on the worker is judged by
   // their roots as the worker last published them.

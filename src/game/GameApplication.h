@@ -275,6 +275,12 @@ class GameApplication : public Application {
   // window, byte 161 for no blits when not enlarged; the display takes
   // them at once. True when it did.
   bool KeepDrawingMethodInUse(uint8_t chosen);
+  // Draws the game's picture as its last frame left it and presents it at
+  // once, in the screen mode that runs now: a switch of the mode starts
+  // from blank surfaces, and without the worker thread the next frame may
+  // be far off (a menu loop or a box opened right after the switch holds
+  // the frames on this thread). Window thread, without the worker thread.
+  void PresentPictureNow();
   // SoundDevice::Create's answer at the device step (-1 before it).
   int32_t soundOutputCode = -1;
   // The game's two timer lists: the system list (fades, cursor glides, the

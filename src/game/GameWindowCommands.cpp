@@ -301,6 +301,7 @@ void GameWindowCommands::RunRecordCommand(uint32_t id, intptr_t recordAddress) {
 void GameWindowCommands::ChangeScreenMode(bool forceWindow) {
   const WindowId window = app_.mainWindow.GetHandle();
   if (window == kNoWindow) return;
+  bool switched = false;
   {
     ScopedLock lock(app_.displayLock);
     const uint8_t mode = forceWindow || app_.screenMode != 2 ? 2 : 1;
@@ -316,6 +317,7 @@ void GameWindowCommands::ChangeScreenMode(bool forceWindow) {
       // The base has put the old mode back; the end reports the failure.
       app_.errorCode = 2;
     } else {
+      switched = true;
       // The new mode may have had to give up the chosen drawing method.
       app_.KeepDrawingMethodInUse(method);
       if (app_.screenMode == 2) {
@@ -324,6 +326,10 @@ void GameWindowCommands::ChangeScreenMode(bool forceWindow) {
       }
     }
   }
+  // The new mode shows the game's picture at once: the strip that the Alt
+  // of a player's Alt+Enter may open next, or a box, would otherwise stand
+  // over a black screen until they close.
+  if (switched) app_.PresentPictureNow();
   app_.RequestFramePacing();
 }
 

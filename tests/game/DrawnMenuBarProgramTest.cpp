@@ -4,7 +4,8 @@
 // and on a virtual X display with a window manager, where the window is
 // taller by the bar, a click on the bar opens the menu, a click on an item
 // runs its command, and in full screen the strip opens when the pointer
-// rests on the top row.
+// rests on the top row. Right after Alt+Enter, the game's picture shows
+// under the strip the keys open and around a box opened from it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -43,6 +44,25 @@ using test::WaitFor;
 using test::XdotoolOn;
 
 constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
+// The game's picture: one colour over the whole screen, drawn once (the
+// picture never changes after).
+constexpr uint32_t kPicture = 0x2060A0;
+constexpr const char* kColouredScreen = R"(
+vars
+  int canvas = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  mov $canvas @backArgs
+  native !NativeSetCanvasBackgroundColor @backArgs $result
+loop:
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 1
+backArgs:   word 0 0xFF2060A0 1
+)";
 // The scripts allow the return to title (the menu's switch 3).
 constexpr const char* kTitleAllowed = R"(
 scene MAIN
@@ -65,6 +85,13 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A pixel of a picture read back (blue, green, red), as 0xRRGGBB.
+uint32_t PngColour(const tools::PngPicture& p, uint32_t x, uint32_t y) {
+  const size_t at = size_t(y) * p.width + x;
+  const uint8_t* pixel = p.indexed ? &p.palette[size_t(p.pixels[at]) * 4] : &p.pixels[at * 4];
+  return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
 }
 
 class DrawnMenuBarProgramTest : public ::testing::Test {
@@ -324,6 +351,100 @@ TEST_F(DrawnMenuBarProgramTest, InFullScreenThePointerRestingOnTheTopRowOpensThe
   ASSERT_TRUE(Xdotool("mousemove 500 400"));
   EXPECT_TRUE(WaitFor([&] { return Grab() && CountOf(kFace, 0, 0, 1024, kBar) < 100; }, kSlowMachine))
       << "the strip stayed\n" << run_.Err();
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// A switch into full screen starts from a blank screen. Without the worker
+// thread, a strip the keys open before the game's next frame holds that
+// frame: the game's picture must show under it all the same. The keys of
+// one frame of an input file all come before the game's next frame:
+// Alt+Enter pressed and let go, alone and with a lone Alt after it, the
+// releases that may open the strip for the keyboard at once. Snapshots of
+// the strip (and of the pop-up opened from it) show the picture below it,
+// fitted to the 1280 x 1024 screen.
+TEST_F(DrawnMenuBarProgramTest, TheGamesPictureShowsUnderTheStripTheKeysOpenRightAfterAltEnter) {
+  constexpr const char* kAltEnter = "2 keydown Alt+Enter\n2 keyup Alt+Enter\n";
+  constexpr const char* kThenAlt = "2 keydown Alt\n2 keyup Alt\n";
+  constexpr const char* kLook =
+      "5 snapshot strip\n6 key Down\n8 snapshot popup\n9 key Escape\n10 key Escape\n14 quit\n";
+  const std::string inputs[] = {std::string(kAltEnter) + kLook, std::string(kAltEnter) + kThenAlt + kLook};
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    fs::remove_all(root_ / "data");
+    fs::remove(root_ / "strip.png");
+    fs::remove(root_ / "popup.png");
+    WriteGame(kColouredScreen);
+    Start({"--input", Input(input).string()}, true);
+    ASSERT_EQ(Ended(), "exit 0") << run_.Err();
+    for (const char* name : {"strip", "popup"}) {
+      tools::PngPicture shot;
+      std::string error;
+      ASSERT_TRUE(tools::ReadPng((root_ / (std::string(name) + ".png")).string(), &shot, &error))
+          << name << ": " << error << run_.Err();
+      ASSERT_EQ(shot.width, 1280u);
+      ASSERT_EQ(shot.height, 1024u);
+      // 1280 x 960 of the picture between black bands 32 rows high; the
+      // strip (and the pop-up, at most 200 x 150) lie over its top rows.
+      size_t picture = 0;
+      for (uint32_t y = kBar; y < shot.height; ++y) {
+        for (uint32_t x = 0; x < shot.width; ++x) picture += PngColour(shot, x, y) == kPicture ? 1 : 0;
+      }
+      EXPECT_GT(picture, 1280u * 900u) << name << ": black under the strip";
+    }
+  }
+}
+
+// The player's real Alt+Enter in a window goes full screen: the game's
+// picture shows below the top rows, where the strip may lie, at once and 3 s
+// later. A lone Alt then opens the strip for the keyboard over the picture,
+// and the version box opened from it ("システム", "バージョン情報") stands
+// over the picture too.
+TEST_F(DrawnMenuBarProgramTest, AfterAltEnterTheGamesPictureShowsUnderTheStripAndAroundABoxFromIt) {
+  if (!StartDisplay("1024x768x24")) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame(kColouredScreen);
+  Start({}, false);
+  ASSERT_TRUE(WaitFor([&] { return Locate() && Grab() && CountOf(kPicture, 0, 0, 1024, 768) > 300000; },
+                      kSlowMachine))
+      << "the game's picture never showed\n" << run_.Err();
+  // A key that comes while the window is still getting ready is lost:
+  // Alt+Enter until the window covers the screen.
+  const auto fullScreen = [&] { return Locate() && window_.width == 1024 && window_.height == 768; };
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!Xdotool("windowactivate --sync " + window_.id + " key alt+Return")) return false;
+        return WaitFor(fullScreen, 5s);
+      },
+      kSlowMachine))
+      << "Alt+Enter gave no full screen\n" << run_.Err();
+  // The picture, fitted to the 1024 x 768 screen (4:3, all of it), not black.
+  const auto pictureBelow = [&] { return CountOf(kPicture, 0, kBar, 1024, 768) > 1024u * 740u; };
+  EXPECT_TRUE(WaitFor([&] { return Grab() && pictureBelow(); }, kSlowMachine))
+      << "black under the top rows: " << CountOf(kPicture, 0, kBar, 1024, 768) << " pixels of the picture\n"
+      << run_.Err();
+  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(Grab());
+  EXPECT_TRUE(pictureBelow()) << "black under the top rows after 3 s";
+  // A strip that the Alt of Alt+Enter left open closes, the pointer away
+  // from the top row.
+  ASSERT_TRUE(Xdotool("mousemove 500 400 sleep 0.3 key Escape"));
+  ASSERT_TRUE(WaitFor([&] { return Grab() && CountOf(kFace, 0, 0, 1024, kBar) < 100; }, kSlowMachine))
+      << "the strip stayed\n" << run_.Err();
+  // A lone Alt: the strip, its first item lit for the keyboard.
+  ASSERT_TRUE(Xdotool("sleep 0.5 key alt"));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && CountOf(kHighlight, 0, 0, 1024, kBar) > 500; }, kSlowMachine))
+      << "Alt opened no strip for the keyboard\n" << run_.Err();
+  EXPECT_TRUE(pictureBelow()) << "black under the strip";
+  // The version box from the strip, over the picture.
+  ASSERT_TRUE(Xdotool("key --delay 300 m v"));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && CountOf(kCaption, 0, 0, 1024, 768) > 1000; }, kSlowMachine))
+      << "the version box did not show\n" << run_.Err();
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(Grab());
+  EXPECT_GT(CountOf(kPicture, 0, 0, 1024, 768), 500000u) << "black around the box";
+  ASSERT_TRUE(Xdotool("key Return"));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && CountOf(kCaption, 0, 0, 1024, 768) < 100; }, kSlowMachine))
+      << "the box stayed\n" << run_.Err();
+  EXPECT_TRUE(pictureBelow()) << "black after the box";
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
