@@ -316,25 +316,32 @@ TEST_F(WorkerScreenSwitchProgramTest, ABoxOverTheFullScreenIsAnsweredAndTheGameG
   }
 }
 
-// The window manager closes the window while it switches, into full screen
-// and back: the close asks first, "はい" (Enter) ends the run in order.
+// The window manager closes the window right after it switched into full
+// screen, and while it switches back: the close asks first (the Enter of
+// the switch does not answer it), "はい" (Enter) ends the run in order,
+// exit 0.
 TEST_F(WorkerScreenSwitchProgramTest, TheWindowClosedWhileItSwitchesAsksAndTheRunEndsInOrder) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   struct Case {
     const char* name;
     uint8_t startMode;
+    bool whileSwitching;
   };
-  const Case cases[] = {{"into full screen", 2}, {"back to a window", 1}};
+  const Case cases[] = {{"into full screen, right after", 2, false}, {"back to a window, while it switches", 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteGame(c.startMode);
     ASSERT_TRUE(PointerAside());
     Start();
     ASSERT_TRUE(Shows(c.startMode == 1)) << run_.Err();
+    // The close comes with the keys of the switch still in the program's
+    // queue, or as soon as the window has its new size.
     ASSERT_TRUE(Keys("alt+Return"));
-    ASSERT_TRUE(CloseByManager());
-    ASSERT_TRUE(BoxShows(true)) << "no question before the close\n" << run_.Err();
+    if (c.whileSwitching) ASSERT_TRUE(CloseByManager());
     ASSERT_TRUE(Shows(c.startMode != 1)) << "the switch did not end: " << seen_ << "\n" << run_.Err();
+    if (!c.whileSwitching) ASSERT_TRUE(CloseByManager());
+    ASSERT_TRUE(BoxShows(true)) << "no question before the close\n" << run_.Err();
+    ASSERT_TRUE(Running());
     ASSERT_TRUE(Keys("Return"));
     EXPECT_EQ(Ended(), "exit 0") << run_.Err();
     EXPECT_NE(run_.Out().find("window closed"), std::string::npos) << run_.Out();
