@@ -289,13 +289,12 @@ bool DrawnMenuBar::Choose(const MenuItem& item) {
 bool DrawnMenuBar::OnKey(const Menu& menu, uint32_t key, bool up) {
   const int32_t count = int32_t(menu.Items().size());
   if (count == 0) return true;
-  // Alt and F10 leave the menu when they come up (coming down, they would
-  // only start it again); the release of an Alt held when the menu began
-  // (Alt and a letter as one chord) leaves it open.
-  if (key == platform::VK_MENU || key == platform::VK_F10) {
-    if (!up) menuKeyDown_ = true;
-    return up && std::exchange(menuKeyDown_, false);
-  }
+  // Alt and F10 leave the menu as they go down, so that a key pressed with
+  // Alt (Alt+Enter) reaches the window as its shortcut; their release
+  // starts nothing (the window was not given the press), and the release of
+  // an Alt held when the menu began (Alt and a letter as one chord) leaves
+  // it open.
+  if (key == platform::VK_MENU || key == platform::VK_F10) return !up;
   if (up) return false;
   const MenuItem* popup = open_ >= 0 ? &menu.Items()[size_t(open_)] : nullptr;
   switch (key) {
@@ -412,7 +411,6 @@ uint32_t DrawnMenuBar::Track(platform::WindowId window, const Menu& menu, int32_
   tracking_ = true;
   chosen_ = 0;
   selected_ = open_ = highlighted_ = pressed_ = -1;
-  menuKeyDown_ = false;
   layout_ = Arrange(menu, width, -1);
   // The bar's top left within the window's client area.
   const int32_t barTop = overPicture ? 0 : -kBarHeight;

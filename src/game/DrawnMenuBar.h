@@ -106,7 +106,6 @@ class DrawnMenuBar {
   int32_t open_ = -1;         // the bar item whose pop-up is open, -1 none
   int32_t highlighted_ = -1;  // the pop-up's row, -1 none
   int32_t pressed_ = -1;      // a bar command item pressed by the pointer
-  bool menuKeyDown_ = false;  // Alt or F10 went down while the loop ran
   uint32_t chosen_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "base/InputManager.h"
 #include "base/MouseDevice.h"
 #include "base/ProcessorInfo.h"
+#include "base/ScopedLock.h"
 #include "base/StartupHooks.h"
 #include "display/SurfaceImage.h"
 #include "effect/BuiltinEffects.h"
@@ -630,7 +631,10 @@ int GameApplication::BootScripts() {
   const int loaded = scripts->LoadScriptFile("MAIN", nullptr);
   switch (loaded) {
     case 0: {
-      // The display's device is settled by now (the start's mode switch).
+      // On the worker, the window thread may be switching the screen mode
+      // (making the display's device anew) meanwhile: read it under the
+      // lock the switch holds.
+      ScopedLock lock(displayLock);
       const DisplayScreenDevice* display = Display();
       presentsScene = display != nullptr && display->HasScene();
       return 0;

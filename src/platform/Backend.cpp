@@ -120,6 +120,19 @@ bool Backend::PostMenuBarInput(WindowId window, Point client, uint32_t clientMes
   return true;
 }
 
+uint32_t Backend::KeyMessageOf(uint32_t virtualKey, bool down, bool alt) {
+  if (virtualKey == VK_MENU) {
+    // A held Alt repeats its press only until another key goes down.
+    const bool alone = altAlone_;
+    altAlone_ = down;
+    return down ? WM_SYSKEYDOWN : (alone ? WM_SYSKEYUP : WM_KEYUP);
+  }
+  if (down) altAlone_ = false;
+  // Alt chords and F10 are system keys, as the window expects.
+  const bool system = alt || virtualKey == VK_F10;
+  return down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+}
+
 void Backend::PostInputMessages(WindowId window, const SyntheticInput& input, uintptr_t keyState) {
   using Kind = SyntheticInput::Kind;
   const intptr_t at = PackClientPoint(input.x, input.y);
@@ -147,14 +160,11 @@ void Backend::PostInputMessages(WindowId window, const SyntheticInput& input, ui
       // keyboard's do: shortcuts and Alt chords read them.
       NoteModifierKey(input.key, down);
       const bool alt = HeldModifiers().alt;
-      // Alt chords and F10 are system keys, as the window expects.
-      const bool system = alt || row->virtualKey == VK_F10 || row->virtualKey == VK_MENU;
       uint32_t lParam = 1u | KeyMessageBits(input.key);
       if (alt) lParam |= KF_ALTDOWN_BIT;
       if (HeldModifiers().control) lParam |= KF_CONTROL_HELD_BIT;
       if (!down) lParam |= KF_REPEAT_BIT | KF_UP_BIT;
-      const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-      PostMessage(window, message, row->virtualKey, intptr_t(lParam));
+      PostMessage(window, KeyMessageOf(row->virtualKey, down, alt), row->virtualKey, intptr_t(lParam));
       return;
     }
     case Kind::Wheel: {

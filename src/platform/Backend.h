@@ -92,8 +92,16 @@ class Backend : public WindowSystem, public MessageBoxService {
   // Keeps the held state of a scripted modifier key (a key-table code)
   // as the window system's Shift, Ctrl and Alt; other keys change nothing.
   void NoteModifierKey(uint8_t key, bool down);
+  // The message a key's press or release is, as the desktop makes it: with
+  // Alt held, F10 and Alt itself a system key. Alt's release is one only
+  // when no other key went down while Alt was held: Alt alone works the
+  // menu, the release that ends a chord (Alt+Enter) is a plain key up and
+  // opens nothing.
+  uint32_t KeyMessageOf(uint32_t virtualKey, bool down, bool alt);
 
  private:
+  // Alt went down, and no other key after it.
+  bool altAlone_ = false;
   // The scripted modifier keys held: left and right Shift, Ctrl and Alt.
   uint8_t heldModifierKeys_ = 0;
 };

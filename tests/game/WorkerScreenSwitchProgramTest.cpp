@@ -1,9 +1,11 @@
 // Switches between a window and full screen while the game's frames run on
 // the worker thread (USER.CFG user byte 0), on a virtual X display with a
 // window manager, as a player makes them: the menu's "画面モード変更" by its
-// keys, and from the full-screen strip back. The worker's frames and the
-// window thread's menu all reach the one window; the game goes on through
-// every switch and ends in order. `make tsan` runs these too.
+// keys, from the full-screen strip back, and Alt+Enter both ways; boxes
+// over the full screen, and the window closed while it switches. The
+// worker's frames and the window thread's menu and boxes all reach the one
+// window; the game goes on through every switch and ends in order.
+// `make tsan` runs these too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -40,14 +42,17 @@ using test::XdotoolOn;
 
 constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
 
-// The bar's colour and height.
+// The bar's colour and height; a box's caption.
 constexpr uint32_t kFace = 0xD4D0C8;
+constexpr uint32_t kCaption = 0x0A246A;
 constexpr int32_t kBar = 20;
 constexpr int32_t kScreenWidth = 1024, kScreenHeight = 768;
 
 // The row of the "システム" pop-up's first item ("画面モード変更") under a
 // bar whose top is at 0.
 constexpr int32_t kScreenModeRow = kBar + 3 + 10;
+// "バージョン情報": the sixth row, after four items and a separator.
+constexpr int32_t kVersionRow = kBar + 3 + 4 * 20 + 9 + 10;
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
@@ -153,6 +158,8 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
         kSlowMachine);
   }
   bool Keys(const std::string& keys) { return Focus() && Xdotool("key --delay 100 " + keys); }
+  // The pointer away from the top row, where resting opens the strip.
+  bool PointerAside() { return Xdotool("mousemove 500 400"); }
   // The game's window covers the screen, or is a window of the game's size
   // with the bar above the picture.
   bool Shows(bool fullScreen) {
@@ -173,12 +180,33 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
     }
     return count;
   }
+  // The full-screen strip is open (or shut) on the screen.
+  bool StripOpen() { return screen_.Grab(display_) && CountOf(kFace, 0, 0, kScreenWidth, kBar) > 10000; }
+  bool StripShut() { return screen_.Grab(display_) && CountOf(kFace, 0, 0, kScreenWidth, kBar) < 100; }
+  // A box (its caption) is shown, or none is, somewhere on the screen.
+  bool BoxShows(bool shown) {
+    return WaitFor(
+        [&] {
+          return screen_.Grab(display_) &&
+                 (CountOf(kCaption, 0, 0, kScreenWidth, kScreenHeight) > 1000) == shown;
+        },
+        kSlowMachine);
+  }
+  // The window manager closes the game's window, as a task bar's close.
+  bool CloseByManager() {
+    window_ = test::LastWindow(display_, "--name '^PROGRAM$'");
+    return !window_.empty() && test::AskWindowClose(display_, window_);
+  }
+  // The run ends by itself; how.
+  std::string Ended() {
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    return status ? Describe(*status) : "still running";
+  }
   // In full screen: the pointer rests on the top row until the strip
   // opens, "システム" opens its pop-up, and the item on `row` runs.
   bool ChooseFromTheStrip(int32_t row) {
     if (!Xdotool("mousemove 500 400 sleep 0.3 mousemove 500 0")) return false;
-    if (!WaitFor([&] { return screen_.Grab(display_) && CountOf(kFace, 0, 0, kScreenWidth, kBar) > 10000; },
-                 kSlowMachine)) {
+    if (!WaitFor([&] { return StripOpen(); }, kSlowMachine)) {
       ADD_FAILURE() << "the strip did not open\n" << run_.Err();
       return false;
     }
@@ -218,6 +246,106 @@ TEST_F(WorkerScreenSwitchProgramTest, TheMenusScreenModeItemSwitchesBothWays) {
   ASSERT_TRUE(Shows(false)) << "no window: " << seen_ << "\n" << run_.Err();
   ASSERT_TRUE(Running());
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// Alt+Enter takes the window to full screen and back, more than once. The
+// release of Alt after the chord opens no strip (only Alt alone does); and
+// with the strip opened by Alt alone for its keys, Alt+Enter still takes
+// the game back to a window: Alt closes the strip, Enter is the shortcut.
+TEST_F(WorkerScreenSwitchProgramTest, AltEnterSwitchesBothWays) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(2);
+  ASSERT_TRUE(PointerAside());
+  Start();
+  ASSERT_TRUE(Shows(false)) << run_.Err();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(Keys("alt+Return"));
+    ASSERT_TRUE(Shows(true)) << "no full screen: " << seen_ << "\n" << run_.Err();
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(Xdotool("sleep 0.7"));
+    EXPECT_TRUE(StripShut()) << "the strip opened after Alt+Enter";
+    ASSERT_TRUE(Keys("alt+Return"));
+    ASSERT_TRUE(Shows(false)) << "no window: " << seen_ << "\n" << run_.Err();
+    ASSERT_TRUE(Running());
+  }
+  ASSERT_TRUE(Keys("alt+Return"));
+  ASSERT_TRUE(Shows(true)) << "no full screen: " << seen_ << "\n" << run_.Err();
+  ASSERT_TRUE(Keys("alt"));
+  ASSERT_TRUE(WaitFor([&] { return StripOpen(); }, kSlowMachine)) << "Alt alone opened no strip\n" << run_.Err();
+  ASSERT_TRUE(Keys("alt+Return"));
+  ASSERT_TRUE(Shows(false)) << "no window from the strip's keys: " << seen_ << "\n" << run_.Err();
+  ASSERT_TRUE(Running());
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// A box over the full screen, opened by the strip's keys or from the strip
+// by the pointer, is shown and answered; the game goes on
+// and still switches back to a window.
+TEST_F(WorkerScreenSwitchProgramTest, ABoxOverTheFullScreenIsAnsweredAndTheGameGoesOn) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  struct Case {
+    const char* name;
+    std::function<bool()> open;
+    const char* answer;
+  };
+  const Case cases[] = {
+      // "システム", "終了": the quit question, answered No.
+      {"the quit question by the strip's keys", [&] {
+         return Keys("alt") && WaitFor([&] { return StripOpen(); }, kSlowMachine) && Keys("m q");
+       }, "Escape"},
+      {"the version box from the strip", [&] { return ChooseFromTheStrip(kVersionRow); }, "Return"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(2);
+    ASSERT_TRUE(PointerAside());
+    Start();
+    ASSERT_TRUE(Shows(false)) << run_.Err();
+    ASSERT_TRUE(Keys("alt+Return"));
+    ASSERT_TRUE(Shows(true)) << "no full screen: " << seen_ << "\n" << run_.Err();
+    ASSERT_TRUE(c.open()) << run_.Err();
+    ASSERT_TRUE(BoxShows(true)) << "no box\n" << run_.Err();
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(Keys(c.answer));
+    ASSERT_TRUE(BoxShows(false)) << "the box stayed\n" << run_.Err();
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(Keys("alt+Return"));
+    ASSERT_TRUE(Shows(false)) << "no window after the box: " << seen_ << "\n" << run_.Err();
+    EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+  }
+}
+
+// The window manager closes the window right after it switched into full
+// screen, and while it switches back: the close asks first (the Enter of
+// the switch does not answer it), "はい" (Enter) ends the run in order,
+// exit 0.
+TEST_F(WorkerScreenSwitchProgramTest, TheWindowClosedWhileItSwitchesAsksAndTheRunEndsInOrder) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  struct Case {
+    const char* name;
+    uint8_t startMode;
+    bool whileSwitching;
+  };
+  const Case cases[] = {{"into full screen, right after", 2, false}, {"back to a window, while it switches", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(c.startMode);
+    ASSERT_TRUE(PointerAside());
+    Start();
+    ASSERT_TRUE(Shows(c.startMode == 1)) << run_.Err();
+    // The close comes with the keys of the switch still in the program's
+    // queue, or as soon as the window has its new size.
+    ASSERT_TRUE(Keys("alt+Return"));
+    if (c.whileSwitching) ASSERT_TRUE(CloseByManager());
+    ASSERT_TRUE(Shows(c.startMode != 1)) << "the switch did not end: " << seen_ << "\n" << run_.Err();
+    if (!c.whileSwitching) ASSERT_TRUE(CloseByManager());
+    ASSERT_TRUE(BoxShows(true)) << "no question before the close\n" << run_.Err();
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(Keys("Return"));
+    EXPECT_EQ(Ended(), "exit 0") << run_.Err();
+    EXPECT_NE(run_.Out().find("window closed"), std::string::npos) << run_.Out();
+  }
 }
 
 }  // namespace

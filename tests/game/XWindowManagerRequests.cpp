@@ -64,6 +64,22 @@ bool AskWindowStates(const std::string& display, const std::string& id, bool add
   return sent;
 }
 
+bool AskWindowClose(const std::string& display, const std::string& id) {
+  Connection x(display);
+  if (x.get() == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = WindowOf(id);
+  event.xclient.message_type = XInternAtom(x.get(), "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // asked by a pager, for the player
+  const bool sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+  XFlush(x.get());
+  return sent;
+}
+
 std::optional<std::vector<std::string>> AtomsOf(const std::string& display, const std::string& id,
                                                 const std::string& property) {
   Connection x(display);
@@ -104,6 +120,7 @@ std::string FocusedWindow(const std::string& display) {
 #else
 
 bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
+bool AskWindowClose(const std::string&, const std::string&) { return false; }
 std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::string&, const std::string&) {
   return std::nullopt;
 }

@@ -15,6 +15,11 @@ namespace orrivel::test {
 bool AskWindowStates(const std::string& display, const std::string& id, bool add,
                      const std::vector<std::string>& states);
 
+// Asks the manager to close the window, as a task bar's close does: the
+// manager hands the window the close (WM_DELETE_WINDOW). False when the
+// display cannot be reached or the X library is not built in.
+bool AskWindowClose(const std::string& display, const std::string& id);
+
 // The names an atom-list property of the window holds (_NET_WM_STATE,
 // _NET_WM_ALLOWED_ACTIONS); empty when it has none; nothing when the
 // display or the window cannot be reached.

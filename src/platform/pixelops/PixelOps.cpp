@@ -1,6 +1,7 @@
 // The pixel-operation library: a table of entries the engine calls by
 // number, and the kernels the engine hands over at configuration.
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -24,9 +25,9 @@ struct Kernels {
 
 Kernels gKernels;
 Rect gChangedRect;
-// Calls of each entry since the library was loaded (entries run on the main
-// thread only).
-int64_t gCalls[orrivel::kPixelOpEntryCount + 1];
+// Calls of each entry since the library was loaded. The worker's frames
+// and the window thread's boxes both draw through the entries.
+std::atomic<int64_t> gCalls[orrivel::kPixelOpEntryCount + 1];
 
 template <typename Fn>
 void Put(PixelOpLibraryTable* table, int entry, Fn fn) {
@@ -70,7 +71,7 @@ PixelOpLibraryTable* MakeTable() {
 orrivel::Rect& pixelops::ChangedRect() { return gChangedRect; }
 
 void pixelops::CountCall(int entry) {
-  if (entry >= 1 && entry <= orrivel::kPixelOpEntryCount) ++gCalls[entry];
+  if (entry >= 1 && entry <= orrivel::kPixelOpEntryCount) gCalls[entry].fetch_add(1, std::memory_order_relaxed);
 }
 
 extern "C" {
@@ -84,7 +85,7 @@ __attribute__((visibility("default"))) void tvpglConfig(int32_t, PixelOpCopyKern
 // How often entry k ran since the library was loaded; 0 for an entry that
 // does not count or a number outside 1 to 234.
 __attribute__((visibility("default"))) int64_t tvpglCallCount(int32_t entry) {
-  return entry >= 1 && entry <= orrivel::kPixelOpEntryCount ? gCalls[entry] : 0;
+  return entry >= 1 && entry <= orrivel::kPixelOpEntryCount ? gCalls[entry].load(std::memory_order_relaxed) : 0;
 }
 
 __attribute__((visibility("default"))) PixelOpLibraryTable* GetLibrary(const void*) {

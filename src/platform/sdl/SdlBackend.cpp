@@ -811,8 +811,10 @@ void SdlBackend::TranslateEvent(const void* raw) {
       if (!window) return;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          // The close button: the system command that ends in WM_CLOSE.
-          Deliver(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+          // The close button: the system command that ends in WM_CLOSE,
+          // after the input that came before it (a box the close asks
+          // must not take a key pressed before it opened as its answer).
+          PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -879,8 +881,6 @@ void SdlBackend::TranslateEvent(const void* raw) {
       if (!window || !key) return;
       bool down = event.type == SDL_KEYDOWN;
       bool alt = (mod & KMOD_ALT) != 0;
-      // Alt chords and F10 are system keys, as the window expects.
-      bool system = alt || key == VK_F10 || key == VK_MENU;
       // The key's code in the keyboard's own numbering, as the keys of an
       // input file carry it (a key field takes it from there when the press
       // was too short for a reading of the keyboard).
@@ -889,8 +889,7 @@ void SdlBackend::TranslateEvent(const void* raw) {
       if (mod & KMOD_CTRL) lParam |= KF_CONTROL_HELD_BIT;
       if (!down) lParam |= KF_REPEAT_BIT | KF_UP_BIT;
       else if (event.key.repeat) lParam |= KF_REPEAT_BIT;
-      uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-      PostMessage(window, message, key, intptr_t(lParam));
+      PostMessage(window, KeyMessageOf(key, down, alt), key, intptr_t(lParam));
       return;
     }
     case SDL_TEXTINPUT: {
