@@ -28,7 +28,9 @@ MouseDevice* MouseOf(Application* app) {
 }  // namespace
 
 GameControlHost::GameControlHost() {
-  canvas_.SetOnBroken([this] { SetCanvas(nullptr); });
+  // A canvas that goes leaves the host with none; a screen's list keeps
+  // the tip.
+  canvas_.SetOnBroken([this] { PlaceTipSprite(); });
   // A screen's list that goes hands the tip back to the canvas; a tip on
   // show there goes with the screen.
   screenTipList_.SetOnBroken([this] {

@@ -214,6 +214,13 @@ TEST(GameControlHostTip, AScreensListHoldsTheTipOnTopUntilItGoes) {
     SpriteCanvas other;
     host.SetCanvas(&other);
     EXPECT_EQ(host.TipSprite().OwningList(), &other.MainList()) << "the scripts' own screen";
+    {
+      SpriteCanvas gone;
+      host.SetCanvas(&gone);
+      host.ShowTooltipsOn(&screen);
+    }
+    EXPECT_EQ(host.TipSprite().OwningList(), &screen) << "the scripts' canvas went, the screen stands";
+    EXPECT_EQ(host.Canvas(), nullptr);
     host.SetCanvas(&canvas);
     host.ShowTooltipsOn(&screen);
     screen.Remove(&screenPart);
