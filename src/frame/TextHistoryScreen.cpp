@@ -196,8 +196,12 @@ int32_t TextHistoryScreen::Open(bool fade) {
 }
 
 void TextHistoryScreen::Close() {
-  // The window is the frame's: it goes back to where it stands.
-  if (partsList_ != &list_) window_.MoveToList(&list_);
+  // The window is the frame's: it goes back to where it stands, and the
+  // tooltips with it.
+  if (partsList_ != &list_) {
+    window_.MoveToList(&list_);
+    host_.ShowTooltipsOn(&list_);
+  }
   partsList_ = &list_;
   for (auto& line : lines_) {
     if (!line) continue;
@@ -337,6 +341,9 @@ void TextHistoryScreen::MoveParts(SpriteList* to) {
     if (line) line->MoveToList(to);
   if (bar_) bar_->MoveToList(to);
   if (close_) close_->MoveToList(to);
+  // The close button's tip shows over the scene too, not on the canvas the
+  // scene hides.
+  host_.ShowTooltipsOn(to);
   partsList_ = to;
 }
 

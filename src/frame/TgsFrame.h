@@ -99,7 +99,9 @@ struct TgsFrameEnvironment {
   // the frame draws nowhere on screen without one.
   DisplayScreenDevice* screen = nullptr;
   // The control host and the control factory that make and drive the bar
-  // buttons and the hot spot (the game's global ones).
+  // buttons and the hot spot (the game's global ones). Both outlive every
+  // frame given them: a frame's teardown still takes its controls and its
+  // tooltip list back from them.
   ControlHost* controls = nullptr;
   ControlFactory* factory = nullptr;
   // Reads a game file (such as "DATA/BG.TXT"); the game's files (loose or
@@ -780,8 +782,12 @@ class TgsFrame : public TgsModule {
   }
   void BuildRunScreen();
   void ReleaseRunScreen();
-  // The bar buttons and the full-screen hot spot leave the controls and go.
+  // The bar buttons and the full-screen hot spot leave the controls and go,
+  // and the tooltips leave the frame's list.
   void ReleaseBarControls();
+  // The controls' tooltips show in the list the frame draws its screens in,
+  // over them: the canvas the scripts gave the controls lies below it.
+  void ShowTooltipsOverScreens();
   // The frame and bar pictures leave their sprite list; the sprites stay.
   void TakeOutRunSprites();
   // The screen stops showing the frame's canvas: an own canvas hands it back
@@ -892,6 +898,9 @@ class TgsFrame : public TgsModule {
   // suspended: linked, so that a button that went is one the frame has not.
   std::array<WeakLink<ButtonControl>, kBarButtons> barButtons_{};
   WeakLink<HotSpotControl> hotSpot_;
+  // The control host shows its tooltips in the frame's list: it is told
+  // when the list is no longer the frame's to give.
+  bool tooltipsOverScreens_ = false;
   bool bgTintsOn_ = false;
 
   // Layers (in the frame's layers file); they go before the canvases.

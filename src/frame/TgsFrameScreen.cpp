@@ -3,6 +3,7 @@
 // pictures, the ten bar buttons of "SYS/SYS_FRAM.GMP" and the full-screen
 // hot spot. Everything a run makes, the end of the run takes away again.
 #include <cstring>
+#include <utility>
 
 #include "display/DisplayScreenDevice.h"
 #include "frame/MessageTextWindow.h"
@@ -257,11 +258,22 @@ void TgsFrame::BuildRunScreen() {
   if (frameSprite_) frameSprite_->SetPosition(0, kBarY - framePicture_->GetHeight());
   barSprite_ = MakeSprite(barPicture_, kBarPicture, 0, kBarY);
   LoadBarButtons();
+  ShowTooltipsOverScreens();
   if (SpriteList* list = WindowList()) windowState_->BuildWindows(list, kWindowPriority, kBarY);
   BuildChoiceList(WindowList());
 }
 
+void TgsFrame::ShowTooltipsOverScreens() {
+  SpriteList* list = WindowList();
+  if (!environment_.controls || !list) return;
+  environment_.controls->ShowTooltipsOn(list);
+  tooltipsOverScreens_ = true;
+}
+
 void TgsFrame::ReleaseBarControls() {
+  // Only a list the frame gave is taken back.
+  if (environment_.controls && std::exchange(tooltipsOverScreens_, false))
+    environment_.controls->ShowTooltipsOn(nullptr);
   if (environment_.controls) {
     for (const WeakLink<ButtonControl>& button : barButtons_)
       if (button) environment_.controls->RemoveControl(button.Get());

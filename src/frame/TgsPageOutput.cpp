@@ -203,6 +203,9 @@ void TgsFrame::ResumeClock() {
   timers_.ResumeAll();
   pointerX_ = pointerY_ = -1;
   if (environment_.controls) environment_.controls->ResetInput();
+  // A screen of the scripts' shown meanwhile took the tips to its own
+  // canvas: they show over the frame's screens again.
+  if (tooltipsOverScreens_) ShowTooltipsOverScreens();
   CancelSkipMode();
 }
 

@@ -28,7 +28,15 @@ MouseDevice* MouseOf(Application* app) {
 }  // namespace
 
 GameControlHost::GameControlHost() {
-  canvas_.SetOnBroken([this] { SetCanvas(nullptr); });
+  // A canvas that goes leaves the host with none; a screen's list keeps
+  // the tip.
+  canvas_.SetOnBroken([this] { PlaceTipSprite(); });
+  // A screen's list that goes hands the tip back to the canvas; a tip on
+  // show there goes with the screen.
+  screenTipList_.SetOnBroken([this] {
+    HideTooltip();
+    PlaceTipSprite();
+  });
 }
 
 GameControlHost::~GameControlHost() {
@@ -101,6 +109,25 @@ bool GameControlHost::DeliverTypedText(Control* control) {
 
 void GameControlHost::SetCanvas(SpriteCanvas* canvas) {
   canvas_ = canvas;
+  // The scripts put their controls on a screen of their own: the tip goes
+  // with them, also from a screen that was drawn over the last canvas.
+  screenTipList_ = nullptr;
+  PlaceTipSprite();
+}
+
+void GameControlHost::ShowTooltipsOn(SpriteList* list) {
+  // A tip on show belongs to the screen it was shown over.
+  HideTooltip();
+  screenTipList_ = list;
+  PlaceTipSprite();
+}
+
+void GameControlHost::PlaceTipSprite() {
+  if (SpriteList* screen = screenTipList_.Get()) {
+    if (tipSprite_.OwningList() != screen) SetTipList(screen, kScreenTipOrder);
+    return;
+  }
+  SpriteCanvas* canvas = canvas_.Get();
   SetTipList(canvas != nullptr ? &canvas->MainList() : nullptr, kTipOrder);
 }
 

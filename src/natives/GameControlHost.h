@@ -104,6 +104,9 @@ class GameControlHost : public ControlHost {
   static constexpr int32_t kTipMarginX = 4;
   static constexpr int32_t kTipMarginY = 2;
   static constexpr uint32_t kTipOrder = 0x7FFFFFFF;
+  // In a screen's own list the tip goes before everything: the lowest key
+  // is drawn last.
+  static constexpr uint32_t kScreenTipOrder = 0;
   // The font of the tip's text and the list that shows the tip (either may
   // be null: no text, nothing shown).
   void SetTipFont(Font* font) { tipFont_ = font; }
@@ -118,6 +121,10 @@ class GameControlHost : public ControlHost {
                        int32_t screenWidth, int32_t screenHeight, int32_t* x, int32_t* y);
   void ShowTooltip(const char* text, int32_t x, int32_t y) override;
   void HideTooltipBox() override;
+  // While a screen's list is given the tip shows there, over the screen;
+  // null, the list going or a canvas the scripts give puts it back on the
+  // scripts' canvas.
+  void ShowTooltipsOn(SpriteList* list) override;
   // The pointer moved: the tip follows it.
   void OnPointerMoved(int32_t x, int32_t y);
   bool PreUpdate(uint32_t now, bool* moved, int32_t x, int32_t y) override;
@@ -126,7 +133,8 @@ class GameControlHost : public ControlHost {
 
   // --- what the scripts set through the control natives ----------------------
   // The canvas the scripts' controls are drawn on (null: none).
-  // The tool tip shows on that canvas too, above its controls.
+  // The tool tip shows on that canvas too, above its controls, also when a
+  // screen's list held it until now.
   void SetCanvas(SpriteCanvas* canvas);
   SpriteCanvas* Canvas() const { return canvas_.Get(); }
   // The value a script's tool-tip request (native 700) stores beside the
@@ -159,7 +167,12 @@ class GameControlHost : public ControlHost {
   ImageSprite tipSprite_;
   WeakLink<Font> tipFont_;
 
+  // Where the tip goes now: the screen's list when one is given, else the
+  // canvas's main list.
+  void PlaceTipSprite();
+
   WeakLink<SpriteList> tipList_;
+  WeakLink<SpriteList> screenTipList_;
   bool tipShown_ = false;
   // Linked only: a canvas image the scripts delete takes the tip with it
   // and leaves the host with no canvas.

@@ -20,6 +20,7 @@ namespace orrivel {
 class ActionMap;
 class Control;
 class InputDevice;
+class SpriteList;
 
 class ControlHost {
  public:
@@ -122,6 +123,9 @@ class ControlHost {
   int32_t GetLastResult() const { return lastResult_; }
   virtual void ShowTooltip(const char*, int32_t, int32_t) {}
   virtual void HideTooltipBox() {}
+  // A screen drawn above the canvas the host was given (null: none now)
+  // shows its controls' tooltips in this list, on top of it.
+  virtual void ShowTooltipsOn(SpriteList*) {}
   // Runs once input is known to be on, before the pointer is hit-tested;
   // false stops the frame's Update. Here it ticks the controls.
   virtual bool PreUpdate(uint32_t now, bool*, int32_t, int32_t) {

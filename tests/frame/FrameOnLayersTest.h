@@ -44,9 +44,9 @@ class FrameOnLayersTest : public LayerSetsTest {
     return frame;
   }
 
-  FrameFixture fixture_;
   InputControlHost controls_;
   ControlFactory factory_;
+  FrameFixture fixture_;
   std::array<uint8_t, 196> settings_{};
   // What a test adds to the environment of the frames it makes.
   std::function<void(TgsFrameEnvironment&)> moreEnvironment_;

@@ -68,9 +68,9 @@ class MessageWindowStateTest : public test::SceneTest {
   MessageTextWindow& window() { return *state().Window(0); }
 
   test::PictureFolder pictures_;
-  FrameFixture fixture_;
   InputControlHost controls_;
   ControlFactory factory_;
+  FrameFixture fixture_;
   platform::ManualClock clock_{5000};
   platform::ScopedClock scopedClock_{clock_};
   TimerList timers_;

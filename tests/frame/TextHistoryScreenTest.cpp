@@ -194,9 +194,11 @@ TEST_F(TextHistoryScreenTest, ScrollsHidesAndReplaysVoicedBlocks) {
     EXPECT_EQ(screen.Plan().lines[0].voice, "V_FIRST");
     const_cast<TextHistoryLine*>(screen.Line(0))->Activate();
   };
-  // The scene shown, the list and its line controls stand over it.
+  // The scene shown, the list and its line controls stand over it, and
+  // the close button's tip shows there too.
   actionsAt[f + 10] = [&] {
     EXPECT_EQ(screen.PartsList(), &behind);
+    EXPECT_EQ(host.tipLists, (std::vector<SpriteList*>{&behind}));
     EXPECT_NE(behind.Find(&window.WindowSprite()), nullptr);
     EXPECT_EQ(list.Find(&window.WindowSprite()), nullptr);
     EXPECT_EQ(screen.Line(0)->GetSpriteList(), &behind);
@@ -220,8 +222,10 @@ TEST_F(TextHistoryScreenTest, ScrollsHidesAndReplaysVoicedBlocks) {
   EXPECT_EQ(positions, (std::vector<int32_t>{end - 24, end - 34, end - 24, 0, 0}));
   EXPECT_EQ(replayed, (std::vector<std::string>{"V_FIRST"}));
   EXPECT_EQ(scenes, (std::vector<std::string>{"BG_FIRST"}));
-  // The window is back where it stood; nothing of the screen stays behind.
+  // The window is back where it stood, the tips with it; nothing of the
+  // screen stays behind.
   EXPECT_NE(list.Find(&window.WindowSprite()), nullptr);
+  EXPECT_EQ(host.tipLists, (std::vector<SpriteList*>{&behind, &list}));
   EXPECT_TRUE(behind.Items().empty());
   sceneList = nullptr;
   // The controls before the screen are back, and only they.

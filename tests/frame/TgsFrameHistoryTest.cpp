@@ -116,10 +116,10 @@ class TgsFrameHistoryTest : public test::SceneTest {
   }
 
   test::PictureFolder pictures_;
-  FrameFixture fixture_;
-  DisplayScreenDevice screen_;
   InputControlHost controls_;
   ControlFactory factory_;
+  DisplayScreenDevice screen_;
+  FrameFixture fixture_;
   TcpManager screenObjects_;
   platform::ManualClock clock_{5000};
   platform::ScopedClock scopedClock_{clock_};

@@ -43,10 +43,10 @@ class TgsFrameScreen : public test::SceneTest {
   }
 
   test::PictureFolder pictures_;
-  FrameFixture fixture_;
-  DisplayScreenDevice screen_;
   QuietControlHost controls_;
   ControlFactory factory_;
+  DisplayScreenDevice screen_;
+  FrameFixture fixture_;
 };
 
 TEST_F(TgsFrameScreen, RunShowsItsPartsAndTheEndTakesThemAway) {
@@ -93,6 +93,12 @@ TEST_F(TgsFrameScreen, RunShowsItsPartsAndTheEndTakesThemAway) {
     }
     ASSERT_NE(frame.HotSpot(), nullptr);
     EXPECT_EQ(factory_.Count(), 11u);
+    // The bar's tooltips show over it, in its list; a screen the scripts
+    // showed meanwhile (the clock stood still) gives them back.
+    EXPECT_EQ(controls_.tipLists, (std::vector<SpriteList*>{frame.WindowList()}));
+    frame.SuspendClock();
+    frame.ResumeClock();
+    EXPECT_EQ(controls_.tipLists, (std::vector<SpriteList*>{frame.WindowList(), frame.WindowList()}));
 
     // The bar stands hidden until something shows it, then shows on the
     // composed picture.
@@ -105,13 +111,17 @@ TEST_F(TgsFrameScreen, RunShowsItsPartsAndTheEndTakesThemAway) {
 
     EXPECT_EQ(frame.EndRun(), 0);
     EXPECT_EQ(factory_.Count(), 0u);
+    ASSERT_EQ(controls_.tipLists.size(), 3u);
+    EXPECT_EQ(controls_.tipLists.back(), nullptr) << "the tooltips leave the frame's list";
     EXPECT_EQ(canvas->MainList().Head(), nullptr);
     EXPECT_EQ(frame.WindowList()->Head(), nullptr);
     EXPECT_EQ(frame.BarButtonControl(0), nullptr);
     canvas->Render(nullptr, nullptr, 0, 0);
     EXPECT_EQ(picture->GetPixel(5, 700) & 0xFFFFFF, 0u);
   }
-  // The screen image of before comes back, and the default font goes.
+  // The screen image of before comes back, and the default font goes; the
+  // frame that gave its list back owes the host nothing more.
+  EXPECT_EQ(controls_.tipLists.size(), 3u);
   EXPECT_EQ(screen_.GetScreenImage(), &before);
   EXPECT_EQ(DefaultFont(), nullptr);
   screen_.AttachScreenImage(nullptr);

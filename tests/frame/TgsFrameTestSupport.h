@@ -29,12 +29,15 @@ struct RecordingMessageBoxes : platform::MessageBoxService {
   }
 };
 
-// A control host with no input: the frame only adds and removes controls.
+// A control host with no input: the frame only adds and removes controls,
+// and tells where the tooltips show (each list in order).
 struct QuietControlHost : ControlHost {
   void GetPointerPos(int32_t* x, int32_t* y) override { *x = *y = -2; }
   ActionMap* GetActionMap() override { return nullptr; }
   InputDevice* GetKeyboard() override { return nullptr; }
   InputDevice* GetPointerDevice() override { return nullptr; }
+  void ShowTooltipsOn(SpriteList* list) override { tipLists.push_back(list); }
+  std::vector<SpriteList*> tipLists;
 };
 
 // An input device whose held and newly pressed codes the test sets.

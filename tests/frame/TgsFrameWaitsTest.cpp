@@ -20,8 +20,8 @@ constexpr size_t kSettingClickCutsWaits = 191;
 struct WaitRig {
   platform::ManualClock clock{1000};
   platform::ScopedClock scoped{clock};
-  FrameFixture f;
   InputControlHost input;
+  FrameFixture f;
   std::array<uint8_t, 196> settings{};
   std::vector<uint32_t> chains;
 

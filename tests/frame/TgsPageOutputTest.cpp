@@ -115,9 +115,9 @@ class TgsPageOutputTest : public test::SceneTest {
   }
 
   test::PictureFolder pictures_;
-  FrameFixture fixture_;
   InputControlHost controls_;
   ControlFactory factory_;
+  FrameFixture fixture_;
   platform::ManualClock clock_{5000};
   platform::ScopedClock scopedClock_{clock_};
   std::array<uint8_t, 196> settings_{};

@@ -22,7 +22,6 @@ constexpr size_t kSettingWeight = 71;
 // A frame with a settings block, a script table for module T (so messages
 // can be read) and opcode 15 as a probe the test fills in.
 struct TextRig {
-  FrameFixture f;
   std::array<uint8_t, 196> settings{};
   std::function<void(TgsFrame&)> probe;
   // The player's input: the pointer and keys, the control fired (a choice
@@ -31,6 +30,8 @@ struct TextRig {
   int32_t choiceTag = -1;
   int32_t barTag = -1;
   int32_t answer = 0;
+  // Last: the frame goes before what it was given.
+  FrameFixture f;
 
   explicit TextRig(std::initializer_list<std::pair<size_t, uint8_t>> given = {}) {
     for (const auto& [index, value] : given) settings[index] = value;

@@ -94,9 +94,9 @@ class TransitionRowsTest : public test::LayerSetsTest {
     return fixture_.Play("T");
   }
 
-  FrameFixture fixture_;
   InputControlHost controls_;
   ControlFactory factory_;
+  FrameFixture fixture_;
   std::array<uint8_t, 196> settings_{};
   TcpManager recording_;
   TcpManager builtins_;

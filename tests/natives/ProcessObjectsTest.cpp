@@ -194,5 +194,39 @@ TEST(GameControlHostTip, TheTipGoesOnTheControlCanvas) {
   EXPECT_EQ(host.Canvas(), nullptr);
 }
 
+// A screen drawn over the canvas (the text frame's bar and history) shows
+// the tip in its own list, over everything there, until the screen goes,
+// its list goes, or the scripts give their controls a canvas of their own.
+TEST(GameControlHostTip, AScreensListHoldsTheTipOnTopUntilItGoes) {
+  GameControlHost host;
+  SpriteCanvas canvas;
+  host.SetCanvas(&canvas);
+  ImageSprite screenPart;
+  {
+    SpriteList screen;
+    ASSERT_EQ(screen.Add(&screenPart, 0, 0), 0);
+    host.ShowTooltipsOn(&screen);
+    EXPECT_EQ(host.TipSprite().OwningList(), &screen);
+    EXPECT_EQ(screen.Head()->drawable, &host.TipSprite()) << "the tip is drawn last, over the screen";
+    host.ShowTooltipsOn(nullptr);
+    EXPECT_EQ(host.TipSprite().OwningList(), &canvas.MainList()) << "the screen went";
+    host.ShowTooltipsOn(&screen);
+    SpriteCanvas other;
+    host.SetCanvas(&other);
+    EXPECT_EQ(host.TipSprite().OwningList(), &other.MainList()) << "the scripts' own screen";
+    {
+      SpriteCanvas gone;
+      host.SetCanvas(&gone);
+      host.ShowTooltipsOn(&screen);
+    }
+    EXPECT_EQ(host.TipSprite().OwningList(), &screen) << "the scripts' canvas went, the screen stands";
+    EXPECT_EQ(host.Canvas(), nullptr);
+    host.SetCanvas(&canvas);
+    host.ShowTooltipsOn(&screen);
+    screen.Remove(&screenPart);
+  }
+  EXPECT_EQ(host.TipSprite().OwningList(), &canvas.MainList()) << "the screen's list went";
+}
+
 }  // namespace
 }  // namespace orrivel

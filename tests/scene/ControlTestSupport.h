@@ -74,6 +74,9 @@ class RecordingHost : public ControlHost {
     Log(std::string("tooltip ") + text + " " + std::to_string(x) + "," + std::to_string(y));
   }
   void HideTooltipBox() override { Log("tooltip hidden"); }
+  // Each list the tooltips are sent to show in, in order (null: back on
+  // the controls' canvas).
+  void ShowTooltipsOn(SpriteList* list) override { tipLists.push_back(list); }
   // As the game's host: every enabled visible control ticks each frame.
   bool PreUpdate(uint32_t now, bool*, int32_t, int32_t) override {
     for (Control* control : Controls())
@@ -91,6 +94,7 @@ class RecordingHost : public ControlHost {
   InputDevice* keyboard = nullptr;
   InputDevice* pointer = nullptr;
   std::vector<std::string> log;
+  std::vector<SpriteList*> tipLists;
 };
 
 // A rectangle that tells the host's log what it hears.
