@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "FontconfigBlocks.h"
 #include "SobAssembler.h"
 #include "TobCompiler.h"
 #include "display/DisplayScreenDevice.h"
@@ -173,8 +174,9 @@ class RestoreGame {
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  // Fresh scripts for an input, with a frame that has read the story's
-  // first page when asked; false when they cannot be made.
+  // Fresh scripts for an input, with a frame that has read the story as
+  // far as its waits' few frames let it, when asked; false when they cannot
+  // be made.
   bool Boot(bool withFrame) {
     app_->endRequested = false;
     pumpsLeft_ = kPumpsPerWait;
@@ -329,6 +331,20 @@ bool RestoreAgreesWithCheck(int32_t check, int32_t restored) {
   }
 }
 
+// What follows a restore: a frame that took its block resumes its run on
+// the restored page (its screen and music put back) and reads on, and the
+// scripts run a few frames on the restored variables.
+void PlayOn(RestoreGame& game) {
+  if (TgsFrame* frame = game.Frame(); frame && frame->ReapplyPending()) {
+    game.AllowWaits();
+    if (frame->BeginRun(true) == 0) {
+      game.AllowWaits();
+      frame->ReadText();
+    }
+  }
+  for (int i = 0; i < kFramesAfterLoad && game.App().scripts; ++i) game.Pump();
+}
+
 void LoadAndPlay(RestoreGame& game, uint8_t mode, std::span<const uint8_t> blob) {
   GameApplication& app = game.App();
   GameSaveService& saves = game.Saves();
@@ -339,26 +355,16 @@ void LoadAndPlay(RestoreGame& game, uint8_t mode, std::span<const uint8_t> blob)
     std::fprintf(stderr, "GameSaveRestoreFuzz: the check answered %d, the restore %d\n", check, restored);
     __builtin_trap();
   }
-  // The frame resumes its run on the restored page and reads on.
-  if (TgsFrame* frame = game.Frame(); frame && frame->ReapplyPending()) {
-    game.AllowWaits();
-    if (frame->BeginRun(true) == 0) {
-      game.AllowWaits();
-      frame->ReadText();
-    }
-  }
-  for (int i = 0; i < kFramesAfterLoad && app.scripts; ++i) game.Pump();
+  PlayOn(game);
   if (!app.scripts) return;
   std::string comment;
   app.scripts->GetCommentText(comment);
   // The snapshot the blob carried, restored as the snapshot natives do.
-  if (saves.HasStateSnapshot()) {
-    saves.RestoreStateSnapshot();
-    game.Pump();
-  }
+  if (saves.HasStateSnapshot() && saves.RestoreStateSnapshot() == 0) PlayOn(game);
+  if (!app.scripts) return;
   SetFullSaves(app, (mode & kModeFullSave) != 0);
   std::vector<uint8_t> again;
-  if (app.scripts) ports.buildState(again, true);
+  ports.buildState(again, true);
 }
 
 // Seeds: the states this game builds, with the mode byte each was made in.
