@@ -6,6 +6,13 @@ ASAN_BUILD  ?= build-asan
 BENCH_BUILD ?= build-release
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 30
+# Seconds one input may run before libFuzzer reports it as a hang. The
+# natives' saved inputs are recorded runs of many groups, each booting a host
+# of its own, which take up to a minute each in the fuzzing build: that
+# target is given as long as its own replays allow an input.
+FUZZ_TIMEOUT ?= 10
+FUZZ_LONG_TIMEOUT ?= 300
+FUZZ_LONG_TARGETS ?= NativesFuzz
 CMAKE_GEN   := -G Ninja
 
 .PHONY: all deps build run test bench fuzz clean tsan
@@ -65,8 +72,10 @@ fuzz: deps
 	    name=$${f##*/fuzz_}; \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/artifacts; \
 	    [ -d fuzz/corpus/$$name ] && cp -n fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus/$$name/ 2>/dev/null; \
+	    timeout=$(FUZZ_TIMEOUT); \
+	    case " $(FUZZ_LONG_TARGETS) " in *" $$name "*) timeout=$(FUZZ_LONG_TIMEOUT);; esac; \
 	    echo "== fuzz $$name ($(FUZZ_SECONDS) s)"; \
-	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$$timeout -rss_limit_mb=2048 -print_final_stats=0 \
 	        -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name- $(FUZZ_BUILD)/corpus/$$name 2>$(FUZZ_BUILD)/fuzz-$$name.log \
 	      || { tail -40 $(FUZZ_BUILD)/fuzz-$$name.log; exit 1; }; \
 	done

@@ -75,6 +75,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FontconfigBlocks.h"
 #include "SobAssembler.h"
 #include "TobCompiler.h"
 #include "elg/BmpWriter.h"

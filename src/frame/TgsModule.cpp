@@ -299,6 +299,11 @@ bool TakeName(SobCursor& in, std::string& name) {
 
 int32_t TgsModule::SaveState(ByteWriter& out) const {
   if (!out.HasBuffer() || !current_) return 1;
+  // The offset is stored from the text's start, and a load takes only one
+  // inside the text: a stopped reader (position 0) would be stored as a
+  // wrapped offset, a save that reads as written and never loads.
+  if (readPosition_ < current_->TextStart() || readPosition_ - current_->TextStart() >= current_->layout.textSize)
+    return 1;
   out.U32(uint32_t(runStack_.size()));
   for (const ModulePtr& module : runStack_) PutName(out, module->name);
   out.U32(uint32_t(resident_.size()));

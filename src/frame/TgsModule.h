@@ -84,7 +84,9 @@ class TgsModule {
   virtual uint32_t Jump(TgsName script, TgsName label, int32_t offset);
   virtual uint32_t Return(TgsName script, TgsName label, int32_t offset);
   virtual uint32_t GetStateSize() const;
-  // 0; 1 without a buffer, a buffer too small, or no current module.
+  // 0; 1 without a buffer, a buffer too small, no current module, or a
+  // reader that stopped (its read position is not in the current module's
+  // text: a read that failed or was ended), whose state no load could take.
   virtual int32_t SaveState(ByteWriter& out) const;
   // 0; 1 without data; 2 a module cannot be loaded; 3 the state does not
   // hold together (a bad module index, more frames than the call stack

@@ -44,7 +44,6 @@ constexpr size_t kSettingVoicePaced = 112;
 constexpr size_t kSettingSkipReadOnly = 131;
 constexpr size_t kSettingClickEndsWaits = 191;
 
-constexpr int32_t kVoiceChannel = 6;
 constexpr int32_t kChoiceSoundChannel = 0;
 constexpr uint16_t kPacingTimer = 1;
 constexpr uint8_t kMouseLeft = 0;

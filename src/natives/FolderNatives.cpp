@@ -86,8 +86,6 @@ enum : uint32_t {
 // The most cells an assist callback is handed: the rest of the argument
 // block, never past the live block that holds it.
 constexpr uint32_t kMaxAssistCells = 64;
-// A dialog's file name buffer.
-constexpr uint64_t kDialogPathBytes = 260;
 // 100-nanosecond units between 1601-01-01 and 1970-01-01.
 constexpr int64_t kFileTimeEpochShift = 116444736000000000LL;
 

@@ -145,6 +145,8 @@ void ColourByMask(void* dst, const uint8_t* mask, int dstSkip, int maskSkip, int
   const Vec colour = _mm_set1_epi32(static_cast<int>(color));
   const LaneTable table(levelMap);
   auto vop = [=, &table](uint32_t* d, const uint8_t* mb) {
+    // Only the blend reads the lane table.
+    static_cast<void>(table);
     uint32_t group;
     std::memcpy(&group, mb, 4);
     if (group == 0 && zeroSkips) return;

@@ -310,5 +310,27 @@ TEST_F(TgsModuleState, RefusedStates) {
   EXPECT_EQ(f.module.LoadState(empty), 1);
 }
 
+// A reader that stopped (a failed or ended read sets its position to 0) or
+// stands outside the text has no state a load could take: the save is
+// refused instead of written with a wrapped offset.
+TEST_F(TgsModuleState, AStoppedReaderIsNotSaved) {
+  const uint32_t start = f.module.CurrentModule()->TextStart();
+  const uint32_t size = f.module.CurrentModule()->layout.textSize;
+  for (const uint32_t at : {0u, start - 1, start + size}) {
+    f.module.SetReadPosition(at);
+    std::vector<uint8_t> state(f.module.GetStateSize());
+    ByteWriter out(state.data(), state.size());
+    EXPECT_EQ(f.module.SaveState(out), 1) << at;
+  }
+  // The last position inside the text still saves and loads back.
+  f.module.SetReadPosition(start + size - 1);
+  const std::vector<uint8_t> state = Save();
+  TgsFixture g;
+  g.disk = f.disk;
+  SobCursor in(state.data(), state.size());
+  ASSERT_EQ(g.module.LoadState(in), 0);
+  EXPECT_EQ(g.Offset(g.module.ReadPosition()), int64_t(size - 1));
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -131,6 +131,43 @@ TEST_F(SplinePathTest, ValuesOfTheOtherCommands) {
   EXPECT_EQ(path.PivotY(), 25);
 }
 
+// The path's numbers wrap in 32 bits as they are read, and so do the steps,
+// offsets, pivots, frame counts and times built from them: a text that asks
+// for more than 32 bits gets wrapped values, never an overflow.
+TEST_F(SplinePathTest, SumsAndStepsPastThirtyTwoBitsWrap) {
+  struct Case {
+    const char* text;
+    int32_t record;
+    int32_t value1;
+    int32_t value2;
+  };
+  const Case cases[] = {
+      {"<2000000000-2000000000", 1, 1539607557, 1539607559},  // 5 - 25 * 2e9, 7 - 25 * 2e9
+      {"p2147483647,5", 1, -2147483609, 15},                   // home 40 + INT32_MAX
+      {"t-2147483648,2147483647", 1, -2147483647 - 1, 0},      // 2^32 frames
+      {"o2147483647", 1, -2147483369, 470},                    // pivot 280 + INT32_MAX
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SplinePath path;
+    ASSERT_EQ(path.Parse(c.text, &sprite_, nullptr), 0);
+    EXPECT_EQ(path.Records()[c.record].value1, c.value1);
+    EXPECT_EQ(path.Records()[c.record].value2, c.value2);
+  }
+  SplinePath path;
+  ASSERT_EQ(path.Parse("L2000000000 ]2[", &sprite_, nullptr), 0);
+  EXPECT_EQ(path.Records()[2].swingWidth, 1705032704);  // 3 * 2e9
+  EXPECT_EQ(path.Records()[2].swingShiftX, -2000000000);
+  // Two segments of 2e9 ms each.
+  ASSERT_EQ(path.Parse("2000000000 c c", &sprite_, nullptr), 0);
+  EXPECT_EQ(path.TotalTime(), -294967296);
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(SplinePath::Evaluate("<2000000000", &x, &y, &sprite_, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr),
+            0);
+  EXPECT_EQ(x, 1539607557);
+}
+
 TEST_F(SplinePathTest, Failures) {
   struct Case {
     const char* text;
