@@ -73,7 +73,7 @@ void GameFramePorts::UpdateWindowAndInput() {
   // Movies move by the same step of a virtual clock before the frame looks
   // at them.
   if (app_.scriptedRun != nullptr && app_.scriptedRun->HasVirtualClock()) SettleMovies();
-  app_.windowCommands.RefreshMenuBarFromFrame();
+  app_.windowCommands.RefreshMenuBar();
   app_.Input().Update();
   if (app_.frameLimit != 0 && app_.framesRun == app_.frameLimit) {
     // Nobody is there to answer the question of a close: end at once.

@@ -68,7 +68,6 @@ void GameWindowCommands::RegisterHandlers(WindowObject& window) {
   window.RegisterMessageHandler(WM_QUERYENDSESSION, this, &GameWindowCommands::OnQueryEndSession);
   window.RegisterMessageHandler(WM_APP_DIALOG_REQUEST, this, &GameWindowCommands::OnDialogRequest);
   window.RegisterMessageHandler(WM_APP_OBJECT_MOVIE, this, &GameWindowCommands::OnObjectMovieEvent);
-  window.RegisterMessageHandler(WM_APP_REFRESH_MENU_BAR, this, &GameWindowCommands::OnRefreshMenuBar);
 }
 
 int GameWindowCommands::OnObjectMovieEvent(MessageRecord&) {
@@ -159,26 +158,6 @@ void GameWindowCommands::RefreshMenuBar() {
     return;
   }
   menuBar_.ShowBar(window, *menu, CurrentBackend().GetClientRect(window).Width(), overPicture);
-}
-
-void GameWindowCommands::RefreshMenuBarFromFrame() {
-  if (!app_.threadMode) {
-    RefreshMenuBar();
-    return;
-  }
-  // One message at a time: frames come faster than a busy main thread
-  // may take them.
-  if (refreshPosted_.exchange(true)) return;
-  const WindowId window = app_.mainWindow.GetHandle();
-  if (window == kNoWindow || !CurrentBackend().PostMessage(window, WM_APP_REFRESH_MENU_BAR, 0, 0)) {
-    refreshPosted_ = false;
-  }
-}
-
-int GameWindowCommands::OnRefreshMenuBar(MessageRecord&) {
-  refreshPosted_ = false;
-  RefreshMenuBar();
-  return 0;
 }
 
 void GameWindowCommands::RunMenu(bool byPointer, Point at, uint32_t letter) {

@@ -6,7 +6,6 @@
 // title, the quit prompt and its deferral while the window is minimised.
 // Every handler runs on the main thread.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -16,10 +15,6 @@
 #include "platform/Messages.h"
 
 namespace orrivel {
-
-// A private message of the main window: the frame asks the main thread to
-// bring the drawn menu bar up to date.
-inline constexpr uint32_t WM_APP_REFRESH_MENU_BAR = 0x900B;
 
 class GameApplication;
 class WindowObject;
@@ -106,10 +101,6 @@ class GameWindowCommands {
   // the picture in a window; in full screen the strip over its top while
   // the strip is open, else nothing).
   void RefreshMenuBar();
-  // The frame's call: with the frames on the worker the bar's state belongs
-  // to the main thread (its menu loop and the strip change it), so the
-  // refresh goes there as one pending message; otherwise it runs now.
-  void RefreshMenuBarFromFrame();
   // The menu loop over the window's menu (in full screen the strip's),
   // started by the keyboard (by Alt and `letter` as one chord, when not 0)
   // or by a press at a point on the desktop; the command chosen goes to the
@@ -121,7 +112,6 @@ class GameWindowCommands {
   std::function<void()> showSettingsSheet;
 
  private:
-  int OnRefreshMenuBar(MessageRecord& record);
   void SetModal(uint8_t value);
   void ChangeScreenMode(bool forceWindow);
   void ReturnToTitle();
@@ -137,8 +127,6 @@ class GameWindowCommands {
 
   GameApplication& app_;
   DrawnMenuBar menuBar_;
-  // A refresh the worker asked for is waiting in the window's queue.
-  std::atomic<bool> refreshPosted_{false};
   // The switches as the scripts (natives 0 and 1) and the game set them.
   std::array<uint8_t, 5> switches_{1, 0, 0, 0, 1};
   // A modal screen of the frame is open: switches 0 to 3 show greyed
