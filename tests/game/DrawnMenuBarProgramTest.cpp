@@ -103,10 +103,7 @@ class DrawnMenuBarProgramTest : public ::testing::Test {
   }
   ~DrawnMenuBarProgramTest() override {
     run_ = Child();
-    if (manager_ > 0) {
-      ::kill(manager_, SIGTERM);
-      ::waitpid(manager_, nullptr, 0);
-    }
+    manager_.Stop();
     xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -165,18 +162,7 @@ class DrawnMenuBarProgramTest : public ::testing::Test {
     if (!xServer_.Start(screen)) return false;
     display_ = xServer_.Name();
     // A window manager: it frames the window and gives full screen.
-    manager_ = ::fork();
-    if (manager_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::setenv("DISPLAY", display_.c_str(), 1);
-      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
-      ::_exit(127);
-    }
-    const std::string ask =
-        "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
-    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+    return manager_.Start(display_);
   }
   bool Xdotool(const std::string& words) {
     const std::string command = XdotoolOn(display_, 60) + words + " > /dev/null 2>&1";
@@ -200,7 +186,7 @@ class DrawnMenuBarProgramTest : public ::testing::Test {
   fs::path root_, game_;
   std::string display_;
   test::VirtualDisplay xServer_;
-  pid_t manager_ = 0;
+  test::WindowManagerOnDisplay manager_;
   Child run_;
   test::WindowPlace window_;
   test::ScreenShot screen_;

@@ -75,10 +75,7 @@ class StartUpDisplayProgramTest : public ::testing::Test {
     fs::create_directories(root_ / "home");
   }
   ~StartUpDisplayProgramTest() override {
-    if (manager_ > 0) {
-      ::kill(manager_, SIGTERM);
-      ::waitpid(manager_, nullptr, 0);
-    }
+    manager_.Stop();
     xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -149,23 +146,13 @@ class StartUpDisplayProgramTest : public ::testing::Test {
   // none is installed. Ready once it names itself on the root window.
   bool StartWindowManager() {
     if (!OnPath("openbox") || !OnPath("xprop")) return false;
-    manager_ = ::fork();
-    if (manager_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::setenv("DISPLAY", display_.c_str(), 1);
-      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
-      ::_exit(127);
-    }
-    const std::string ask = "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
-    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+    return manager_.Start(display_);
   }
 
   fs::path root_, game_;
   std::string display_;
   test::VirtualDisplay xServer_;
-  pid_t manager_ = 0;
+  test::WindowManagerOnDisplay manager_;
 
  private:
   int inputs_ = 0;

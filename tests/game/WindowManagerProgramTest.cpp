@@ -68,10 +68,7 @@ class WindowManagerProgramTest : public ::testing::Test {
   }
   ~WindowManagerProgramTest() override {
     run_ = Child();
-    if (manager_ > 0) {
-      ::kill(manager_, SIGTERM);
-      ::waitpid(manager_, nullptr, 0);
-    }
+    manager_.Stop();
     xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -115,21 +112,15 @@ class WindowManagerProgramTest : public ::testing::Test {
     if (!xServer_.Start("1024x768x24")) return false;
     display_ = xServer_.Name();
     if (!test::KeyboardFreeForAnotherClient(display_)) return false;
-    manager_ = ::fork();
-    if (manager_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::setenv("DISPLAY", display_.c_str(), 1);
-      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
-      ::_exit(127);
-    }
-    // Ready once it names itself on the root window.
-    const std::string ask =
-        "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
-    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+    return manager_.Start(display_);
   }
 
+  // The options that start xlogo in place of the program.
+  static test::ProgramOptions XLogo() {
+    test::ProgramOptions options;
+    options.program = "/usr/bin/xlogo";
+    return options;
+  }
   void Start() {
     test::ProgramOptions options;
     options.err = root_ / "stderr";
@@ -176,7 +167,7 @@ class WindowManagerProgramTest : public ::testing::Test {
   fs::path root_, game_;
   std::string display_;
   test::VirtualDisplay xServer_;
-  pid_t manager_ = 0;
+  test::WindowManagerOnDisplay manager_;
   Child run_;
 
  private:
@@ -455,7 +446,7 @@ TEST_F(WindowManagerProgramTest, ASecondCopyBringsTheRunningCopysWindowForward) 
   ASSERT_TRUE(WaitFor([&] { return active() == game; }, kSlowMachine)) << run_.Err();
 
   // Another program's window, made the active one above the game's.
-  Child cover = test::StartProgramInWindow(display_, root_ / "cover", {}, {.program = "/usr/bin/xlogo"});
+  Child cover = test::StartProgramInWindow(display_, root_ / "cover", {}, XLogo());
   const std::string logo = WindowNamed("xlogo");
   ASSERT_FALSE(logo.empty());
   struct Away {
@@ -492,7 +483,7 @@ TEST_F(WindowManagerProgramTest, ASecondCopyBringsTheRunningCopysWindowForward) 
 // window shown when the game starts is in its "[ Application ]" section.
 TEST_F(WindowManagerProgramTest, TheStartUpReportListsTheDesktopsProgramWindows) {
   if (!StartDesktop() || !OnPath("xlogo")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
-  Child cover = test::StartProgramInWindow(display_, root_ / "cover", {}, {.program = "/usr/bin/xlogo"});
+  Child cover = test::StartProgramInWindow(display_, root_ / "cover", {}, XLogo());
   ASSERT_FALSE(WindowNamed("xlogo").empty());
   WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU,
             [](AppSettings& settings) { settings.user[14] = 1; });

@@ -2,6 +2,8 @@
 // The program's windows on a test's virtual X display as the player sees
 // them: found by their X name (xdotool), placed on the screen, and the
 // screen itself read back pixel by pixel (ImageMagick's import).
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +95,43 @@ inline std::string LastWindow(const std::string& display, const std::string& sea
 struct WindowPlace {
   std::string id;
   int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// A window manager (openbox) on a test's display: it frames the program's
+// window and gives it full screen, as a desktop does. Stopped at the end.
+class WindowManagerOnDisplay {
+ public:
+  WindowManagerOnDisplay() = default;
+  WindowManagerOnDisplay(const WindowManagerOnDisplay&) = delete;
+  WindowManagerOnDisplay& operator=(const WindowManagerOnDisplay&) = delete;
+  ~WindowManagerOnDisplay() { Stop(); }
+
+  // False when none is installed or it never came up; ready once it names
+  // itself on the root window.
+  bool Start(const std::string& display) {
+    if (!OnPath("openbox") || !OnPath("xprop")) return false;
+    process_ = ::fork();
+    if (process_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
+      ::_exit(127);
+    }
+    const std::string ask =
+        "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
+    return process_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+  }
+  void Stop() {
+    if (process_ <= 0) return;
+    ::kill(process_, SIGTERM);
+    ::waitpid(process_, nullptr, 0);
+    process_ = 0;
+  }
+
+ private:
+  pid_t process_ = 0;
 };
 
 // Where the window is now; nothing when xdotool cannot say.

@@ -69,10 +69,7 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
   }
   ~WorkerScreenSwitchProgramTest() override {
     run_ = Child();
-    if (manager_ > 0) {
-      ::kill(manager_, SIGTERM);
-      ::waitpid(manager_, nullptr, 0);
-    }
+    manager_.Stop();
     xServer_.Stop();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -114,19 +111,7 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
     display_ = xServer_.Name();
     // The X library the focus is asked through.
     if (!test::KeyboardFreeForAnotherClient(display_)) return false;
-    manager_ = ::fork();
-    if (manager_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::setenv("DISPLAY", display_.c_str(), 1);
-      ::execlp("openbox", "openbox", "--sm-disable", nullptr);
-      ::_exit(127);
-    }
-    // Ready once it names itself on the root window.
-    const std::string ask =
-        "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
-    return manager_ > 0 && WaitFor([&] { return std::system(ask.c_str()) == 0; }, kSlowMachine);
+    return manager_.Start(display_);
   }
   void Start() {
     test::ProgramOptions options;
@@ -225,7 +210,7 @@ class WorkerScreenSwitchProgramTest : public ::testing::Test {
   std::string seen_;
   test::VirtualDisplay xServer_;
   test::ScreenShot screen_;
-  pid_t manager_ = 0;
+  test::WindowManagerOnDisplay manager_;
   Child run_;
 
  private:
@@ -337,9 +322,13 @@ TEST_F(WorkerScreenSwitchProgramTest, TheWindowClosedWhileItSwitchesAsksAndTheRu
     // The close comes with the keys of the switch still in the program's
     // queue, or as soon as the window has its new size.
     ASSERT_TRUE(Keys("alt+Return"));
-    if (c.whileSwitching) ASSERT_TRUE(CloseByManager());
+    if (c.whileSwitching) {
+      ASSERT_TRUE(CloseByManager());
+    }
     ASSERT_TRUE(Shows(c.startMode != 1)) << "the switch did not end: " << seen_ << "\n" << run_.Err();
-    if (!c.whileSwitching) ASSERT_TRUE(CloseByManager());
+    if (!c.whileSwitching) {
+      ASSERT_TRUE(CloseByManager());
+    }
     ASSERT_TRUE(BoxShows(true)) << "no question before the close\n" << run_.Err();
     ASSERT_TRUE(Running());
     ASSERT_TRUE(Keys("Return"));
