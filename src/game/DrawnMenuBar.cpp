@@ -112,6 +112,7 @@ int32_t DrawnMenuBar::TextWidth(const std::string& text) {
 }
 
 DrawnMenuBar::Layout DrawnMenuBar::Arrange(const Menu& menu, int32_t width, int32_t open) {
+  const std::lock_guard hold(mutex_);
   Layout layout;
   int32_t x = 0;
   for (const MenuItem& item : menu.Items()) {
@@ -238,6 +239,7 @@ void DrawnMenuBar::Present(platform::WindowId window, const Menu& menu, int32_t 
 }
 
 void DrawnMenuBar::ShowBar(platform::WindowId window, const Menu& menu, int32_t width, bool overPicture) {
+  const std::lock_guard hold(mutex_);
   if (tracking_ || window == platform::kNoWindow) return;
   Shown now{window, width, overPicture, {}};
   for (const MenuItem& item : menu.Items()) {
@@ -257,6 +259,7 @@ void DrawnMenuBar::ShowBar(platform::WindowId window, const Menu& menu, int32_t 
 
 void DrawnMenuBar::HideBar(platform::WindowId window) {
   if (window == platform::kNoWindow) return;
+  const std::lock_guard hold(mutex_);
   platform::CurrentBackend().ScreenPresenter().SetWindowMenu(window, platform::WindowMenuPicture{});
   if (shown_.window == window) shown_ = Shown{};
 }
@@ -407,27 +410,36 @@ uint32_t DrawnMenuBar::Track(platform::WindowId window, const Menu& menu, int32_
                              Start start, Point screenPoint, const std::function<bool()>& onIdle,
                              uint32_t letter) {
   platform::Backend& backend = platform::CurrentBackend();
-  if (tracking_ || menu.Items().empty() || !backend.IsWindow(window)) return 0;
-  tracking_ = true;
-  chosen_ = 0;
-  selected_ = open_ = highlighted_ = pressed_ = -1;
-  layout_ = Arrange(menu, width, -1);
   // The bar's top left within the window's client area.
   const int32_t barTop = overPicture ? 0 : -kBarHeight;
   const auto toBar = [&](Point client) { return Point{client.x, client.y - barTop}; };
   bool done = false;
-  if (start == Start::Keyboard && letter == 0) {
-    selected_ = 0;
-  } else if (start == Start::Keyboard) {
-    done = OnKey(menu, letter, false);
-    // No item has the letter: there is nothing to work.
-    if (selected_ < 0) done = true;
-  } else {
-    done = OnPointer(menu, toBar(backend.ScreenToClient(window, screenPoint)), platform::WM_NCLBUTTONDOWN);
+  {
+    const std::lock_guard hold(mutex_);
+    if (tracking_ || menu.Items().empty() || !backend.IsWindow(window)) return 0;
+    tracking_ = true;
+    chosen_ = 0;
+    selected_ = open_ = highlighted_ = pressed_ = -1;
+    layout_ = Arrange(menu, width, -1);
+    if (start == Start::Keyboard && letter == 0) {
+      selected_ = 0;
+    } else if (start == Start::Keyboard) {
+      done = OnKey(menu, letter, false);
+      // No item has the letter: there is nothing to work.
+      if (selected_ < 0) done = true;
+    } else {
+      done = OnPointer(menu, toBar(backend.ScreenToClient(window, screenPoint)), platform::WM_NCLBUTTONDOWN);
+    }
   }
   platform::Message message;
   while (!done) {
-    Present(window, menu, width, overPicture);
+    {
+      const std::lock_guard hold(mutex_);
+      Present(window, menu, width, overPicture);
+    }
+    // Unlocked from here: the waits, the frames of `onIdle` and the
+    // messages dispatched take their time, and the worker's frames look at
+    // the bar meanwhile (and leave it alone while it is tracked).
     if (onIdle && !backend.PeekMessage(message, false) && onIdle()) continue;
     // Without a display, a menu nobody works any more is left.
     if (backend.IsHeadless() && !backend.PeekMessage(message, false)) break;
@@ -444,6 +456,7 @@ uint32_t DrawnMenuBar::Track(platform::WindowId window, const Menu& menu, int32_
     }
     if (IsKeyMessage(message.message)) {
       const bool up = message.message == platform::WM_KEYUP || message.message == platform::WM_SYSKEYUP;
+      const std::lock_guard hold(mutex_);
       done = OnKey(menu, uint32_t(message.wParam), up);
       continue;
     }
@@ -453,6 +466,7 @@ uint32_t DrawnMenuBar::Track(platform::WindowId window, const Menu& menu, int32_
                              message.message == platform::WM_NCLBUTTONDOWN ||
                              message.message == platform::WM_NCLBUTTONUP;
       const Point client = nonClient ? backend.ScreenToClient(window, packed) : packed;
+      const std::lock_guard hold(mutex_);
       done = OnPointer(menu, toBar(client), message.message);
       continue;
     }
@@ -460,6 +474,7 @@ uint32_t DrawnMenuBar::Track(platform::WindowId window, const Menu& menu, int32_
     backend.TranslateMessage(message);
     backend.DispatchMessage(message);
   }
+  const std::lock_guard hold(mutex_);
   tracking_ = false;
   selected_ = open_ = highlighted_ = pressed_ = -1;
   if (backend.IsWindow(window)) Present(window, menu, width, overPicture);

@@ -14,10 +14,14 @@
 // open opens the others, a release on an item chooses it, and a press
 // anywhere else leaves the menu.
 //
-// Main thread only.
+// The menu loop runs on the window thread; with the frames on the worker,
+// the worker shows and hides the bar as the menu changes. The bar's state
+// is kept under one lock, which the loop lets go while it waits.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,10 @@ class DrawnMenuBar {
 
   bool Tracking() const { return tracking_; }
 
+  // The lock over the bar's state, for a caller that must read the menu it
+  // shows under it too (the strip's menu goes with the strip).
+  std::recursive_mutex& StateLock() { return mutex_; }
+
  private:
   struct Shown {
     platform::WindowId window = platform::kNoWindow;
@@ -97,11 +105,12 @@ class DrawnMenuBar {
   void Open(const platform::Menu& menu, int32_t top, bool highlightFirst);
   int32_t NextRow(const platform::MenuItem& top, int32_t from, int step) const;
 
+  std::recursive_mutex mutex_;
   std::unique_ptr<Font> font_;
   bool fontTried_ = false;
   Layout layout_;
   Shown shown_;
-  bool tracking_ = false;
+  std::atomic<bool> tracking_{false};
   int32_t selected_ = -1;     // the bar item selected, -1 none
   int32_t open_ = -1;         // the bar item whose pop-up is open, -1 none
   int32_t highlighted_ = -1;  // the pop-up's row, -1 none

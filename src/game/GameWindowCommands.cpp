@@ -1,5 +1,6 @@
 #include "game/GameWindowCommands.h"
 
+#include <mutex>
 #include <vector>
 
 #include "base/ScopedLock.h"
@@ -151,6 +152,10 @@ const Menu* GameWindowCommands::ShownMenu(bool* overPicture) {
 void GameWindowCommands::RefreshMenuBar() {
   const WindowId window = app_.mainWindow.GetHandle();
   if (window == kNoWindow || menuBar_.Tracking()) return;
+  // The frames call this on the worker while the window thread may start
+  // the menu loop: the menu read and the bar shown go together.
+  const std::lock_guard hold(menuBar_.StateLock());
+  if (menuBar_.Tracking()) return;
   bool overPicture = false;
   const Menu* menu = ShownMenu(&overPicture);
   if (menu == nullptr || menu->Items().empty()) {
