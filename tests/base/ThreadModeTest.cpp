@@ -89,8 +89,10 @@ TEST_F(ThreadModeTest, WaitForWorkerOnTheWorkerItselfReturnsOne) {
   app.step = [&](JobApp& self) {
     if (result == 100) {
       WindowId window = self.mainWindow.GetHandle();
-      result = self.WaitForWorker(&window);
+      const int answer = self.WaitForWorker(&window);
+      // The flag first: the test thread reads it as soon as the answer shows.
       waiting = self.waitingForWorker.load();
+      result = answer;
     }
     return 0;
   };
