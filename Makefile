@@ -84,16 +84,17 @@ fuzz: deps
 # surface and the game run on the worker thread (its input from the main
 # thread's messages, its services, its own pass, the pointer, screen mode
 # and activation the main thread changes under its scripts, and its window
-# on the virtual display with the main thread's dialogs over it) under
+# on the virtual display with the main thread's dialogs over it), and two
+# threads drawing through the pixel-operation library at once, under
 # ThreadSanitizer. The fuzz targets' replays (one is named after the movie
 # stream) are not built here and are left out.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk
+TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk|PixelOpCallLock
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
 	    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" -DORRIVEL_BENCH=OFF >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_base test_resource test_platform test_sound test_moviedll test_game test_display test_effect test_natives
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_base test_resource test_platform test_raster test_sound test_moviedll test_game test_display test_effect test_natives
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	    ctest -j $(JOBS) --output-on-failure --timeout 300 -R '$(TSAN_TESTS)' -E '^fuzz_replay_'
 

@@ -9,6 +9,7 @@
 
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/Surface.h"
 
 namespace orrivel {
@@ -114,8 +115,11 @@ int BackgroundPixelOps::AffineBlend(Surface* dest, Surface* source, const Affine
   // opaque picture.
   const int32_t mode = (blendMode == kBlendOpacity && opacity == 255) ? 0 : 2;
   const PixelOpImage to = ViewForLibrary(dest), from = ViewForLibrary(source);
-  if (draw(&to, &from, x0, y0, x1, y1, x2, y2, nullptr, mode, 0, opacity, 0, 0, 0, nullptr) != 0) return kRefused;
-  RecordLibraryChange(dest);
+  Rect changed;
+  if (CallPixelOp([&] { return draw(&to, &from, x0, y0, x1, y1, x2, y2, nullptr, mode, 0, opacity, 0, 0, 0, nullptr); },
+                  &changed) != 0)
+    return kRefused;
+  dest->MarkDirty(changed);
   return kDone;
 }
 
@@ -136,8 +140,11 @@ int BackgroundPixelOps::StretchBlend(Surface* dest, Surface* source, const Rect&
     if (stretch != nullptr) {
       const PixelOpImage to = ViewForLibrary(dest), view = ViewForLibrary(source);
       const int32_t resampling = (flags & kFiltered) != 0 ? 1 : 0;
-      if (stretch(&to, &view, &destRect, 0, 0, &from, 0, resampling, opacity, 0) != 0) return kRefused;
-      RecordLibraryChange(dest);
+      Rect changed;
+      if (CallPixelOp([&] { return stretch(&to, &view, &destRect, 0, 0, &from, 0, resampling, opacity, 0); },
+                      &changed) != 0)
+        return kRefused;
+      dest->MarkDirty(changed);
       return kDone;
     }
   }

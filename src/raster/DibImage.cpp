@@ -208,8 +208,9 @@ namespace {
 bool LibraryFill(DibImage* image, uint32_t value, const Rect& rect, Rect* out) {
   auto fill = reinterpret_cast<PixelOpFillRectFn>(LibraryEntry(kPixelOpFillRect));
   const PixelOpImage view = ViewForLibrary(image);
-  if ((fill(&view, value, &rect) & 0xFF) == 0) return false;
-  if (out) *out = PixelOpChangedRect();
+  Rect changed;
+  if ((CallPixelOp([&] { return fill(&view, value, &rect); }, &changed) & 0xFF) == 0) return false;
+  if (out) *out = changed;
   return true;
 }
 

@@ -60,9 +60,12 @@ int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const 
   const PixelOpImage target = ViewForLibrary(static_cast<DibImage*>(s));
   const PixelOpImage picture = ViewForLibrary(static_cast<DibImage*>(source));
   const Rect visible = s->BlitSource();
-  if (draw(&target, &picture, s->BlitDest().left, s->BlitDest().top, &visible, operation, level, rounding) != 0)
+  const int32_t destX = s->BlitDest().left, destY = s->BlitDest().top;
+  Rect changed;
+  if (CallPixelOp([&] { return draw(&target, &picture, destX, destY, &visible, operation, level, rounding); },
+                  &changed) != 0)
     return kLibraryFailed;
-  RecordLibraryChange(s);
+  s->MarkDirty(changed);
   return kDone;
 }
 
@@ -81,10 +84,12 @@ int StretchDrawThroughLibrary(Surface* s, Surface* source, const Size& size, int
   // Something visible puts the corner within reach of the clip rectangle,
   // so both offsets fit 32 bits.
   const auto destX = int32_t(placed.x - clip.left), destY = int32_t(placed.y - clip.top);
-  if (stretch(&target, &picture, destX, destY, size.width, size.height, placed.area.left, placed.area.top,
-              placed.area.Width(), placed.area.Height(), mode, 0, level, rounding) != 0)
+  Rect changed;
+  if (CallPixelOp([&] {
+        return stretch(&target, &picture, destX, destY, size.width, size.height, placed.area.left,
+                       placed.area.top, placed.area.Width(), placed.area.Height(), mode, 0, level, rounding);
+      }, &changed) != 0)
     return kLibraryFailed;
-  Rect changed = PixelOpChangedRect();
   if (!changed.IsEmpty()) changed = {changed.left + clip.left, changed.top + clip.top, changed.right + clip.left,
                                      changed.bottom + clip.top};
   s->MarkDirty(changed);

@@ -1,5 +1,6 @@
 #include "raster/LibraryImageOps.h"
 
+#include <utility>
 
 #include "raster/PixelBuffer.h"
 #include "raster/PixelOpEntries.h"
@@ -35,17 +36,22 @@ int CheckCommon(Surface* target, std::initializer_list<Image*> sources, int entr
   return kDone;
 }
 
-// Entries that succeed with 0.
-int FinishZero(Surface* target, int32_t answer) {
-  if (answer != 0) return kLibraryFailed;
-  RecordLibraryChange(target);
+// Calls an entry that succeeds with 0; after a success what it changed
+// goes into the target's region.
+template <typename Call>
+int RunZero(Surface* target, Call&& call) {
+  Rect changed;
+  if (CallPixelOp(std::forward<Call>(call), &changed) != 0) return kLibraryFailed;
+  target->MarkDirty(changed);
   return kDone;
 }
 
-// Entries that succeed with true.
-int FinishTrue(Surface* target, int32_t answer) {
-  if ((answer & 0xFF) == 0) return kLibraryFailed;
-  RecordLibraryChange(target);
+// The same for an entry that succeeds with true.
+template <typename Call>
+int RunTrue(Surface* target, Call&& call) {
+  Rect changed;
+  if ((CallPixelOp(std::forward<Call>(call), &changed) & 0xFF) == 0) return kLibraryFailed;
+  target->MarkDirty(changed);
   return kDone;
 }
 
@@ -60,9 +66,7 @@ int Mirror(Surface* target, int32_t a1, const Rect* rect, int entry32, int entry
   auto fn = Entry<PixelOpMirrorFn>(entry);
   if (fn == nullptr) return 1;
   const PixelOpImage view = ViewForLibrary(target);
-  if ((fn(&view, a1, rect) & 0xFF) == 0) return 2;
-  RecordLibraryChange(target);
-  return 0;
+  return RunTrue(target, [&] { return fn(&view, a1, rect); }) == kDone ? 0 : 2;
 }
 
 bool TargetOnly(Surface* target, int entry, const int32_t* a1) {
@@ -70,9 +74,10 @@ bool TargetOnly(Surface* target, int entry, const int32_t* a1) {
   void* fn = LibraryEntry(entry);
   if (fn == nullptr) return false;
   const PixelOpImage view = ViewForLibrary(target);
-  const int32_t answer = a1 != nullptr ? reinterpret_cast<PixelOpTargetArgFn>(fn)(&view, *a1)
-                                       : reinterpret_cast<PixelOpTargetFn>(fn)(&view);
-  return FinishTrue(target, answer) == kDone;
+  return RunTrue(target, [&] {
+           return a1 != nullptr ? reinterpret_cast<PixelOpTargetArgFn>(fn)(&view, *a1)
+                                : reinterpret_cast<PixelOpTargetFn>(fn)(&view);
+         }) == kDone;
 }
 
 // The view of any picture with a pixel pointer, given its depth.
@@ -101,15 +106,13 @@ void* LibraryEntry(int entry) {
   return CurrentPixelOpLibrary() != nullptr ? PixelOpEntryAddress(entry) : nullptr;
 }
 
-void RecordLibraryChange(Surface* target) { target->MarkDirty(PixelOpChangedRect()); }
-
 int ApplyPixelOp5(Surface* target, int32_t a1, uint8_t level, int32_t a3, const Rect* rect) {
   if (!HasPixels(target) || target->GetBitsPerPixel() != 32) return kNoPixels;
   if (level == 0) return kDone;
   auto fn = Entry<PixelOpEntry5Fn>(kPixelOpEntry5);
   if (fn == nullptr) return kWrongDepthOrNoLibrary;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, fn(&t, a1, level, rect, a3));
+  return RunTrue(target, [&] { return fn(&t, a1, level, rect, a3); });
 }
 
 int ApplyPixelOp7(Surface* target, int32_t a1, const Rect* rect) {
@@ -117,15 +120,15 @@ int ApplyPixelOp7(Surface* target, int32_t a1, const Rect* rect) {
   auto fn = Entry<PixelOpEntry7Fn>(kPixelOpEntry7);
   if (fn == nullptr) return kWrongDepthOrNoLibrary;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, fn(&t, a1 & 255, rect));
+  return RunTrue(target, [&] { return fn(&t, a1 & 255, rect); });
 }
 
 int DrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
                 int32_t a6, const Rect* a7) {
   if (const int code = CheckCommon(target, {source}, kPixelOpDrawImage); code != 0) return code;
   const PixelOpImage t = ViewForLibrary(target), s = ViewForLibrary(source);
-  return FinishZero(target, Entry<PixelOpDrawImageFn>(kPixelOpDrawImage)(&t, &s, a5, a6, a7, a2,
-                                                                          a3, a4));
+  auto fn = Entry<PixelOpDrawImageFn>(kPixelOpDrawImage);
+  return RunZero(target, [&] { return fn(&t, &s, a5, a6, a7, a2, a3, a4); });
 }
 
 int StretchDrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4,
@@ -134,8 +137,10 @@ int StretchDrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, i
   if (const int code = CheckCommon(target, {source}, kPixelOpStretchDrawImage); code != 0)
     return code;
   const PixelOpImage t = ViewForLibrary(target), s = ViewForLibrary(source);
-  return FinishZero(target, Entry<PixelOpStretchDrawFn>(kPixelOpStretchDrawImage)(
-                                &t, &s, a6, a7, a8, a9, a2, a3, a4, a5, mode, smoothing, opacity, reserved));
+  auto fn = Entry<PixelOpStretchDrawFn>(kPixelOpStretchDrawImage);
+  return RunZero(target, [&] {
+    return fn(&t, &s, a6, a7, a8, a9, a2, a3, a4, a5, mode, smoothing, opacity, reserved);
+  });
 }
 
 int TransformDrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4,
@@ -145,9 +150,10 @@ int TransformDrawImageOp(Surface* target, Image* source, int32_t a2, int32_t a3,
   if (const int code = CheckCommon(target, {source}, kPixelOpTransformDrawImage); code != 0)
     return code;
   const PixelOpImage t = ViewForLibrary(target), s = ViewForLibrary(source);
-  return FinishZero(target, Entry<PixelOpTransformDrawFn>(kPixelOpTransformDrawImage)(
-                                &t, &s, a2, a3, a4, a5, a6, a7, sourceRect, a8, a9, a10, a11, a12,
-                                a13, clip));
+  auto fn = Entry<PixelOpTransformDrawFn>(kPixelOpTransformDrawImage);
+  return RunZero(target, [&] {
+    return fn(&t, &s, a2, a3, a4, a5, a6, a7, sourceRect, a8, a9, a10, a11, a12, a13, clip);
+  });
 }
 
 int ApplyPixelOp12(Surface* target, Image* source, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
@@ -155,15 +161,17 @@ int ApplyPixelOp12(Surface* target, Image* source, int32_t a2, int32_t a3, int32
                    const Rect* sourceRect, const Rect* clip, int32_t a11, int32_t a12, int32_t a13) {
   if (const int code = CheckCommon(target, {source}, kPixelOpEntry12); code != 0) return code;
   const PixelOpImage t = ViewForLibrary(target), s = ViewForLibrary(source);
-  return FinishZero(target, Entry<PixelOpEntry12Fn>(kPixelOpEntry12)(
-                                &t, &s, a2, a3, a4, a5, a6, a7, sourceRect, a8, a9, a10, a11, a12,
-                                a13, clip));
+  auto fn = Entry<PixelOpEntry12Fn>(kPixelOpEntry12);
+  return RunZero(target, [&] {
+    return fn(&t, &s, a2, a3, a4, a5, a6, a7, sourceRect, a8, a9, a10, a11, a12, a13, clip);
+  });
 }
 
 int ApplyPixelOp13(Surface* target, int32_t across, int32_t down, int32_t flag, const Rect* rect) {
   if (const int code = CheckCommon(target, {}, kPixelOpEntry13); code != 0) return code;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, Entry<PixelOpEntry13Fn>(kPixelOpEntry13)(&t, across, down, flag, rect));
+  auto fn = Entry<PixelOpEntry13Fn>(kPixelOpEntry13);
+  return RunTrue(target, [&] { return fn(&t, across, down, flag, rect); });
 }
 
 int MirrorImageA(Surface* target, int32_t a1, const Rect* rect) {
@@ -189,8 +197,8 @@ int ApplyPixelOp25(Surface* target, Image* source1, Image* source2, int32_t a3, 
     return code;
   const PixelOpImage t = ViewForLibrary(target), s1 = ViewForLibrary(source1),
                      s2 = ViewForLibrary(source2);
-  return FinishZero(target, Entry<PixelOpEntry25Fn>(kPixelOpEntry25)(&t, &s1, &s2, a3, a4, a5, a6,
-                                                                       a7, a8, a9, a10, a11, a12));
+  auto fn = Entry<PixelOpEntry25Fn>(kPixelOpEntry25);
+  return RunZero(target, [&] { return fn(&t, &s1, &s2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12); });
 }
 
 int ApplyPixelOp26(Surface* target, Image* source1, Image* source2, Image* rule, int32_t a4,
@@ -202,23 +210,24 @@ int ApplyPixelOp26(Surface* target, Image* source1, Image* source2, Image* rule,
   if (DepthOf(rule) != 8) return kWrongDepthOrNoLibrary;
   const PixelOpImage t = ViewForLibrary(target), s1 = ViewForLibrary(source1),
                      s2 = ViewForLibrary(source2), r = ViewForLibrary(rule);
-  return FinishZero(target,
-                    Entry<PixelOpEntry26Fn>(kPixelOpEntry26)(&t, &s1, &s2, &r, a4, a5, a6, a7, a8,
-                                                             a9, a10, a11, a12, a13, a14, a15,
-                                                             a16));
+  auto fn = Entry<PixelOpEntry26Fn>(kPixelOpEntry26);
+  return RunZero(target, [&] {
+    return fn(&t, &s1, &s2, &r, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16);
+  });
 }
 
 bool FillRectOp(Surface* target, uint32_t color, const Rect& rect) {
   if (CheckCommon(target, {}, kPixelOpFillRect) != kDone) return false;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, Entry<PixelOpFillRectFn>(kPixelOpFillRect)(&t, color, &rect)) == kDone;
+  auto fn = Entry<PixelOpFillRectFn>(kPixelOpFillRect);
+  return RunTrue(target, [&] { return fn(&t, color, &rect); }) == kDone;
 }
 
 bool BlendColorOp(Surface* target, uint32_t color, int32_t level, const Rect& rect) {
   if (CheckCommon(target, {}, kPixelOpBlendColor) != kDone) return false;
   const PixelOpImage t = ViewForLibrary(target);
-  return FinishTrue(target, Entry<PixelOpBlendColorFn>(kPixelOpBlendColor)(&t, color, level,
-                                                                           &rect)) == kDone;
+  auto fn = Entry<PixelOpBlendColorFn>(kPixelOpBlendColor);
+  return RunTrue(target, [&] { return fn(&t, color, level, &rect); }) == kDone;
 }
 
 }  // namespace orrivel

@@ -86,7 +86,5 @@ PixelOpImage ViewForLibrary(Image* image);
 PixelOpImage ViewForLibrary(DibImage* image);
 // The entry when a current library provides it, else null.
 void* LibraryEntry(int entry);
-// After a library success: the changed rectangle into the region, changed set.
-void RecordLibraryChange(Surface* target);
 
 }  // namespace orrivel

@@ -1,6 +1,7 @@
 #include "raster/PixelOpLibrary.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "platform/GuardedCall.h"
@@ -13,6 +14,12 @@ namespace {
 
 void* gEntries[kPixelOpEntryCount + 1];
 std::atomic<PixelOpLibrary*> gCurrent{nullptr};
+
+// Never destroyed: a thread may still draw while the program exits.
+std::recursive_mutex& CallMutex() {
+  static auto* mutex = new std::recursive_mutex;
+  return *mutex;
+}
 
 }  // namespace
 
@@ -94,6 +101,10 @@ void SetCurrentPixelOpLibrary(PixelOpLibrary* binding) {
 }
 
 PixelOpLibrary* CurrentPixelOpLibrary() { return gCurrent.load(); }
+
+PixelOpCallLock::PixelOpCallLock() { CallMutex().lock(); }
+
+PixelOpCallLock::~PixelOpCallLock() { CallMutex().unlock(); }
 
 void* PixelOpEntryAddress(int k) {
   if (k < 1 || k > kPixelOpEntryCount) return nullptr;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/SharedLibrary.h"
 #include "raster/PixelOpAbi.h"
@@ -44,8 +45,43 @@ PixelOpLibrary* CurrentPixelOpLibrary();
 
 // Entry k (1 to 234) of the process-wide entry table, null when unbound.
 void* PixelOpEntryAddress(int k);
-// The library's last changed rectangle (entry 1); an empty rectangle when unbound.
+// The library's last changed rectangle (entry 1); an empty rectangle when
+// unbound. Only meaningful read under the PixelOpCallLock of the call.
 Rect PixelOpChangedRect();
+
+// Held by every call into the library until what the call changed has been
+// read: the library keeps one changed rectangle for the whole process, so
+// two threads drawing at once (the worker its frame, the window thread a
+// box) would otherwise read each other's and mark the wrong area changed.
+// Library state kept from call to call (scratch rows) is covered too. It is
+// recursive, so a helper holding it may call another that takes it, and it
+// is a leaf: nothing waits, runs a message loop or a script, or takes
+// another lock while holding it.
+class PixelOpCallLock {
+ public:
+  PixelOpCallLock();
+  ~PixelOpCallLock();
+  PixelOpCallLock(const PixelOpCallLock&) = delete;
+  PixelOpCallLock& operator=(const PixelOpCallLock&) = delete;
+};
+
+// Runs call (one call of an entry) under the call lock and returns its
+// answer.
+template <typename Call>
+decltype(auto) CallPixelOp(Call&& call) {
+  PixelOpCallLock lock;
+  return std::forward<Call>(call)();
+}
+
+// The same, reading into *changed what the call changed before the lock is
+// let go.
+template <typename Call>
+auto CallPixelOp(Call&& call, Rect* changed) {
+  PixelOpCallLock lock;
+  const auto answer = std::forward<Call>(call)();
+  *changed = PixelOpChangedRect();
+  return answer;
+}
 
 // Typed access to an entry: PixelOpEntryAs<int (*)(Image*, int)>(7).
 template <typename Fn>

@@ -5,6 +5,7 @@
 #include "base/MathTables.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/QuadMapper.h"
 #include "raster/Surface.h"
 
@@ -81,10 +82,13 @@ int DrawThroughLibrary(Surface* dest, Surface* source, const Placement& p, int32
   }
   auto fn = reinterpret_cast<PixelOpTransformDrawFn>(LibraryEntry(kPixelOpTransformDrawImage));
   const PixelOpImage d = ViewForLibrary(dest), src = ViewForLibrary(source);
-  if (fn(&d, &src, turned[0][0], turned[0][1], turned[1][0], turned[1][1], turned[2][0],
-         turned[2][1], sourceRect, mode, 0, opacity, 0, 0, 0, nullptr) != 0)
+  Rect changed;
+  if (CallPixelOp([&] {
+        return fn(&d, &src, turned[0][0], turned[0][1], turned[1][0], turned[1][1], turned[2][0],
+                  turned[2][1], sourceRect, mode, 0, opacity, 0, 0, 0, nullptr);
+      }, &changed) != 0)
     return 2;
-  RecordLibraryChange(dest);
+  dest->MarkDirty(changed);
   return 0;
 }
 

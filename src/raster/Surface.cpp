@@ -10,6 +10,7 @@
 #include "raster/Kernels32.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/PixelFilters.h"
 
 namespace orrivel {
@@ -158,8 +159,10 @@ bool Surface::FillColorKeepAlpha(uint8_t red, uint8_t green, uint8_t blue, const
   if (auto blend = reinterpret_cast<PixelOpBlendColorFn>(LibraryEntry(kPixelOpBlendColor))) {
     const PixelOpImage view = ViewForLibrary(static_cast<DibImage*>(this));
     const Rect area = rect != nullptr ? *rect : clipRect_;
-    if ((blend(&view, uint32_t(red) << 16 | uint32_t(green) << 8 | blue, 255, &area) & 0xFF) == 0) return false;
-    RecordLibraryChange(this);
+    const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    Rect changed;
+    if ((CallPixelOp([&] { return blend(&view, colour, 255, &area); }, &changed) & 0xFF) == 0) return false;
+    MarkDirty(changed);
     return true;
   }
   Rect r = rect != nullptr ? *rect : clipRect_;

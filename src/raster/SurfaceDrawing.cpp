@@ -9,6 +9,7 @@
 #include "raster/LibraryImageOps.h"
 #include "raster/MaskKernels.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/PixelFilters.h"
 #include "raster/PixelFilters8.h"
 #include "raster/RampBuffer.h"
@@ -227,8 +228,10 @@ int FillAlpha(Surface* s, uint8_t red, uint8_t green, uint8_t blue, uint8_t leve
   if (blend != nullptr && !Keyed(s)) {
     const PixelOpImage view = ViewForLibrary(static_cast<DibImage*>(s));
     const uint32_t colour = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
-    if ((blend(&view, colour, level, &r) & 0xFF) == 0) return kWrongDepth;
-    RecordLibraryChange(s);
+    Rect changed;
+    if ((CallPixelOp([&] { return blend(&view, colour, level, &r); }, &changed) & 0xFF) == 0)
+      return kWrongDepth;
+    s->MarkDirty(changed);
     return kDone;
   }
   const Area a = RowsOf(s, r);

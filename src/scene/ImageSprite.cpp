@@ -232,7 +232,7 @@ int ImageSprite::RebuildStretch() {
     auto stretch = reinterpret_cast<PixelOpSpriteStretchFn>(LibraryEntry(kPixelOpSpriteStretch));
     const PixelOpImage dest = ViewForLibrary(copy_.get()), view = ViewForLibrary(source_.Get());
     if (stretch == nullptr ||
-        stretch(&dest, &view, &place, 0, 0, &from, 0, resampling_, 255, 0) != 0)
+        CallPixelOp([&] { return stretch(&dest, &view, &place, 0, 0, &from, 0, resampling_, 255, 0); }) != 0)
       result = 1;
   } else {
     const Size size{place.Width(), place.Height()};
@@ -263,7 +263,7 @@ int ImageSprite::RenderRotation(const PixelOpCorners& corners, int32_t width, in
   if (rotate == nullptr) return 1;
   const PixelOpImage dest = ViewForLibrary(copy_.get()), view = ViewForLibrary(source_.Get());
   const Rect whole{0, 0, width, height};
-  return rotate(&dest, &view, &cut, &from, 0, resampling_, 255, 0, 1, blank, &whole);
+  return CallPixelOp([&] { return rotate(&dest, &view, &cut, &from, 0, resampling_, 255, 0, 1, blank, &whole); });
 }
 
 void ImageSprite::Rerotate() {
@@ -572,8 +572,9 @@ int ImageSprite::Blit(Surface* target, Surface* picture, int32_t x, int32_t y, R
     auto blend = reinterpret_cast<PixelOpSpriteBlendFn>(LibraryEntry(kPixelOpSpriteBlend));
     if (blend == nullptr) return 3;
     const PixelOpImage to = ViewForLibrary(target), from = ViewForLibrary(picture);
-    if (blend(&to, &from, x, y, &cut, mode_, opacity, 0) != 0) return 3;
-    RecordLibraryChange(target);
+    Rect changed;
+    if (CallPixelOp([&] { return blend(&to, &from, x, y, &cut, mode_, opacity, 0); }, &changed) != 0) return 3;
+    target->MarkDirty(changed);
     return 0;
   }
   int result = 0;

@@ -8,6 +8,7 @@
 #include "base/MathTables.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "scene/AnchorPoint.h"
 #include "scene/TransformClip.h"
 
@@ -221,8 +222,9 @@ bool SpriteCanvas::SetBackgroundStretch(int32_t x, int32_t y, int32_t w, int32_t
   if (any && bits == 32) {
     auto stretch = reinterpret_cast<PixelOpSpriteStretchFn>(LibraryEntry(kPixelOpSpriteStretch));
     const PixelOpImage to = ViewForLibrary(backCopy_.get()), view = ViewForLibrary(background_.Get());
-    stretched = stretch != nullptr &&
-                stretch(&to, &view, &cutDest, 0, 0, &cutFrom, 0, resampling_, 255, 0) == 0;
+    stretched = stretch != nullptr && CallPixelOp([&] {
+                  return stretch(&to, &view, &cutDest, 0, 0, &cutFrom, 0, resampling_, 255, 0);
+                }) == 0;
   } else if (any) {
     const Size size{cutDest.Width(), cutDest.Height()};
     stretched = (resampling_ & 0x0F) != 0
@@ -264,8 +266,9 @@ bool SpriteCanvas::SetBackgroundRotation(int32_t x, int32_t y, int32_t angle, do
   if (!EnsureBackCopy(32)) return false;
   auto rotate = reinterpret_cast<PixelOpSpriteRotateFn>(LibraryEntry(kPixelOpSpriteRotate));
   const PixelOpImage to = ViewForLibrary(backCopy_.get()), view = ViewForLibrary(background_.Get());
-  if (rotate == nullptr ||
-      rotate(&to, &view, &corners, nullptr, 0, resampling_, 255, 0, 1, color_, nullptr) != 0)
+  if (rotate == nullptr || CallPixelOp([&] {
+        return rotate(&to, &view, &corners, nullptr, 0, resampling_, 255, 0, 1, color_, nullptr);
+      }) != 0)
     FillBackCopy();
   stretchX_ = x;
   stretchY_ = y;

@@ -159,11 +159,15 @@ int SpriteMovie::DrawStretchedPart(Surface* target, const Rect& area) {
   view.width = area.right - area.left;
   view.height = area.bottom - area.top;
   const PixelOpImage picture = ViewForLibrary(&front);
-  const int32_t result =
-      stretch(&view, &picture, dest_.left - area.left, dest_.top - area.top, drawnWidth_, drawnHeight_, source_.left,
-              source_.top, source_.right - source_.left, source_.bottom - source_.top, 0, 0, 255, 0);
+  Rect changed;
+  const int32_t result = CallPixelOp(
+      [&] {
+        return stretch(&view, &picture, dest_.left - area.left, dest_.top - area.top, drawnWidth_, drawnHeight_,
+                       source_.left, source_.top, source_.right - source_.left, source_.bottom - source_.top, 0,
+                       0, 255, 0);
+      },
+      &changed);
   if (result != 0) return 3;
-  const Rect changed = PixelOpChangedRect();
   if (!changed.IsEmpty())
     target->MarkDirty({changed.left + area.left, changed.top + area.top, changed.right + area.left,
                        changed.bottom + area.top});

@@ -5,6 +5,7 @@
 #include "base/MathTables.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/Surface.h"
 #include "transition/BandTransitions.h"
 
@@ -77,7 +78,10 @@ int32_t RotCenterFilter::DrawTurning(const TransitionApplyRecord& r, Image* pict
   const PixelOpImage target = ViewForLibrary(r.destination), source = ViewForLibrary(picture);
   // Mode 0 copies texels; mode 2 blends them at the opacity.
   const Rect band{r.destX, r.destY, r.destX + r.width, r.destY + r.height};
-  draw(&target, &source, x0, y0, x1, y1, x2, y2, nullptr, opacity < 255 ? 2 : 0, smoothing_, opacity, 0, 0, 0, &band);
+  CallPixelOp([&] {
+    return draw(&target, &source, x0, y0, x1, y1, x2, y2, nullptr, opacity < 255 ? 2 : 0, smoothing_, opacity, 0,
+                0, 0, &band);
+  });
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "base/MathTables.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/Surface.h"
 
 namespace orrivel {
@@ -102,8 +103,10 @@ int32_t WaveTransition::Apply(const TransitionApplyRecord& r) {
     const int32_t left = std::max(shift, bandLeft);
     const int32_t right = std::min({int32_t(int64_t{shift} + w), bandRight, shift + sourceWidth});
     if (left < right)
-      blend(PixelAt(destination, r.destX + (left - r.areaX), dy), PixelAt(from, left - shift, fy),
-            PixelAt(to, left - shift, ty), right - left, int32_t(level_));
+      CallPixelOp([&] {
+        return blend(PixelAt(destination, r.destX + (left - r.areaX), dy), PixelAt(from, left - shift, fy),
+                     PixelAt(to, left - shift, ty), right - left, int32_t(level_));
+      });
   }
   if (auto* surface = dynamic_cast<Surface*>(destination))
     surface->MarkDirty(Rect{r.destX, r.destY, r.destX + r.width, r.destY + r.height});

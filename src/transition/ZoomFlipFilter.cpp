@@ -5,6 +5,7 @@
 
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
+#include "raster/PixelOpLibrary.h"
 #include "raster/Surface.h"
 #include "transition/BandTransitions.h"
 
@@ -137,7 +138,7 @@ int32_t ZoomFlipFilter::Draw(const TransitionApplyRecord& r, const Placed& place
   const PixelOpImage band = BandOf(r), source = ViewForLibrary(placed.picture);
   const Rect place{placed.place.left - r.areaX, placed.place.top - r.areaY, placed.place.right - r.areaX,
                    placed.place.bottom - r.areaY};
-  stretch(&band, &source, &place, 0, 0, nullptr, 0, smoothing_, placed.opacity, 0);
+  CallPixelOp([&] { return stretch(&band, &source, &place, 0, 0, nullptr, 0, smoothing_, placed.opacity, 0); });
   return 0;
 }
 

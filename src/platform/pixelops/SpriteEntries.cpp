@@ -126,7 +126,7 @@ void BlendRows(const PixelOpImage* target, const PixelOpImage* source, const Rec
 }
 
 // Rows kept from call to call so that a steady animation allocates nothing
-// (the entries run on the main thread only).
+// (the engine makes one call into the library at a time).
 StretchRowScratch& StretchScratch() {
   static StretchRowScratch scratch;
   return scratch;
