@@ -91,8 +91,11 @@ platform::Rect DialogLayer::Show(const DialogRequest& request, WindowId ownWindo
   const Rect dirty = CopyPicture(at);
   if (dirty.IsEmpty()) return Rect{};
   const Rect area{0, 0, width, height};
-  if (backend.ScreenPresenter().Present(target, frame_, area, &dirty, platform::PresentOptions{}) !=
-      platform::kPresentOk) {
+  // Over the game's picture, the box stays on top of the frames the worker
+  // thread presents while the box waits for its answer.
+  platform::PresentOptions options;
+  options.overlay = true;
+  if (backend.ScreenPresenter().Present(target, frame_, area, &dirty, options) != platform::kPresentOk) {
     return Rect{};
   }
   target_ = target;
@@ -108,6 +111,7 @@ platform::Rect DialogLayer::Redraw(const DialogRequest& request, WindowId ownWin
 
 void DialogLayer::Hide() {
   platform::Backend& backend = platform::CurrentBackend();
+  if (target_ != platform::kNoWindow) backend.ScreenPresenter().EndOverlay(target_);
   if (target_ != platform::kNoWindow && target_ == shown_.owner && backend.IsWindow(target_)) {
     backend.InvalidateWindow(target_);
     // The game's screen presents only the parts it changes: the part the

@@ -20,6 +20,11 @@ namespace orrivel::platform {
 struct PresentOptions {
   bool linear = false;  // linear filtering where the frame is scaled, else nearest pixel
   bool vsync = false;   // wait for the display's vertical blank
+  // The changed part lies over the window's picture (a dialog drawn over
+  // the game) and stays on top of the frames presented after it, until
+  // EndOverlay: in the worker-thread mode the worker's next frame would
+  // otherwise cover a box the window thread is waiting on.
+  bool overlay = false;
 };
 
 // A window's drawn menu, in the window's own pixels (never scaled with the
@@ -79,6 +84,10 @@ class Presenter {
   virtual bool SupportsVSync() const { return false; }
   // Forgets what it holds for a window (the window goes away or changes mode).
   virtual void Forget(WindowId /*window*/) {}
+  // The window's frames are no longer kept under the part last presented
+  // as an overlay (the dialog is gone); what the window shows changes with
+  // its next present.
+  virtual void EndOverlay(WindowId /*window*/) {}
   // Writes what the window shows now as a PNG file (scripted runs): its
   // picture, with whatever of its menu lies over it; false before the
   // first frame or when the file cannot be written.

@@ -312,7 +312,9 @@ TEST_F(WorkerScreenSwitchProgramTest, TheWindowClosedWhileItSwitchesAsksAndTheRu
     uint8_t startMode;
     bool whileSwitching;
   };
-  const Case cases[] = {{"into full screen, right after", 2, false}, {"back to a window, while it switches", 1, true}};
+  const Case cases[] = {{"into full screen, right after", 2, false},
+                        {"into full screen, while it switches", 2, true},
+                        {"back to a window, while it switches", 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteGame(c.startMode);
@@ -330,6 +332,10 @@ TEST_F(WorkerScreenSwitchProgramTest, TheWindowClosedWhileItSwitchesAsksAndTheRu
       ASSERT_TRUE(CloseByManager());
     }
     ASSERT_TRUE(BoxShows(true)) << "no question before the close\n" << run_.Err();
+    // The question stays on the screen while it waits: the worker's first
+    // frame in the new mode, presented after the box, does not cover it.
+    ASSERT_TRUE(Xdotool("sleep 1"));
+    ASSERT_TRUE(BoxShows(true)) << "the question went from the screen\n" << run_.Err();
     ASSERT_TRUE(Running());
     ASSERT_TRUE(Keys("Return"));
     EXPECT_EQ(Ended(), "exit 0") << run_.Err();

@@ -369,6 +369,9 @@ void SdlBackend::HoldPlace(const WindowRecord& record) {
 
 void SdlBackend::KeepPlaces() {
   const auto now = std::chrono::steady_clock::now();
+  // Told after the walk: the window's procedure may place or drop windows,
+  // and with them holds the walk would still go through.
+  std::vector<std::pair<WindowId, Point>> ended;
   for (auto held = placeHolds_.begin(); held != placeHolds_.end();) {
     PlaceHold& hold = held->second;
     SDL_Window* native = nullptr;
@@ -383,9 +386,9 @@ void SdlBackend::KeepPlaces() {
       continue;
     }
     if (now >= hold.until) {
-      const WindowId window = held->first;
+      // Read before the erase: the hold goes with its entry.
+      if (at.x == hold.place.x && at.y == hold.place.y) ended.emplace_back(held->first, at);
       held = placeHolds_.erase(held);
-      if (at.x == hold.place.x && at.y == hold.place.y) EndPlaceHold(window, at);
       continue;
     }
     const bool movedSinceLastLook = at.x != hold.lastSeen.x || at.y != hold.lastSeen.y;
@@ -401,6 +404,7 @@ void SdlBackend::KeepPlaces() {
     }
     ++held;
   }
+  for (const auto& [window, place] : ended) EndPlaceHold(window, place);
 }
 
 void SdlBackend::EndPlaceHold(WindowId window, Point place) {

@@ -32,6 +32,7 @@ void SdlPresenter::ForgetAll() {
   for (auto& [window, view] : views_) Destroy(view);
   views_.clear();
   handed_.clear();
+  overlays_.clear();
   forgetsHanded_.clear();
   menusHanded_.clear();
   fillsHanded_.clear();
@@ -140,7 +141,9 @@ int SdlPresenter::UploadAndShow(WindowId window, View& view, const Rect& part, R
     int pitch = 0;
     if (sdl::Api().LockTexture(AsTexture(view.texture), &rect, &pixels, &pitch) != 0) return kPresentFailed;
     for (int32_t y = 0; y < part.Height(); ++y) {
-      row(y, reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch));
+      uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+      row(y, dst);
+      CoverWithOverlay(window, view, part, y, dst);
     }
     sdl::Api().UnlockTexture(AsTexture(view.texture));
   }
@@ -190,6 +193,7 @@ int SdlPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area,
   // worker handed over: the frames go first, the dialog over them.
   const PresenterLock locked(mutex_);
   RunHandedWork();
+  if (options.overlay) KeepOverlay(window, frame, area, dirty);
   const bool fresh = views_.count(window) == 0 || views_[window].texture == nullptr ||
                      views_[window].width != area.Width() || views_[window].height != area.Height();
   View* view = Prepare(window, area.Width(), area.Height(), options);
@@ -207,6 +211,54 @@ int SdlPresenter::Present(WindowId window, SoftSurface& frame, const Rect& area,
   });
   frame.Unlock();
   return result;
+}
+
+void SdlPresenter::KeepOverlay(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty) {
+  Rect part = area;
+  if (dirty != nullptr) {
+    part = Rect{std::max(area.left, dirty->left), std::max(area.top, dirty->top), std::min(area.right, dirty->right),
+                std::min(area.bottom, dirty->bottom)};
+  }
+  Overlay overlay;
+  overlay.width = area.Width();
+  overlay.height = area.Height();
+  SurfaceLock lock;
+  if (part.IsEmpty() || frame.Lock(nullptr, &lock) != kSurfaceOk) {
+    overlays_.erase(window);
+    return;
+  }
+  overlay.rect = Rect{part.left - area.left, part.top - area.top, part.right - area.left, part.bottom - area.top};
+  overlay.pixels.resize(size_t(part.Width()) * size_t(part.Height()));
+  const PixelLayout layout(lock.format, frame.Palette());
+  for (int32_t y = part.top; y < part.bottom; ++y) {
+    uint32_t* dst = overlay.pixels.data() + size_t(y - part.top) * size_t(part.Width());
+    layout.UnpackRow(dst, lock.bits + size_t(y) * lock.pitch + size_t(part.left) * layout.BytesPerPixel(),
+                     part.Width());
+    for (int32_t x = 0; x < part.Width(); ++x) dst[x] |= 0xFF000000u;
+  }
+  frame.Unlock();
+  overlays_[window] = std::move(overlay);
+}
+
+void SdlPresenter::CoverWithOverlay(WindowId window, const View& view, const Rect& part, int32_t y,
+                                    uint32_t* dst) const {
+  const auto found = overlays_.find(window);
+  if (found == overlays_.end()) return;
+  const Overlay& overlay = found->second;
+  // An overlay made for a picture of another size lies nowhere on this one.
+  if (overlay.width != view.width || overlay.height != view.height) return;
+  const int32_t row = part.top + y;
+  if (row < overlay.rect.top || row >= overlay.rect.bottom) return;
+  const int32_t left = std::max(part.left, overlay.rect.left), right = std::min(part.right, overlay.rect.right);
+  if (left >= right) return;
+  const uint32_t* src = overlay.pixels.data() + size_t(row - overlay.rect.top) * size_t(overlay.rect.Width()) +
+                        size_t(left - overlay.rect.left);
+  std::copy(src, src + (right - left), dst + (left - part.left));
+}
+
+void SdlPresenter::EndOverlay(WindowId window) {
+  const PresenterLock locked(mutex_);
+  overlays_.erase(window);
 }
 
 bool SdlPresenter::HandOver(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty,

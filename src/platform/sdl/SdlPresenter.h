@@ -63,6 +63,7 @@ class SdlPresenter : public Presenter {
   // On the window thread: whether other threads handed over work it has
   // not done yet (elsewhere false).
   bool HasHandedWork() const;
+  void EndOverlay(WindowId window) override;
 
  private:
   struct View {
@@ -93,6 +94,15 @@ class SdlPresenter : public Presenter {
     Rect changed;
     PresentOptions options;
   };
+  // The part of a window's picture presented as an overlay, in the
+  // coordinates of a texture of `width` x `height`, as opaque 0xFFRRGGBB
+  // words.
+  struct Overlay {
+    int32_t width = 0;
+    int32_t height = 0;
+    Rect rect;
+    std::vector<uint32_t> pixels;
+  };
   struct HandedFill {
     WindowId window;
     Rect area;
@@ -108,6 +118,11 @@ class SdlPresenter : public Presenter {
   template <typename Row>
   int UploadAndShow(WindowId window, View& view, const Rect& part, Row row);
   void ShowHandedFrame(WindowId window, HandedFrame& handed);
+  // Keeps the changed part of a window-thread present as the window's overlay.
+  void KeepOverlay(WindowId window, SoftSurface& frame, const Rect& area, const Rect* dirty);
+  // Puts the window's overlay back over one uploaded row of `part` (row `y`
+  // of the part, its first texel at `dst`).
+  void CoverWithOverlay(WindowId window, const View& view, const Rect& part, int32_t y, uint32_t* dst) const;
   void ShowMenu(WindowId window);
   View* Prepare(WindowId window, int32_t width, int32_t height, const PresentOptions& options);
   // The window's view with its renderer (made on first use); null when no
@@ -129,6 +144,7 @@ class SdlPresenter : public Presenter {
   uint32_t windowThread_ = 0;
   // Work handed over by other threads, by window.
   std::map<WindowId, HandedFrame> handed_;
+  std::map<WindowId, Overlay> overlays_;
   std::set<WindowId> forgetsHanded_;
   std::set<WindowId> menusHanded_;
   std::vector<HandedFill> fillsHanded_;
