@@ -594,8 +594,11 @@ int Application::OnSysKeyUp(MessageRecord& record) {
   if (record.wParam != VK_MENU && record.wParam != VK_F10) return 1;
   uint32_t now = CurrentTickMs();
   if (menuId != 0 && frameKind != 0 && !menuLoopActive && isActive && TickDiff(now, menuClosedAt) >= 251) {
-    menuBarShown = true;
-    menuLoopActive = true;
+    {
+      const std::lock_guard hold(stripLock);
+      menuLoopActive = true;
+      menuBarShown = true;
+    }
     if (screen->exclusive) screen->BeginGdiDialog();
     ShowFullScreenMenu();
     fullScreenMenuWindow.SendWindowMessage(WM_SYSCOMMAND, SC_KEYMENU, 0);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -319,6 +320,10 @@ class Application : public AppFramework, public MainWindowHost {
   // message box may be asked for from either thread.
   std::atomic<bool> menuBarShown{false};
   std::atomic<bool> menuLoopActive{false};
+  // Held while the menu key opens the strip for its loop and while the
+  // frames' window state takes back a strip the pointer left: the frames
+  // must not close a strip whose menu loop is just starting.
+  std::mutex stripLock;
   std::atomic<bool> modalBoxOpen{false};
   bool screenSaverSuspended = false;
   uint32_t menuClosedAt = 0;

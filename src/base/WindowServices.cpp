@@ -140,8 +140,14 @@ bool Application::ReadWindowState(WindowStateNotices& notices) {
   if (menuId != 0 && frameKind != 0 && (systemKeyFlags & 0x03) != 0) {
     if (menuBarShown) {
       // The window thread's menu loop may close the strip at the same
-      // moment: only the one that clears the flag hides it.
-      if (insideX && p.y >= nonClientHeight && menuBarShown.exchange(false)) {
+      // moment: only the one that clears the flag hides it. A strip the
+      // menu key opened stays, wherever the pointer is.
+      bool takeBack = false;
+      if (insideX && p.y >= nonClientHeight) {
+        const std::lock_guard hold(stripLock);
+        takeBack = !menuLoopActive && menuBarShown.exchange(false);
+      }
+      if (takeBack) {
         if (!MouseInImageCursorMode()) notices.Add(WM_APP_MODAL_NOTIFY, 0);
         notices.Add(WM_APP_HIDE_FULLSCREEN_MENU, 0);
         notices.endGdiDialog = true;
