@@ -1,19 +1,17 @@
 // Natives 314 to 353: scripts load pictures into existing surfaces, change
 // their depth, fill them, read and write pixels and palettes, and copy one
 // surface into another in the plain, stretched and mirrored forms. Every
-// image cell resolves to its drawing surface first; a cell that does not
+// image cell resolves to its drawing surface first (the source of natives
+// 346 and 347, which may be of any kind, to its image); a cell that does not
 // resolve gives the native's failure value and nothing is drawn.
-#include <optional>
 #include <string>
 
 #include "natives/BlitPlacement.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/ImageNativeCells.h"
 #include "natives/NativeBinder.h"
-#include "platform/font/DeviceContextTable.h"
 #include "raster/CompositeKernels32.h"
 #include "raster/LibraryImageOps.h"
-#include "raster/MemoryDc.h"
 #include "raster/Surface.h"
 #include "raster/SurfaceDrawing.h"
 #include "script/NativeArgs.h"
@@ -202,45 +200,37 @@ uint32_t FillColorMaskedNative(NativeArgs& args) {
   return uint32_t(FillColorMasked(s, mode, mask, level, r, g, b, p.x, p.y, p.RectOrNull()));
 }
 
-// --- device contexts -------------------------------------------------------------------------
+// --- copies from any kind of image ----------------------------------------------------------
 //
-// Natives 346 and 347 copy into a device context named by a handle of the
-// platform's table: the engine hands scripts none of its own, so a cell
-// that names no registered context gives -1, as an image that does not
-// resolve does. 0 copied; 1 nothing could be copied.
+// Natives 346 and 347 copy into the picture of cell 0, through its memory
+// device context, from the image of cell 1, which may be of any kind: a
+// memory picture or a canvas gives its surface, a display-surface image is
+// read through its own device context. Both cells are handles of the one
+// image list; a source of a kind that holds no pixels gives 1, as the copy
+// answers it.
 
-int CopyIntoDeviceContext(platform::DeviceContext& dc, Surface& source, int32_t x, int32_t y, const Rect& area) {
-  if (source.GetBits() == nullptr || area.IsEmpty()) return 1;
-  return dc.BitBlt(x, y, area.right - area.left, area.bottom - area.top, MemoryDcOf(&source), area.left, area.top)
-             ? 0
-             : 1;
+// The listed image of any kind behind the handle in cell i; null when it
+// names none or the cell cannot be read.
+Image* AnyImageCell(NativeArgs& args, uint32_t i) {
+  const uint32_t handle = args.Cell(i);
+  return args.Failed() ? nullptr : GetObjectImage(ScriptDisplayObjects(), handle);
 }
 
-Rect WholeOr(const Surface& s, const std::optional<Rect>& rect) {
-  return rect ? *rect : Rect{0, 0, s.GetWidth(), s.GetHeight()};
-}
-
-uint32_t BltToDeviceContext(NativeArgs& args) {
+uint32_t CopyFromAnyImage(NativeArgs& args) {
   Surface* s = SurfaceCell(args, 0);
-  platform::DeviceContext* dc = platform::FindDeviceContext(args.Cell(1));
+  Image* source = AnyImageCell(args, 1);
   const BlitPlacement p = ReadPointPlacement(args, 2);
-  if (s == nullptr || dc == nullptr || args.Failed()) return kImageFailed;
-  return uint32_t(CopyIntoDeviceContext(*dc, *s, p.x, p.y, WholeOr(*s, p.sourceRect)));
+  if (s == nullptr || source == nullptr || args.Failed()) return kImageFailed;
+  return uint32_t(BltToDC(s, source, p.x, p.y, p.RectOrNull()));
 }
 
-// The stretch is made in a picture of the drawn size (no size: the
-// context's own), which is then copied in.
-uint32_t StretchToDeviceContext(NativeArgs& args) {
+// Without a size (x = 65535) the copy fills the whole destination.
+uint32_t StretchFromAnyImage(NativeArgs& args) {
   Surface* s = SurfaceCell(args, 0);
-  platform::DeviceContext* dc = platform::FindDeviceContext(args.Cell(1));
+  Image* source = AnyImageCell(args, 1);
   const BlitPlacement p = ReadStretchPlacement(args, 2);
-  if (s == nullptr || dc == nullptr || args.Failed()) return kImageFailed;
-  const Size size = p.size ? *p.size : Size{dc->Target().width, dc->Target().height};
-  const Rect area = WholeOr(*s, p.sourceRect);
-  Surface stretched;
-  if (size.width <= 0 || size.height <= 0 || stretched.Create(size.width, size.height, 32, 0) != 0) return 1;
-  if (stretched.StretchCopy(s, &size, 0, 0, &area, false) != 0) return 1;
-  return uint32_t(CopyIntoDeviceContext(*dc, stretched, p.x, p.y, Rect{0, 0, size.width, size.height}));
+  if (s == nullptr || source == nullptr || args.Failed()) return kImageFailed;
+  return uint32_t(StretchToDC(s, source, p.SizeOrNull(), p.x, p.y, p.RectOrNull()));
 }
 
 // --- blitters -------------------------------------------------------------------------------
@@ -313,8 +303,8 @@ void BindSurfaceNatives(NativeBinder& binder) {
   binder.Bind(328, SetPaletteEntry);
   binder.Bind(329, FillPalette);
   BindBlitters(binder);
-  binder.Bind(346, BltToDeviceContext);
-  binder.Bind(347, StretchToDeviceContext);
+  binder.Bind(346, CopyFromAnyImage);
+  binder.Bind(347, StretchFromAnyImage);
   binder.Bind(348, ApplyImageLevel);
   binder.Bind(349, FillAlphaNative);
   binder.Bind(350, ColourOp<&AddColor>);

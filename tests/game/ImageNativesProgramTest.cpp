@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "elg/BmpWriter.h"
 #include "elg/PngFile.h"
 #include "natives/GameScriptHost.h"
 #include "platform/ScriptedInput.h"
@@ -597,6 +598,184 @@ TEST_F(ImageNativesProgramTest, AnIndexedPictureIsCopiedThroughItsPalette) {
   EXPECT_EQ(Shown("after", 24, 23), 0x000000u);
   EXPECT_EQ(Shown("after", 40, 8), 0xFF0000u);
   EXPECT_EQ(Shown("after", 55, 23), 0xFF0000u);
+}
+
+// ---- copies from every kind of image ----------------------------------------------------------
+
+// The picture file's halves, the colour of the blank kinds' fill and the
+// text image's background.
+constexpr uint32_t kLeftHalf = 0xC02040u, kRightHalf = 0x2040C0u, kFilled = 0x30A050u, kTextBack = 0x00FF00u;
+
+// A source of each kind a script can make, by the lines that make it into
+// $src (and colour it, for the kinds made blank): the display-surface
+// images of a picture file (kinds 0, 1 and 2) and of a text (3), a memory
+// picture loaded from the file (4), and the canvas images (7 to 10),
+// filled with a colour of their own. Left and right: the colours of the
+// source's top-left and bottom-right corners.
+struct CopySource {
+  const char* kind;
+  const char* make;
+  uint32_t left, right;
+};
+const CopySource kCopySources[] = {
+    {"surface image (kind 0)", "  native !NativeLoadSurfaceImage @nameArgs $src\n", kLeftHalf, kRightHalf},
+    {"text surface image (kind 1)", "  mov $font @ddArgs+4\n  native !NativeLoadDdSurface @ddArgs $src\n", kTextBack, kTextBack},
+    {"media image (kind 2)", "  native !NativeLoadMediaImage @mediaArgs $src\n", kLeftHalf, kRightHalf},
+    {"text image (kind 3)", "  native !NativeCreateTextImage @textArgs $src\n", kTextBack, kTextBack},
+    {"memory picture (kind 4)", "  native !NativeLoadSurface @surfaceArgs $src\n", kLeftHalf, kRightHalf},
+    {"decoded canvas A (kind 7)",
+     "  native !NativeCreateDecodedCanvasObjectA @blankArgs $src\n  mov $src @fill\n  native !NativeFillRectRgb @fill $result\n",
+     kFilled, kFilled},
+    {"decoded canvas B (kind 8)",
+     "  native !NativeCreateDecodedCanvasObjectB @formatArgs $src\n  mov $src @fill\n  native !NativeFillRectRgb @fill $result\n",
+     kFilled, kFilled},
+    {"canvas for a source (kind 9)",
+     "  native !NativeLoadCanvasImage @blankArgs $src\n  mov $src @fill\n  native !NativeFillRectRgb @fill $result\n",
+     kFilled, kFilled},
+    {"canvas of a size (kind 10)",
+     "  native !NativeCreateCanvasImage @blankArgs $src\n  mov $src @fill\n  native !NativeFillRectRgb @fill $result\n",
+     kFilled, kFilled},
+};
+
+// A 16 x 16 picture: kLeftHalf on its left half, kRightHalf on its right.
+std::vector<uint8_t> HalvesPicture() {
+  tools::BmpFile file;
+  file.width = 16;
+  file.height = -16;
+  file.bitCount = 32;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      const uint32_t c = x < 8 ? kLeftHalf : kRightHalf;
+      file.data.insert(file.data.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0xFF});
+    }
+  return tools::WriteBmpFile(file);
+}
+
+// MAIN shows a black 64 x 64 picture through a sprite at the top-left of
+// the screen canvas, makes the source, then copies it whole into the
+// picture at (8, 8) (native 346) and stretches it whole to 32 x 32 at
+// (8, 28) (native 347), keeping both answers. A device font writes the
+// text image's "W" over its opaque green background.
+std::string CopyFromScript(const CopySource& source) {
+  return std::string(R"(
+vars
+  int copied = -9
+  int stretched = -9
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int font = 0
+  int src = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @black
+  native !NativeFillRect @black $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  native !NativeCreateGdiFont @fontArgs $font
+  mov $font @backArgs
+  native !NativeSetFontBackground @backArgs $result
+  mov $font @textArgs
+)") + source.make + R"(
+  mov $picture @copyArgs
+  mov $src @copyArgs+4
+  native !NativeBltToDC @copyArgs $copied
+  mov $picture @stretchArgs
+  mov $src @stretchArgs+4
+  native !NativeStretchToDC @stretchArgs $stretched
+loop:
+  yield
+  jmp @loop
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 64 64 32 2
+black:       word 0 0 0 0 64 64
+spriteArgs:  word 0 0 0 64 64 0 0
+addArgs:     word 0 0 100 0 0
+fontArgs:    word @face 16
+face:        string ""
+backArgs:    word 0 1 0 255 0
+textArgs:    word 0 @letter 32
+letter:      string "W"
+pictureName: string "HALVES.BMP"
+nameArgs:    word @pictureName
+ddArgs:      word @letter 0
+mediaArgs:   word @pictureName 32
+surfaceArgs: word @pictureName 0
+blankArgs:   word 16 16 32 0
+formatArgs:  word 32 16 16 32 0
+fill:        word 0 0 0 16 16 0x30 0xA0 0x50
+copyArgs:    word 0 0 8 8 65535 0 0 0
+stretchArgs: word 0 0 8 28 32 32 65535 0 0 0
+)";
+}
+
+// A script copies into its picture from an image of each kind (346) and
+// stretches it (347): memory pictures and canvases give their surface,
+// display-surface images are read through their own device context. The
+// screen shows each copy where the script put it, at the source's size and
+// at the stretched size, and the picture around them stays black.
+TEST_F(ImageNativesProgramTest, ACopyAndAStretchedCopyFromEveryKindOfImage) {
+  for (const CopySource& source : kCopySources) {
+    SCOPED_TRACE(source.kind);
+    Write("HALVES.BMP", HalvesPicture());
+    // The player's drawing through display surfaces, which the images of
+    // kinds 0 to 3, 7 and 8 live in.
+    WriteSettings(5, 2, [](AppSettings& settings) {
+      settings.appConfig[160] = 2;
+      settings.appConfig[161] = 1;
+    });
+    AppSettings surfaces;
+    surfaces.appConfig[160] = 2;
+    surfaces.appConfig[161] = 1;
+    Write("APP_CFG.DAT", EncodeAppConfig(surfaces.appConfig));
+    testing::ProgramObjects program;
+    GameApplication app;
+    Play(app, CopyFromScript(source).c_str(), "6 snapshot copies\n8 quit\n");
+    ASSERT_TRUE(app.scripts);
+    ASSERT_NE(Read(app, 7), 0) << "the source made";
+    EXPECT_EQ(Read(app, 0), 0) << "copied";
+    EXPECT_EQ(Read(app, 1), 0) << "stretched";
+    const uint32_t left = source.left, right = source.right;
+    // The copy at its own size from (8, 8); the stretch over (8, 28) ..
+    // (40, 60). The text image's corner is its background.
+    EXPECT_EQ(Shown("copies", 8, 8), left);
+    EXPECT_EQ(Shown("copies", 8, 27), 0x000000u) << "nothing between the copies";
+    EXPECT_EQ(Shown("copies", 8, 28), left);
+    EXPECT_EQ(Shown("copies", 7, 8), 0x000000u) << "left of the copy";
+    EXPECT_EQ(Shown("copies", 7, 28), 0x000000u) << "left of the stretch";
+    EXPECT_EQ(Shown("copies", 40, 28), 0x000000u) << "right of the stretch";
+    EXPECT_EQ(Shown("copies", 8, 60), 0x000000u) << "below the stretch";
+    EXPECT_EQ(Shown("copies", 39, 59), right) << "the stretch's far corner";
+    if (left == kTextBack) {
+      // The letter's ink came along with its background.
+      tools::PngPicture shot;
+      std::string error;
+      ASSERT_TRUE(tools::ReadPng((folder_ / "copies.png").string(), &shot, &error)) << error;
+      int ink = 0;
+      for (uint32_t y = 8; y < 28; ++y)
+        for (uint32_t x = 8; x < 40; ++x) {
+          const uint8_t* p = &shot.pixels[(size_t(y) * shot.width + x) * 4];
+          const uint32_t colour = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+          if (colour != kTextBack && colour != 0) ++ink;
+        }
+      EXPECT_GT(ink, 0);
+    }
+    if (left != right) {
+      EXPECT_EQ(Shown("copies", 15, 12), kLeftHalf);
+      EXPECT_EQ(Shown("copies", 16, 12), kRightHalf);
+      EXPECT_EQ(Shown("copies", 23, 23), kRightHalf);
+      EXPECT_EQ(Shown("copies", 24, 12), 0x000000u) << "right of the copy";
+      EXPECT_EQ(Shown("copies", 20, 28), kLeftHalf) << "the stretch is twice as wide";
+      EXPECT_EQ(Shown("copies", 28, 28), kRightHalf);
+    }
+  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "ImageNativesRig.h"
 #include "../raster/pixelops/RecordedDraw.h"
 #include "raster/PixelOpLibrary.h"
-#include "platform/font/DeviceContextTable.h"
 #include "raster/Surface.h"
 
 namespace orrivel::testing {
@@ -119,10 +118,10 @@ TEST_F(SurfaceNativesTest, AnswersAndFailureValues) {
       {"NativeGetPixel", [](uint32_t h, uint32_t) { return std::vector<Arg>{Arg::Int(h), Arg::Int(0), Arg::Int(0)}; },
        0x10203, -1},
       {"NativeCopyPalette", [](uint32_t h, uint32_t o) { return std::vector<Arg>{Arg::Int(h), Arg::Int(o)}; }, 0, 0},
-      {"NativeBltToDC", [](uint32_t h, uint32_t) { return std::vector<Arg>{Arg::Int(h), Arg::Int(1), Arg::Absent()}; },
-       -1, -1},
-      {"NativeStretchToDC", [](uint32_t h, uint32_t) { return std::vector<Arg>{Arg::Int(h), Arg::Int(1), Arg::Absent()}; },
-       -1, -1},
+      {"NativeBltToDC", [](uint32_t h, uint32_t o) { return std::vector<Arg>{Arg::Int(h), Arg::Int(o), Arg::Absent()}; },
+       0, -1},
+      {"NativeStretchToDC", [](uint32_t h, uint32_t o) { return std::vector<Arg>{Arg::Int(h), Arg::Int(o), Arg::Absent()}; },
+       0, -1},
       {"NativeApplyImageLevel", [&](uint32_t h, uint32_t) { return with({Arg::Int(h), Arg::Int(200)}, whole()); }, 1, 0},
       {"NativeFillAlpha",
        [&](uint32_t h, uint32_t) { return with({Arg::Int(h), Arg::Int(1), Arg::Int(2), Arg::Int(3), Arg::Int(128)}, whole()); }, 0,
@@ -222,37 +221,55 @@ TEST_F(SurfaceNativesTest, PalettesOfEightBitSurfaces) {
   EXPECT_EQ(Result("NativeCopyPalette", {Arg::Int(Picture(4, 4)), Arg::Int(a)}), 0);
 }
 
-// A device context registered with the platform's table takes the copies
-// of 346 and 347; an unregistered handle stays refused.
-TEST_F(SurfaceNativesTest, DeviceContextsOfThePlatformTableTakeCopies) {
-  std::vector<uint32_t> pixels(8 * 8, 0);
-  platform::DeviceContext dc;
-  dc.SelectTarget(platform::MemoryDc(reinterpret_cast<uint8_t*>(pixels.data()), 8, 8, 8 * 4, 32, nullptr));
-  const uint32_t handle = platform::RegisterDeviceContext(&dc);
-  ASSERT_NE(handle, 0u);
+// Natives 346 and 347 copy into the picture of cell 0 from the image of
+// cell 1 at the layout's point (and size), as the copies from any kind of
+// image do. A source that is listed but holds no pixels a copy can read is
+// the copy's own refusal (1); a handle that names nothing, in either cell,
+// fails the native (-1).
+TEST_F(SurfaceNativesTest, TheDeviceContextCopiesTakeTheirSourceFromCellOne) {
+  const auto black = [&] {
+    const uint32_t picture = Picture(8, 8);
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) Put(S(picture), x, y, 0);
+    return picture;
+  };
   const uint32_t source = Picture(4, 4);
-  const auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y * 8 + x)] & 0xFFFFFFu; };
+  const uint32_t destination = black();
+  const auto blank = Words(S(destination));
 
   // The rectangle (1, 1)-(3, 3) of the source at (5, 6).
-  EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(source), Arg::Int(handle), Arg::Int(5), Arg::Int(6), Arg::Int(1),
+  EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(destination), Arg::Int(source), Arg::Int(5), Arg::Int(6), Arg::Int(1),
                                      Arg::Int(1), Arg::Int(3), Arg::Int(3)}),
             0);
-  EXPECT_EQ(at(5, 6), Word(S(source), 1, 1) & 0xFFFFFFu);
-  EXPECT_EQ(at(6, 7), Word(S(source), 2, 2) & 0xFFFFFFu);
-  EXPECT_EQ(at(4, 6), 0u);
+  EXPECT_EQ(Word(S(destination), 5, 6), Word(S(source), 1, 1));
+  EXPECT_EQ(Word(S(destination), 6, 7), Word(S(source), 2, 2));
+  EXPECT_EQ(Word(S(destination), 4, 6), 0u);
+  EXPECT_EQ(Word(S(destination), 7, 6), 0u);
   // The whole source doubled at the origin, as the surface's own stretch.
-  EXPECT_EQ(Result("NativeStretchToDC", {Arg::Int(source), Arg::Int(handle), Arg::Int(0), Arg::Int(0), Arg::Int(8),
+  EXPECT_EQ(Result("NativeStretchToDC", {Arg::Int(destination), Arg::Int(source), Arg::Int(0), Arg::Int(0), Arg::Int(8),
                                          Arg::Int(8), Arg::Absent()}),
             0);
   Surface stretched;
   ASSERT_EQ(stretched.Create(8, 8, 32, 0), 0);
   const Size size{8, 8};
   ASSERT_EQ(stretched.StretchCopy(&S(source), &size, 0, 0, nullptr, false), 0);
-  for (int32_t y = 0; y < 8; ++y)
-    for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(at(x, y), Word(stretched, x, y) & 0xFFFFFFu) << x << "," << y;
+  EXPECT_EQ(Words(S(destination)), Words(stretched));
+  // Without a point the stretch fills the whole destination too.
+  const uint32_t other = black();
+  EXPECT_EQ(Result("NativeStretchToDC", {Arg::Int(other), Arg::Int(source), Arg::Absent(), Arg::Int(1), Arg::Int(1),
+                                         Arg::Int(1), Arg::Absent()}),
+            0);
+  EXPECT_EQ(Words(S(other)), Words(stretched));
 
-  ASSERT_TRUE(platform::UnregisterDeviceContext(handle));
-  EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(source), Arg::Int(handle), Arg::Int(0), Arg::Int(0), Arg::Absent()}), -1);
+  const uint32_t untouched = black();
+  EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(untouched), Arg::Int(pixels_), Arg::Absent()}), 1);
+  EXPECT_EQ(Result("NativeStretchToDC", {Arg::Int(untouched), Arg::Int(pixels_), Arg::Absent()}), 1);
+  for (uint32_t bad : {0u, 0x7FFFFFFFu}) {
+    EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(untouched), Arg::Int(bad), Arg::Absent()}), -1);
+    EXPECT_EQ(Result("NativeStretchToDC", {Arg::Int(untouched), Arg::Int(bad), Arg::Absent()}), -1);
+  }
+  EXPECT_EQ(Result("NativeBltToDC", {Arg::Int(pixels_), Arg::Int(source), Arg::Absent()}), -1);
+  EXPECT_EQ(Words(S(untouched)), blank);
 }
 
 // The library entry of native 322 works within the script's rectangle, or
