@@ -248,13 +248,16 @@ void BindKindNatives(NativeBinder& binder, ScriptControlCells cells) {
                          return 1;
                        }));
   auto panel = [](int32_t k) { return k == kControlTextPanelB; };
+  // A 0 text or face cell is no text: a panel given faces alone keeps no
+  // texts list, and so no state icons to set or toggle.
   binder.Bind(754, OnKinds(cells, uint32_t(-1), panel, [](Control& c, NativeArgs& args) -> uint32_t {
-    const std::string text = args.Cell(1) != 0 ? args.String(1) : std::string();
+    const bool hasText = args.Cell(1) != 0;
+    const std::string text = hasText ? args.String(1) : std::string();
     const bool hasFace = args.Cell(2) != 0;
     const std::string face = hasFace ? args.String(2) : std::string();
     if (args.Failed()) return uint32_t(-1);
-    return uint32_t(static_cast<TextPanelControl&>(c).SetTexts(text.c_str(), hasFace ? face.c_str() : nullptr,
-                                                                args.Flag(3)));
+    return uint32_t(static_cast<TextPanelControl&>(c).SetTexts(hasText ? text.c_str() : nullptr,
+                                                                hasFace ? face.c_str() : nullptr, args.Flag(3)));
   }));
   binder.Bind(755, OnKinds(cells, 0, panel, [](Control& c, NativeArgs& args) -> uint32_t {
     auto& p = static_cast<TextPanelControl&>(c);
@@ -396,7 +399,10 @@ uint32_t SetWindowFont(Control& c, NativeArgs& args) {
 
 // The text's size in the control's font, written to the two addresses.
 uint32_t MeasureText(Control& c, NativeArgs& args) {
-  const std::string text = args.Cell(3) != 0 ? args.String(3) : std::string();
+  // A 0 text cell is no text, which the font measures as no lines (an
+  // empty text is one line of the font's height).
+  const bool hasText = args.Cell(3) != 0;
+  const std::string text = hasText ? args.String(3) : std::string();
   const bool withEffect = args.Flag(4);
   if (args.Failed()) return 0;
   WindowControl* window = WindowOf(c);
@@ -406,7 +412,7 @@ uint32_t MeasureText(Control& c, NativeArgs& args) {
   if (font == nullptr) return 0;
 
   Size size{0, 0};
-  const int result = font->MeasureText(text.c_str(), &size, nullptr, nullptr, withEffect, nullptr);
+  const int result = font->MeasureText(hasText ? text.c_str() : nullptr, &size, nullptr, nullptr, withEffect, nullptr);
   WritePair(args, uint32_t(size.width), uint32_t(size.height));
   return uint8_t(result);
 }

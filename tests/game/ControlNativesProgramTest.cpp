@@ -1291,5 +1291,98 @@ TEST_F(ControlNativesProgramTest, ADrawnScrollBarsArrowsShowTheScriptsArrowColou
   EXPECT_NE(Shown("bar", 102, 294), 0xC00000u) << "the face beside the tip";
 }
 
+// ---- texts a script gives as 0 -------------------------------------------------------------------
+
+// MAIN makes a text panel at (20, 200) with state icons (ICONS.BMP, four
+// cells of 16 x 16) and gives it two lines of face names alone (native 754
+// with a 0 text cell), asks to set line 0's state to 5 (756) and reads it
+// (757) into $before; then a text list whose text it measures with a 0
+// text cell (753). The panel is the only control: the first Tab gives it
+// the focus. Every frame the controls take their input and $after reads
+// line 0's state again.
+constexpr const char* kFacesOnlyPanel = R"sas(
+vars
+  int font = 0
+  int canvas = 0
+  int panel = 0
+  int result = 0
+  int appended = -7
+  int setState = -7
+  int before = -7
+  int after = -7
+  int list = 0
+  int measured = -7
+  int width = -7
+  int height = -7
+  int widthAt = &width
+  int heightAt = &height
+scene MAIN
+  native !NativeCreateOutlineFont @fontArgs $font
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  mov $font @panelArgs+8
+  native !NativeCreateTextPanel @panelArgs $panel
+  mov $panel @faces1
+  native !NativeSetTextPanelTexts @faces1 $appended
+  mov $panel @faces2
+  native !NativeSetTextPanelTexts @faces2 $result
+  mov $panel @stateArgs
+  native !NativeSetTextPanelItemState @stateArgs $setState
+  mov $panel @readArgs
+  native !NativeGetTextPanelItemState @readArgs $before
+  mov $panel @attachArgs
+  native !NativeAttachControl @attachArgs $result
+  mov $font @listArgs+20
+  native !NativeCreateTextList @listArgs $list
+  mov $list @measureArgs
+  mov $widthAt @measureArgs+4
+  mov $heightAt @measureArgs+8
+  native !NativeMeasureWindowText @measureArgs $measured
+loop:
+  native !NativeUpdateControls @none $result
+  native !NativeGetTextPanelItemState @readArgs $after
+  yield
+  jmp @loop
+data
+fontArgs:    word @face 16
+face:        string ""
+canvasArgs:  word 640 480 32 1
+panelArgs:   word 20 200 0 -3 200 @thumbName 0 0 54 222 200 2 @iconName 3 0
+thumbName:   string "THUMB.BMP"
+iconName:    string "ICONS.BMP"
+faces1:      word 0 0 @face 0
+faces2:      word 0 0 @face 1
+stateArgs:   word 0 0 5 1
+readArgs:    word 0 0
+attachArgs:  word 0 -1
+listArgs:    word 20 100 200 24 4 0 0
+measureArgs: word 0 0 0 0 0
+none:        word 0
+)sas";
+
+// A 0 text cell is no text. The panel given face names alone keeps no texts
+// list: it has no state of line 0 to set (756 answers 1), and the player's
+// Space over line 0 toggles no icon (its state reads as it was). The list
+// measures no text as no lines: 0 answered and a size of 0 x 0, where an
+// empty text is one line of the font's height.
+TEST_F(ControlNativesProgramTest, ATextCellOfZeroIsNoText) {
+  Write("THUMB.BMP", Bitmap32(64, 16, [](int32_t x, int32_t) { return 0xFF000000u | uint32_t(0x40 + 0x30 * (x / 16)); }));
+  Write("ICONS.BMP", Bitmap32(64, 16, [](int32_t x, int32_t) { return 0xFF000000u | (0x40u << (8 * (x / 16 % 3))); }));
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kFacesOnlyPanel, "6 key Tab\n10 key Down\n14 key Space\n20 quit\n");
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 14u);
+  ASSERT_NE(v[2], 0) << "the panel made";
+  EXPECT_EQ(v[4], 0) << "the faces appended";
+  EXPECT_EQ(v[5], 1) << "no texts list: no state to set";
+  EXPECT_EQ(v[7], v[6]) << "Space toggled no state";
+  ASSERT_NE(v[8], 0) << "the list made";
+  EXPECT_EQ(v[9], 0) << "no text measures no lines";
+  EXPECT_EQ(v[10], 0);
+  EXPECT_EQ(v[11], 0);
+}
+
 }  // namespace
 }  // namespace orrivel
