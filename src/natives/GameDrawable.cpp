@@ -203,6 +203,9 @@ void GameDrawable::ShowWaitCursor(uint32_t now) {
   setup.intervalMs = frames_.frameMs;
   setup.drawKind = 1;
   setup.keepBackground = true;
+  // Hidden, the cursor leaves the page as it was under it: its stop draws
+  // no resting frame over the background put back.
+  setup.restingValue = 1;
   setup.cycleMs = frames_.frameMs * uint32_t(frames_.frameCount) * 2;
   if (stepper->Setup(setup, now) != FrameStepper::kSetupOk) return;
   stepper->SaveBackground(nullptr);

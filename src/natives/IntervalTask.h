@@ -56,8 +56,8 @@ class IntervalTask final : public TimedTask {
 
   int32_t GetTypeId() const override { return kTypeId; }
   int32_t Step(uint32_t now) override;
-  // Stopped by the list: lets go without drawing.
-  void Stop() override { Release(); }
+  // Stopped by the list: the mouth closes as when the voice ends.
+  void Stop() override { Finish(); }
   // Draws the resting picture and lets go.
   void Finish();
 

@@ -107,7 +107,9 @@ class FrameStepper : public TimedTask {
 
   int32_t GetTypeId() const override { return kTypeId; }
   int32_t Step(uint32_t now) override;
-  void Stop() override {}
+  // Stopped by its list before its end: the animation comes to rest as
+  // at the end of its last cycle, not on the frame it happened to show.
+  void Stop() override { Finish(); }
   // Draws the resting picture.
   void Finish();
 

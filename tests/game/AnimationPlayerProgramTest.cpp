@@ -449,5 +449,112 @@ TEST_F(AnimationPlayerProgramTest, AFrameSteppersCellsShowOnEverySpriteOfThePict
   }
 }
 
+// MAIN shows the grey picture through a sprite at (100, 50), makes a player
+// of the four-colour strip at (8, 8) of it and starts a frame stepper over
+// it: one cycle of 48 ms plays cells 0, 1 and 2, then it waits on the blue
+// cell. Every frame MAIN reads the picture under the cell; once it shows
+// blue MAIN stops the stepper by the given lines (once), and from then on
+// keeps what the picture shows there in $rest.
+std::string StoppedStepperScript(const char* stop) {
+  return std::string(R"(
+vars
+  int canvas = 0
+  int result = 0
+  int picture = 0
+  int sprite = 0
+  int player = 0
+  int stepper = 0
+  int stopped = 0
+  int rest = 0
+  int pixel = 0
+  int colour = 0
+  int flag = 0
+  int stepperAt = &stepper
+  int playerAt = &player
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  mov $picture @grey
+  native !NativeFillRectRgb @grey $result
+  mov $picture @spriteArgs
+  native !NativeCreateImageSprite @spriteArgs $sprite
+  mov $canvas @addArgs
+  mov $sprite @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  mov $sprite @playerArgs+12
+  mov $picture @playerArgs+16
+  native !NativeCreateAnimationPlayer @playerArgs $player
+  mov $player @stepArgs
+  native !NativeStartFrameStepper @stepArgs $stepper
+  mov $picture @pixelArgs
+  mov $player @reloadArgs
+  mov $picture @reloadArgs+20
+waiting:
+  yield
+  native !NativeGetPixel @pixelArgs $pixel
+  mov $pixel @masked.1
+masked:
+  and 0 0xFFFFFF $colour
+  mov $colour @isBlue.1
+isBlue:
+  eq 0 255 $flag
+  mov $flag @blue.1
+blue:
+  bz 0 @waiting
+)") + stop + R"(
+  set 1 $stopped
+resting:
+  yield
+  native !NativeGetPixel @pixelArgs $rest
+  jmp @resting
+data
+canvasArgs:  word 640 480 32 1
+pictureArgs: word 64 64 32 2
+grey:        word 0 0 0 64 64 64 64 64
+spriteArgs:  word 0 0 0 64 64 100 50
+addArgs:     word 0 0 100 0 0
+playerArgs:  word @strip 4 1 0 0 8 8 0 0 65535 0 0
+stepArgs:    word 0 0 48 100000 0
+pixelArgs:   word 0 10 10
+reloadArgs:  word 0 @strip 4 1 0 0 8 8 0 65535 0 0 0
+stepperType: word 13001
+none:        word 0
+strip:       string "STRIP.BMP"
+)";
+}
+
+// A stepper stopped through the object timer list before its end comes to
+// rest on its first cell, as at the end of its last cycle, by whichever
+// native stops it: by its handle (209), by its type (210), with the
+// release of its player or of every player (532, 533), or with the reload
+// of its player (534). The picture the screen shows keeps red at rest, not
+// the blue cell the stepper was showing.
+TEST_F(AnimationPlayerProgramTest, AStoppedFrameStepperRestsOnItsFirstCell) {
+  const struct {
+    const char* name;
+    const char* stop;
+  } cases[] = {
+      {"stopped by its handle", "  native !NativeStopTask $stepperAt $result"},
+      {"stopped by its type", "  native !NativeStopTasksOfType @stepperType $result"},
+      {"its player released", "  native !NativeReleaseAnimationPlayer $playerAt $result"},
+      {"every player released", "  native !NativeReleaseAllAnimationPlayers @none $result"},
+      {"its player reloaded", "  native !NativeReloadAnimationPlayer @reloadArgs $result"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("STRIP.BMP", FourColourStrip());
+    testing::ProgramObjects program;
+    GameApplication app;
+    Play(app, StoppedStepperScript(c.stop), "40 snapshot rest\n42 quit\n");
+    ASSERT_TRUE(app.scripts);
+    ASSERT_EQ(Read(app, 6), 1u) << "the stepper showed its blue cell and was stopped";
+    EXPECT_EQ(Read(app, 7) & 0xFFFFFFu, 0xFF0000u) << "the picture rests on the first cell";
+    EXPECT_EQ(Shown("rest", 110, 60), 0xFF0000u);
+    EXPECT_EQ(Shown("rest", 115, 73), 0xFF0000u);
+    EXPECT_EQ(Shown("rest", 116, 60), 0x404040u) << "beside the cell the picture stays";
+  }
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -698,6 +698,19 @@ TEST_F(VoiceFrameTest, FollowsABufferSoundsAmplitudeUntilItStops) {
   EXPECT_EQ(task->CurrentFrame(), 0);
   EXPECT_EQ(Shown(), 1u);
   list_.Clear();
+
+  // Stopped by its list while loud (as the natives that stop tasks do), it
+  // comes to rest there too, and lets the player go.
+  ASSERT_EQ(sound.Play(), 0);
+  task = new IntervalTask();
+  ASSERT_EQ(task->Start(&list_, &player_, &sound), IntervalTask::kStartOk);
+  Hear(100);
+  EXPECT_EQ(task->Step(0), 0);
+  EXPECT_EQ(Shown(), 4u);
+  EXPECT_TRUE(list_.Stop(task->Handle()));
+  EXPECT_EQ(Shown(), 1u);
+  EXPECT_EQ(player_.holders, 0);
+  list_.Clear();
 }
 
 // What starting answers, over a frame stepper's state or a player: a task
@@ -812,7 +825,9 @@ TEST_F(VoiceFrameTest, DrawsOverTheStatesBackgroundAndTellsItsListeners) {
   EXPECT_EQ(pixel(2, 3), 0x202020u) << "rests on the frame the state names";
   EXPECT_EQ(pixel(5, 3), 0x222222u);
   const Rect area{2, 3, 6, 7};
-  ASSERT_EQ(first.rects.size(), 3u);
+  // The stepper's stop rested it first; then the voice's two frames and its
+  // own rest.
+  ASSERT_EQ(first.rects.size(), 4u);
   EXPECT_EQ(first.rects, second.rects);
   for (const Rect& rect : first.rects) EXPECT_EQ(rect, area);
 }
