@@ -41,20 +41,15 @@ bool CopyThumbnailRows(Surface& source, SaveFileInfo& info) {
 }
 
 // The screen object whose sprites the thumbnail shows: the open frame's
-// canvas, else the one the scripts named for saves, else the canvas the
-// display presents. Null with *named set when the scripts named an object
-// that has no canvas.
-CanvasDrawObject* ThumbnailScreenObject(GameApplication& app, bool* named) {
-  *named = false;
-  if (app.scripts) {
-    if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) return frame->CanvasObject();
-    if (const uint32_t source = app.scripts->SaveSetup().thumbnailSource) {
-      *named = true;
-      return GetCanvasPart(source);
-    }
-  }
-  DisplayScreenDevice* display = app.Display();
-  return display ? dynamic_cast<CanvasDrawObject*>(display->GetScreenImage()) : nullptr;
+// canvas, else the one the scripts named for saves. Null when there is
+// none (a game without a frame whose scripts named none, or named an
+// object that is no canvas): such a save is refused, never written with a
+// picture the game did not choose.
+CanvasDrawObject* ThumbnailScreenObject(GameApplication& app) {
+  if (!app.scripts) return nullptr;
+  if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) return frame->CanvasObject();
+  const uint32_t source = app.scripts->SaveSetup().thumbnailSource;
+  return source != 0 ? GetCanvasPart(source) : nullptr;
 }
 
 // The screen object's sprites composed at the screen's size and drawn
@@ -74,16 +69,9 @@ int32_t ComposeScreenThumbnail(SpriteCanvas& canvas, bool withOverlay, SaveFileI
   return CopyThumbnailRows(thumbnail, info) ? 0 : 3;
 }
 
-int32_t DrawScreenThumbnail(GameApplication& app, SaveFileInfo& info) {
-  bool named = false;
-  CanvasDrawObject* screen = ThumbnailScreenObject(app, &named);
-  SpriteCanvas* canvas = screen ? screen->GetCanvas() : nullptr;
-  if (canvas == nullptr) {
-    // A named object without sprites refuses the save; with no screen
-    // object at all (a game that has shown nothing yet) the thumbnail
-    // stays black rather than the save being refused.
-    return named ? 1 : 0;
-  }
+int32_t DrawScreenThumbnail(GameApplication& app, CanvasDrawObject& screen, SaveFileInfo& info) {
+  SpriteCanvas* canvas = screen.GetCanvas();
+  if (canvas == nullptr) return 1;
   const bool withOverlay = app.settings.blocks.appConfig[GameSaveService::kThumbnailWithoutOverlay] == 0;
   return ComposeScreenThumbnail(*canvas, withOverlay, info);
 }
@@ -179,9 +167,13 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
     if (app.scripts->SaveSetup().messageText == 0) return std::nullopt;
     return scriptText(app.scripts->SaveSetup().messageText);
   };
-  p.drawThumbnail = [&app, scriptText](SaveFileInfo& info) {
-    if (app.scripts && DrawPictureThumbnail(scriptText(app.scripts->SaveSetup().thumbnailPicture), info)) return 0;
-    return DrawScreenThumbnail(app, info);
+  // The screen object must be there even when a named picture becomes the
+  // thumbnail: without one nothing is written.
+  p.drawThumbnail = [&app, scriptText](SaveFileInfo& info) -> int32_t {
+    CanvasDrawObject* screen = ThumbnailScreenObject(app);
+    if (screen == nullptr) return 1;
+    if (DrawPictureThumbnail(scriptText(app.scripts->SaveSetup().thumbnailPicture), info)) return 0;
+    return DrawScreenThumbnail(app, *screen, info);
   };
   p.showThumbnail = ShowThumbnail;
   p.currentFileName = []() -> std::string {

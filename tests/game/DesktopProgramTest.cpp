@@ -600,6 +600,8 @@ vars
 scene MAIN
   mov $plainAt @plainInfo+16
   mov $wrappedAt @wrappedInfo+16
+  native !NativeCreateCanvasImage @screenArgs @thumbnailArgs
+  native !NativeSetSaveThumbnailSource @thumbnailArgs @thumbnailArgs+8
   native !NativeWriteSave @slot $wrote
   native !NativeWriteSaveComment @comment $commented
   native !NativeReadSaveInfo @plainInfo $plain
@@ -607,6 +609,8 @@ scene MAIN
   ret
 data
 slot:        word 3 1
+screenArgs:    word 640 480 32 1
+thumbnailArgs: word 0 0 0
 comment:     word 3 1 @text
 plainInfo:   word 3 1 0 0 0 0 0 0
 wrappedInfo: word 3 1 0 0 0 0 1 0

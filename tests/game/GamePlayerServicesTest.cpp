@@ -11,6 +11,7 @@
 
 #include "../frame/FramePictures.h"
 #include "GameNativeCalls.h"
+#include "SaveScreen.h"
 #include "StoryGame.h"
 #include "TobCompiler.h"
 #include "frame/TgsFrame.h"
@@ -65,6 +66,7 @@ TEST_F(GamePlayerServicesTest, QuickSavesGoToTheirSlotsAndALoadIsChosenOnlyWhenI
     ASSERT_TRUE(player.quickSave && player.selectQuickLoad && player.autoSave && player.snapshotState);
     const std::filesystem::path folder = SaveFolder(app);
     GetProcessObjects()->StoreFileNameString(nullptr);
+    ASSERT_NE(testing::NameSaveScreen(app), 0u);
 
     // Nothing saved yet: no quick save to load, and nothing chosen.
     EXPECT_EQ(player.selectQuickLoad(-1), TgsPlayerServices::kQuickLoadMissing);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "RunningGame.h"
+#include "SaveScreen.h"
 #include "TobCompiler.h"
 #include "elg/ElgWriter.h"
 #include "frame/MessageTextWindow.h"
@@ -102,6 +103,7 @@ TEST_F(GameSavesTest, SavesAndLoadsThroughTheInstalledService) {
     SetScore(app, 41);
     SetValue(app, 1, 5);
     SetValue(app, 2, 6);
+    ASSERT_NE(testing::NameSaveScreen(app), 0u);
     ASSERT_EQ(saves.WriteSave(11, -1), 0);
     const std::string folder = *platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
     const std::filesystem::path file = std::filesystem::path(folder) / "DATA1105.SAV";
@@ -404,6 +406,7 @@ TEST_F(GameSavesTest, ANamedSavePictureBecomesTheThumbnail) {
     ASSERT_TRUE(app.scripts);
     GameScriptHost& host = *app.scripts;
     const std::string folder = *platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
+    ASSERT_NE(testing::NameSaveScreen(app), 0u);
     struct Case {
       const char* name;  // the picture the scripts name (a folder is dropped)
       int32_t slot;
@@ -462,7 +465,7 @@ std::vector<uint8_t> SplitThumbnail(uint32_t left, uint32_t right, std::optional
 
 // Without a save picture the thumbnail is the screen object's sprites
 // composed at the screen's size and scaled to 132 x 74 (the open frame's
-// canvas, else the canvas the display presents): a drawable tagged -1
+// canvas, else the one the scripts named for saves): a drawable tagged -1
 // never shows, and the overlay list (where the system menu lies) shows
 // only while settings byte 183 is zero.
 TEST_F(GameSavesTest, TheThumbnailIsTheComposedScreenScaledDown) {
@@ -484,22 +487,21 @@ TEST_F(GameSavesTest, TheThumbnailIsTheComposedScreenScaledDown) {
     ASSERT_EQ(menu.Init(640, 360, 0xFFC0B0A0, 0, 0), 0);
     hidden.SetTag(0xFFFFFFFFu);
 
-    CanvasDrawObject screen;
-    ASSERT_EQ(screen.Load(1280, 720, 32, 2), 0);
-    SpriteCanvas* canvas = screen.GetCanvas();
+    // The screen object the scripts named for saves, with an overlay list.
+    const uint32_t screen = testing::NameSaveScreen(app, 1280, 720, 2);
+    ASSERT_NE(screen, 0u);
+    SpriteCanvas* canvas = GetObjectSpriteCanvas(screen);
+    ASSERT_NE(canvas, nullptr);
     for (Drawable* box : {&left, &right, &hidden}) ASSERT_EQ(canvas->MainList().Add(box, 0, 0), 0);
     ASSERT_EQ(canvas->OverlayList()->Add(&menu, 0, 0), 0);
-    DisplayScreenDevice& display = *app.Display();
-    ScreenImage* shown = display.GetScreenImage();
-    display.AttachScreenImage(&screen);
     for (const uint8_t byte183 : {0, 1}) {
       app.settings.blocks.appConfig[GameSaveService::kThumbnailWithoutOverlay] = byte183;
       const std::optional<uint32_t> overlay = byte183 == 0 ? std::optional<uint32_t>(0xC0B0A0) : std::nullopt;
       EXPECT_EQ(thumbnailOf(byte183), SplitThumbnail(0x112233, 0x445566, overlay)) << "byte 183 = " << int(byte183);
     }
-    display.AttachScreenImage(shown);
     for (Drawable* box : {&left, &right, &hidden}) canvas->MainList().Remove(box);
     canvas->OverlayList()->Remove(&menu);
+    app.scripts->SaveSetup().thumbnailSource = 0;
 
     // With a frame open its canvas is the screen.
     app.settings.blocks.appConfig[GameSaveService::kThumbnailWithoutOverlay] = 0;
@@ -635,6 +637,8 @@ scene MAIN
   native !NativeSetTextHistoryEnabled @one @scratch
   native !NativeSetTextHistoryCapacity @four @scratch
   native !NativeSetSaveInfo @info @scratch
+  native !NativeCreateCanvasImage @screenArgs @thumbnailArgs
+  native !NativeSetSaveThumbnailSource @thumbnailArgs @scratch
 )") + c.messages + R"(
   native !NativeWriteSave @slot $wrote
   native !NativeReadSaveInfo @readArgs $readBack
@@ -643,6 +647,8 @@ scene MAIN
 data
 scratch: word 0
 none: word 0
+screenArgs: word 640 480 32 1
+thumbnailArgs: word 0 0
 one: word 1
 four: word 4
 slot: word 11 1

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "elg/ElgWriter.h"
 #include "game/GameApplication.h"
 #include "game/GameSaveService.h"
 #include "platform/PathResolver.h"
@@ -33,6 +34,16 @@ Bytes ReadHost(const fs::path& path) {
 void WriteHost(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// An opaque blue 160 x 90 picture, large enough to be a save's thumbnail.
+tools::ElgImage BluePicture() {
+  tools::ElgImage image;
+  image.depth = 32;
+  image.width = 160;
+  image.height = 90;
+  for (int i = 0; i < 160 * 90; ++i) image.pixels.insert(image.pixels.end(), {0xFF, 0x00, 0x00, 0xFF});
+  return image;
 }
 
 class SaveFilesProgramTest : public RunningGameTest {
@@ -59,6 +70,8 @@ vars
   int second = -7
   int automatic = -7
 scene MAIN
+  native !NativeCreateCanvasImage @screenArgs @thumbnailArgs
+  native !NativeSetSaveThumbnailSource @thumbnailArgs @thumbnailArgs+8
   native !NativeWriteSave @quick $first
   native !NativeWriteSave @quick $second
   native !NativeWriteSave @auto $automatic
@@ -66,6 +79,8 @@ scene MAIN
 data
 quick: word 11 -1
 auto:  word 10 -1
+screenArgs:    word 640 480 32 1
+thumbnailArgs: word 0 0 0
 )");
   fs::path saves;
   {
@@ -89,6 +104,8 @@ vars
   int named = -7
   int loadedNamed = -7
 scene MAIN
+  native !NativeCreateCanvasImage @screenArgs @thumbnailArgs
+  native !NativeSetSaveThumbnailSource @thumbnailArgs @thumbnailArgs+8
   native !NativeWriteSave @quick $quick
   native !NativeWriteSave @auto $automatic
   set 5 $score
@@ -102,6 +119,8 @@ quick:      word 11 -1
 auto:       word 10 -1
 firstQuick: word 11 5
 current:    word -1 0
+screenArgs:    word 640 480 32 1
+thumbnailArgs: word 0 0 0
 )");
   GameApplication app;
   RunToEnd(app);
@@ -120,10 +139,14 @@ TEST_F(SaveFilesProgramTest, DamagedAndMissingSavesAnswerEachNativesCode) {
 vars
   int score save = 41
 scene MAIN
+  native !NativeCreateCanvasImage @screenArgs @thumbnailArgs
+  native !NativeSetSaveThumbnailSource @thumbnailArgs @thumbnailArgs+8
   native !NativeWriteSave @slot $score
   ret
 data
 slot: word 3 1
+screenArgs:    word 640 480 32 1
+thumbnailArgs: word 0 0 0
 )");
   fs::path saves;
   {
@@ -196,6 +219,69 @@ comment: string "A comment"
   EXPECT_FALSE(fs::exists(saves / "DATA0308.SAV"));
   // The damaged file whose comment was asked for is as it was.
   EXPECT_EQ(ReadHost(saves / "DATA0303.SAV"), magic);
+}
+
+// A game without a text frame saves the screen object its scripts named
+// (native 38). Before they name one a save is refused with 1 and nothing is
+// written, the quick ring keeps its place, even while the display shows a
+// canvas of the scripts' and a save picture is named; a picture named with
+// an object that is no canvas is refused the same. Once the shown canvas is
+// named the same saves are written.
+TEST_F(SaveFilesProgramTest, ASaveWithoutAScreenObjectIsRefusedAndWritesNothing) {
+  Write("SYS_SAVED.ELG", tools::EncodeElg(BluePicture(), tools::ElgHeaderVariant::kDepthOnly));
+  WriteScripts(R"(
+vars
+  int canvas = 0
+  int picture = 0
+  int result = 0
+  int unnamed = -7
+  int unnamedQuick = -7
+  int pictureOnly = -7
+  int notACanvas = -7
+  int named = -7
+  int namedQuick = -7
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeCreateSurface @pictureArgs $picture
+  native !NativeWriteSave @first $unnamed
+  native !NativeWriteSave @quick $unnamedQuick
+  native !NativeSetSaveThumbnailSource @pictureOnlyArgs $result
+  native !NativeWriteSave @second $pictureOnly
+  mov $picture @surfaceArgs
+  native !NativeSetSaveThumbnailSource @surfaceArgs $result
+  native !NativeWriteSave @third $notACanvas
+  mov $canvas @canvasNamed
+  native !NativeSetSaveThumbnailSource @canvasNamed $result
+  native !NativeWriteSave @fourth $named
+  native !NativeWriteSave @quick $namedQuick
+  ret
+data
+canvasArgs:      word 640 480 32 1
+pictureArgs:     word 64 64 32 0
+first:           word 3 1
+second:          word 3 2
+third:           word 3 3
+fourth:          word 3 4
+quick:           word 11 -1
+pictureOnlyArgs: word 0 @saved
+surfaceArgs:     word 0 0
+canvasNamed:     word 0 0
+saved:           string "SAVED.ELG"
+)");
+  GameApplication app;
+  RunToEnd(app);
+  const std::vector<int32_t> seen = Variables(app);
+  ASSERT_EQ(seen.size(), 9u);
+  EXPECT_EQ(std::vector<int32_t>(seen.begin() + 3, seen.end()), (std::vector<int32_t>{1, 1, 1, 1, 0, 0}));
+  const fs::path saves = SaveFolder(app);
+  ASSERT_FALSE(saves.empty());
+  for (const char* refused : {"DATA0301.SAV", "DATA0302.SAV", "DATA0303.SAV", "DATA1106.SAV"})
+    EXPECT_FALSE(fs::exists(saves / refused)) << refused;
+  EXPECT_TRUE(fs::exists(saves / "DATA0304.SAV"));
+  // The refused quick save took no slot of the ring: the written one has
+  // the ring's first.
+  EXPECT_TRUE(fs::exists(saves / "DATA1105.SAV"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "GlyphStrip.h"
 #include "RunningGame.h"
+#include "SaveScreen.h"
 #include "TestBuildDirs.h"
 #include "elg/BmpWriter.h"
 #include "elg/PngFile.h"
@@ -960,6 +961,7 @@ TEST_F(TextNativesProgramTest, ARecalledSavedPageKeepsItsReadMark) {
     if (!saved && app.framesRun >= 3) {
       saved = true;
       app.settings.blocks.appConfig[GameSaveService::kSaveHistory] = 1;
+      ASSERT_NE(testing::NameSaveScreen(app), 0u);
       ASSERT_EQ(SystemSaves().WriteSave(11, -1), 0);
       const std::string folder =
           *platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
