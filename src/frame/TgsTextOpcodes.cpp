@@ -90,7 +90,8 @@ bool TgsFrame::TakeResumed() {
 
 int32_t TgsFrame::ShowChoices(const TgsArguments& arguments) {
   bool showPage = true;
-  if (!TakeResumed()) {
+  const bool resumed = TakeResumed();
+  if (!resumed) {
     choiceWait_ = true;
     if (FlushPage() != 0) {
       MarkMessageRead(messageId_);
@@ -113,7 +114,10 @@ int32_t TgsFrame::ShowChoices(const TgsArguments& arguments) {
   while (count < TgsChoiceList::kMaxChoices && arguments.Given(count + 1)) ++count;
   choiceCount_ = count;
   for (uint32_t i = 0; i < count; ++i) choices_.Add(arguments.Text(i + 1), !ChoiceDisabled(i));
-  if (history_.Capacity() > 0) AddHistoryChoices(TgsOpcodeTable::Describe(13, arguments));
+  // A list the load brought back is in the loaded history already, and
+  // that entry takes the choice: another would list it twice.
+  const bool listedByLoad = resumed && historyChoice_.has_value();
+  if (history_.Capacity() > 0 && !listedByLoad) AddHistoryChoices(TgsOpcodeTable::Describe(13, arguments));
 
   choiceDisabled_.fill(0);
   choiceWait_ = false;
