@@ -8,6 +8,7 @@
 #include "base/SystemTextFormat.h"
 #include "frame/MessageTextWindow.h"
 #include "frame/MessageWindowState.h"
+#include "frame/TextHistoryBuffer.h"
 #include "frame/TgsFrame.h"
 #include "text/FontFaceList.h"
 #include "text/OutlineFont.h"
@@ -68,6 +69,20 @@ void DropReReadPage(TgsFrame& frame) {
   frame.VoiceName().clear();
 }
 
+// Whether the history entry of that serial lists these choices: the
+// entry a load took for the list on screen, and not the newest list of
+// another place (a save without its history keeps the one held before).
+bool ListsTheseChoices(const TextHistoryBuffer& history, uint32_t serial, const TgsChoiceList& choices) {
+  const TextHistoryEntry* entry = history.FindSerial(serial);
+  const HistoryChoiceRecord* listed = entry != nullptr ? entry->Choices() : nullptr;
+  if (listed == nullptr || listed->choices.size() != choices.Items().size()) return false;
+  for (size_t i = 0; i < listed->choices.size(); ++i) {
+    const std::string kept = CutHistoryString(choices.Items()[i].text.c_str(), TextHistoryBuffer::kMaxChoiceBytes);
+    if (listed->choices[i].text != kept) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t TgsFrame::MessageId(const TgsArguments& arguments) {
@@ -90,7 +105,8 @@ bool TgsFrame::TakeResumed() {
 
 int32_t TgsFrame::ShowChoices(const TgsArguments& arguments) {
   bool showPage = true;
-  if (!TakeResumed()) {
+  const bool resumed = TakeResumed();
+  if (!resumed) {
     choiceWait_ = true;
     if (FlushPage() != 0) {
       MarkMessageRead(messageId_);
@@ -113,7 +129,10 @@ int32_t TgsFrame::ShowChoices(const TgsArguments& arguments) {
   while (count < TgsChoiceList::kMaxChoices && arguments.Given(count + 1)) ++count;
   choiceCount_ = count;
   for (uint32_t i = 0; i < count; ++i) choices_.Add(arguments.Text(i + 1), !ChoiceDisabled(i));
-  if (history_.Capacity() > 0) AddHistoryChoices(TgsOpcodeTable::Describe(13, arguments));
+  // A list the load brought back is in the loaded history already, and
+  // that entry takes the choice: another would list it twice.
+  const bool listedByLoad = resumed && historyChoice_ && ListsTheseChoices(history_, *historyChoice_, choices_);
+  if (history_.Capacity() > 0 && !listedByLoad) AddHistoryChoices(TgsOpcodeTable::Describe(13, arguments));
 
   choiceDisabled_.fill(0);
   choiceWait_ = false;

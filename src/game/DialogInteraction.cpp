@@ -501,6 +501,9 @@ DialogAction DialogInteraction::KeyDown(const DialogRequest& request, uint32_t k
   if (key == platform::VK_ESCAPE) return Act(Kind::Cancel, request.cancelButton);
   const DialogControl* focused = Focused(request);
   if (key == platform::VK_RETURN) {
+    // A box's Enter is the plain key: with Alt it is the system's key (the
+    // game's screen-mode switch), which presses nothing here.
+    if (held.alt) return {};
     if (focused != nullptr && focused->kind == DialogControlKind::Button) return Act(Kind::Press, focused->id);
     return Act(Kind::Press, request.defaultButton);
   }
@@ -686,8 +689,15 @@ DialogAction DialogInteraction::Take(const DialogRequest& request, const platfor
   platform::Backend& backend = platform::CurrentBackend();
   switch (message.message) {
     case platform::WM_KEYDOWN:
-    case platform::WM_SYSKEYDOWN:
-      return KeyDown(request, uint32_t(message.wParam), backend.HeldModifiers());
+    case platform::WM_SYSKEYDOWN: {
+      // Alt as it was when the key went down (a system key other than F10
+      // is an Alt chord): the keyboard's state now may be that of keys
+      // queued after it, an Alt already let go.
+      Modifiers held = backend.HeldModifiers();
+      held.alt = (message.message == platform::WM_SYSKEYDOWN && message.wParam != platform::VK_F10) ||
+                 (uint32_t(message.lParam) & platform::KF_ALTDOWN_BIT) != 0;
+      return KeyDown(request, uint32_t(message.wParam), held);
+    }
     case platform::WM_CHAR:
       return Character(request, uint8_t(message.wParam));
     case platform::WM_LBUTTONDOWN:

@@ -199,7 +199,10 @@ DialogRequest FileDialogState::Layout() {
     top += 32;
   }
   request.controls.push_back(MakeControl(0, DialogControlKind::Text, Rect{10, top + 4, 60, top + 20}, Cp932("場所:")));
-  DialogControl where = MakeControl(kFileDialogFolder, DialogControlKind::Text, Rect{60, top + 4, 352, top + 20}, folder_);
+  // The folder as the player knows it on this machine, not as the engine
+  // names it inside.
+  DialogControl where = MakeControl(kFileDialogFolder, DialogControlKind::Text, Rect{60, top + 4, 352, top + 20},
+                                    platform::Utf8ToCp932Lossy(platform::HostPathForMessage(folder_)));
   where.centredVertically = true;
   request.controls.push_back(where);
   request.controls.push_back(

@@ -38,10 +38,17 @@ std::string WithSeparator(std::string folder) {
 }
 
 // A file or folder as the player finds it on this machine (UTF-8 turned
-// back into the message's CP932), else as the engine names it.
+// back into the message's CP932). A folder gone further than its last
+// part (deleted, or on a medium no longer mounted) is still named in this
+// machine's form: a player never reads the engine's drive letter.
 std::string ShownPath(const std::string& internal) {
-  const std::optional<std::string> host = ResolveHostPath(internal, ResolveMode::Create);
-  return host ? Utf8ToCp932Lossy(*host) : internal;
+  if (const std::optional<std::string> host = ResolveHostPath(internal, ResolveMode::Create)) {
+    return Utf8ToCp932Lossy(*host);
+  }
+  std::string shown = HostPathForMessage(internal);
+  // Named as a found folder is: without a closing separator.
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return Utf8ToCp932Lossy(shown);
 }
 
 // "<folder>\nセーブデータ作成フォルダの作成に失敗しました。..."

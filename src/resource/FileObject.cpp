@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/PathResolver.h"
 #include "resource/ArchiveManager.h"
 #include "resource/MemoryBlock.h"
 #include "resource/MemoryStream.h"
@@ -24,6 +25,7 @@ void FileObject::Close() {
   }
   name_.clear();
   size_ = 0;
+  toldLoneLineFeeds_ = false;
 }
 
 int FileObject::TakeLoaded(int code, MemoryBlock& block, std::string& resolved) {
@@ -125,6 +127,16 @@ void* FileObject::DetachData() {
   return block;
 }
 
+void FileObject::TellLoneLineFeeds() {
+  // The file reads as lines of another meaning (or as one line too long to
+  // take): whoever refuses it then, the author learns which file and why.
+  toldLoneLineFeeds_ = true;
+  std::fprintf(stderr,
+               "orrivel: %s: its lines end with LF alone; the game's text files end them with CR LF, so the "
+               "lines run together\n",
+               platform::HostPathForMessage(name_).c_str());
+}
+
 int32_t FileObject::ReadLine(char* buffer, uint32_t capacity) {
   if (!stream_) return 0;
   const auto* data = static_cast<const uint8_t*>(stream_->GetBuffer(false));
@@ -137,6 +149,7 @@ int32_t FileObject::ReadLine(char* buffer, uint32_t capacity) {
   while (length < remaining && !(line[length] == 0x0D && length + 1 < remaining && line[length + 1] == 0x0A)) {
     ++length;
   }
+  if (!toldLoneLineFeeds_ && std::memchr(line, 0x0A, length) != nullptr) TellLoneLineFeeds();
   const bool hasBreak = length < remaining;
   const bool endMark = length > 0 && line[length - 1] == 0x1A;
   if (!buffer) return int32_t(length + 1 - (endMark ? 1 : 0));

@@ -63,7 +63,9 @@ class FileObject : public FileInterface {
   virtual void* DetachData();
   // Bytes consumed (CR-LF included) with the line stored NUL-terminated;
   // without a buffer the room the line needs; 0 at the end of the data or
-  // when nothing is loaded; kLineTooLong when it does not fit.
+  // when nothing is loaded; kLineTooLong when it does not fit. Only CR LF
+  // ends a line: a file whose lines end with LF alone is named on the
+  // standard error the first time such a line is read.
   virtual int32_t ReadLine(char* buffer, uint32_t capacity);
   virtual int OpenForWrite(std::string_view path, bool truncate);
   virtual int OpenExisting(std::string_view path);
@@ -79,12 +81,15 @@ class FileObject : public FileInterface {
   // Wraps a block the archive manager loaded in a memory stream, or passes
   // the manager's failure code on.
   int TakeLoaded(int code, MemoryBlock& block, std::string& resolved);
+  // Tells once per file that its lines end with LF alone.
+  void TellLoneLineFeeds();
 
   std::string name_;
   uint32_t size_ = 0;
   StreamPtr stream_;
   platform::File handle_;
   bool isTemporary_ = false;
+  bool toldLoneLineFeeds_ = false;
 };
 
 }  // namespace orrivel

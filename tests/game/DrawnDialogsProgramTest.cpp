@@ -275,6 +275,55 @@ TEST_F(DrawnDialogsProgramTest, ThePlayersClickAndKeysAnswerTheQuestionBeforeThe
   EXPECT_EQ(settings[kAppConfigHeader + 0], 0) << "the box's tick was not kept";
 }
 
+// The quit question (Alt+E) over the game, with the frames on the window
+// thread and on the worker, worked by the player's real keys: Alt+Enter is
+// the system's key, not the box's Enter, so it presses neither button (the
+// game goes on); Esc answers No; and at the question asked again a plain
+// Return answers Yes, its default, and the game ends.
+TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  platform::DialogRequest question;
+  {
+    GameApplication app;
+    question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
+  }
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "frames on the worker thread" : "one thread");
+    std::error_code ignored;
+    fs::remove_all(root_ / "data", ignored);
+    WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n",
+              [worker](AppSettings& settings) {
+                settings.system[14] = 101;  // the menu, whose Alt+E asks to quit
+                settings.user[0] = worker ? 1 : 0;
+              });
+    StartInWindow();
+    platform::Point asked;
+    // Alt+E until the question shows: a key that comes while the window is
+    // still getting ready is lost.
+    const auto askToQuit = [&] {
+      return WaitFor(
+          [&] {
+            if (!Locate()) return false;
+            asked = ClientOf(question.rect.Width(), question.rect.Height(), false);
+            return Xdotool("windowfocus --sync " + window_ + " key alt+e") &&
+                   WaitFor([&] { return CaptionAbove(asked); }, 5s);
+          },
+          kSlowMachine);
+    };
+    ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
+    ASSERT_TRUE(Xdotool("key --delay 200 alt+Return sleep 0.5"));
+    ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
+    EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
+        << "the question stayed open";
+    // The game is still there to be asked again.
+    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter\n" << Err();
+    ASSERT_TRUE(Xdotool("key --delay 200 Return"));
+    const std::optional<int> status = Ended(kSlowMachine);
+    ASSERT_TRUE(status) << "the Return did not answer the question\n" << Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << Err();
+  }
+}
+
 // The text-input dialog a script asks through (native 70), worked by the
 // player: the typed text with a Backspace fills its field, a click on OK
 // hands it to the script, which ends the run when it got "Tomo".

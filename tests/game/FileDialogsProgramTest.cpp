@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -227,8 +228,9 @@ TEST_F(FileDialogsProgramTest, TheVersionDialogsSaveButtonWritesWhereTheDrawnDia
     const std::vector<std::string> echoes = FileDialogEchoes(err);
     ASSERT_EQ(echoes.size(), 1u) << "no drawn save dialog\n" << err;
     EXPECT_NE(echoes[0].find("ログを保存"), std::string::npos) << echoes[0];
-    EXPECT_NE(echoes[0].find(EnginePath(Documents())), std::string::npos) << "not in the documents folder\n"
-                                                                        << echoes[0];
+    EXPECT_NE(echoes[0].find(Documents().string()), std::string::npos) << "not in the documents folder\n"
+                                                                     << echoes[0];
+    EXPECT_EQ(echoes[0].find("Z:"), std::string::npos) << echoes[0];
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(Documents())) files.push_back(entry.path().filename().string());
     if (*c.written == '\0') {
@@ -356,7 +358,8 @@ TEST_F(FileDialogsProgramTest, TheSaveFolderChosenAtTheFirstStartIsMadeAndKept) 
   ASSERT_EQ(RunHeadless("1 answer ok text picked\n4 quit\n"), "exit 0") << run_.Err();
   const std::vector<std::string> echoes = FileDialogEchoes(run_.Err());
   ASSERT_EQ(echoes.size(), 1u) << run_.Err();
-  EXPECT_NE(echoes[0].find(EnginePath(Documents())), std::string::npos) << echoes[0];
+  EXPECT_NE(echoes[0].find(Documents().string()), std::string::npos) << echoes[0];
+  EXPECT_EQ(echoes[0].find("Z:"), std::string::npos) << echoes[0];
   EXPECT_NE(echoes[0].find("[picked]"), std::string::npos) << echoes[0];
   EXPECT_TRUE(fs::is_directory(Documents() / "picked" / "Saves")) << run_.Err();
   EXPECT_TRUE(fs::exists(Documents() / "picked" / "Saves" / "APP_CFG.DAT")) << run_.Err();
@@ -366,6 +369,50 @@ TEST_F(FileDialogsProgramTest, TheSaveFolderChosenAtTheFirstStartIsMadeAndKept) 
   fs::remove_all(Documents() / "picked" / "Saves", ignored);
   EXPECT_EQ(RunHeadless("1 answer no\n4 quit\n"), "exit 4") << run_.Err();
   EXPECT_FALSE(fs::exists(Documents() / "picked" / "Saves"));
+}
+
+// The lines of the standard error that show the player a box or a dialog.
+std::vector<std::string> ShownLines(const std::string& err) {
+  std::vector<std::string> shown;
+  size_t at = 0;
+  while (at < err.size()) {
+    size_t end = err.find("\n[", at);
+    if (end == std::string::npos) end = err.size();
+    const std::string line = err.substr(at, end - at);
+    if (line.rfind("[message box]", 0) == 0 || line.rfind("[dialog ", 0) == 0) shown.push_back(line);
+    at = end + 1;
+  }
+  return shown;
+}
+
+// The save folder chosen at a first start, gone with the folder it was made
+// in (deleted, or its medium taken away): the next start names it in the
+// question as the player knows it on this machine, and the browser that a
+// Yes opens shows where it is the same way. No box or dialog names the
+// engine's drive.
+TEST_F(FileDialogsProgramTest, ASaveFolderGoneTwoLevelsDeepIsNamedAsThePlayerKnowsIt) {
+  fs::create_directories(Documents() / "picked");
+  WriteGame(kIdleGame, 2);
+  ASSERT_EQ(RunHeadless("1 answer ok text picked\n4 quit\n"), "exit 0") << run_.Err();
+  ASSERT_TRUE(fs::is_directory(Documents() / "picked" / "Saves")) << run_.Err();
+  fs::remove_all(Documents() / "picked");
+  fs::create_directories(Documents() / "again");
+
+  // The question's Yes is what a run without a display answers; the
+  // browser is answered by the file.
+  ASSERT_EQ(RunHeadless("1 answer ok text again\n4 quit\n"), "exit 0") << run_.Err();
+  const std::string err = run_.Err();
+  const std::vector<std::string> shown = ShownLines(err);
+  const std::string gone = (Documents() / "picked" / "Saves").string() + "\nセーブデータ作成フォルダが見つかりません。";
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [&](const std::string& line) { return line.find(gone) != std::string::npos; }))
+      << "the question does not name the folder as it was\n" << err;
+  const std::vector<std::string> echoes = FileDialogEchoes(err);
+  ASSERT_EQ(echoes.size(), 1u) << "no folder browser\n" << err;
+  EXPECT_NE(echoes[0].find(Documents().string()), std::string::npos) << echoes[0];
+  ASSERT_GE(shown.size(), 2u) << err;
+  for (const std::string& line : shown) EXPECT_EQ(line.find("Z:"), std::string::npos) << line;
+  EXPECT_TRUE(fs::is_directory(Documents() / "again" / "Saves")) << err;
 }
 
 // The folder browser of native 157 worked by a player on a virtual X

@@ -12,6 +12,8 @@
 #include "RunningGame.h"
 #include "ScopedEnv.h"
 #include "TestBuildDirs.h"
+#include "frame/TextHistoryBuffer.h"
+#include "frame/TgsFrame.h"
 #include "game/GameApplication.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -68,6 +70,63 @@ TEST_F(SampleGameProgramTest, TheSampleCountsItsVisits) {
   const std::vector<int32_t> values = Variables(app);
   ASSERT_FALSE(values.empty());
   EXPECT_EQ(values[0], 3) << "visits seen:" << seen.str();
+}
+
+// The choice entries of the story's history as the frame holds them now:
+// for each, the choice taken (-1 none yet).
+std::vector<int32_t> HistoryChoices(GameApplication& app) {
+  std::vector<int32_t> taken;
+  if (!app.scripts || !app.scripts->TextFrameSlot().frame) return taken;
+  const TextHistoryBuffer& history = app.scripts->TextFrameSlot().frame->History();
+  for (int32_t i = 0; i < history.Count(); ++i) {
+    const TextHistoryEntry* entry = history.GetEntry(i);
+    if (entry != nullptr && entry->Choices() != nullptr) taken.push_back(entry->Choices()->selected);
+  }
+  return taken;
+}
+
+// The story's choice in the history: taken ("起きる", the second) straight
+// away, one entry holds it. Taken after a quick save made at the choice
+// (Shift+F1) was loaded back (F1 on the next page, the question's OK):
+// the load brings back the entry as it was saved, not yet taken, and the
+// choice taken again lands in it: still one entry. The load's run reads
+// the choice again, and must not list it a second time.
+TEST_F(SampleGameProgramTest, AChoiceIsListedOnceInTheHistoryAfterALoadMadeAtIt) {
+  const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
+  const std::string toTheChoice =
+      "31 move 640 208\n33 click 640 208\n89 click 640 600\n118 click 640 600\n148 click 640 600\n"
+      "178 click 640 600\n";
+  using Entries = std::vector<int32_t>;
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<Entries> seen;  // the history's choice entries, as they changed
+  } cases[] = {
+      {"taken at once", toTheChoice + "229 move 640 272\n231 click 640 272\n300 quit\n", {{-1}, {1}}},
+      {"taken again after a load made at it",
+       toTheChoice +
+           "229 key shift+f1\n240 move 640 272\n242 click 640 272\n300 key f1\n340 click 581 392\n"
+           "420 move 640 600\n440 move 640 272\n442 click 640 272\n520 quit\n",
+       {{-1}, {1}, {-1}, {1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(folder_ / "data", ignored);
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(c.input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    std::vector<Entries> seen;
+    RunInput(app, run, [&] {
+      const Entries now = HistoryChoices(app);
+      // Nothing listed: before the choice, or the story's run ended.
+      if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+    });
+    EXPECT_EQ(seen, c.seen);
+  }
 }
 
 }  // namespace
