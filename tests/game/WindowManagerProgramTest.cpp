@@ -370,6 +370,53 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
   }
 }
 
+// Shows a notice (native 793, caption "FIRST"), then asks a Yes/No question
+// (native 794, caption "SECOND"), and ends the scripts.
+constexpr const char* kTwoBoxesInARow = R"(
+vars
+  int answer = 0
+scene MAIN
+  yield
+  native !ShowMessage @notice $answer
+  native !NativeAskYesNo @question $answer
+  ret
+data
+notice:   word @first @text 0
+question: word @second @text 3
+first:    string "FIRST"
+second:   string "SECOND"
+text:     string "Go on?"
+)";
+
+// Two of the scripts' boxes in a row, each answered with a real Return as
+// soon as it has the focus, with one thread and with the worker: the first
+// box's window is gone while the game's threads go on waking the window
+// thread, and no X error about it ends the run. Run after run, as the
+// threads meet differently each time.
+TEST_F(WindowManagerProgramTest, TwoBoxesInARowAnsweredWithReturnNeverEndTheRunOnAnXError) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  constexpr int kRuns = 6;
+  for (const bool threadMode : {false, true}) {
+    WriteGame(kTwoBoxesInARow, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    for (int run = 1; run <= kRuns; ++run) {
+      SCOPED_TRACE(std::string(threadMode ? "thread mode" : "one thread") + ", run " + std::to_string(run));
+      Start();
+      for (const char* caption : {"FIRST", "SECOND"}) {
+        SCOPED_TRACE(caption);
+        const std::string box = WindowNamed(caption);
+        ASSERT_FALSE(box.empty()) << run_.Err();
+        ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
+        ASSERT_TRUE(Keys("Return"));
+      }
+      const std::optional<int> status = run_.Wait(kSlowMachine);
+      ASSERT_TRUE(status) << "the boxes' answers did not end the scripts: " << run_.Err();
+      EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+      EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
+    }
+  }
+}
+
 // MAIN only yields: the game is its window.
 constexpr const char* kYieldsForEver = R"(
 scene MAIN
