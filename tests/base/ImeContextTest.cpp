@@ -179,6 +179,8 @@ TEST_F(ImeCompositionHandoverTest, TheDrawingThreadTakesEachCompositionWholeWith
       {"漢字かな交じりの文を書く", 3, Sjis("漢字かな交じりの文を書く"), 6},
   };
   constexpr int kChanges = 20000;
+  ImeContext ime;
+  ime.Attach(window);
   std::atomic<bool> writing{true};
   std::thread windowThread([&] {
     for (int i = 0; i < kChanges; ++i) {
@@ -192,8 +194,6 @@ TEST_F(ImeCompositionHandoverTest, TheDrawingThreadTakesEachCompositionWholeWith
     }
     writing = false;
   });
-  ImeContext ime;
-  ime.Attach(window);
   int taken = 0, torn = 0;
   while (writing.load()) {
     ime.FetchString();

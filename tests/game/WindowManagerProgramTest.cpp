@@ -406,6 +406,9 @@ TEST_F(WindowManagerProgramTest, TwoBoxesInARowAnsweredWithReturnNeverEndTheRunO
         SCOPED_TRACE(caption);
         const std::string box = WindowNamed(caption);
         ASSERT_FALSE(box.empty()) << run_.Err();
+        // The manager may turn the box's own activation down (the test
+        // above holds it to that): the player then brings it forward.
+        if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowactivate " + box);
         ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
         ASSERT_TRUE(Keys("Return"));
       }
