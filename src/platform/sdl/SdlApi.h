@@ -42,7 +42,8 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
   X(JoystickGetAxis) X(JoystickGetButton) X(JoystickGetHat) X(JoystickName) X(JoystickNumAxes)             \
   X(JoystickNumButtons) X(JoystickNumHats) X(JoystickOpen) X(JoystickUpdate) X(LockTexture) X(MapRGB)      \
   X(MinimizeWindow) X(MixAudioFormat) X(NumJoysticks) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent)  \
-  X(PumpEvents) X(PushEvent) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents) X(RenderClear) X(RenderCopy)      \
+  X(PumpEvents)                                                                                            \
+  X(PushEvent) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents) X(RenderClear) X(RenderCopy)      \
   X(RenderFillRect) X(RenderPresent) X(RenderReadPixels) X(RenderSetVSync) X(RestoreWindow)                \
   X(SetClipboardText) X(SetCursor) X(SetHint) X(SetModState) X(SetRenderDrawColor) X(SetTextInputRect)                    \
   X(SetTextureScaleMode) X(SetWindowData) X(SetWindowDisplayMode) X(SetWindowFullscreen) X(SetWindowKeyboardGrab)                   \

@@ -56,7 +56,8 @@ bool AboutAWindow(const XErrorEvent& error) {
 }
 
 int OnX11Error(Display* display, XErrorEvent* error) {
-  if (error != nullptr && AboutAWindow(*error) && Gone().Has(error->resourceid)) {
+  if (error == nullptr) return 0;
+  if (AboutAWindow(*error) && Gone().Has(error->resourceid)) {
     std::fprintf(stderr,
                  "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): the window was "
                  "destroyed meanwhile; passed over\n",
@@ -65,9 +66,22 @@ int OnX11Error(Display* display, XErrorEvent* error) {
     return 0;
   }
   // The X library never hands back an empty handler; one is there unless
-  // this one was never put in place.
+  // this one was never put in place. A handler behind that calls the one
+  // it replaced, which was this one (put in place before SDL opened its
+  // connection and never taken back), would bring the error round again:
+  // the second time it is only written out.
+  static thread_local bool passing = false;
   const XErrorHandler previous = previousHandler.load();
-  return previous != nullptr ? previous(display, error) : 0;
+  if (previous == nullptr || passing) {
+    std::fprintf(stderr, "orrivel: an X request (code %u.%u) failed (error %u, resource 0x%lx)\n",
+                 unsigned(error->request_code), unsigned(error->minor_code), unsigned(error->error_code),
+                 error->resourceid);
+    return 0;
+  }
+  passing = true;
+  const int result = previous(display, error);
+  passing = false;
+  return result;
 }
 
 }  // namespace
