@@ -402,17 +402,30 @@ TEST_F(WindowManagerProgramTest, TwoBoxesInARowAnsweredWithReturnNeverEndTheRunO
     for (int run = 1; run <= kRuns; ++run) {
       SCOPED_TRACE(std::string(threadMode ? "thread mode" : "one thread") + ", run " + std::to_string(run));
       Start();
+      std::optional<int> status;
+      const auto ended = [&] {
+        if (!status) status = run_.Wait(0ms);
+        return status.has_value();
+      };
       for (const char* caption : {"FIRST", "SECOND"}) {
         SCOPED_TRACE(caption);
-        const std::string box = WindowNamed(caption);
-        ASSERT_FALSE(box.empty()) << run_.Err();
+        // The box holding the keys, or the run over: on a busy machine a
+        // Return may be held long enough to repeat, and the repeat answers
+        // the next box as well.
+        std::string box;
+        const auto ready = [&] {
+          if (ended()) return true;
+          box = test::LastWindow(display_, std::string("--name '^") + caption + "$'");
+          return !box.empty() && Focused(box);
+        };
         // The manager may turn the box's own activation down (the test
-        // above holds it to that): the player then brings it forward.
-        if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowactivate " + box);
-        ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
+        // above holds it to that): the keyboard is then given to it.
+        if (!WaitFor(ready, 10s) && !box.empty()) XdotoolSays("windowfocus --sync " + box);
+        ASSERT_TRUE(WaitFor(ready, kSlowMachine)) << "the box never had the focus: " << run_.Err();
+        if (ended()) break;
         ASSERT_TRUE(Keys("Return"));
       }
-      const std::optional<int> status = run_.Wait(kSlowMachine);
+      if (!ended()) status = run_.Wait(kSlowMachine);
       ASSERT_TRUE(status) << "the boxes' answers did not end the scripts: " << run_.Err();
       EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
       EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
