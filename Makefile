@@ -85,11 +85,13 @@ fuzz: deps
 # thread's messages, its services, its own pass, the pointer, screen mode
 # and activation the main thread changes under its scripts, and its window
 # on the virtual display with the main thread's dialogs over it), and two
-# threads drawing through the pixel-operation library at once, under
+# threads drawing through the pixel-operation library at once, and the
+# input method's composition the window thread writes while the worker
+# draws it, under
 # ThreadSanitizer. The fuzz targets' replays (one is named after the movie
 # stream) are not built here and are left out.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk|PixelOpCallLock
+TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk|PixelOpCallLock|ImeCompositionHandover
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \

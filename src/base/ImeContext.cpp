@@ -30,6 +30,7 @@ bool ImeContext::Attach(platform::WindowId window) {
 void ImeContext::Free() {
   resultString_.reset();
   compositionString_.reset();
+  fetchedCursor_ = 0;
   if (context_ != 0) {
     platform::Ime().ReleaseContext(window_, context_);
     window_ = platform::kNoWindow;
@@ -49,8 +50,13 @@ bool ImeContext::GetConversion(uint32_t* conversion, uint32_t* sentence) const {
 }
 
 const char* ImeContext::FetchString() {
-  std::string text;
-  if (!platform::Ime().GetCompositionText(context_, text) || text.empty()) {
+  // One copy of the text with its cursor: the input method may change the
+  // composition on the window thread meanwhile.
+  platform::ImeService::Composition composition;
+  const bool attached = platform::Ime().GetComposition(context_, composition);
+  std::string& text = composition.text;
+  fetchedCursor_ = 0;
+  if (!attached || text.empty()) {
     compositionString_.reset();
     return nullptr;
   }
@@ -59,6 +65,7 @@ const char* ImeContext::FetchString() {
     compositionString_.reset();
     return nullptr;
   }
+  fetchedCursor_ = composition.cursor;
   if (compositionString_ && *compositionString_ == text) return nullptr;
   compositionString_ = std::move(text);
   return compositionString_->c_str();

@@ -38,6 +38,9 @@ class ImeContext {
   const char* FetchString();
   // The composition as the last FetchString left it (null when none).
   const char* CurrentString() const { return compositionString_ ? compositionString_->c_str() : nullptr; }
+  // The cursor (in bytes) of the composition the last FetchString took:
+  // of the same moment as its text, however the input method has gone on.
+  int32_t FetchedCursorPos() const { return fetchedCursor_; }
   // The byte length of the composition's first clause (0: unknown).
   int32_t GetCompositionClause() const;
   // The clause table: where each clause starts, then the composition's
@@ -63,6 +66,7 @@ class ImeContext {
   uint32_t context_ = 0;
   std::optional<std::string> resultString_;       // freed with the composition, not read here
   std::optional<std::string> compositionString_;  // the last composition fetched
+  int32_t fetchedCursor_ = 0;
   int32_t candidateX_ = 0;
   int32_t candidateY_ = 0;
 };

@@ -61,7 +61,7 @@ bool ImeService::SetOpenStatus(uint32_t context, bool open) {
   if (context == 0 || !CurrentBackend().IsWindow(context)) return false;
   CurrentBackend().SetTextInputEnabled(context, open);
   // Closing the input method ends what it was composing.
-  if (!open && compositions_.erase(context) != 0) NotifyCompositionEnded(context);
+  if (!open && EraseComposition(context)) NotifyCompositionEnded(context);
   return true;
 }
 
@@ -82,44 +82,64 @@ bool ImeService::SetCandidateWindow(uint32_t context, int32_t x, int32_t y) {
   return true;
 }
 
-const ImeService::Composition* ImeService::Find(uint32_t context) const {
-  auto it = compositions_.find(context);
-  return it == compositions_.end() ? nullptr : &it->second;
+bool ImeService::EraseComposition(WindowId window) {
+  std::lock_guard lock(mutex_);
+  return compositions_.erase(window) != 0;
 }
 
-bool ImeService::GetCompositionText(uint32_t context, std::string& text) {
-  text.clear();
+bool ImeService::GetComposition(uint32_t context, Composition& out) {
+  out = Composition{};
   if (context == 0) return false;
-  if (const Composition* composition = Find(context)) text = composition->text;
+  std::lock_guard lock(mutex_);
+  auto it = compositions_.find(context);
+  if (it != compositions_.end()) out = it->second;
   return true;
 }
 
+bool ImeService::GetCompositionText(uint32_t context, std::string& text) {
+  Composition composition;
+  const bool found = GetComposition(context, composition);
+  text = std::move(composition.text);
+  return found;
+}
+
 int32_t ImeService::GetCompositionCursor(uint32_t context) {
-  const Composition* composition = Find(context);
-  return composition ? composition->cursor : 0;
+  Composition composition;
+  GetComposition(context, composition);
+  return composition.cursor;
 }
 
 int32_t ImeService::GetCompositionDeltaStart(uint32_t context) {
-  const Composition* composition = Find(context);
-  return composition ? composition->deltaStart : 0;
+  Composition composition;
+  GetComposition(context, composition);
+  return composition.deltaStart;
 }
 
 void ImeService::SetComposition(WindowId window, std::string_view utf8, int32_t cursorChars) {
   if (utf8.empty()) {
-    if (compositions_.erase(window) != 0) NotifyCompositionEnded(window);
+    if (EraseComposition(window)) NotifyCompositionEnded(window);
     return;
   }
-  const bool started = compositions_.count(window) == 0;
-  Composition& composition = compositions_[window];
+  // Made before the lock: the reader waits only for the copy.
   std::string text = Utf8ToCp932Lossy(utf8);
-  composition.deltaStart = FirstDifference(composition.text, text);
-  composition.text = std::move(text);
-  composition.cursor = cursorChars <= 0 ? 0 : int32_t(Utf8ToCp932Lossy(Utf8Prefix(utf8, cursorChars)).size());
+  const int32_t cursor = cursorChars <= 0 ? 0 : int32_t(Utf8ToCp932Lossy(Utf8Prefix(utf8, cursorChars)).size());
+  bool started = false;
+  {
+    std::lock_guard lock(mutex_);
+    started = compositions_.count(window) == 0;
+    Composition& composition = compositions_[window];
+    composition.deltaStart = FirstDifference(composition.text, text);
+    composition.text = std::move(text);
+    composition.cursor = cursor;
+  }
+  // The window hears of it outside the lock: its messages take the window
+  // system's own.
   if (started) NotifyCompositionStarted(window);
   NotifyCompositionChanged(window);
 }
 
 void ImeService::ShowStatusWindow(WindowId window, bool shown) {
+  std::lock_guard lock(mutex_);
   if (shown) {
     statusShown_.insert(window);
   } else {

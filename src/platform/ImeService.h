@@ -7,6 +7,7 @@
 // service of its own in place to answer them.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,8 +34,19 @@ constexpr uint32_t GCS_COMPSTR = 0x0008;
 constexpr uint32_t GCS_CURSORPOS = 0x0080;
 constexpr uint32_t GCS_DELTASTART = 0x0100;
 
+// The window thread writes a composition as the input method sends it while
+// the thread that draws the game reads it: each side takes or leaves a whole
+// composition under the service's lock, and a reader keeps its own copy.
 class ImeService {
  public:
+  // A composition as one reader takes it: the CP932 text, the cursor and
+  // the first byte that changed with the last update, all of one moment.
+  struct Composition {
+    std::string text;  // CP932
+    int32_t cursor = 0;
+    int32_t deltaStart = 0;
+  };
+
   virtual ~ImeService() = default;
 
   // A window's input context (0 when the window does not exist).
@@ -57,6 +69,9 @@ class ImeService {
   // cursor and the first byte that changed with the last update. False
   // without a context.
   bool GetCompositionText(uint32_t context, std::string& text);
+  // The whole composition of one moment (empty when none). False without
+  // a context.
+  bool GetComposition(uint32_t context, Composition& out);
   int32_t GetCompositionCursor(uint32_t context);
   int32_t GetCompositionDeltaStart(uint32_t context);
 
@@ -71,23 +86,24 @@ class ImeService {
   // window's default handling opens and closes it on the input method's
   // notices, which the text input's switching on and off sends and which
   // a window may keep to itself.
-  bool StatusWindowShown(WindowId window) const { return statusShown_.count(window) != 0; }
+  bool StatusWindowShown(WindowId window) const {
+    std::lock_guard lock(mutex_);
+    return statusShown_.count(window) != 0;
+  }
   void ShowStatusWindow(WindowId window, bool shown);
 
   // Forgets every composition and status window (tests).
   void Reset() {
+    std::lock_guard lock(mutex_);
     compositions_.clear();
     statusShown_.clear();
   }
 
  private:
-  struct Composition {
-    std::string text;  // CP932
-    int32_t cursor = 0;
-    int32_t deltaStart = 0;
-  };
-  const Composition* Find(uint32_t context) const;
+  // Whether the window had a composition, which is now gone.
+  bool EraseComposition(WindowId window);
 
+  mutable std::mutex mutex_;
   std::map<WindowId, Composition> compositions_;
   std::set<WindowId> statusShown_;
 };

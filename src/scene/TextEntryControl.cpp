@@ -298,7 +298,7 @@ void TextEntryControl::DrawComposition() {
     shownCursor_ = -1;
     return;
   }
-  const int32_t cursor = ime_->GetCursorPos();
+  const int32_t cursor = ime_->FetchedCursorPos();
   if (changed || cursor != shownCursor_ || shownComposition_ != text) {
     shownComposition_ = text;
     shownCursor_ = cursor;

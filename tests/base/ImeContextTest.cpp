@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ImeService.h"
@@ -155,6 +157,58 @@ TEST_F(ImeContextTest, AReplacedServiceTellsClausesAndModes) {
   EXPECT_EQ(ime.FetchString(), nullptr);
   EXPECT_EQ(ime.CurrentString(), nullptr);
   fake.Reset();
+}
+
+// In thread mode the window thread writes each composition the input method
+// sends while the worker's text entry takes it to draw: every composition
+// the drawing side takes is one the input method sent, whole, with the
+// cursor that came with it, however the two threads meet.
+class ImeCompositionHandoverTest : public ImeContextTest {};
+
+TEST_F(ImeCompositionHandoverTest, TheDrawingThreadTakesEachCompositionWholeWithItsCursor) {
+  struct Sent {
+    std::string utf8;
+    int32_t cursorChars;
+    std::string cp932;
+    int32_t cursorBytes;
+  };
+  // Longer than a string keeps in itself: each change frees the old text.
+  const Sent sent[] = {
+      {"かなかなかなかなかなかな", 2, Sjis("かなかなかなかなかなかな"), 4},
+      {"abcdefghijklmnopqrstuvwxyz", 5, "abcdefghijklmnopqrstuvwxyz", 5},
+      {"漢字かな交じりの文を書く", 3, Sjis("漢字かな交じりの文を書く"), 6},
+  };
+  constexpr int kChanges = 20000;
+  ImeContext ime;
+  ime.Attach(window);
+  std::atomic<bool> writing{true};
+  std::thread windowThread([&] {
+    for (int i = 0; i < kChanges; ++i) {
+      // Now and then the composition ends (and starts again).
+      if (i % 7 == 6) {
+        Compose("");
+      } else {
+        const Sent& one = sent[size_t(i) % std::size(sent)];
+        Compose(one.utf8, one.cursorChars);
+      }
+    }
+    writing = false;
+  });
+  int taken = 0, torn = 0;
+  while (writing.load()) {
+    ime.FetchString();
+    const char* text = ime.CurrentString();
+    if (text == nullptr) continue;
+    ++taken;
+    bool whole = false;
+    for (const Sent& one : sent) whole |= one.cp932 == text && one.cursorBytes == ime.FetchedCursorPos();
+    if (!whole) ++torn;
+  }
+  windowThread.join();
+  EXPECT_EQ(torn, 0) << "of " << taken << " compositions taken";
+  ime.FetchString();
+  ASSERT_NE(ime.CurrentString(), nullptr);  // the last change left one
+  EXPECT_EQ(std::string(ime.CurrentString()), sent[size_t(kChanges - 1) % std::size(sent)].cp932);
 }
 
 }  // namespace

@@ -217,8 +217,12 @@ class InputMethodProgramTest : public ::testing::Test {
     return last;
   }
 
-  void WriteGame() {
-    test::WriteSettingsFiles(game_, test::ProbeGameSettings());
+  // The game, its scripts on the worker thread (USER.CFG user byte 0) or
+  // on the window thread.
+  void WriteGame(bool threadMode) {
+    AppSettings settings = test::ProbeGameSettings();
+    settings.user[0] = threadMode ? 1 : 0;
+    test::WriteSettingsFiles(game_, settings);
     std::string error;
     ASSERT_TRUE(test::WriteScripts(game_, kOneEntry, error)) << error;
   }
@@ -253,73 +257,80 @@ class InputMethodProgramTest : public ::testing::Test {
 // The player types "kana" with the input method on: the entry's text stays
 // empty while "かな" is composed, which is drawn at the caret, with the
 // input method's candidate list placed below it; Return commits it, and
-// the entry holds "かな" (Shift-JIS), drawn as its own text.
+// the entry holds "かな" (Shift-JIS), drawn as its own text. The same with
+// the scripts on the worker, which draws the composition the window thread
+// takes from the input method.
 TEST_F(InputMethodProgramTest, ARealInputMethodComposesAndCommitsIntoTheEntry) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, session bus or IBus with Anthy";
-  WriteGame();
   WatchCursorLocations();
-  test::ProgramOptions options;
-  options.environment = Environment();
-  run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
-  std::optional<test::WindowPlace> window;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        window = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
-        return window.has_value();
-      },
-      kSlowMachine))
-      << run_.Err();
-  left_ = window->left;
-  top_ = window->top;
-  ASSERT_TRUE(Xdotool("windowfocus --sync " + window->id));
-  ASSERT_TRUE(FramesPass(10)) << run_.Err();
-  test::ScreenShot empty;
-  ASSERT_TRUE(empty.Grab(display_));
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    // The run before left its probe's state.
+    fs::remove_all(root_ / "data");
+    WriteGame(threadMode);
+    test::ProgramOptions options;
+    options.environment = Environment();
+    run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
+    std::optional<test::WindowPlace> window;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          window = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+          return window.has_value();
+        },
+        kSlowMachine))
+        << run_.Err();
+    left_ = window->left;
+    top_ = window->top;
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + window->id));
+    ASSERT_TRUE(FramesPass(10)) << run_.Err();
+    test::ScreenShot empty;
+    ASSERT_TRUE(empty.Grab(display_));
 
-  ASSERT_TRUE(Xdotool("type --delay 100 kana"));
-  test::ScreenShot composing;
-  int changed = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        changed = composing.Grab(display_) ? ChangedInTheEntry(empty, composing) : 0;
-        return changed > 50;
-      },
-      kSlowMachine))
-      << "nothing composed is drawn at the caret";
-  ASSERT_TRUE(FramesPass(5));
-  std::optional<ProbeState> state = Entry();
-  ASSERT_TRUE(state);
-  EXPECT_EQ(state->text, "") << "the composition reached the text before it was committed";
+    ASSERT_TRUE(Xdotool("type --delay 100 kana"));
+    test::ScreenShot composing;
+    int changed = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          changed = composing.Grab(display_) ? ChangedInTheEntry(empty, composing) : 0;
+          return changed > 50;
+        },
+        kSlowMachine))
+        << "nothing composed is drawn at the caret";
+    ASSERT_TRUE(FramesPass(5));
+    std::optional<ProbeState> state = Entry();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->text, "") << "the composition reached the text before it was committed";
 
-  // The input method is told to show its candidates just below what is
-  // composed, at the caret of the entry on the screen.
-  std::optional<std::pair<int32_t, int32_t>> spot;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        spot = LastCursorLocation();
-        return spot && spot->first >= left_ + 40 && spot->first < left_ + 60 && spot->second > top_ + 40 &&
-               spot->second <= top_ + 80;
-      },
-      kSlowMachine))
-      << "the candidates go to " << (spot ? std::to_string(spot->first) + "," + std::to_string(spot->second) : "none")
-      << "; the window's client area is at " << left_ << "," << top_;
-  ASSERT_TRUE(Xdotool("key Return"));
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        state = Entry();
-        return state && state->text == "\x82\xA9\x82\xC8";
-      },
-      kSlowMachine))
-      << "the entry holds \"" << (state ? state->text : "") << "\"";
-  // The committed text is drawn as the entry's own.
-  test::ScreenShot committed;
-  ASSERT_TRUE(FramesPass(5));
-  ASSERT_TRUE(committed.Grab(display_));
-  EXPECT_GT(ChangedInTheEntry(empty, committed), 50);
-  run_.Signal(SIGTERM);
-  const std::optional<int> status = run_.Wait(kSlowMachine);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(test::Describe(*status), "exit 0") << run_.Err();
+    // The input method is told to show its candidates just below what is
+    // composed, at the caret of the entry on the screen.
+    std::optional<std::pair<int32_t, int32_t>> spot;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          spot = LastCursorLocation();
+          return spot && spot->first >= left_ + 40 && spot->first < left_ + 60 && spot->second > top_ + 40 &&
+                 spot->second <= top_ + 80;
+        },
+        kSlowMachine))
+        << "the candidates go to " << (spot ? std::to_string(spot->first) + "," + std::to_string(spot->second) : "none")
+        << "; the window's client area is at " << left_ << "," << top_;
+    ASSERT_TRUE(Xdotool("key Return"));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          state = Entry();
+          return state && state->text == "\x82\xA9\x82\xC8";
+        },
+        kSlowMachine))
+        << "the entry holds \"" << (state ? state->text : "") << "\"";
+    // The committed text is drawn as the entry's own.
+    test::ScreenShot committed;
+    ASSERT_TRUE(FramesPass(5));
+    ASSERT_TRUE(committed.Grab(display_));
+    EXPECT_GT(ChangedInTheEntry(empty, committed), 50);
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run_.Err();
+  }
 }
 
 }  // namespace

@@ -370,6 +370,69 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
   }
 }
 
+// Shows a notice (native 793, caption "FIRST"), then asks a Yes/No question
+// (native 794, caption "SECOND"), and ends the scripts.
+constexpr const char* kTwoBoxesInARow = R"(
+vars
+  int answer = 0
+scene MAIN
+  yield
+  native !ShowMessage @notice $answer
+  native !NativeAskYesNo @question $answer
+  ret
+data
+notice:   word @first @text 0
+question: word @second @text 3
+first:    string "FIRST"
+second:   string "SECOND"
+text:     string "Go on?"
+)";
+
+// Two of the scripts' boxes in a row, each answered with a real Return as
+// soon as it has the focus, with one thread and with the worker: the first
+// box's window is gone while the game's threads go on waking the window
+// thread, and no X error about it ends the run. Run after run, as the
+// threads meet differently each time.
+TEST_F(WindowManagerProgramTest, TwoBoxesInARowAnsweredWithReturnNeverEndTheRunOnAnXError) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  constexpr int kRuns = 6;
+  for (const bool threadMode : {false, true}) {
+    WriteGame(kTwoBoxesInARow, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    for (int run = 1; run <= kRuns; ++run) {
+      SCOPED_TRACE(std::string(threadMode ? "thread mode" : "one thread") + ", run " + std::to_string(run));
+      Start();
+      std::optional<int> status;
+      const auto ended = [&] {
+        if (!status) status = run_.Wait(0ms);
+        return status.has_value();
+      };
+      for (const char* caption : {"FIRST", "SECOND"}) {
+        SCOPED_TRACE(caption);
+        // The box holding the keys, or the run over: on a busy machine a
+        // Return may be held long enough to repeat, and the repeat answers
+        // the next box as well.
+        std::string box;
+        const auto ready = [&] {
+          if (ended()) return true;
+          box = test::LastWindow(display_, std::string("--name '^") + caption + "$'");
+          return !box.empty() && Focused(box);
+        };
+        // The manager may turn the box's own activation down (the test
+        // above holds it to that): the keyboard is then given to it.
+        if (!WaitFor(ready, 10s) && !box.empty()) XdotoolSays("windowfocus --sync " + box);
+        ASSERT_TRUE(WaitFor(ready, kSlowMachine)) << "the box never had the focus: " << run_.Err();
+        if (ended()) break;
+        ASSERT_TRUE(Keys("Return"));
+      }
+      if (!ended()) status = run_.Wait(kSlowMachine);
+      ASSERT_TRUE(status) << "the boxes' answers did not end the scripts: " << run_.Err();
+      EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+      EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
+    }
+  }
+}
+
 // MAIN only yields: the game is its window.
 constexpr const char* kYieldsForEver = R"(
 scene MAIN

@@ -35,13 +35,14 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
   X(GetNumVideoDisplays) X(GetRendererOutputSize) X(GetWindowBordersSize) X(GetWindowData)                 \
   X(GetWindowDisplayIndex)                                                                                 \
   X(GetWindowFlags) X(GetWindowFromID) X(GetWindowID) X(GetWindowPosition) X(GetWindowSurface)             \
-  X(GetWindowTitle) X(GetWindowWMInfo)                                                                     \
+  X(GetWindowTitle) X(GetWindowWMInfo) X(HasEvents)                                                        \
   X(HasClipboardText) X(HideWindow) X(InitSubSystem) X(IsGameController) X(JoystickGetAttached)            \
   X(JoystickAttachVirtual) X(JoystickClose) X(JoystickDetachVirtual) X(JoystickGetDeviceInstanceID)         \
   X(JoystickInstanceID) X(JoystickSetVirtualAxis) X(JoystickSetVirtualButton)                               \
   X(JoystickGetAxis) X(JoystickGetButton) X(JoystickGetHat) X(JoystickName) X(JoystickNumAxes)             \
   X(JoystickNumButtons) X(JoystickNumHats) X(JoystickOpen) X(JoystickUpdate) X(LockTexture) X(MapRGB)      \
   X(MinimizeWindow) X(MixAudioFormat) X(NumJoysticks) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent)  \
+  X(PumpEvents)                                                                                            \
   X(PushEvent) X(Quit) X(QuitSubSystem) X(RaiseWindow) X(RegisterEvents) X(RenderClear) X(RenderCopy)      \
   X(RenderFillRect) X(RenderPresent) X(RenderReadPixels) X(RenderSetVSync) X(RestoreWindow)                \
   X(SetClipboardText) X(SetCursor) X(SetHint) X(SetModState) X(SetRenderDrawColor) X(SetTextInputRect)                    \

@@ -15,6 +15,8 @@
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBox.h"
 #include "platform/sdl/SdlFileDrop.h"
+#include "platform/sdl/X11ErrorGuard.h"
+#include "platform/sdl/X11EventWait.h"
 #include "platform/sdl/X11KeyboardGrab.h"
 #include "platform/sdl/X11Library.h"
 #include "platform/sdl/X11Pointer.h"
@@ -72,6 +74,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     return nullptr;
   }
   sdl::Api().StopTextInput();
+  // SDL's X connection is open: an X error about a window already gone no
+  // longer ends the program.
+  sdl::GuardX11Errors();
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
   // The window system draws each window's frame outside it; a menu is the
   // program's drawn bar inside the SDL window, above the client area.
@@ -310,7 +315,10 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   keyboardAsks_.erase(record.id);
   leftFullScreen_.erase(record.id);
   placeHolds_.erase(record.id);
-  if (record.native) sdl::Api().DestroyWindow(AsSdl(record.native));
+  if (record.native) {
+    sdl::NoteX11WindowGone(AsSdl(record.native));
+    sdl::Api().DestroyWindow(AsSdl(record.native));
+  }
   record.native = nullptr;
 }
 
@@ -718,7 +726,7 @@ void SdlBackend::WaitForActivity(uint32_t ms) {
     // SDL gave us an event type); without one, short slices see them soon.
     // A stop signal is seen between slices.
     const uint32_t slice = wakeEventType_ != 0 ? kLongestWaitSliceMs : kShortWaitSliceMs;
-    sdl::Api().WaitEventTimeout(nullptr, int(std::min(ms, slice)));
+    sdl::WaitForSdlEvents(xDisplay_.load(), int(std::min(ms, slice)));
   }
   waiting_.store(false);
 }
@@ -726,6 +734,8 @@ void SdlBackend::WaitForActivity(uint32_t ms) {
 void SdlBackend::NotifyActivity() {
   WindowSystem::NotifyActivity();
   if (!waiting_.load() || wakeEventType_ == 0) return;
+  sdl::WakeSdlEventWait();
+  // SDL's own wait, where there is no X connection to watch, hears an event.
   SDL_Event wake{};
   wake.type = wakeEventType_;
   sdl::Api().PushEvent(&wake);

@@ -9,6 +9,8 @@
 #include "platform/MessageBoxPainter.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
+#include "platform/sdl/X11ErrorGuard.h"
+#include "platform/sdl/X11EventWait.h"
 #include "platform/sdl/X11PictureDraw.h"
 #include "platform/sdl/X11WindowHints.h"
 
@@ -94,6 +96,8 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   SDL_Window* window = sdl::Api().CreateWindow(Cp932ToUtf8Lossy(request.caption).c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, painter->Width(), painter->Height(), flags);
   if (!window) return -1;
+  // SDL may have opened its X connection for this box just now.
+  sdl::GuardX11Errors();
   SDL_Window* const ownerWindow = static_cast<SDL_Window*>(owner);
   if (ownerWindow) sdl::Api().SetWindowModalFor(window, ownerWindow);
   sdl::MarkX11Dialog(window, ownerWindow != nullptr);
@@ -121,7 +125,10 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
     if (StopSignalled()) break;
     boxFocus.AskAgainUntilFocused();
     SDL_Event event;
-    if (!sdl::Api().WaitEventTimeout(&event, 50)) continue;
+    if (!sdl::Api().PollEvent(&event)) {
+      sdl::WaitForSdlEvents(window, 50);
+      continue;
+    }
     if (event.type == SDL_QUIT) {
       others.push_back(event);
       break;
@@ -187,6 +194,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
         break;
     }
   }
+  sdl::NoteX11WindowGone(window);
   sdl::Api().DestroyWindow(window);
   // SDL lets one window hold the keyboard: the box's hold may have taken
   // the owner's away.

@@ -1,0 +1,75 @@
+#include "platform/sdl/X11EventWait.h"
+
+// The table first: the X headers' macros would otherwise rewrite the names
+// of its entries.
+#include "platform/sdl/SdlApi.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/sdl/X11Library.h"
+
+namespace orrivel::platform::sdl {
+namespace {
+
+struct WaitFunctions {
+  decltype(&::XFlush) flush = nullptr;
+  decltype(&::XEventsQueued) queued = nullptr;
+  decltype(&::XConnectionNumber) connection = nullptr;
+};
+
+bool FindWaitFunctions(WaitFunctions& x) {
+  return FindX11Function("XFlush", x.flush) && FindX11Function("XEventsQueued", x.queued) &&
+         FindX11Function("XConnectionNumber", x.connection);
+}
+
+// The wake: a counter the kernel keeps, written by any thread (a write
+// never blocks, never fails short) and read empty by the wait.
+int WakeDescriptor() {
+  static const int descriptor = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return descriptor;
+}
+
+void TakeWakes() {
+  uint64_t count = 0;
+  while (::read(WakeDescriptor(), &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool WaitForSdlEvents(_XDisplay* display, int ms) {
+  const WaitFunctions* x = display != nullptr ? ResolveX11FunctionsOnce(&FindWaitFunctions) : nullptr;
+  if (x == nullptr || WakeDescriptor() < 0) return Api().WaitEventTimeout(nullptr, ms) != 0;
+  // What the connection already holds becomes SDL's events: the wait below
+  // then sees only what is still to come.
+  Api().PumpEvents();
+  if (Api().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // SDL's requests of the pump leave; their answers come on the connection.
+  x->flush(display);
+  if (x->queued(display, QueuedAlready) > 0) return true;
+  pollfd watched[2] = {{x->connection(display), POLLIN, 0}, {WakeDescriptor(), POLLIN, 0}};
+  const int ready = ::poll(watched, 2, ms < 0 ? -1 : ms);
+  if (ready > 0 && (watched[1].revents & POLLIN) != 0) TakeWakes();
+  return ready > 0;
+}
+
+bool WaitForSdlEvents(SDL_Window* window, int ms) {
+  X11Window x11;
+  return WaitForSdlEvents(X11WindowOf(window, x11) ? x11.display : nullptr, ms);
+}
+
+void WakeSdlEventWait() {
+  const int descriptor = WakeDescriptor();
+  if (descriptor < 0) return;
+  const uint64_t one = 1;
+  while (::write(descriptor, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace orrivel::platform::sdl
