@@ -1,6 +1,7 @@
 #include "effect/SpriteLoopAction.h"
 
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/SpriteCanvas.h"
@@ -129,10 +130,12 @@ void SpriteLoopAction::Draw(int32_t offset) {
   const Rect wrap = Horizontal() ? Rect{0, 0, end - fullLength_, height} : Rect{0, 0, width, end - fullLength_};
   first_.SetSourceRect(&head);
   second_.SetSourceRect(&wrap);
+  // The band may sit anywhere a cell reaches: its second piece's place wraps
+  // in 32 bits.
   if (Horizontal()) {
-    second_.SetPosition(x_ + fullLength_ - s, y_);
+    second_.SetPosition(WrappingPlus(x_, fullLength_ - s), y_);
   } else {
-    second_.SetPosition(x_, y_ + fullLength_ - s);
+    second_.SetPosition(x_, WrappingPlus(y_, fullLength_ - s));
   }
   second_.SetVisible(1);
 }

@@ -9,6 +9,7 @@
 #include "base/MathTables.h"
 #include "base/SubtractiveRandom.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "effect/AssistCells.h"
 #include "effect/BuiltinEffects.h"
 #include "raster/SpriteList.h"
@@ -25,18 +26,25 @@ constexpr int32_t kExplicitAnchor = -1;
 int32_t Turns512(double turns) { return DoubleToInt32Clamped(turns * 512.0); }
 
 // A bounce of amplitude a and offset o at d = trunc(2a t): rises to its peak
-// and back over the segment.
+// and back over the segment. Amplitude and offset may be any 32-bit numbers:
+// the bounce is worked out wide and wraps in 32 bits like a key's place.
 int32_t Bounce(int32_t amplitude, int32_t offset, double t) {
   if (amplitude == 0) return 0;
-  const int32_t d = static_cast<int32_t>(std::trunc(2.0 * amplitude * t));
+  const int64_t a = amplitude, o = offset;
+  const int64_t d = static_cast<int64_t>(std::trunc(2.0 * double(a) * t));
   if (d == 0) return 0;
-  if (offset == 0) return d <= amplitude ? d : 2 * amplitude - d;
-  if (d > -2 * offset) {
-    const int32_t e = d + 2 * offset;
-    return e <= offset + amplitude ? e : 2 * (offset + amplitude) - e;
+  int64_t bounce = 0;
+  if (o == 0) {
+    bounce = d <= a ? d : 2 * a - d;
+  } else if (d > -2 * o) {
+    const int64_t e = d + 2 * o;
+    bounce = e <= o + a ? e : 2 * (o + a) - e;
+  } else if (d <= -o) {
+    bounce = -d;
+  } else {
+    bounce = d + 2 * o;
   }
-  if (d <= -offset) return -d;
-  return d + 2 * offset;
+  return int32_t(uint32_t(uint64_t(bounce)));
 }
 
 // Progress of the cosine easing at p of 256 steps.
@@ -275,11 +283,12 @@ void SpritePanimeAction::ApplyKey(const PathRecord& key, double t) {
   if (splineMode_) {
     path_.EvalCubicSegment(from, key, t, &x, &y);
   } else {
-    x = static_cast<int32_t>(std::trunc(from.value1 + double(key.value1 - from.value1) * t));
-    y = static_cast<int32_t>(std::trunc(from.value2 + double(key.value2 - from.value2) * t));
+    // Between the two keys, however far apart they lie.
+    x = static_cast<int32_t>(std::trunc(from.value1 + (double(key.value1) - from.value1) * t));
+    y = static_cast<int32_t>(std::trunc(from.value2 + (double(key.value2) - from.value2) * t));
   }
-  x += Bounce(key.swingWidth, key.swingShiftX, t);
-  y += Bounce(key.swingHeight, key.swingShiftY, t);
+  x = WrappingPlus(x, Bounce(key.swingWidth, key.swingShiftX, t));
+  y = WrappingPlus(y, Bounce(key.swingHeight, key.swingShiftY, t));
   sprite_->SetPosition(x, y);
   sprite_->SetOpacity(uint8_t(from.flag + static_cast<int32_t>(std::trunc((int32_t(key.flag) - from.flag) * t))));
   if (rotationActive_) {

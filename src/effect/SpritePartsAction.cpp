@@ -10,6 +10,7 @@
 #include "base/LowPriority.h"
 #include "base/MathTables.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "platform/Rect.h"
 #include "raster/SpriteList.h"
 #include "resource/FileObject.h"
@@ -144,8 +145,10 @@ bool LoadPicture(const std::string& folder, std::string_view file, double scale,
 }  // namespace
 
 int32_t SpritePartsAction::BuildKeys(PartRecord& part, const std::vector<std::string>& lines, const LoadOptions& o) {
-  const int32_t baseX = part.surface.GetUserValue1() + o.x;
-  const int32_t baseY = part.surface.GetUserValue2() + o.y;
+  // The figure's position is any pair of cells and a key any pair of table
+  // numbers: the sums wrap in 32 bits, as a path's positions do.
+  const int32_t baseX = WrappingPlus(part.surface.GetUserValue1(), o.x);
+  const int32_t baseY = WrappingPlus(part.surface.GetUserValue2(), o.y);
   int32_t x = baseX, y = baseY;
   int32_t alpha = 255;
   double scale = 1.0, angle = 0.0;
@@ -180,7 +183,7 @@ int32_t SpritePartsAction::BuildKeys(PartRecord& part, const std::vector<std::st
         if (!fields.Int(low) || !fields.Int(high)) return SpritePartsAction::kMissingNumber;
         record.kind = PathRecord::kFrameRange;
         record.value1 = low;
-        record.value2 = high - low + 1;
+        record.value2 = WrappingPlus(WrappingMinus(high, low), 1);
         break;
       }
       case 'a': {
@@ -227,8 +230,8 @@ int32_t SpritePartsAction::BuildKeys(PartRecord& part, const std::vector<std::st
       default: {
         int32_t value = 0;
         double real = 0.0;
-        if (fields.Int(value)) x = baseX + Scaled(value, o.scale);
-        if (fields.Int(value)) y = baseY + Scaled(value, o.scale);
+        if (fields.Int(value)) x = WrappingPlus(baseX, Scaled(value, o.scale));
+        if (fields.Int(value)) y = WrappingPlus(baseY, Scaled(value, o.scale));
         if (fields.Int(value)) alpha = std::clamp(value, 0, 255);
         if (fields.Real(real)) {
           scale = real == 0.0 ? 1.0 : real;
@@ -320,8 +323,11 @@ int32_t SpritePartsAction::LoadTable(const char* name, SpriteCanvas* canvas, con
       fields.Int(alpha);
       fields.Int(direction);
       fields.Int(period);
+      // The band's place wraps in 32 bits like a key's.
+      x = WrappingPlus(x, options.x);
+      y = WrappingPlus(y, options.y);
       part->loops[0] = std::make_unique<SpriteLoopAction>();
-      if (part->loops[0]->Init(canvas, &part->surface, x + options.x, y + options.y, window, uint8_t(alpha),
+      if (part->loops[0]->Init(canvas, &part->surface, x, y, window, uint8_t(alpha),
                                uint32_t(part->order), uint8_t(direction), uint32_t(period), 0) != 0) {
         part->loops[0].reset();
         return kBadPicture;
@@ -329,7 +335,7 @@ int32_t SpritePartsAction::LoadTable(const char* name, SpriteCanvas* canvas, con
       if (!PartsShownOnFirstCanvas()) part->loops[0]->SetShown(false);
       if (mirror != nullptr) {
         part->loops[1] = std::make_unique<SpriteLoopAction>();
-        if (part->loops[1]->Init(mirror, &part->surface, x + options.x, y + options.y, window, uint8_t(alpha),
+        if (part->loops[1]->Init(mirror, &part->surface, x, y, window, uint8_t(alpha),
                                  uint32_t(part->order), uint8_t(direction), uint32_t(period), 0) != 0) {
           part->loops[1].reset();
           return kBadPicture;

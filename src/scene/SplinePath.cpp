@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/DecimalRange.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
@@ -15,12 +16,6 @@ namespace orrivel {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A path's numbers are 32 bits and wrap, as its integers are read: the sums
-// and steps built from them wrap the same way, whatever a text asks for.
-int32_t Plus(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-int32_t Minus(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-int32_t Times(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
 }  // namespace
 
@@ -102,8 +97,8 @@ int MakeFrame(ImageSprite* sprite, SpriteCanvas* canvas, PathFrame& frame) {
     frame.startOpacity = sprite->GetOpacity();
     frame.startZoom = sprite->GetScale();
     frame.startRotation = double(sprite->GetAngle()) / 512.0;
-    frame.pivotX = Minus(frame.targetWidth >> 1, frame.homeX);
-    frame.pivotY = Minus(frame.targetHeight, frame.homeY);
+    frame.pivotX = WrappingMinus(frame.targetWidth >> 1, frame.homeX);
+    frame.pivotY = WrappingMinus(frame.targetHeight, frame.homeY);
     return 0;
   }
   if (canvas == nullptr || canvas->GetTarget() == nullptr) return SplinePath::kBadObject;
@@ -239,7 +234,7 @@ class PathScanner {
     inGroup_ = false;
     point_.pointNumber = ++points;
     lastPoint = records;
-    totalTime = Plus(totalTime, segmentTime_);
+    totalTime = WrappingPlus(totalTime, segmentTime_);
     Emit(point_);
     if (outX_ != nullptr) *outX_ = point_.value1;
     if (outY_ != nullptr) *outY_ = point_.value2;
@@ -260,7 +255,7 @@ class PathScanner {
         if (f.canvas) {
           pt.value1 = 0;
         } else {
-          pt.value1 = Minus(f.homeX, f.targetWidth >> 2);
+          pt.value1 = WrappingMinus(f.homeX, f.targetWidth >> 2);
           pt.value2 = f.homeY;
         }
         break;
@@ -277,7 +272,7 @@ class PathScanner {
         if (f.canvas) {
           pt.value1 = f.width - f.targetWidth;
         } else {
-          pt.value1 = Plus(f.homeX, f.targetWidth >> 2);
+          pt.value1 = WrappingPlus(f.homeX, f.targetWidth >> 2);
           pt.value2 = f.homeY;
         }
         break;
@@ -285,34 +280,34 @@ class PathScanner {
       case 'd': pt.value2 = f.canvas ? f.height - f.targetHeight : f.targetHeight - f.height; break;
       case 'i': pt.value2 = (f.targetHeight - f.height) / 2; break;
       case '!': ApplyOutside(); break;
-      case '<': pt.value1 = Minus(pt.value1, Times(moveStep_, Multiplier())); break;
-      case '>': pt.value1 = Plus(pt.value1, Times(moveStep_, Multiplier())); break;
-      case '-': pt.value2 = Minus(pt.value2, Times(moveStep_, Multiplier())); break;
-      case '+': pt.value2 = Plus(pt.value2, Times(moveStep_, Multiplier())); break;
-      case ']': pt.swingWidth = Plus(pt.swingWidth, Times(swingStep_, Multiplier())); break;
+      case '<': pt.value1 = WrappingMinus(pt.value1, WrappingTimes(moveStep_, Multiplier())); break;
+      case '>': pt.value1 = WrappingPlus(pt.value1, WrappingTimes(moveStep_, Multiplier())); break;
+      case '-': pt.value2 = WrappingMinus(pt.value2, WrappingTimes(moveStep_, Multiplier())); break;
+      case '+': pt.value2 = WrappingPlus(pt.value2, WrappingTimes(moveStep_, Multiplier())); break;
+      case ']': pt.swingWidth = WrappingPlus(pt.swingWidth, WrappingTimes(swingStep_, Multiplier())); break;
       case '[': {
-        const int32_t amount = Times(swingStep_, Multiplier());
-        pt.swingWidth = Plus(pt.swingWidth, amount);
-        pt.swingShiftX = Minus(pt.swingShiftX, amount);
+        const int32_t amount = WrappingTimes(swingStep_, Multiplier());
+        pt.swingWidth = WrappingPlus(pt.swingWidth, amount);
+        pt.swingShiftX = WrappingMinus(pt.swingShiftX, amount);
         break;
       }
       case '$': {
         const int32_t n = Multiplier();
-        pt.swingWidth = Plus(pt.swingWidth, Times(swingStep_, n));
-        pt.swingShiftX = Minus(pt.swingShiftX, Times(swingStep_ / 2, n));
+        pt.swingWidth = WrappingPlus(pt.swingWidth, WrappingTimes(swingStep_, n));
+        pt.swingShiftX = WrappingMinus(pt.swingShiftX, WrappingTimes(swingStep_ / 2, n));
         break;
       }
-      case '_': pt.swingHeight = Plus(pt.swingHeight, Times(swingStep_, Multiplier())); break;
+      case '_': pt.swingHeight = WrappingPlus(pt.swingHeight, WrappingTimes(swingStep_, Multiplier())); break;
       case '^': {
-        const int32_t amount = Times(swingStep_, Multiplier());
-        pt.swingHeight = Plus(pt.swingHeight, amount);
-        pt.swingShiftY = Minus(pt.swingShiftY, amount);
+        const int32_t amount = WrappingTimes(swingStep_, Multiplier());
+        pt.swingHeight = WrappingPlus(pt.swingHeight, amount);
+        pt.swingShiftY = WrappingMinus(pt.swingShiftY, amount);
         break;
       }
       case '%': {
         const int32_t n = Multiplier();
-        pt.swingHeight = Plus(pt.swingHeight, Times(swingStep_, n));
-        pt.swingShiftY = Minus(pt.swingShiftY, Times(swingStep_ / 2, n));
+        pt.swingHeight = WrappingPlus(pt.swingHeight, WrappingTimes(swingStep_, n));
+        pt.swingShiftY = WrappingMinus(pt.swingShiftY, WrappingTimes(swingStep_ / 2, n));
         break;
       }
       case 'p': ApplyPair(f.homeX, f.homeY); break;
@@ -366,10 +361,10 @@ class PathScanner {
   // number ends the command there.
   void ApplyPair(int32_t baseX, int32_t baseY) {
     int32_t value = 0;
-    if (ParsePathInteger(p_, value)) point_.value1 = Plus(baseX, value);
+    if (ParsePathInteger(p_, value)) point_.value1 = WrappingPlus(baseX, value);
     if (*p_ != ',') return;
     ++p_;
-    if (ParsePathInteger(p_, value)) point_.value2 = Plus(baseY, value);
+    if (ParsePathInteger(p_, value)) point_.value2 = WrappingPlus(baseY, value);
   }
 
   // While counting, the command still counts as a record of its own.
@@ -404,7 +399,7 @@ class PathScanner {
         if (!complete && MissingNumber() != 0) return SplinePath::kMissingNumber;
         record.kind = PathRecord::kFrameRange;
         record.value1 = first;
-        record.value2 = Plus(Minus(last, first), 1);
+        record.value2 = WrappingPlus(WrappingMinus(last, first), 1);
         break;
       }
       case 'A': {
@@ -444,8 +439,8 @@ class PathScanner {
           ++p_;
           ParsePathInteger(p_, dy);
         }
-        pivotX_ = Plus(pivotX_, dx);
-        pivotY_ = Plus(pivotY_, dy);
+        pivotX_ = WrappingPlus(pivotX_, dx);
+        pivotY_ = WrappingPlus(pivotY_, dy);
         record.kind = PathRecord::kPivot;
         record.value1 = pivotX_;
         record.value2 = pivotY_;
@@ -612,8 +607,9 @@ void SplinePath::MotionPathComputeSpline(int32_t n) {
 
 void SplinePath::EvalLinearSegment(const PathRecord& from, const PathRecord& to, double t,
                                    int32_t* x, int32_t* y) {
-  if (x != nullptr) *x = Nearest(from.value1 + double(to.value1 - from.value1) * t);
-  if (y != nullptr) *y = Nearest(from.value2 + double(to.value2 - from.value2) * t);
+  // Between the two points, however far apart they lie.
+  if (x != nullptr) *x = Nearest(from.value1 + (double(to.value1) - from.value1) * t);
+  if (y != nullptr) *y = Nearest(from.value2 + (double(to.value2) - from.value2) * t);
 }
 
 void SplinePath::EvalCubicSegment(const PathRecord& from, const PathRecord& to, double t,

@@ -58,7 +58,7 @@ class SpriteParts : public testing::OverlayTest {
     clock_.SetTick(kStart);
     auto* action = new SpritePartsAction();
     const int32_t code = action->Setup(&list_, &layer_,
-                                       {"parts/CA001.TXT", kFigureX, kFigureY, kBaseOrder,
+                                       {"parts/CA001.TXT", figureX_, figureY_, kBaseOrder,
                                         optional ? 1 : 0, DoubleLow(scale), DoubleHigh(scale), 0, compose_, pairedToo_,
                                         showMain_, showMirror_});
     EXPECT_EQ(code, expected) << table;
@@ -84,7 +84,8 @@ class SpriteParts : public testing::OverlayTest {
   // The display the layer is paired with (exchanged or mixed with it).
   CanvasDrawObject twin_;
   std::unique_ptr<SpritePartsAction> refused_;
-  // Set-up cells [8] to [11].
+  // Set-up cells [1] and [2], the figure's position, and [8] to [11].
+  int32_t figureX_ = kFigureX, figureY_ = kFigureY;
   int32_t compose_ = 0, pairedToo_ = 0, showMain_ = 0, showMirror_ = 0;
 };
 
@@ -175,6 +176,38 @@ TEST_F(SpriteParts, KeyedPartMovesAndEnds) {
   EXPECT_EQ(action->Step(kStart + 1000), 1);
   EXPECT_FALSE(sprite.IsVisible());
   EXPECT_EQ(action->Status(0), SpritePartsAction::kEnded);
+}
+
+// The figure's position and the table's numbers are any 32-bit numbers: a
+// key's place, a bounce, a random segment's range and a band's place wrap in
+// 32 bits, and a part moves between its keys however far apart they lie.
+TEST_F(SpriteParts, NumbersAtTheEdgeOfTheCellsWrap) {
+  figureX_ = INT32_MAX;
+  figureY_ = INT32_MIN;
+  SpritePartsAction* action = Start(
+      "*eye.elg\n5,-5\nt1000\n-5,5\n"
+      "*eye.elg\n0,0\nl2147483647,-2147483648,2147483647,-2147483648\nt1000\n2147483647,-2147483648\n"
+      "r-2147483648,2147483647\n-2147483648,2147483647\n"
+      "$band.elg,0,0,40,255,0,1000\n",
+      0);
+  ASSERT_NE(action, nullptr);
+  const ImageSprite& eye = action->GetPart(0)->mainSprite;
+  EXPECT_EQ(eye.GetX(), INT32_MIN + 4);
+  EXPECT_EQ(eye.GetY(), INT32_MAX - 4);
+  const std::vector<PathRecord>& keys = action->GetPart(1)->keys;
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(keys[2].value1, -2);
+  EXPECT_EQ(keys[2].value2, 0);
+  EXPECT_EQ(keys[3].value2, 0) << "the whole range of a random segment wraps to none";
+  EXPECT_EQ(keys[4].value1, -1);
+  EXPECT_EQ(keys[4].value2, -1);
+  StepAt(kStart);
+  StepAt(kStart + 500);
+  EXPECT_EQ(eye.GetX(), -1);
+  EXPECT_EQ(eye.GetY(), 0);
+  for (uint32_t now = 520; now <= 1500; now += 20) StepAt(kStart + now);
+  EXPECT_EQ(action->Status(0), SpritePartsAction::kEnded);
+  EXPECT_EQ(action->Status(2), SpritePartsAction::kLooping);
 }
 
 TEST_F(SpriteParts, Controls) {

@@ -22,6 +22,7 @@
 #include "natives/DisplayObjectArguments.h"
 #include "effect/BgAnimeAction.h"
 #include "effect/BuiltinEffects.h"
+#include "effect/SpritePartsAction.h"
 #include "raster/Drawable.h"
 #include "raster/Surface.h"
 #include "resource/DcpManager.h"
@@ -166,6 +167,39 @@ TEST_F(LayerActionNativesTest, PartsTableWithoutKeysStartsNoAction) {
     ASSERT_TRUE(started.Ran());
     EXPECT_EQ(started.result != 0, c.starts);
   }
+}
+
+// A figure placed by the script at the far end of the cells: every key's
+// place is the figure's position plus the key's offset, wrapping in 32 bits
+// as a cell does, and the part moves between its keys from there (half way
+// at half the segment), with a band beside it scrolling at the same edge.
+TEST_F(LayerActionNativesTest, PartsFigureAtTheEdgeOfTheCellsWraps) {
+  WritePicture("eye.bmp");
+  WritePicture("band.bmp");
+  const uint32_t canvas = Canvas();
+  const std::string table = "*eye.bmp\r\n5,-5\r\nt1000\r\n-5,5\r\n$band.bmp,0,0,8,255,0,1000\r\n";
+  pictures_.Write("parts.txt", std::vector<uint8_t>(table.begin(), table.end()));
+  const uint32_t parts = uint32_t(Result("NativeStartLayerAction",
+                                         {Arg::Int(canvas), Arg::Text("sp_parts"), Arg::Text("parts.txt"),
+                                          Arg::Int(0x7FFFFFFF), Arg::Int(-0x7FFFFFFF - 1), Arg::Int(100),
+                                          Arg::Int(0), Arg::Int(0), Arg::Int(0), Arg::Int(0), Arg::Int(0),
+                                          Arg::Int(0), Arg::Int(0), Arg::Int(0)}));
+  ASSERT_NE(parts, 0u);
+  SpritePartsAction* action = nullptr;
+  for (TimedTask* task : timers_.Tasks())
+    if (task != nullptr && task->Handle() == parts) action = dynamic_cast<SpritePartsAction*>(task);
+  ASSERT_NE(action, nullptr);
+  const ImageSprite& eye = action->GetPart(0)->mainSprite;
+  EXPECT_EQ(eye.GetX(), -0x7FFFFFFF + 3) << "0x7FFFFFFF + 5";
+  EXPECT_EQ(eye.GetY(), 0x7FFFFFFF - 4) << "-0x80000000 - 5";
+  const uint32_t base = CurrentTickMs() + 1;
+  timers_.Step(base);
+  timers_.Step(base + 500);
+  EXPECT_EQ(eye.GetX(), -1) << "half way from 0x7FFFFFFF + 5 to 0x7FFFFFFF - 5";
+  EXPECT_EQ(eye.GetY(), 0) << "half way from -0x80000000 - 5 to -0x80000000 + 5";
+  for (uint32_t now = 520; now <= 1200; now += 20) timers_.Step(base + now);
+  EXPECT_EQ(action->Status(0), SpritePartsAction::kEnded);
+  EXPECT_EQ(action->Status(1), SpritePartsAction::kLooping);
 }
 
 TEST_F(LayerActionNativesTest, BackgroundZoomRunsOnACanvasAndItsAssistRefusesNumbers) {

@@ -166,6 +166,16 @@ TEST_F(SplinePathTest, SumsAndStepsPastThirtyTwoBitsWrap) {
                                  nullptr, nullptr),
             0);
   EXPECT_EQ(x, 1539607557);
+  // Two points at opposite ends of the range: a move between them passes
+  // through the middle of the range, however far apart they lie.
+  PathRecord from, to;
+  from.value1 = INT32_MIN + 4;
+  from.value2 = INT32_MAX - 4;
+  to.value1 = INT32_MAX - 5;
+  to.value2 = INT32_MIN + 5;
+  SplinePath::EvalLinearSegment(from, to, 0.5, &x, &y);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, 0);
 }
 
 TEST_F(SplinePathTest, Failures) {
