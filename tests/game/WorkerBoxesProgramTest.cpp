@@ -159,7 +159,9 @@ class WorkerBoxesProgramTest : public ::testing::Test {
   // that cannot be loaded is open, answers it with Return and lets the game
   // go on; then ends the run with the stop signal. The run's folder is
   // `place`.
-  void AnswerTheFramesBox(const fs::path& game, const fs::path& place, const std::string& text);
+  // `program` names another copy of the program (none: the build's own).
+  void AnswerTheFramesBox(const fs::path& game, const fs::path& place, const std::string& text,
+                          const fs::path& program = {});
 
   fs::path root_;
   std::string display_;
@@ -171,9 +173,11 @@ class WorkerBoxesProgramTest : public ::testing::Test {
 };
 
 void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::path& place,
-                                                 const std::string& text) {
+                                                 const std::string& text, const fs::path& program) {
   fs::create_directories(place);
-  Child run = test::StartProgramInWindow(display_, place, {"/L" + game.string()});
+  test::ProgramOptions options;
+  options.program = program;
+  Child run = test::StartProgramInWindow(display_, place, {"/L" + game.string()}, options);
   std::optional<test::WindowPlace> window;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -186,29 +190,35 @@ void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::
   // first line, "はじめから", is taken with the keys: Down until the line
   // is lit (a yellow rim; the line below, "つづきから", lit instead takes
   // Up), then Return. The window is read by itself: where the window
-  // manager's frame puts it, xdotool's geometry may miss.
+  // manager's frame puts it, xdotool's geometry may miss. (Without the
+  // pixel-operation library the title draws no lines and the story is
+  // tried at once.)
   const int32_t bar = window->height - 720;
   test::ScreenShot shot;
   const auto rim = [&](int32_t y) { return shot.Pixel(640, bar + y); };
   const auto lit = [](uint32_t pixel) { return (pixel >> 16) > 0xE0 && (pixel & 0xFF) < 0x40; };
   const auto shown = [](uint32_t pixel) { return (pixel & 0xFF) > 0xC0; };
-  ASSERT_TRUE(WaitFor([&] { return shot.Grab(display_, window->id) && (shown(rim(192)) || lit(rim(192))); },
-                      kSlowMachine))
-      << "no title\n" << run.Err();
-  ASSERT_TRUE(Xdotool("windowactivate --sync " + window->id));
+  const auto boxShown = [&] { return !BoxLines(run.Err()).empty(); };
   ASSERT_TRUE(WaitFor(
-      [&] {
-        if (!shot.Grab(display_, window->id)) return false;
-        if (lit(rim(192))) return true;
-        Xdotool(std::string(lit(rim(248)) ? "key Up" : "key Down") + " sleep 0.3");
-        return false;
-      },
+      [&] { return boxShown() || (shot.Grab(display_, window->id) && (shown(rim(192)) || lit(rim(192)))); },
       kSlowMachine))
-      << "はじめから never lit\n" << run.Err();
-  // One Return only: a second one would answer the box.
-  ASSERT_TRUE(Xdotool("key Return"));
-  ASSERT_TRUE(WaitFor([&] { return !BoxLines(run.Err()).empty(); }, kSlowMachine))
-      << "no box after はじめから\n" << run.Err();
+      << "no title\n" << run.Err();
+  if (!boxShown()) {
+    ASSERT_TRUE(Xdotool("windowactivate --sync " + window->id));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (boxShown()) return true;
+          if (!shot.Grab(display_, window->id)) return false;
+          if (lit(rim(192))) return true;
+          Xdotool(std::string(lit(rim(248)) ? "key Up" : "key Down") + " sleep 0.3");
+          return false;
+        },
+        kSlowMachine))
+        << "はじめから never lit\n" << run.Err();
+    // One Return only: a second one would answer the box.
+    if (!boxShown()) ASSERT_TRUE(Xdotool("key Return"));
+  }
+  ASSERT_TRUE(WaitFor(boxShown, kSlowMachine)) << "no box after はじめから\n" << run.Err();
   // The box is a window of its own, over the game's, named by the game's
   // title; it takes the keyboard.
   std::string box;
@@ -243,28 +253,48 @@ void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::
   EXPECT_NE(boxes[0].find(text), std::string::npos) << boxes[0];
 }
 
-// MAIN.TOB is missing from the sample's script archive: after はじめから the
-// frame cannot load the story and says so in its box. The box is the
-// window thread's in both thread modes: shown, answered with Return, and
-// the game goes on and ends on the stop signal with 0, run after run.
+// After はじめから the sample's frame cannot load its story and says so in
+// its box: MAIN.TOB is missing from the script archive, or no
+// pixel-operation library stands beside the program (the frame cannot make
+// its bar's buttons). The box is the window thread's in both thread modes:
+// shown, answered with Return, and the game goes on and ends on the stop
+// signal with 0, run after run.
 TEST_F(WorkerBoxesProgramTest, TheFramesBoxOfAStoryThatCannotBeLoadedIsAnsweredAndTheGameGoesOn) {
   if (!fs::exists(kSampleGame / "SCRIPT.LPK")) FAIL() << "the sample game is not built";
   if (!OnPath("Xvfb") || !OnPath("openbox") || !OnPath("xdotool"))
     GTEST_SKIP() << "no virtual display, window manager or xdotool";
+  // A second name of the program, in a folder of its own.
+  const fs::path alone = root_ / "alone" / "orrivel";
+  fs::create_directories(alone.parent_path());
+  std::error_code linked;
+  fs::create_hard_link(ORRIVEL_PROGRAM, alone, linked);
+  if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone, linked);
+  ASSERT_FALSE(linked) << linked.message();
+  struct Case {
+    const char* name;
+    const char* leaveOut;
+    fs::path program;
+  };
+  const Case cases[] = {{"MAIN.TOB missing", "MAIN.TOB", {}}, {"no pixel-operation library", "", alone}};
   constexpr int kRuns = 3;
-  for (const bool threadMode : {false, true}) {
-    SCOPED_TRACE(threadMode ? "worker-thread mode" : "one thread");
-    const fs::path game = root_ / (threadMode ? "game-worker" : "game-one");
-    CopySampleGame(game, threadMode, "MAIN.TOB");
-    for (int runNumber = 0; runNumber < kRuns; ++runNumber) {
-      SCOPED_TRACE("run " + std::to_string(runNumber + 1));
-      // A display of its own for each run: the window manager would take
-      // a new window with the last one's X id for the one it had focused,
-      // and never hand it the focus.
-      if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or xdotool";
-      AnswerTheFramesBox(game, root_ / ("run-" + std::to_string(threadMode) + std::to_string(runNumber)),
-                         "TGSスクリプト「MAIN」のロードに失敗。");
+  int runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool threadMode : {false, true}) {
+      SCOPED_TRACE(threadMode ? "worker-thread mode" : "one thread");
+      const fs::path game = root_ / ("game-" + std::to_string(runs));
+      CopySampleGame(game, threadMode, c.leaveOut);
       if (HasFatalFailure()) return;
+      for (int runNumber = 0; runNumber < kRuns; ++runNumber) {
+        SCOPED_TRACE("run " + std::to_string(runNumber + 1));
+        // A display of its own for each run: the window manager would take
+        // a new window with the last one's X id for the one it had focused,
+        // and never hand it the focus.
+        if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or xdotool";
+        AnswerTheFramesBox(game, root_ / ("run-" + std::to_string(runs++)), "TGSスクリプト「MAIN」のロードに失敗。",
+                           c.program);
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }
