@@ -46,7 +46,7 @@ Application* CurrentApplication() { return g_application; }
 
 std::string Application::Text(const char* utf8) { return Utf8ToCp932Lossy(utf8); }
 
-Application::Application() : AppFramework(true) {
+Application::Application() : AppFramework(true), windowThread_(CurrentThreadId()) {
   g_application = this;
   screen = std::make_unique<ScreenDevice>();
   input = std::make_unique<InputManager>();
@@ -89,6 +89,8 @@ void Application::SetScreenDevice(std::unique_ptr<ScreenDevice> device) {
 
 int Application::Init() {
   Backend& backend = CurrentBackend();
+  // The windows are made here: this thread answers for them from now on.
+  windowThread_ = CurrentThreadId();
   StartupHooks& hooks = GetStartupHooks();
 
   // 1. The game's settings. Its own failure code (the game's settings
@@ -791,6 +793,10 @@ MessageBoxRequest Application::MakeBoxRequest(const std::string& text, uint8_t i
 }
 
 int Application::ShowMessageBox(const std::string& text, uint8_t iconKind, WindowId owner, const char* caption) {
+  if (!OnWindowThread()) {
+    SendBoxToWindowThread(0, text, iconKind, caption);
+    return 0;
+  }
   const MessageBoxRequest request = MakeBoxRequest(text, iconKind, owner, caption, MessageBoxButtons::Ok);
   EnterModalState();
   CurrentBackend().ShowMessageBox(request);
@@ -798,6 +804,7 @@ int Application::ShowMessageBox(const std::string& text, uint8_t iconKind, Windo
 }
 
 bool Application::AskYesNo(const std::string& text, uint8_t iconKind, WindowId owner, const char* caption) {
+  if (!OnWindowThread()) return SendBoxToWindowThread(1, text, iconKind, caption) == 1;
   const MessageBoxRequest request = MakeBoxRequest(text, iconKind, owner, caption, MessageBoxButtons::YesNo);
   EnterModalState();
   int answer = CurrentBackend().ShowMessageBox(request);
@@ -806,6 +813,7 @@ bool Application::AskYesNo(const std::string& text, uint8_t iconKind, WindowId o
 }
 
 bool Application::AskOkCancel(const std::string& text, uint8_t iconKind, WindowId owner, const char* caption) {
+  if (!OnWindowThread()) return SendBoxToWindowThread(2, text, iconKind, caption) == 1;
   const MessageBoxRequest request = MakeBoxRequest(text, iconKind, owner, caption, MessageBoxButtons::OkCancel);
   EnterModalState();
   int answer = CurrentBackend().ShowMessageBox(request);
@@ -827,6 +835,19 @@ uint8_t Application::SendWindowCommand(uint8_t kind, const std::string& text, ui
   OnModalEnd();
   return request.result;
 }
+
+uint8_t Application::SendBoxToWindowThread(uint8_t kind, const std::string& text, uint8_t iconKind,
+                                           const char* caption) {
+  if (mainWindow.IsValid()) return SendWindowCommand(kind, text, iconKind, caption);
+  // No window thread to show it: whoever started the program still reads
+  // it, and the answer is the cancelling one.
+  const char* title = caption ? caption : GetTitle();
+  std::fprintf(stderr, "orrivel: [message box, no window to show it] %s: %s\n",
+               Cp932ToUtf8Lossy(title ? title : "").c_str(), Cp932ToUtf8Lossy(text).c_str());
+  return 0;
+}
+
+bool Application::OnWindowThread() const { return threadMode == 0 || CurrentThreadId() == windowThread_; }
 
 void Application::EnterModalState() {
   modalBoxOpen = true;

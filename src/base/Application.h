@@ -125,7 +125,11 @@ class Application : public AppFramework, public MainWindowHost {
   static constexpr uint8_t kIconQuestion = 3;
   static constexpr uint8_t kIconStop = 4;
   // Message boxes: icon kinds as above, others none. Owner none means the main window (the desktop
-  // before it exists); the desktop makes the box system-modal.
+  // before it exists); the desktop makes the box system-modal. Asked from
+  // another thread than the window thread (the worker of the thread mode),
+  // the box goes to the window thread (SendWindowCommand) and its answer
+  // comes back; without a main window then it is not shown (its text goes
+  // to the standard error) and answers OK, No or Cancel.
   int ShowMessageBox(const std::string& text, uint8_t iconKind, platform::WindowId owner = platform::kNoWindow,
                      const char* caption = nullptr);
   bool AskYesNo(const std::string& text, uint8_t iconKind, platform::WindowId owner = platform::kNoWindow,
@@ -137,6 +141,9 @@ class Application : public AppFramework, public MainWindowHost {
   uint8_t SendWindowCommand(uint8_t kind, const std::string& text, uint8_t iconKind, const char* caption);
   void EnterModalState();
   int LeaveModalState();
+  // Whether the calling thread is the one that owns the main window and the
+  // display's windows (always, outside the thread mode).
+  bool OnWindowThread() const;
   // 0, 1 (too few colours) or 2 (no monitor large enough).
   void CheckDisplay(bool* depthOk, bool* fits);
   int CheckDisplayForStart();
@@ -388,8 +395,14 @@ class Application : public AppFramework, public MainWindowHost {
   bool RegisterFullScreenMenuClass();
   int SystemCommandFilter(MessageRecord& record);
 
+  // A box of another thread than the window thread: sent there, or, without
+  // a main window, written to the standard error only.
+  uint8_t SendBoxToWindowThread(uint8_t kind, const std::string& text, uint8_t iconKind, const char* caption);
+
   platform::InstanceLock instanceLock_;
   SystemReport* report_ = nullptr;
+  // The thread that runs Init, makes the windows and runs their handlers.
+  uint32_t windowThread_ = 0;
   bool fullScreenMenuClassRegistered_ = false;
 };
 

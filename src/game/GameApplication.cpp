@@ -566,7 +566,7 @@ int GameApplication::BootScripts() {
   // in the save folder; a run that fails ends only when the program stops.
   TgsNativeContext& frame = scripts->TextFrame();
   frame.environment.screen = Display();
-  frame.environment.messageBoxes = &platform::CurrentBackend();
+  frame.environment.messageBoxes = &frameBoxes;
   if (const char* title = GetTitle()) frame.environment.messageCaption = title;
   frame.environment.settings = settings.blocks.appConfig;
   // A page may hide the pointer until it moves again (settings byte 7): the
@@ -654,6 +654,12 @@ int GameApplication::BootScripts() {
 }
 
 int GameApplication::ShowSettingsSheet() {
+  // The sheet is a window of its own: the window thread makes and runs it.
+  if (!OnWindowThread()) {
+    int result = 0;
+    RunOnWindowThread([this, &result] { result = ShowSettingsSheet(); }, true);
+    return result;
+  }
   SettingsSheet::Services services;
   services.input = input.get();
   services.actions = actions;
@@ -682,6 +688,38 @@ int GameApplication::ShowSettingsSheet() {
                  unsigned(SettingsSheet::kFirstTemplate + settingsSheet.lastPage), result == 1 ? "OK" : "Cancel");
   }
   return result;
+}
+
+bool GameApplication::RunOnWindowThread(const std::function<void()>& work, bool modal) {
+  if (OnWindowThread()) {
+    work();
+    return true;
+  }
+  if (!mainWindow.IsValid()) return false;
+  WindowThreadWork request;
+  request.work = work;
+  {
+    std::lock_guard hold(windowWorkLock_);
+    windowWork_.insert(&request);
+  }
+  // A modal stretch: this thread neither paints nor pumps meanwhile.
+  if (modal) {
+    canPaint = false;
+    OnModalBegin();
+  }
+  mainWindow.SendWindowMessage(WM_APP_WINDOW_THREAD_WORK, 0, reinterpret_cast<intptr_t>(&request));
+  if (modal) {
+    canPaint = true;
+    OnModalEnd();
+  }
+  std::lock_guard hold(windowWorkLock_);
+  windowWork_.erase(&request);
+  return request.ran;
+}
+
+bool GameApplication::IsWindowThreadWork(const WindowThreadWork* record) {
+  std::lock_guard hold(windowWorkLock_);
+  return windowWork_.count(record) != 0;
 }
 
 // A modal window of the game's own plays an input file on while it waits:

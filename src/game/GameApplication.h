@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/ActionMap.h"
+#include "base/ApplicationBoxes.h"
 #include "base/Application.h"
 #include "base/CriticalSection.h"
 #include "base/DropTarget.h"
@@ -114,8 +117,17 @@ class GameApplication : public Application {
   void InstallSystemMenu(TgsNativeContext& frame);
   // The settings sheet over the main window: 1 after OK, 0 otherwise. OK
   // rebinds the input at once and hands changed popup hints to the control
-  // host; the block is written at exit.
+  // host; the block is written at exit. Asked for on the worker (the text
+  // frame's bar), the sheet runs on the window thread while the worker
+  // waits for it.
   int ShowSettingsSheet();
+  // Runs the work on the window thread: at once when called there, else
+  // sent to the main window (0x900C), the caller waiting until it ran. A
+  // modal stretch (a sheet) holds the caller's frames meanwhile, as a box
+  // does. False when it could not run (no main window).
+  bool RunOnWindowThread(const std::function<void()>& work, bool modal);
+  // Whether the address is a record RunOnWindowThread has in flight.
+  bool IsWindowThreadWork(const WindowThreadWork* record);
   // Plays the input file's next frame while a modal window of the game
   // runs; false when the file has nothing more to play. In the
   // worker-thread mode the worker's own frames play it, unless the worker
@@ -249,6 +261,9 @@ class GameApplication : public Application {
   // The layer the open text frame draws on (questions and notices asked
   // over its page show there); null without a frame or its canvas.
   SpriteList* FrameWindowList() const;
+  // The boxes of the text frame's own messages: through the application,
+  // so that the worker's go to the window thread.
+  ApplicationBoxes frameBoxes{*this};
   // What the scripts' application natives reach; installed at boot.
   std::unique_ptr<GameNativePort> nativePort;
   // Builds the script host at boot (a test may put a failing one here);
@@ -396,6 +411,10 @@ class GameApplication : public Application {
   bool closedByLimit = false;
 
  private:
+  // The records RunOnWindowThread has in flight: the only addresses its
+  // message is trusted with.
+  std::mutex windowWorkLock_;
+  std::set<const WindowThreadWork*> windowWork_;
   // The process's kernel choice before this application's start picked the
   // packed ones; given back when it goes.
   bool packedKernelsBeforeStart_ = MmxFlag();

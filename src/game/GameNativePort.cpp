@@ -152,7 +152,11 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
     if (width == 0) display->ClearRequestedSize();
     else display->SetWindowSizeKeepAspect(width, height);
   };
-  centreWindowOnWorkArea = [&app] { app.windowCommands.CentreOnWorkArea(); };
+  // The window moves on the window thread, whichever thread runs the
+  // scripts.
+  centreWindowOnWorkArea = [&app] {
+    app.RunOnWindowThread([&app] { app.windowCommands.CentreOnWorkArea(); }, false);
+  };
   windowOptionsChanged = [this, &app] {
     app.centreCursorAfterModeChange = window[10] != 0;
     app.menuHoverDelay = uint16_t(window[11] | window[12] << 8);
@@ -163,9 +167,14 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
     // a mode that lets the keys pass gives the keyboard back at once, and
     // a mode that keeps them takes it again. The mode alone decides, so
     // mode 0 (every key kept) set while the game is in full screen takes
-    // the keyboard too.
-    app.RemoveKeyboardHook();
-    app.InstallKeyboardHook();
+    // the keyboard too. The hook is the window's keyboard grab: the window
+    // thread takes and gives it.
+    app.RunOnWindowThread(
+        [&app] {
+          app.RemoveKeyboardHook();
+          app.InstallKeyboardHook();
+        },
+        false);
   };
   beginForcedVSync = [&app] { return app.pacing.BeginForcedVSync(); };
   endForcedVSync = [&app] { return app.pacing.EndForcedVSync(); };
@@ -176,7 +185,10 @@ GameNativePort::GameNativePort(GameApplication& app) : system_(app) {
   leaveLowPriority = [&app] { return app.lowPriority ? app.lowPriority->Leave() : 0; };
   applyFramePacing = [&app](int32_t rate) { app.pacing.ApplyFramePacing(rate); };
   // Native 69's text goes to the desktop's clipboard as well.
-  setClipboard = [](const std::string& text) { CopyTextToClipboard(text.c_str(), 0); };
+  // The clipboard is the window system's: the window thread owns it.
+  setClipboard = [&app](const std::string& text) {
+    app.RunOnWindowThread([&text] { CopyTextToClipboard(text.c_str(), 0); }, false);
+  };
   // The records of the window's commands cross to the main thread with
   // the command, whichever thread runs the scripts.
   sendWindowCommand = [&app](uint16_t command, void* record) {

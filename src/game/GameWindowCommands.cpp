@@ -69,6 +69,15 @@ void GameWindowCommands::RegisterHandlers(WindowObject& window) {
   window.RegisterMessageHandler(WM_QUERYENDSESSION, this, &GameWindowCommands::OnQueryEndSession);
   window.RegisterMessageHandler(WM_APP_DIALOG_REQUEST, this, &GameWindowCommands::OnDialogRequest);
   window.RegisterMessageHandler(WM_APP_OBJECT_MOVIE, this, &GameWindowCommands::OnObjectMovieEvent);
+  window.RegisterMessageHandler(WM_APP_WINDOW_THREAD_WORK, this, &GameWindowCommands::OnWindowThreadWork);
+}
+
+int GameWindowCommands::OnWindowThreadWork(MessageRecord& record) {
+  auto* request = reinterpret_cast<WindowThreadWork*>(record.lParam);
+  if (!app_.IsWindowThreadWork(request)) return 0;
+  if (request->work) request->work();
+  request->ran = true;
+  return 0;
 }
 
 int GameWindowCommands::OnObjectMovieEvent(MessageRecord&) {

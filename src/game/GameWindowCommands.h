@@ -20,6 +20,14 @@ class GameApplication;
 class WindowObject;
 struct AppNativePort;
 
+// Work of the scripts' thread run on the window thread: the record's address
+// goes with private message 0x900C, and the sender waits until it has run.
+inline constexpr uint32_t WM_APP_WINDOW_THREAD_WORK = 0x900C;
+struct WindowThreadWork {
+  std::function<void()> work;
+  bool ran = false;
+};
+
 class GameWindowCommands {
  public:
   // The switches (not stored in any file).
@@ -54,6 +62,9 @@ class GameWindowCommands {
   // 0x9006: the object movie's events are read (a finished movie loops or
   // stops).
   int OnObjectMovieEvent(MessageRecord& record);
+  // 0x900C from GameApplication::RunOnWindowThread: the work of a record
+  // it has in flight runs (any other address is not trusted).
+  int OnWindowThreadWork(MessageRecord& record);
 
   // The command of the menu, an accelerator or a native; recordAddress
   // points to the record of commands 40026 to 40031.

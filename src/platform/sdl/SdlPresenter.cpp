@@ -36,7 +36,20 @@ void SdlPresenter::ForgetAll() {
   forgetsHanded_.clear();
   menusHanded_.clear();
   fillsHanded_.clear();
+  DropHandedSnapshots(kNoWindow);
   resetHanded_ = false;
+}
+
+void SdlPresenter::DropHandedSnapshots(WindowId window) {
+  const PresenterLock locked(mutex_);
+  bool dropped = false;
+  std::erase_if(snapshotsHanded_, [&](HandedSnapshot* shot) {
+    if (window != kNoWindow && shot->window != window) return false;
+    shot->done = true;
+    dropped = true;
+    return true;
+  });
+  if (dropped) snapshotsDone_.notify_all();
 }
 
 void SdlPresenter::DestroyMenuTextures(View& view) {
@@ -59,6 +72,7 @@ void SdlPresenter::Forget(WindowId window) {
   handed_.erase(window);
   menusHanded_.erase(window);
   std::erase_if(fillsHanded_, [window](const HandedFill& fill) { return fill.window == window; });
+  DropHandedSnapshots(window);
   auto it = views_.find(window);
   if (it == views_.end()) return;
   ForgetWindowMenu(window);
@@ -315,7 +329,9 @@ bool SdlPresenter::HasHandedWork() const {
   const PresenterLock locked(mutex_);
   // Only the window thread can do it: any other would wait for nothing.
   if (!OnWindowThread()) return false;
-  if (!forgetsHanded_.empty() || !menusHanded_.empty() || !fillsHanded_.empty() || resetHanded_) return true;
+  if (!forgetsHanded_.empty() || !menusHanded_.empty() || !fillsHanded_.empty() || !snapshotsHanded_.empty() ||
+      resetHanded_)
+    return true;
   for (const auto& [window, handed] : handed_) {
     if (handed.waiting) return true;
   }
@@ -341,6 +357,13 @@ void SdlPresenter::RunHandedWork() {
   }
   for (const WindowId window : std::exchange(menusHanded_, {})) ShowMenu(window);
   for (const HandedFill& fill : std::exchange(fillsHanded_, {})) Fill(fill.window, fill.area, fill.rgb);
+  // Last: a snapshot shows what was handed over before it.
+  const std::vector<HandedSnapshot*> shots = std::exchange(snapshotsHanded_, {});
+  for (HandedSnapshot* shot : shots) {
+    shot->written = TakeSnapshot(shot->window, shot->path);
+    shot->done = true;
+  }
+  if (!shots.empty()) snapshotsDone_.notify_all();
 }
 
 namespace {
@@ -446,10 +469,31 @@ void SdlPresenter::ShowMenu(WindowId window) {
 }
 
 bool SdlPresenter::WriteSnapshot(WindowId window, const std::string& path) {
-  const PresenterLock locked(mutex_);
   // Only the window thread may read the renderer back.
-  if (!OnWindowThread()) return false;
+  if (!OnWindowThread()) return HandSnapshotOver(window, path);
+  const PresenterLock locked(mutex_);
   RunHandedWork();
+  return TakeSnapshot(window, path);
+}
+
+bool SdlPresenter::HandSnapshotOver(WindowId window, const std::string& path) {
+  HandedSnapshot shot{window, path};
+  std::unique_lock lock(mutex_);
+  // A window that never showed a frame has no picture to read.
+  if (views_.count(window) == 0 && handed_.count(window) == 0) return false;
+  snapshotsHanded_.push_back(&shot);
+  // Outside the presenter's lock: the wake goes through SDL's event queue.
+  lock.unlock();
+  backend_.WakeWindowThread();
+  lock.lock();
+  // The window thread takes it at its next pump, or lets it go with the
+  // window.
+  snapshotsDone_.wait(lock, [&] { return shot.done; });
+  return shot.written;
+}
+
+bool SdlPresenter::TakeSnapshot(WindowId window, const std::string& path) {
+  const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it == views_.end()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);

@@ -13,10 +13,13 @@
 // the back end and pumps its events). Another thread (the worker of the
 // worker-thread mode) hands its frames over: they are copied here and shown
 // at the window thread's next pump, which the hand-over wakes; its menu
-// changes, fills and forgets wait there likewise.
+// changes, fills and forgets wait there likewise. A snapshot it asks for is
+// taken there too, after what it handed over before, while it waits.
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/Presenter.h"
@@ -37,6 +40,8 @@ class SdlPresenter : public Presenter {
   bool SupportsVSync() const override { return true; }
   void Forget(WindowId window) override;
   // Draws the window's texture once more and reads the renderer's output.
+  // Another thread hands the snapshot to the window thread and waits for
+  // it (false when the window goes first).
   bool WriteSnapshot(WindowId window, const std::string& path) override;
   // Draws what the window showed last once more (its contents were lost).
   void ShowAgain(WindowId window);
@@ -108,6 +113,20 @@ class SdlPresenter : public Presenter {
     Rect area;
     uint32_t rgb;
   };
+  // A snapshot another thread waits for.
+  struct HandedSnapshot {
+    WindowId window;
+    std::string path;
+    bool done = false;
+    bool written = false;
+  };
+  // Window thread: the snapshot itself.
+  bool TakeSnapshot(WindowId window, const std::string& path);
+  // Another thread: hands the snapshot over and waits until it is done.
+  bool HandSnapshotOver(WindowId window, const std::string& path);
+  // Ends the waits of the snapshots handed over for the window (every
+  // window: kNoWindow) unwritten.
+  void DropHandedSnapshots(WindowId window);
   bool OnWindowThread() const;
   // Copies the frame's changed part for the window thread; false when the
   // frame cannot be read.
@@ -148,6 +167,8 @@ class SdlPresenter : public Presenter {
   std::set<WindowId> forgetsHanded_;
   std::set<WindowId> menusHanded_;
   std::vector<HandedFill> fillsHanded_;
+  std::vector<HandedSnapshot*> snapshotsHanded_;
+  std::condition_variable_any snapshotsDone_;
   bool resetHanded_ = false;
 };
 

@@ -1,0 +1,353 @@
+// What the scripts' thread asks of the window thread in the worker-thread
+// mode, through the real program: the text frame's own box (a story that
+// cannot be loaded) shown in a real window under a window manager, answered
+// by the player's key, and the game going on, run after run; and an input
+// file's snapshots and the settings sheet the page's key opens, headless and
+// in a real window. Each is done in both thread modes (user byte 0), and
+// the worker-thread mode must do what the one-thread mode does. Skipped
+// where Xvfb, the window manager or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
+#include "XWindowManagerRequests.h"
+#include "elg/PngFile.h"
+#include "game/AppSettings.h"
+#include "lpk/LpkWriter.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::OnPath;
+using test::WaitFor;
+using test::XdotoolOn;
+
+const fs::path kSampleGame = ORRIVEL_BINARY_DIR "/sample-game";
+const fs::path kSampleScripts = ORRIVEL_BINARY_DIR "/sample-game-scripts";
+// The sample game's title, the caption of its boxes.
+constexpr const char* kSampleTitle = "オリベルの見本";
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The lines of the program's standard error that tell of a message box.
+std::vector<std::string> BoxLines(const std::string& err) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while ((at = err.find("[message box", at)) != std::string::npos) {
+    const size_t end = err.find('\n', at);
+    lines.push_back(err.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? err.size() : end;
+  }
+  return lines;
+}
+
+struct Crop {
+  uint32_t left, top, right, bottom;
+};
+
+// The blue, green and red bytes of a part of a picture, row by row (an
+// indexed picture through its palette); empty when the file cannot be read
+// or does not hold the part.
+Bytes PictureColours(const fs::path& path, const Crop& crop) {
+  tools::PngPicture picture;
+  std::string error;
+  if (!tools::ReadPng(path.string(), &picture, &error) || crop.right > picture.width || crop.bottom > picture.height)
+    return {};
+  Bytes colours;
+  for (uint32_t y = crop.top; y < crop.bottom; ++y) {
+    for (uint32_t x = crop.left; x < crop.right; ++x) {
+      const size_t at = size_t(y) * picture.width + x;
+      const uint8_t* pixel =
+          picture.indexed ? &picture.palette[size_t(picture.pixels[at]) * 4] : &picture.pixels[at * 4];
+      colours.insert(colours.end(), pixel, pixel + 3);
+    }
+  }
+  return colours;
+}
+
+bool HasQuickSave(const fs::path& data) {
+  std::error_code ignored;
+  for (const fs::directory_entry& folder : fs::directory_iterator(data, ignored)) {
+    for (const fs::directory_entry& file : fs::directory_iterator(folder.path(), ignored)) {
+      const std::string name = file.path().filename().string();
+      if (name.rfind("DATA11", 0) == 0 && file.path().extension() == ".SAV") return true;
+    }
+  }
+  return false;
+}
+
+class WorkerBoxesProgramTest : public ::testing::Test {
+ protected:
+  WorkerBoxesProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("orrivel-worker-boxes-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    fs::create_directories(root_);
+  }
+  ~WorkerBoxesProgramTest() override {
+    manager_.Stop();
+    xServer_.Stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // A copy of the sample game in `game`: its settings ask for the
+  // worker-thread mode or not, and its script archive leaves out the
+  // member named (none: the archive as built).
+  void CopySampleGame(const fs::path& game, bool threadMode, const std::string& leaveOut = "") {
+    ASSERT_TRUE(fs::exists(kSampleGame / "SCRIPT.LPK")) << "the sample game is not built";
+    fs::copy(kSampleGame, game, fs::copy_options::recursive);
+    if (!leaveOut.empty()) {
+      std::vector<tools::LpkWriterMember> members;
+      for (const fs::directory_entry& file : fs::directory_iterator(kSampleScripts)) {
+        const std::string name = file.path().filename().string();
+        if (name != leaveOut) members.push_back({name, ReadBytes(file.path()), true, true});
+      }
+      ASSERT_EQ(members.size() + 1, size_t(std::distance(fs::directory_iterator(kSampleScripts), {})));
+      tools::LpkWriterOptions options;
+      options.secondSize = true;
+      std::string error;
+      ASSERT_TRUE(tools::WriteLpkFile((game / "SCRIPT.LPK").string(), options, members, &error)) << error;
+    }
+    AppSettings settings;
+    const Bytes shipped = ReadBytes(kSampleGame / "USER.CFG");
+    ASSERT_EQ(ReadUserConfig(shipped, settings), 0);
+    settings.user[0] = threadMode ? 1 : 0;
+    WriteBytes(game / "USER.CFG", EncodeUserConfig(settings));
+  }
+
+  // A display with the window manager on it, roomy enough for the sample's
+  // 1280 x 720 window in its frame; false when either or xdotool is missing.
+  bool StartDesktop() {
+    if (!OnPath("Xvfb") || !OnPath("openbox") || !OnPath("xdotool")) return false;
+    manager_.Stop();
+    if (!xServer_.Start("1440x900x24")) return false;
+    display_ = xServer_.Name();
+    return manager_.Start(display_);
+  }
+
+  bool Xdotool(const std::string& words) { return std::system((XdotoolOn(display_, 60) + words).c_str()) == 0; }
+
+  // Plays the sample game in a window until the frame's box of the story
+  // that cannot be loaded is open, answers it with Return and lets the game
+  // go on; then ends the run with the stop signal. The run's folder is
+  // `place`.
+  // `program` names another copy of the program (none: the build's own).
+  void AnswerTheFramesBox(const fs::path& game, const fs::path& place, const std::string& text,
+                          const fs::path& program = {});
+
+  fs::path root_;
+  std::string display_;
+  test::VirtualDisplay xServer_;
+  test::WindowManagerOnDisplay manager_;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::path& place,
+                                                 const std::string& text, const fs::path& program) {
+  fs::create_directories(place);
+  test::ProgramOptions options;
+  options.program = program;
+  Child run = test::StartProgramInWindow(display_, place, {"/L" + game.string()}, options);
+  std::optional<test::WindowPlace> window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
+        return window && window->width == 1280;
+      },
+      kSlowMachine))
+      << "no window\n" << run.Err();
+  // The game's picture lies under the window's menu bar. Its title's
+  // first line, "はじめから", is taken with the keys: Down until the line
+  // is lit (a yellow rim; the line below, "つづきから", lit instead takes
+  // Up), then Return. The window is read by itself: where the window
+  // manager's frame puts it, xdotool's geometry may miss. (Without the
+  // pixel-operation library the title draws no lines and the story is
+  // tried at once.)
+  const int32_t bar = window->height - 720;
+  test::ScreenShot shot;
+  const auto rim = [&](int32_t y) { return shot.Pixel(640, bar + y); };
+  const auto lit = [](uint32_t pixel) { return (pixel >> 16) > 0xE0 && (pixel & 0xFF) < 0x40; };
+  const auto shown = [](uint32_t pixel) { return (pixel & 0xFF) > 0xC0; };
+  const auto boxShown = [&] { return !BoxLines(run.Err()).empty(); };
+  ASSERT_TRUE(WaitFor(
+      [&] { return boxShown() || (shot.Grab(display_, window->id) && (shown(rim(192)) || lit(rim(192)))); },
+      kSlowMachine))
+      << "no title\n" << run.Err();
+  if (!boxShown()) {
+    ASSERT_TRUE(Xdotool("windowactivate --sync " + window->id));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (boxShown()) return true;
+          if (!shot.Grab(display_, window->id)) return false;
+          if (lit(rim(192))) return true;
+          Xdotool(std::string(lit(rim(248)) ? "key Up" : "key Down") + " sleep 0.3");
+          return false;
+        },
+        kSlowMachine))
+        << "はじめから never lit\n" << run.Err();
+    // One Return only: a second one would answer the box.
+    if (!boxShown()) ASSERT_TRUE(Xdotool("key Return"));
+  }
+  ASSERT_TRUE(WaitFor(boxShown, kSlowMachine)) << "no box after はじめから\n" << run.Err();
+  // The box is a window of its own, over the game's, named by the game's
+  // title; it takes the keyboard.
+  std::string box;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        box = test::FocusedWindow(display_);
+        if (box.empty() || box == window->id) return false;
+        const std::optional<std::string> name = test::OutputOf(XdotoolOn(display_, 60) + "getwindowname " + box + " 2>/dev/null");
+        return name && name->rfind(kSampleTitle, 0) == 0;
+      },
+      kSlowMachine))
+      << "the box never had the keyboard\n" << run.Err();
+  ASSERT_TRUE(Xdotool("key Return"));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::vector<std::string> named = test::FindWindows(display_, std::string("--name '^") + kSampleTitle + "$'");
+        return std::find(named.begin(), named.end(), box) == named.end();
+      },
+      kSlowMachine))
+      << "the box stayed after Return\n" << run.Err();
+  // The game goes on after the box (the sample's scenes after its story
+  // wait for the player to close the window), and ends in order.
+  std::optional<int> status = run.Wait(std::chrono::milliseconds(0));
+  if (!status) {
+    run.Signal(SIGTERM);
+    status = run.Wait(kSlowMachine);
+  }
+  ASSERT_TRUE(status) << "still running after the stop signal\n" << run.Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const std::vector<std::string> boxes = BoxLines(run.Err());
+  ASSERT_EQ(boxes.size(), 1u) << run.Err();
+  EXPECT_NE(boxes[0].find(text), std::string::npos) << boxes[0];
+}
+
+// After はじめから the sample's frame cannot load its story and says so in
+// its box: MAIN.TOB is missing from the script archive, or no
+// pixel-operation library stands beside the program (the frame cannot make
+// its bar's buttons). The box is the window thread's in both thread modes:
+// shown, answered with Return, and the game goes on and ends on the stop
+// signal with 0, run after run.
+TEST_F(WorkerBoxesProgramTest, TheFramesBoxOfAStoryThatCannotBeLoadedIsAnsweredAndTheGameGoesOn) {
+  if (!fs::exists(kSampleGame / "SCRIPT.LPK")) FAIL() << "the sample game is not built";
+  if (!OnPath("Xvfb") || !OnPath("openbox") || !OnPath("xdotool"))
+    GTEST_SKIP() << "no virtual display, window manager or xdotool";
+  // A second name of the program, in a folder of its own.
+  const fs::path alone = root_ / "alone" / "orrivel";
+  fs::create_directories(alone.parent_path());
+  std::error_code linked;
+  fs::create_hard_link(ORRIVEL_PROGRAM, alone, linked);
+  if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone, linked);
+  ASSERT_FALSE(linked) << linked.message();
+  struct Case {
+    const char* name;
+    const char* leaveOut;
+    fs::path program;
+  };
+  const Case cases[] = {{"MAIN.TOB missing", "MAIN.TOB", {}}, {"no pixel-operation library", "", alone}};
+  constexpr int kRuns = 3;
+  int runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool threadMode : {false, true}) {
+      SCOPED_TRACE(threadMode ? "worker-thread mode" : "one thread");
+      const fs::path game = root_ / ("game-" + std::to_string(runs));
+      CopySampleGame(game, threadMode, c.leaveOut);
+      if (HasFatalFailure()) return;
+      for (int runNumber = 0; runNumber < kRuns; ++runNumber) {
+        SCOPED_TRACE("run " + std::to_string(runNumber + 1));
+        // A display of its own for each run: the window manager would take
+        // a new window with the last one's X id for the one it had focused,
+        // and never hand it the focus.
+        if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager or xdotool";
+        AnswerTheFramesBox(game, root_ / ("run-" + std::to_string(runs++)), "TGSスクリプト「MAIN」のロードに失敗。",
+                           c.program);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// An input file's snapshots and the settings sheet that the page's key
+// opens (the text frame's own command, run by the scripts' thread) work
+// in the worker-thread mode as with one thread: headless and in a real
+// window, the sheet closed by its OK leaves the game listening, its quick
+// save key writes a save and the next click turns the page (the snapshot
+// then shows the second page's text).
+TEST_F(WorkerBoxesProgramTest, SnapshotsAndTheFramesSettingsSheetWorkInAnInputFileInBothThreadModes) {
+  struct Case {
+    const char* name;
+    bool threadMode;
+    bool window;
+  };
+  const Case cases[] = {{"headless, one thread", false, false},
+                        {"headless, worker-thread mode", true, false},
+                        {"in a window, worker-thread mode", true, true}};
+  const fs::path input = root_ / "sheet.input";
+  std::ofstream(input) << "31 move 640 208\n33 click 640 208\n90 key C\n112 click 728 537\n150 key F9\n"
+                          "170 click 640 600\n230 snapshot probe\n240 quit\n";
+  const Crop pageText{20, 530, 290, 575};
+  const Bytes golden = PictureColours(ORRIVEL_SOURCE_DIR "/tests/game/golden/saves/next-after-load.png", pageText);
+  ASSERT_FALSE(golden.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.window && !OnPath("Xvfb")) continue;
+    const fs::path game = root_ / (std::string("game-") + (c.threadMode ? "worker" : "one"));
+    if (!fs::exists(game)) CopySampleGame(game, c.threadMode);
+    if (HasFatalFailure()) return;
+    const fs::path place = root_ / (std::string("run-") + (c.window ? "window-" : "headless-") +
+                                    (c.threadMode ? "worker" : "one"));
+    fs::create_directories(place);
+    std::vector<std::string> args = {"--input", input.string(), "/L" + game.string()};
+    if (c.window) {
+      ASSERT_TRUE(xServer_.Start("1280x720x24"));
+      display_ = xServer_.Name();
+    } else {
+      args.insert(args.begin(), "--headless");
+    }
+    Child run = test::StartProgramInWindow(c.window ? display_ : std::string(), place, args);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running\n" << run.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_NE(run.Err().find("入力・その他設定 -> OK"), std::string::npos) << run.Err();
+    EXPECT_TRUE(HasQuickSave(place / "data")) << "no quick save was written";
+    const Bytes shown = PictureColours(place / "probe.png", pageText);
+    EXPECT_FALSE(shown.empty()) << "no probe.png\n" << run.Err();
+    EXPECT_TRUE(shown == golden) << (place / "probe.png").string() << " differs from next-after-load.png";
+    if (c.window) xServer_.Stop();
+  }
+}
+
+}  // namespace
+}  // namespace orrivel
