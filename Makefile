@@ -83,13 +83,13 @@ fuzz: deps
 # The thread tests, the preloader, the movie pipeline, the movie frame
 # surface and the game run on the worker thread (its input from the main
 # thread's messages, its services, its own pass, the pointer, screen mode
-# and activation the main thread changes under its scripts, and its window
-# on the virtual display with the main thread's dialogs over it), and two
-# threads drawing through the pixel-operation library at once, and the
-# input method's composition the window thread writes while the worker
-# draws it, under
-# ThreadSanitizer. The fuzz targets' replays (one is named after the movie
-# stream) are not built here and are left out.
+# and activation the main thread changes under its scripts, its window on
+# the virtual display with the main thread's dialogs over it, and the boxes
+# the worker asks the main thread for), two threads drawing through the
+# pixel-operation library at once, and the input method's composition the
+# window thread writes while the worker draws it, under ThreadSanitizer.
+# The fuzz targets' replays (one is named after the movie stream) are not
+# built here and are left out.
 TSAN_BUILD  ?= build-tsan
 TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk|PixelOpCallLock|ImeCompositionHandover|WorkerBoxes
 tsan: deps
