@@ -54,6 +54,14 @@ void InstallStopSignalHandlers() {
 
 void SetStopSignalLastAction(void (*action)()) { g_lastAction.store(action); }
 
+void NoteOrderlyStop() {
+  // Counted as a stop seen, so that what would wait for a player no longer
+  // begins; a stop signal after it ends the program at once, as a second
+  // one does.
+  g_stopSignals.fetch_add(1);
+  g_stopRequested.store(1);
+}
+
 bool TakeStopRequest() { return g_stopRequested.load() != 0 && g_stopRequested.exchange(0) != 0; }
 
 bool StopRequestPending() { return g_stopRequested.load() != 0; }

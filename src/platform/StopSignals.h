@@ -14,6 +14,10 @@ void InstallStopSignalHandlers();
 // What runs in the signal handler just before a second stop signal ends the
 // program (null for nothing): it must be as safe there as it can be made.
 void SetStopSignalLastAction(void (*action)());
+// Notes a stop as the first stop signal does, for a run that must end in
+// order for a reason of its own (the display went away). Safe in a
+// handler and from any thread.
+void NoteOrderlyStop();
 // True when a stop signal came since the last call; clears the note.
 bool TakeStopRequest();
 // True when a stop signal came and was not taken yet.
