@@ -50,6 +50,11 @@ void InstallStopSignalHandlers() {
   // write with EFBIG, which the writer reports; the signal's default would
   // kill the program in the middle of it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A write to a connection whose other end went away (the display's,
+  // when its server ended) fails with EPIPE, which the connection's owner
+  // takes as its end; the signal's default would kill the program before
+  // its exit-time writes.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void SetStopSignalLastAction(void (*action)()) { g_lastAction.store(action); }

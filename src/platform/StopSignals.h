@@ -8,7 +8,8 @@ namespace orrivel::platform {
 // Routes SIGINT, SIGTERM and SIGHUP to the note. Only the first is noted:
 // any later one of them ends the program at once, as the signal's default
 // does, so a stuck run can still be stopped. SIGXFSZ is ignored, so that a
-// write past the file-size limit fails instead of killing the program.
+// write past the file-size limit fails instead of killing the program, and
+// SIGPIPE, so that a write to a connection that went away fails too.
 // Installing again forgets the signals seen so far.
 void InstallStopSignalHandlers();
 // What runs in the signal handler just before a second stop signal ends the
