@@ -7,8 +7,9 @@
 namespace orrivel {
 
 void GameApplication::WriteSessionFiles() {
-  // The worker takes the request between two passes, where the frame and
-  // the scripts are its own and whole.
+  // The worker takes the request at the start of its next frame, where
+  // the frame and the scripts are its own and between two changes. One
+  // that waits for this thread (a box it asked for) takes it after.
   if (threadMode && worker.IsRunning() && worker.GetThreadId() != platform::CurrentThreadId()) {
     sessionFilesRequested = true;
     return;

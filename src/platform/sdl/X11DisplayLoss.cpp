@@ -25,8 +25,9 @@ struct LossFunctions {
 };
 
 // Ending the process on a broken connection is done by a second handler,
-// per connection, from version 1.7 of the X library on; an older library
-// has none, and every connection ends the process as the X library does.
+// per connection, from version 1.7 of the X library on; with an older
+// library no connection can be kept, and each takes the road of one that
+// cannot.
 struct KeepFunctions {
   decltype(&::XSetIOErrorExitHandler) setExitHandler = nullptr;
 };
