@@ -87,11 +87,12 @@ fuzz: deps
 # the virtual display with the main thread's dialogs over it, and the boxes
 # the worker asks the main thread for), two threads drawing through the
 # pixel-operation library at once, and the input method's composition the
-# window thread writes while the worker draws it, under ThreadSanitizer.
+# window thread writes while the worker draws it, and the session's end
+# (a session manager's save request, the display lost), under ThreadSanitizer.
 # The fuzz targets' replays (one is named after the movie stream) are not
 # built here and are left out.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk|PixelOpCallLock|ImeCompositionHandover|WorkerBoxes
+TSAN_TESTS  ?= Preloader|BgAnimeTest|WorkerThread|Event|CriticalSection|ScopedLock|ComThread|JobHandle|Thread|SoundBuffer|SoundDevice|SdlAudio|PcmAudioSink|Movie|StreamSound|SoundSystem|WorkerInput|WorkerWindowState|WorkerScreenSwitch|BaseServicesProgram|NativeCellsProgram|InGameBoxesWalk|PixelOpCallLock|ImeCompositionHandover|WorkerBoxes|SessionEndProgram
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \

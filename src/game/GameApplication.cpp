@@ -1009,6 +1009,9 @@ bool GameApplication::ProgramClosing() const {
 }
 
 int GameApplication::PumpFrame(bool workerPass) {
+  // Every frame of the scripts' thread passes here, also inside a native
+  // that waits for the player.
+  if (sessionFilesRequested.exchange(false)) WriteSessionFilesNow();
   ApplyFrameSettings();
   GameFramePorts ports(*this);
   FramePump pump(ports, limiter, timerLists[0], timerLists[1]);

@@ -191,6 +191,13 @@ class GameApplication : public Application {
   int JobBegin() override { return BeginWorkerScripts(); }
   int JobStep() override { return RunWorkerPass(); }
   void JobEnd() override { EndWorkerScripts(); }
+  // The files the end of the session keeps: the frame's read marks, the
+  // scripts' own files and the settings. The frame and the scripts belong
+  // to the worker while it runs, so there the worker writes them before
+  // its next frame; otherwise they are written at once.
+  void WriteSessionFiles();
+  void WriteSessionFilesNow();
+  std::atomic<bool> sessionFilesRequested{false};
   // Enters or leaves the pump's waiting state. The second timer list is
   // paused while the pump waits (its tasks keep their places and due times)
   // and resumed when it stops waiting; repeating a state does nothing.

@@ -215,9 +215,7 @@ int GameWindowCommands::OnDestroy(MessageRecord& record) {
 int GameWindowCommands::OnQueryEndSession(MessageRecord& record) {
   // The session may end without another message: everything the player
   // would lose is written now.
-  if (AppPort().saveFrameReadFlags) AppPort().saveFrameReadFlags();
-  if (app_.scripts) app_.scripts->SaveAll();
-  app_.SaveSettings(0);
+  app_.WriteSessionFiles();
   record.result = 1;
   return 0;
 }

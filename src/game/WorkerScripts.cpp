@@ -51,6 +51,7 @@ int GameApplication::RunWorkerPass() {
 }
 
 void GameApplication::EndWorkerScripts() {
+  if (sessionFilesRequested.exchange(false)) WriteSessionFilesNow();
   sound.DeleteAllSounds();
   scriptRootsBeside_.Publish(nullptr);
 }

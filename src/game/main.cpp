@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/GameApplication.h"
+#include "game/LostDisplayWrites.h"
 #include "game/ConfirmBox.h"
 #include "game/DrawnDialogs.h"
 #include "game/DrawnFileDialog.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   int result;
   {
     GameApplication app;
+    const LostDisplayWrites lastWrites(app);
     app.scriptedRun = scriptedRun.get();
     // Without a quit in its input, a run without a display still ends: a
     // little after the input's last event.

@@ -50,9 +50,22 @@ void InstallStopSignalHandlers() {
   // write with EFBIG, which the writer reports; the signal's default would
   // kill the program in the middle of it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A write to a connection whose other end went away (the display's,
+  // when its server ended) fails with EPIPE, which the connection's owner
+  // takes as its end; the signal's default would kill the program before
+  // its exit-time writes.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void SetStopSignalLastAction(void (*action)()) { g_lastAction.store(action); }
+
+void NoteOrderlyStop() {
+  // Counted as a stop seen, so that what would wait for a player no longer
+  // begins; a stop signal after it ends the program at once, as a second
+  // one does.
+  g_stopSignals.fetch_add(1);
+  g_stopRequested.store(1);
+}
 
 bool TakeStopRequest() { return g_stopRequested.load() != 0 && g_stopRequested.exchange(0) != 0; }
 

@@ -8,12 +8,17 @@ namespace orrivel::platform {
 // Routes SIGINT, SIGTERM and SIGHUP to the note. Only the first is noted:
 // any later one of them ends the program at once, as the signal's default
 // does, so a stuck run can still be stopped. SIGXFSZ is ignored, so that a
-// write past the file-size limit fails instead of killing the program.
+// write past the file-size limit fails instead of killing the program, and
+// SIGPIPE, so that a write to a connection that went away fails too.
 // Installing again forgets the signals seen so far.
 void InstallStopSignalHandlers();
 // What runs in the signal handler just before a second stop signal ends the
 // program (null for nothing): it must be as safe there as it can be made.
 void SetStopSignalLastAction(void (*action)());
+// Notes a stop as the first stop signal does, for a run that must end in
+// order for a reason of its own (the display went away). Safe in a
+// handler and from any thread.
+void NoteOrderlyStop();
 // True when a stop signal came since the last call; clears the note.
 bool TakeStopRequest();
 // True when a stop signal came and was not taken yet.

@@ -443,6 +443,15 @@ WindowId WindowSystem::FindWindow(const std::string& className, const std::strin
   return kNoWindow;
 }
 
+std::vector<WindowId> WindowSystem::TopLevelWindows() const {
+  std::lock_guard lock(mutex_);
+  std::vector<WindowId> found;
+  for (auto& [id, record] : windows_) {
+    if (record->parent == kNoWindow && !record->destroying) found.push_back(id);
+  }
+  return found;
+}
+
 WindowId WindowSystem::GetParent(WindowId window) const {
   std::lock_guard lock(mutex_);
   const WindowRecord* record = Find(window);

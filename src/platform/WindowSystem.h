@@ -112,6 +112,8 @@ class WindowSystem {
   // own (ISC_SHOW_SYSTEM_WINDOWS).
   void ActivateWindow(WindowId window);
   WindowId FindWindow(const std::string& className, const std::string& text) const;
+  // The windows without a parent that are not being destroyed.
+  std::vector<WindowId> TopLevelWindows() const;
   WindowId GetParent(WindowId window) const;
   // The most recently created live child, or 0.
   WindowId GetTopChild(WindowId window) const;

@@ -293,7 +293,8 @@ struct ProgramOptions {
 
 // Starts the program (the build's own) with the arguments given, in a
 // window on `display` (a test's VirtualDisplay), or with no display at all
-// when `display` is empty (pass "--headless" then). The player's folders
+// when `display` is empty (pass "--headless" then), outside any desktop
+// session unless the options name one. The player's folders
 // ($XDG_DATA_HOME = place/data, $HOME = place/home), the run-time folder
 // and the working folder are under `place`; there is no sound device. A
 // display inherited from whoever started the tests is never used: it is
@@ -319,6 +320,8 @@ inline Child StartProgramInWindow(const std::string& display, const std::filesys
     if (::chdir(place.c_str()) != 0) ::_exit(126);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::unsetenv("WAYLAND_DISPLAY");
+    // Nor the session of whoever started them: a test gives its own.
+    ::unsetenv("SESSION_MANAGER");
     if (display.empty()) {
       ::unsetenv("DISPLAY");
     } else {

@@ -18,6 +18,7 @@
 #include "platform/sdl/X11ErrorGuard.h"
 #include "platform/sdl/X11EventWait.h"
 #include "platform/sdl/X11KeyboardGrab.h"
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11Library.h"
 #include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowHints.h"
@@ -83,10 +84,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   backend->SetMetrics(FrameMetrics{0, 0, 0, kMenuBarHeight});
   const uint32_t wake = sdl::Api().RegisterEvents(1);
   backend->wakeEventType_ = wake == uint32_t(-1) ? 0 : wake;
+  // The session's end reaches the windows as it does on other desktops;
+  // the manager's order to end is a stop like a termination signal.
+  SdlBackend* windows = backend.get();
+  backend->sessionManager_.Connect({[windows] { windows->QueryEndSession(); }, [] { NoteOrderlyStop(); }});
   return backend;
 }
 
 SdlBackend::~SdlBackend() {
+  // SDL would wait forever for the answers of a display that went away:
+  // the process ends with its windows as they are.
+  if (sdl::DisplayLost()) return;
   modeSwitch_.Restore();
   presenter_.ForgetAll();
   sdl::Api().EnableScreenSaver();
@@ -291,7 +299,10 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   sdl::WriteX11WindowName(window);
   // Every window of SDL's shares its one X connection.
   sdl::X11Window x11;
-  if (sdl::X11WindowOf(window, x11)) xDisplay_ = x11.display;
+  if (sdl::X11WindowOf(window, x11)) {
+    xDisplay_ = x11.display;
+    sdl::WatchForLostDisplay(x11.display);
+  }
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   maximizeOffered_[record.id] = false;
@@ -317,13 +328,15 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   placeHolds_.erase(record.id);
   if (record.native) {
     sdl::NoteX11WindowGone(AsSdl(record.native));
-    sdl::Api().DestroyWindow(AsSdl(record.native));
+    // On a display that is gone SDL would wait for the server for ever.
+    if (!sdl::DisplayLost()) sdl::Api().DestroyWindow(AsSdl(record.native));
   }
   record.native = nullptr;
 }
 
 void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
-  if (!record.native) return;
+  // SDL shows and hides a window by waiting for the server's word.
+  if (!record.native || sdl::DisplayLost()) return;
   SDL_Window* window = AsSdl(record.native);
   switch (command) {
     case SW_HIDE: sdl::Api().HideWindow(window); break;
@@ -347,7 +360,7 @@ void SdlBackend::MoveClientArea(SDL_Window* window, int32_t x, int32_t y) {
 }
 
 void SdlBackend::NativeMove(WindowRecord& record) {
-  if (!record.native) return;
+  if (!record.native || sdl::DisplayLost()) return;
   // A full-screen window covers its display whatever its rectangle says;
   // sizing it would only overwrite the size SDL gives back on leaving. A
   // rectangle on another monitor takes it to that one.
@@ -452,6 +465,7 @@ int SdlBackend::DisplayHolding(const Rect& rect) {
 }
 
 void SdlBackend::NativeSetFullScreen(WindowRecord& record) {
+  if (sdl::DisplayLost()) return;
   // A window in a display mode of its own is full screen already; leaving
   // full screen gives the desktop its mode back.
   if (modeSwitch_.Holds(record.id)) {
@@ -673,6 +687,12 @@ WindowId SdlBackend::WindowFromSdl(uint32_t sdlWindowId) {
   return WindowId(reinterpret_cast<uintptr_t>(sdl::Api().GetWindowData(window, "orrivel")));
 }
 
+void SdlBackend::QueryEndSession() {
+  // Every window may keep what it would lose; the session manager hears
+  // the program saved once all were asked.
+  for (const WindowId window : TopLevelWindows()) Deliver(window, WM_QUERYENDSESSION, 0, 0);
+}
+
 // A window that does not take files tells the file manager so while the
 // player drags over it (no XdndAware on it), as one without
 // DragAcceptFiles shows the refusing cursor. SDL takes drops for all its
@@ -688,6 +708,7 @@ void SdlBackend::ApplyDropAcceptance() {
 }
 
 void SdlBackend::PumpNativeEvents() {
+  sessionManager_.Pump();
   // A stop signal ends the message loop as an outside quit event does.
   if (TakeStopRequest()) PostQuitMessage(0);
   // Scripts change the style from whichever thread runs them; SDL's

@@ -11,6 +11,7 @@
 #include "platform/Backend.h"
 #include "platform/sdl/SdlDisplayModeSwitch.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/SessionManagerClient.h"
 #include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
@@ -71,6 +72,9 @@ class SdlBackend : public Backend {
   SdlBackend() = default;
   void TranslateEvent(const void* event);
   WindowId WindowFromSdl(uint32_t sdlWindowId);
+  // The session manager's request to save, as the windows hear a session
+  // about to end.
+  void QueryEndSession();
   // Rows of the SDL window above the client area (the menu bar).
   int32_t ClientTop(WindowId window) const;
   void UpdateScreenSaver();
@@ -160,6 +164,7 @@ class SdlBackend : public Backend {
   sdl::X11PointerWatch pointerWatch_;
   SdlPresenter presenter_{*this};
   SdlDisplayModeSwitch modeSwitch_{*this};
+  sdl::SessionManagerClient sessionManager_;
 };
 
 }  // namespace orrivel::platform

@@ -1,0 +1,193 @@
+// The end of the desktop session under a running game, in a window on a
+// virtual X display with a window manager, the frames on the main thread
+// and on the worker (USER.CFG user byte 0): the session manager's request
+// to save leaves the player's settings (USER.CFG, APP_CFG.DAT) and the
+// text frame's read marks (TEXT_LOG.DAT) written while the game goes on,
+// and its order to end ends the game in order; a display that goes away
+// under the game leaves the same files written and ends the program.
+// Skipped where Xvfb, the window manager or the session library is
+// missing. The game is the sample game, whose title runs in the frame.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TestBuildDirs.h"
+#include "WindowOnDisplay.h"
+#include "XSessionManager.h"
+#include "game/AppSettings.h"
+
+namespace orrivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using test::Child;
+using test::Describe;
+using test::kSlowMachine;
+using test::WaitFor;
+
+constexpr const char* kSessionFiles[] = {"USER.CFG", "APP_CFG.DAT", "TEXT_LOG.DAT"};
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SessionEndProgramTest : public ::testing::Test {
+ protected:
+  SessionEndProgramTest() {
+    root_ = fs::temp_directory_path() /
+            ("orrivel-session-end-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+  }
+  ~SessionEndProgramTest() override {
+    run_ = Child();
+    manager_.Stop();
+    xServer_.Stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // The sample game in a folder of the run's own, its frames on the worker
+  // when asked, and a fresh player's folder.
+  void CopyGame(bool workerThread) {
+    const fs::path sample = ORRIVEL_BINARY_DIR "/sample-game";
+    ASSERT_TRUE(fs::exists(sample / "SCRIPT.LPK")) << "the sample game is not built";
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    game_ = root_ / "game";
+    fs::create_directories(game_);
+    fs::copy(sample, game_, fs::copy_options::recursive);
+    AppSettings settings;
+    const Bytes shipped = ReadBytes(game_ / "USER.CFG");
+    ASSERT_EQ(ReadUserConfig(shipped, settings), 0);
+    settings.user[0] = workerThread ? 1 : 0;
+    const Bytes changed = EncodeUserConfig(settings);
+    std::ofstream(game_ / "USER.CFG", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(changed.data()), std::streamsize(changed.size()));
+  }
+
+  // A display with the window manager on it; false when either is missing.
+  bool StartDesktop() {
+    if (!xServer_.Start("1280x800x24")) return false;
+    return manager_.Start(xServer_.Name());
+  }
+
+  // The game in a window, a client of the session manager.
+  void Start(const test::XSessionManager& session) {
+    test::ProgramOptions options;
+    options.environment.emplace_back("SESSION_MANAGER", session.Address());
+    run_ = test::StartProgramInWindow(xServer_.Name(), root_, {"/L" + game_.string()}, options);
+  }
+
+  // Where the player's file of that name is; empty while there is none.
+  fs::path PlayerFile(const std::string& name) const {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root_ / "data", error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (it->path().filename() == name) return it->path();
+    }
+    return fs::path();
+  }
+  bool AllSessionFilesWritten() const {
+    for (const char* name : kSessionFiles) {
+      if (PlayerFile(name).empty()) return false;
+    }
+    return true;
+  }
+  void RemoveSessionFiles() {
+    for (const char* name : kSessionFiles) {
+      const fs::path file = PlayerFile(name);
+      if (!file.empty()) fs::remove(file);
+    }
+    ASSERT_FALSE(AllSessionFilesWritten());
+  }
+
+  // Checkpoints asked until the title's frame is up: its read marks are
+  // among what a save writes from then on.
+  ::testing::AssertionResult SaveUntilTheFrameIsUp(test::XSessionManager& session) {
+    if (!session.WaitForClient(kSlowMachine))
+      return ::testing::AssertionFailure() << "the game never registered with the session manager\n" << run_.Err();
+    const bool up = WaitFor(
+        [&] {
+          if (!session.SaveYourself(false, kSlowMachine)) return false;
+          return WaitFor([&] { return AllSessionFilesWritten(); }, std::chrono::milliseconds(500));
+        },
+        kSlowMachine);
+    if (!up) return ::testing::AssertionFailure() << "the saves never wrote the session's files\n" << run_.Err();
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult Running() {
+    const std::optional<int> status = run_.Wait(std::chrono::milliseconds(0));
+    if (!status) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the run ended: " << Describe(*status) << "\n" << run_.Err();
+  }
+
+  fs::path root_, game_;
+  test::VirtualDisplay xServer_;
+  test::WindowManagerOnDisplay manager_;
+  Child run_;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+// Before a log-out the session manager asks the game to save: the files
+// are written again though the game goes on, and the manager's order to
+// end then ends it in order.
+TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn) {
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    CopyGame(workerThread);
+    test::XSessionManager session;
+    if (!session.Running()) GTEST_SKIP() << "no session management library";
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+    Start(session);
+    ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
+    RemoveSessionFiles();
+    ASSERT_TRUE(session.SaveYourself(true, kSlowMachine)) << "no answer to the save request\n" << run_.Err();
+    EXPECT_TRUE(WaitFor([&] { return AllSessionFilesWritten(); }, kSlowMachine)) << run_.Err();
+    EXPECT_TRUE(Running());
+    ASSERT_TRUE(session.Die(kSlowMachine)) << "the game did not leave the session\n" << run_.Err();
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the session ended";
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    manager_.Stop();
+    xServer_.Stop();
+  }
+}
+
+// The X server ends under a running game: the program ends, and what a
+// stop signal would have written is written.
+TEST_F(SessionEndProgramTest, ALostDisplayLeavesTheSessionsFilesWritten) {
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    CopyGame(workerThread);
+    test::XSessionManager session;
+    if (!session.Running()) GTEST_SKIP() << "no session management library";
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+    Start(session);
+    ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
+    RemoveSessionFiles();
+    xServer_.Stop();
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after its display went away";
+    EXPECT_TRUE(WIFEXITED(*status)) << Describe(*status) << "\n" << run_.Err();
+    for (const char* name : kSessionFiles) EXPECT_FALSE(PlayerFile(name).empty()) << name << "\n" << run_.Err();
+    EXPECT_NE(run_.Err().find("the display is gone"), std::string::npos) << run_.Err();
+    manager_.Stop();
+  }
+}
+
+}  // namespace
+}  // namespace orrivel
