@@ -635,7 +635,8 @@ using PointerMove = std::function<bool(int32_t x, int32_t y)>;
 // from the bar; the pointer is then taken to the thumb, pressed there,
 // moved down the track and let go, one step after another as the screen
 // shows the step before taken: the thumb lit under the pointer, then
-// pressed, then the value moved (the scripts end, and with them the run).
+// pressed, then at the pointer moved down, then the value moved (the
+// scripts end, and with them the run).
 void GameProgramTest::DragTheThumb(const char* cells, const PointerMove& movePointer) {
   WriteGame(ScrollBarScript(cells).c_str());
   fs::remove_all(root_ / "data");
