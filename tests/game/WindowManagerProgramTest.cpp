@@ -422,7 +422,10 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   // A trip to full screen and back leaves it there too.
   ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
   ASSERT_TRUE(Keys("alt+Return"));
-  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << run_.Err();
+  // The manager marks the window full screen as soon as the game asks; the
+  // way back starts once the window covers the screen.
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && SizeIs(game, 1024, 768); }, kSlowMachine))
+      << run_.Err();
   ASSERT_TRUE(Keys("alt+Return"));
   std::optional<test::WindowPlace> back;
   EXPECT_TRUE(WaitFor(
