@@ -111,9 +111,14 @@ class XvfbScreen : public ::testing::Test {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // Full screen on X needs a window manager to honour it.
-    if (OnPath("openbox")) {
+    if (OnPath("openbox") && OnPath("xprop")) {
       manager_ = Spawn({"openbox", "--sm-disable"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // Ready once it names itself on the root window.
+      const std::string ask =
+          "xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window";
+      ASSERT_NE(manager_, 0) << "openbox did not start";
+      ASSERT_TRUE(test::WaitFor([&] { return std::system(ask.c_str()) == 0; }, test::kSlowMachine))
+          << "the window manager did not come up";
     }
     std::string error;
     // The X and desktop-bus client libraries keep allocations of their own
@@ -166,20 +171,25 @@ class XvfbScreen : public ::testing::Test {
     return window;
   }
 
-  // The window's client area (width x height) as 0x00RRGGBB words.
-  std::vector<uint32_t> Screenshot(int32_t width, int32_t height) {
+  // The window's client area (width x height) as 0x00RRGGBB words. A
+  // quiet one is a look while the test waits for the screen: no failure,
+  // nothing when it cannot be read or has another size.
+  std::vector<uint32_t> Screenshot(int32_t width, int32_t height, bool quiet = false) {
     const std::string path = ::testing::TempDir() + "xvfb-shot-" + std::to_string(getpid()) + ".png";
     const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
-    EXPECT_EQ(RunToEnd({"import", "-display", display_, "-window", kTitle, "-crop", crop, "+repage", "PNG24:" + path}),
-              0);
+    const int taken =
+        RunToEnd({"import", "-display", display_, "-window", kTitle, "-crop", crop, "+repage", "PNG24:" + path});
     tools::PngPicture picture;
     std::string error;
     std::vector<uint32_t> pixels;
+    if (quiet && taken != 0) return pixels;
+    EXPECT_EQ(taken, 0);
     if (!tools::ReadPng(path, &picture, &error)) {
-      ADD_FAILURE() << error;
+      if (!quiet) ADD_FAILURE() << error;
       return pixels;
     }
     if (std::getenv("ORRIVEL_KEEP_SHOT") == nullptr) std::remove(path.c_str());
+    if (quiet && (picture.width != uint32_t(width) || picture.height != uint32_t(height))) return pixels;
     EXPECT_EQ(picture.width, uint32_t(width));
     EXPECT_EQ(picture.height, uint32_t(height));
     for (size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
@@ -278,8 +288,28 @@ TEST_F(XvfbScreen, TheWindowShowsWhatTheHeadlessPresenterKeeps) {
     platform::PresentOptions options;
     options.linear = step.linear;
     ASSERT_EQ(headless.Present(window, expectedFrame, Rect{0, 0, 800, 600}, nullptr, options), platform::kPresentOk);
+    const auto differentIn = [&](const std::vector<uint32_t>& shot) {
+      return CountDifferent(shot, headless.LastFrame(window)->pixels, step.tolerance);
+    };
+    const auto near = [&](size_t different) {
+      const size_t pixels = size_t(step.width) * size_t(step.height);
+      return step.width == 800 ? different == 0
+             : step.tolerance == 0 ? different <= size_t(step.height)
+                                   : different < pixels / 100;
+    };
+    // The window manager places and sizes the window in its own time: the
+    // frame goes up again until the screen shows it as the window's new
+    // size wants, or the machine's limit runs out (the checks below tell).
+    test::WaitFor(
+        [&] {
+          picture.AddDirty(nullptr);
+          if (device.PresentFrame() != 0) return false;
+          Pump();
+          return near(differentIn(Screenshot(step.width, step.height, true)));
+        },
+        test::kSlowMachine);
     const std::vector<uint32_t> shot = Screenshot(step.width, step.height);
-    const size_t different = CountDifferent(shot, headless.LastFrame(window)->pixels, step.tolerance);
+    const size_t different = differentIn(shot);
     if (step.width == 800) {
       // Unscaled: every pixel as the frame has it.
       EXPECT_EQ(different, 0u);
@@ -312,7 +342,15 @@ TEST_F(XvfbScreen, AfterARendererResetTheWholeFrameGoesUp) {
   presenter.NoteDeviceReset();
   const Rect corner{0, 0, 8, 8};
   ASSERT_EQ(presenter.Present(window, frame, area, &corner, {}), platform::kPresentOk);
-  Pump();
+  // Until the screen shows the whole frame (no other present comes), or the
+  // machine's limit runs out: the checks below tell.
+  test::WaitFor(
+      [&] {
+        Pump();
+        const std::vector<uint32_t> seen = Screenshot(160, 120, true);
+        return !seen.empty() && std::count(seen.begin(), seen.end(), 0xC0A060u) == std::ptrdiff_t(seen.size());
+      },
+      test::kSlowMachine);
   const std::vector<uint32_t> shot = Screenshot(160, 120);
   ASSERT_EQ(shot.size(), size_t(160 * 120));
   EXPECT_EQ(shot[0], 0xC0A060u);
@@ -389,11 +427,26 @@ TEST_F(XvfbScreen, FullScreenSwitchesTheDisplaysModeAndGivesTheDesktopItsOwnBack
     ASSERT_EQ(EnterFullScreenWithModeChange(*device, picture, window, step.scaled ? 0 : 32), 0);
     Pump();
     EXPECT_EQ(modes.Shown(), step.mode);
-    for (int i = 0; i < 2; ++i) {
-      picture.AddDirty(nullptr);
-      ASSERT_EQ(device->PresentFrame(), 0);
-      Pump();
-    }
+    // The frame goes up again until the screen shows the picture in its
+    // place (a corner of it as the pattern has it), or the machine's limit
+    // runs out: the checks below tell.
+    const Rect& place = step.picture;
+    test::WaitFor(
+        [&] {
+          picture.AddDirty(nullptr);
+          if (device->PresentFrame() != 0) return false;
+          Pump();
+          const std::vector<uint32_t> seen = Screenshot(step.mode.first, step.mode.second, true);
+          if (seen.empty()) return false;
+          const auto at = [&](int32_t x, int32_t y) { return seen[size_t(y) * size_t(step.mode.first) + size_t(x)]; };
+          if (!step.scaled) return at(place.left + 17, place.top + 29) == Pattern(17, 29);
+          size_t shown = 0;
+          for (int32_t y = 0; y < step.mode.second; y += 7) {
+            for (int32_t x = place.left + 2; x < place.right - 2; x += 5) shown += at(x, y) != 0 ? 1 : 0;
+          }
+          return shown > size_t(place.Width() / 5) * size_t(place.Height() / 7) * 9 / 10;
+        },
+        test::kSlowMachine);
     const std::vector<uint32_t> shot = Screenshot(step.mode.first, step.mode.second);
     ASSERT_EQ(shot.size(), size_t(step.mode.first) * size_t(step.mode.second));
     const Rect& p = step.picture;
@@ -459,9 +512,7 @@ TEST(XvfbModeChild, SwitchesThenDies) {
   const char* display = std::getenv("DISPLAY");
   ASSERT_NE(display, nullptr);
   test::XModeWatch modes(display);
-  for (int i = 0; i < 50 && modes.Shown() != std::pair{800, 600}; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  test::WaitFor([&] { return modes.Shown() == std::pair{800, 600}; }, test::kSlowMachine);
   // Only a run that really switched says so, then dies.
   ASSERT_EQ(modes.Shown(), (std::pair{800, 600}));
   std::FILE* mark = std::fopen(std::getenv(kCrashChildVariable), "w");

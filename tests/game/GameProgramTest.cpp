@@ -48,8 +48,21 @@ using namespace std::chrono_literals;
 
 // Yields frame after frame: runs until something ends it.
 constexpr const char* kYields = "scene MAIN\nloop:\n  yield\n  jmp @loop\n";
-// Never comes back to the main loop.
-constexpr const char* kStuck = "scene MAIN\nloop:\n  jmp @loop\n";
+// Never comes back to the main loop, once it wrote READY.DAT to the
+// player's folder (the scripts run then).
+constexpr const char* kStuck = R"(
+vars
+  int scratch = 0
+  int kept = 0
+  str blank size 4
+scene MAIN
+  native !WriteStateFile @readyState $scratch
+loop:
+  jmp @loop
+data
+readyState: word @readyName 2 $kept $blank
+readyName:  string "READY.DAT"
+)";
 // An input file whose only event lies at the last frame number there is.
 constexpr const char* kFarInput = "4294967295 move 1 1\n";
 
@@ -124,22 +137,28 @@ class GameProgramTest : public ::testing::Test {
     options.err = root_ / ("stderr" + std::to_string(children_));
     // Standard output is kept in a file where no size limit could cut it.
     options.out = fileSizeLimit == RLIM_INFINITY ? root_ / ("stdout" + std::to_string(children_)) : "/dev/null";
+    if (fileSizeLimit != RLIM_INFINITY) {
+      const fs::path copied = root_ / ("stderr-copied" + std::to_string(children_));
+      options.inChild = [fileSizeLimit, copied] { LimitFileSizes(fileSizeLimit, copied); };
+      stderrCopied_ = copied;
+    }
     ++children_;
-    if (fileSizeLimit != RLIM_INFINITY) options.inChild = [fileSizeLimit] { LimitFileSizes(fileSizeLimit); };
     if (headless) args.insert(args.begin(), "--headless");
     return test::StartProgramInWindow(headless ? std::string() : display_, place, std::move(args), options);
   }
   // In the child about to become the program: files it writes stop at the
   // size given. The limit holds for the standard error file too: a copier
-  // without it writes the file from a pipe.
-  static void LimitFileSizes(rlim_t size) {
+  // without it writes the file from a pipe. The copier is no child of the
+  // test's and may still be writing when the program has ended: it makes
+  // the file `copied` once it is done (StderrCopied waits for that).
+  static void LimitFileSizes(rlim_t size, const fs::path& copied) {
     int ends[2];
     if (::pipe(ends) != 0) ::_exit(126);
     if (::fork() == 0) {
       ::dup2(ends[0], 0);
       ::dup2(2, 1);
       ::close(ends[1]);
-      ::execlp("cat", "cat", nullptr);
+      ::execlp("sh", "sh", "-c", "cat; : >\"$1\"", "sh", copied.c_str(), nullptr);
       ::_exit(127);
     }
     ::dup2(ends[1], 2);
@@ -147,6 +166,11 @@ class GameProgramTest : public ::testing::Test {
     ::close(ends[1]);
     const rlimit limit{size, size};
     ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  // The standard error of the last run started with a file-size limit is
+  // all in its file.
+  bool StderrCopied() const {
+    return WaitFor([&] { return fs::exists(stderrCopied_); }, kSlowMachine);
   }
   Child StartOnGame(const std::vector<std::string>& options, bool headless = true,
                     rlim_t fileSizeLimit = RLIM_INFINITY) {
@@ -184,6 +208,7 @@ class GameProgramTest : public ::testing::Test {
  private:
   int inputs_ = 0;
   int children_ = 0;
+  fs::path stderrCopied_;
   static inline int counter_ = 0;
 };
 
@@ -269,10 +294,9 @@ TEST_F(GameProgramTest, TheSecondSignalEndsARunAtOnce) {
     SCOPED_TRACE(headless ? "headless" : "window");
     fs::remove_all(root_ / "data");
     Child run = StartOnGame({}, headless);
-    ASSERT_TRUE(WaitForStart()) << run.Err();
-    // Time for the rest of the start (a signal before the scripts run
-    // would still end the run in order) on a loaded machine.
-    std::this_thread::sleep_for(3s);
+    // A signal before the scripts run would still end the run in order:
+    // the signal comes once they have written their file.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(PlayerFolder() / "READY.DAT"); }, kSlowMachine)) << run.Err();
     run.Signal(SIGTERM);
     if (headless) {
       const std::optional<int> early = run.Wait(1s);
@@ -299,6 +323,7 @@ TEST_F(GameProgramTest, AFileSizeLimitFailsTheWriteCleanly) {
   Child run = StartOnGame({}, true, shipped.size() / 2);
   const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status);
+  ASSERT_TRUE(StderrCopied()) << "the copier of standard error never ended: " << run.Err();
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_NE(run.Err().find("環境設定ファイルの保存に失敗"), std::string::npos) << run.Err();
   EXPECT_EQ(ReadBytes(PlayerFolder() / "USER.CFG"), shipped);
@@ -610,7 +635,8 @@ using PointerMove = std::function<bool(int32_t x, int32_t y)>;
 // from the bar; the pointer is then taken to the thumb, pressed there,
 // moved down the track and let go, one step after another as the screen
 // shows the step before taken: the thumb lit under the pointer, then
-// pressed, then the value moved (the scripts end, and with them the run).
+// pressed, then at the pointer moved down, then the value moved (the
+// scripts end, and with them the run).
 void GameProgramTest::DragTheThumb(const char* cells, const PointerMove& movePointer) {
   WriteGame(ScrollBarScript(cells).c_str());
   fs::remove_all(root_ / "data");
@@ -642,10 +668,27 @@ void GameProgramTest::DragTheThumb(const char* cells, const PointerMove& movePoi
   const std::string xdotool = XdotoolOn(display_, 20);
   ASSERT_EQ(std::system((xdotool + "mousedown 1").c_str()), 0);
   ASSERT_TRUE(changes({resting, lit})) << "the thumb did not take the press\n" << run.Err();
+  const uint32_t pressed = thumb();
+  // The program reads the pointer once a frame and the thumb follows it
+  // only while the button is held: a move and the release read in one
+  // frame would end the drag where it began. So the next steps wait until
+  // the screen shows the thumb followed the first move (16 pixels down,
+  // its pressed colour there) or the run ended (the value moved: the
+  // scripts end, maybe before that frame is shown).
+  std::optional<int> status;
+  const auto ended = [&] {
+    if (!status) status = run.Wait(0ms);
+    return status.has_value();
+  };
+  const auto followed = [&] {
+    return ended() || (screen.Grab(display_) && screen.Pixel(thumbX, thumbY + 16) == pressed);
+  };
+  ASSERT_NE(screen.Pixel(thumbX, thumbY + 16), pressed) << "the track below the thumb looks like the thumb";
   ASSERT_TRUE(movePointer(thumbX, thumbY + 16));
+  ASSERT_TRUE(WaitFor(followed, kSlowMachine)) << "the thumb did not follow the pointer\n" << run.Err();
   ASSERT_TRUE(movePointer(thumbX, thumbY + 76));
   ASSERT_EQ(std::system((xdotool + "mouseup 1").c_str()), 0);
-  const std::optional<int> status = run.Wait(kSlowMachine);
+  if (!status) status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status) << "the drag did not move the bar: " << run.Err();
   EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   EXPECT_NE(run.Out().find("the game's scripts ran to their end"), std::string::npos) << run.Out() << run.Err();

@@ -50,6 +50,23 @@ class ScreenSaverProgramTest : public ::testing::Test {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
+  // The scripts run once the start-up is over (the saver held off by then,
+  // when the game holds it): they write READY.DAT to the player's folder,
+  // then wait for ever.
+  static constexpr const char* kReadyThenWaits = R"(
+vars
+  int scratch = 0
+  int kept = 0
+  str blank size 4
+scene MAIN
+  native !WriteStateFile @readyState $scratch
+loop:
+  yield
+  jmp @loop
+data
+readyState: word @readyName 2 $kept $blank
+readyName:  string "READY.DAT"
+)";
   // A game in a window that waits for ever; `holdSaver` is the user
   // settings' choice to keep the screen saver off.
   void WriteGame(uint8_t holdSaver) {
@@ -65,7 +82,7 @@ class ScreenSaverProgramTest : public ::testing::Test {
     WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
     sob::Project project;
     std::string error;
-    ASSERT_TRUE(sob::Assemble("scene MAIN\nloop:\n  yield\n  jmp @loop\n", project, error)) << error;
+    ASSERT_TRUE(sob::Assemble(kReadyThenWaits, project, error)) << error;
     for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
   }
   bool StartDisplay() {
@@ -125,9 +142,9 @@ void ScreenSaverProgramTest::Watch(uint8_t holdSaver, bool onWhileRunning) {
     fs::remove_all(root_ / "home", ignored);
     WriteGame(holdSaver);
     ASSERT_TRUE(StartGame()) << run_.Err();
-    // Start-up ends a moment after the window shows: give it that moment,
-    // then twice the saver's time-out without input.
-    std::this_thread::sleep_for(1s);
+    // Start-up ends a moment after the window shows: the scripts tell when.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(root_ / "data" / "Saves" / "READY.DAT"); }, kSlowMachine))
+        << "the scripts never ran: " << run_.Err();
     if (onWhileRunning) {
       EXPECT_TRUE(SaverComesOn(watch, kSlowMachine)) << "the player's saver is left alone";
     } else {

@@ -291,6 +291,17 @@ TEST_F(StartUpDisplayProgramTest, AnInputFilesKeyHeldBeforeTheStartIsSeenByTheSt
 // not even for scripts that could not have booted.
 TEST_F(StartUpDisplayProgramTest, AStopSignalDuringAStartUpBoxEndsTheRunInOrder) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  if (!OnPath("import")) GTEST_SKIP() << "no screenshot tool";
+  // The box on the screen: its caption bar, in the dialogs' caption colour.
+  test::ScreenShot screen;
+  const auto boxShown = [&] {
+    if (!screen.Grab(display_)) return false;
+    size_t caption = 0;
+    for (uint32_t y = 0; y < screen.Picture().height; ++y) {
+      for (uint32_t x = 0; x < screen.Picture().width; ++x) caption += screen.Pixel(int32_t(x), int32_t(y)) == 0x0A246A;
+    }
+    return caption > 1000;
+  };
   struct Row {
     const char* name;
     int signal;
@@ -310,7 +321,7 @@ TEST_F(StartUpDisplayProgramTest, AStopSignalDuringAStartUpBoxEndsTheRunInOrder)
     // The warning comes right after the program finds no sound output.
     ASSERT_TRUE(WaitFor([&] { return run.Err().find("no sound output") != std::string::npos; }, kSlowMachine))
         << run.Err();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitFor(boxShown, kSlowMachine)) << "the warning did not show\n" << run.Err();
     // The settings read at the start are written again at the end.
     fs::remove(PlayerFolder() / "USER.CFG");
     fs::remove(PlayerFolder() / "APP_CFG.DAT");

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +147,21 @@ class WindowManagerProgramTest : public ::testing::Test {
   bool InState(const std::string& id, const char* state) { return Has(id, "_NET_WM_STATE", state); }
   bool Maximized(const std::string& id) { return InState(id, kMaximizedVert) || InState(id, kMaximizedHorz); }
   bool OffersMaximize(const std::string& id) { return Has(id, "_NET_WM_ALLOWED_ACTIONS", kMaximizeAction); }
+  // Whether the game's own hints to the manager (the Motif ones) still ask
+  // for a maximise: their functions word, with the maximise bit.
+  bool HintsAskForMaximize(const std::string& id) {
+    std::string said;
+    if (!test::ReadCommand("xprop -display " + display_ + " -id " + id + " _MOTIF_WM_HINTS 2>/dev/null", said)) {
+      return true;
+    }
+    const size_t equals = said.find('=');
+    if (equals == std::string::npos) return true;
+    std::istringstream words(said.substr(equals + 1));
+    std::string flags, functions;
+    if (!std::getline(words, flags, ',') || !std::getline(words, functions, ',')) return true;
+    constexpr unsigned long kMotifMaximize = 1ul << 4;
+    return (std::strtoul(functions.c_str(), nullptr, 16) & kMotifMaximize) != 0;
+  }
   bool SizeIs(const std::string& id, int32_t width, int32_t height) {
     const std::optional<test::WindowPlace> place = test::PlaceOf(display_, id);
     return place && place->width == width && place->height == height;
@@ -222,6 +238,12 @@ TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileThe
       << "Alt+Enter did not bring back the window: " << run_.Err();
 
   ASSERT_TRUE(XdotoolSays("keydown c"));
+  // The manager's offer may still come and go while it takes the changes
+  // of the way back from full screen: the game's own hints tell first that
+  // the scripts cleared the switch, and the manager takes them before the
+  // request below.
+  ASSERT_TRUE(WaitFor([&] { return !HintsAskForMaximize(game); }, kSlowMachine))
+      << "the cleared switch left the game's hints";
   ASSERT_TRUE(WaitFor([&] { return !OffersMaximize(game); }, kSlowMachine)) << "the cleared switch left the box";
   ASSERT_TRUE(XdotoolSays("keyup c"));
   ASSERT_TRUE(AskToMaximize(game));
@@ -463,7 +485,10 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   // A trip to full screen and back leaves it there too.
   ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
   ASSERT_TRUE(Keys("alt+Return"));
-  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen); }, kSlowMachine)) << run_.Err();
+  // The manager marks the window full screen as soon as the game asks; the
+  // way back starts once the window covers the screen.
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && SizeIs(game, 1024, 768); }, kSlowMachine))
+      << run_.Err();
   ASSERT_TRUE(Keys("alt+Return"));
   std::optional<test::WindowPlace> back;
   EXPECT_TRUE(WaitFor(
