@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureColours.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
@@ -69,29 +70,8 @@ std::vector<std::string> BoxLines(const std::string& err) {
   return lines;
 }
 
-struct Crop {
-  uint32_t left, top, right, bottom;
-};
-
-// The blue, green and red bytes of a part of a picture, row by row (an
-// indexed picture through its palette); empty when the file cannot be read
-// or does not hold the part.
-Bytes PictureColours(const fs::path& path, const Crop& crop) {
-  tools::PngPicture picture;
-  std::string error;
-  if (!tools::ReadPng(path.string(), &picture, &error) || crop.right > picture.width || crop.bottom > picture.height)
-    return {};
-  Bytes colours;
-  for (uint32_t y = crop.top; y < crop.bottom; ++y) {
-    for (uint32_t x = crop.left; x < crop.right; ++x) {
-      const size_t at = size_t(y) * picture.width + x;
-      const uint8_t* pixel =
-          picture.indexed ? &picture.palette[size_t(picture.pixels[at]) * 4] : &picture.pixels[at * 4];
-      colours.insert(colours.end(), pixel, pixel + 3);
-    }
-  }
-  return colours;
-}
+using test::Crop;
+using test::PictureColours;
 
 bool HasQuickSave(const fs::path& data) {
   std::error_code ignored;
