@@ -957,7 +957,22 @@ int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
       SetImeStatusWindow(*this, false);
     }
   } else {
+    // The window's own style goes on before it leaves full screen: the
+    // window comes back with the frame and maximise box it keeps, never
+    // for a moment with the full-screen style's (a box withdrawn and offered
+    // again is a maximise the window manager may take meanwhile).
+    const uint32_t fullScreenStyle = backend.GetStyle(window);
+    const uint32_t fullScreenExStyle = backend.GetExStyle(window);
+    const bool restyle = force != 2;
+    if (restyle) {
+      backend.SetStyle(window, windowStyle);
+      backend.SetExStyle(window, windowExStyle);
+    }
     result = screen->SetScreenMode(window, true, fullScreenFlagB, useZBuffer);
+    if (result != 0 && restyle) {
+      backend.SetStyle(window, fullScreenStyle);
+      backend.SetExStyle(window, fullScreenExStyle);
+    }
     if (result == 0) {
       // The client area: the screen device's own window size when the
       // player chose one, else the game's.
@@ -982,8 +997,6 @@ int Application::ApplyScreenMode(uint8_t mode, uint8_t depth, uint8_t force) {
           }
           backend.SetMenu(window, KeptMenu());
         }
-        backend.SetStyle(window, windowStyle);
-        backend.SetExStyle(window, windowExStyle);
         WindowPlacement where = mainWindow.ComputeWindowRect(clientWidth, clientHeight, windowStyle, windowExStyle,
                                                              menuId != 0, true, savedWindowX, savedWindowY);
         backend.ShowWindow(window, SW_SHOW);

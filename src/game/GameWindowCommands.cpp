@@ -91,11 +91,19 @@ void GameWindowCommands::AttachNativePort(AppNativePort& port) {
   for (size_t i = 0; i < switches_.size(); ++i) port.menuEnabled[i] = switches_[i] != 0;
   port.modalState = modal_;
   // Natives 0 and 1 change the switches, then ask for the bar to follow.
+  // The bar, the window's style and the style the window keeps for its
+  // way back from full screen change on the window thread, in turn with a
+  // change of screen mode: a worker's change in the middle of one would
+  // be lost, or offer the maximise the scripts just turned off.
   port.applyMenuState = [this] {
-    if (nativePort_ == nullptr) return;
-    for (uint32_t i = 0; i < kSwitchScreenMode; ++i) UpdateMenuBar(i, nativePort_->menuEnabled[i]);
-    UpdateMenuBar(kSwitchScreenMode, nativePort_->menuEnabled[kSwitchScreenMode] &&
-                                         (nativePort_->Options() & AppNativePort::kOptionModeChange));
+    const auto follow = [this] {
+      if (nativePort_ == nullptr) return;
+      for (uint32_t i = 0; i < kSwitchScreenMode; ++i) UpdateMenuBar(i, nativePort_->menuEnabled[i]);
+      UpdateMenuBar(kSwitchScreenMode, nativePort_->menuEnabled[kSwitchScreenMode] &&
+                                           (nativePort_->Options() & AppNativePort::kOptionModeChange));
+    };
+    // Before the window exists there is no other thread to meet.
+    if (!app_.RunOnWindowThread(follow, false)) follow();
   };
   port.runMenuCommand = [this](uint8_t command, bool send) { return RunScriptCommand(command, send); };
 }

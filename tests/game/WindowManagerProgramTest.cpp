@@ -257,6 +257,66 @@ TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileThe
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
+// Every value the game's Motif hints took on the way back from full screen,
+// as the manager saw them change: the window comes back offering the
+// maximise its style keeps, and the hints change once, to withdraw it, when
+// the scripts clear the switch, with one thread and with the worker. A box
+// withdrawn and offered again on the way is a moment in which the manager
+// takes a maximise (and, after a cleared switch, one the scripts turned
+// off).
+TEST_F(WindowManagerProgramTest, LeavingFullScreenNeverWithdrawsAndOffersTheMaximiseAgain) {
+  if (!StartDesktop() || !OnPath("stdbuf")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kClearsTheSwitchOnC,
+              platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = WindowNamed("PROGRAM");
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+
+    // One line for each change of the property (xprop reads it anew on
+    // each), the first for the value it had.
+    const fs::path changes = root_ / (threadMode ? "hints-thread-mode" : "hints-one-thread");
+    test::ProgramOptions spy;
+    spy.program = "/usr/bin/stdbuf";
+    spy.out = changes;
+    spy.err = root_ / "spy-stderr";
+    Child watch = test::StartProgramInWindow(
+        display_, root_ / "spy", {"-oL", "xprop", "-spy", "-id", game, "_MOTIF_WM_HINTS"}, spy);
+    const auto recorded = [&] {
+      std::vector<bool> offers;
+      std::istringstream lines(test::ReadText(changes));
+      for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::istringstream words(line.substr(equals + 1));
+        std::string flags, functions;
+        if (!std::getline(words, flags, ',') || !std::getline(words, functions, ',')) continue;
+        constexpr unsigned long kMotifMaximize = 1ul << 4;
+        offers.push_back((std::strtoul(functions.c_str(), nullptr, 16) & kMotifMaximize) != 0);
+      }
+      return offers;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !recorded().empty(); }, kSlowMachine)) << test::ReadText(root_ / "spy-stderr");
+
+    ASSERT_TRUE(AskToMaximize(game));
+    ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && SizeIs(game, 1024, 768); }, kSlowMachine))
+        << "the maximise did not bring full screen: " << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+    ASSERT_TRUE(Keys("alt+Return"));
+    ASSERT_TRUE(WaitFor([&] { return !InState(game, kFullScreen) && SizeIs(game, 640, 480); }, kSlowMachine))
+        << "Alt+Enter did not bring back the window: " << run_.Err();
+    ASSERT_TRUE(XdotoolSays("keydown c"));
+    ASSERT_TRUE(WaitFor([&] { return !recorded().empty() && !recorded().back(); }, kSlowMachine))
+        << "the cleared switch left the game's hints";
+    ASSERT_TRUE(XdotoolSays("keyup c"));
+    EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+    EXPECT_EQ(recorded(), (std::vector<bool>{true, false})) << "the hints offered (1) or withdrew (0) the maximise so";
+  }
+}
+
 // Lets the task-switching keys pass (system-key mode 1, native 0 kind 1),
 // goes full screen (native 10), and 30 frames later keeps them (mode 0);
 // back to a window once the key C (scan code 46) is held down (native
