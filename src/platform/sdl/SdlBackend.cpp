@@ -342,10 +342,7 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
   switch (command) {
     case SW_HIDE: sdl::Api().HideWindow(window); break;
     case SW_MINIMIZE: sdl::Api().MinimizeWindow(window); break;
-    case SW_RESTORE:
-      sdl::Api().RestoreWindow(window);
-      sdl::ShowSdlWindowWithoutHanging(window);
-      break;
+    case SW_RESTORE: sdl::RestoreSdlWindowWithoutHanging(window); break;
     default: sdl::ShowSdlWindowWithoutHanging(window); break;
   }
 }

@@ -81,10 +81,27 @@ X11MapOutcome MapX11WindowWithin(SDL_Window* window, std::chrono::milliseconds l
 }
 
 bool ShowSdlWindowWithoutHanging(SDL_Window* window) {
-  if (MapX11WindowWithin(window, kShowLimit) == X11MapOutcome::NoAnswer) {
+  // A window SDL has shown already is left as it stands: SDL's show does
+  // nothing to it (a minimized window stays minimized).
+  const bool shown = (sdl::Api().GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+  if (!shown && MapX11WindowWithin(window, kShowLimit) == X11MapOutcome::NoAnswer) {
     std::fprintf(stderr, "orrivel: the window manager has not mapped the window yet; it is shown when it does\n");
     return false;
   }
+  sdl::Api().ShowWindow(window);
+  return true;
+}
+
+bool RestoreSdlWindowWithoutHanging(SDL_Window* window) {
+  // SDL maps a minimized window again on the way and waits for the map as
+  // its show does.
+  const uint32_t flags = sdl::Api().GetWindowFlags(window);
+  const bool mapsAgain = (flags & SDL_WINDOW_MINIMIZED) != 0 || (flags & SDL_WINDOW_SHOWN) == 0;
+  if (mapsAgain && MapX11WindowWithin(window, kShowLimit) == X11MapOutcome::NoAnswer) {
+    std::fprintf(stderr, "orrivel: the window manager has not mapped the window yet; it is shown when it does\n");
+    return false;
+  }
+  sdl::Api().RestoreWindow(window);
   sdl::Api().ShowWindow(window);
   return true;
 }
