@@ -30,10 +30,9 @@ enum class X11MapOutcome {
 X11MapOutcome MapX11WindowWithin(SDL_Window* window, std::chrono::milliseconds limit);
 
 // Shows the window through SDL once it is mapped; one SDL shows already
-// is left to SDL. Unmapped at the end of
-// the wait, the window is left to the manager: SDL hears of the map when
-// it comes, as of any map, and takes the window as shown then. False when
-// the window is not shown yet.
+// is left to SDL. Unmapped at the end of the wait, the window is left to
+// the manager: SDL hears of the map when it comes, as of any map, and
+// takes the window as shown then. False when the window is not shown yet.
 bool ShowSdlWindowWithoutHanging(SDL_Window* window);
 
 // The same for a restore, which maps a minimized window again: restored
