@@ -26,6 +26,7 @@
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
 #include "XModeWatch.h"
+#include "XSilentWindowManager.h"
 #include "XWindowManagerRequests.h"
 #include "cfg/SettingsText.h"
 #include "elg/PngFile.h"
@@ -384,6 +385,38 @@ Lit CountLit(const tools::PngPicture& picture, int left, int top, int right, int
     }
   }
   return lit;
+}
+
+// A window manager that leaves the map of the game's window unanswered
+// does not hold the start: the game plays its frames meanwhile, in a
+// window and in full screen, ends on a stop signal, and its window shows
+// once the manager does answer.
+TEST_F(StartUpDisplayProgramTest, AnUnansweredMapOfTheWindowDoesNotHoldTheStart) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  test::SilentWindowManager manager;
+  if (!manager.Start(display_)) GTEST_SKIP() << "the display cannot be taken over without the X library";
+  for (const uint8_t mode : {uint8_t(2), uint8_t(1)}) {
+    SCOPED_TRACE(mode == 1 ? "full screen" : "in a window");
+    WriteGame(kBarOnCanvas, [&](AppSettings& settings) { settings.window[0] = mode; });
+    std::error_code ignored;
+    fs::remove(root_ / "shown.png", ignored);
+    const int mapsBefore = manager.MapsAsked();
+    Child run = Start({"--input", Input("60 snapshot shown\n4294967295 move 1 1\n").string()});
+    ASSERT_TRUE(WaitFor([&] { return manager.MapsAsked() > mapsBefore; }, kSlowMachine))
+        << "the window's map was never asked for\n" << run.Err();
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(root_ / "shown.png"); }, kSlowMachine))
+        << "no frame played while the map went unanswered\n" << run.Err();
+    manager.AnswerMaps();
+    if (OnPath("xdotool")) {
+      EXPECT_TRUE(WaitFor([&] { return test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'").has_value(); },
+                          kSlowMachine))
+          << "the window never showed";
+    }
+    run.Signal(SIGTERM);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  }
 }
 
 // A game larger than the display starts full screen on the desktop's mode,

@@ -23,6 +23,7 @@
 #include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowHints.h"
 #include "platform/sdl/X11WindowName.h"
+#include "platform/sdl/X11WindowMap.h"
 #include "platform/sdl/X11WindowPlace.h"
 
 namespace orrivel::platform {
@@ -341,8 +342,8 @@ void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
   switch (command) {
     case SW_HIDE: sdl::Api().HideWindow(window); break;
     case SW_MINIMIZE: sdl::Api().MinimizeWindow(window); break;
-    case SW_RESTORE: sdl::Api().RestoreWindow(window); sdl::Api().ShowWindow(window); break;
-    default: sdl::Api().ShowWindow(window); break;
+    case SW_RESTORE: sdl::RestoreSdlWindowWithoutHanging(window); break;
+    default: sdl::ShowSdlWindowWithoutHanging(window); break;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/sdl/X11EventWait.h"
 #include "platform/sdl/X11PictureDraw.h"
 #include "platform/sdl/X11WindowHints.h"
+#include "platform/sdl/X11WindowMap.h"
 
 namespace orrivel::platform {
 namespace {
@@ -107,7 +108,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   const bool ownerHolds =
       ownerWindow != nullptr && (sdl::Api().GetWindowFlags(ownerWindow) & SDL_WINDOW_KEYBOARD_GRABBED) != 0;
   if (ownerHolds) sdl::Api().SetWindowKeyboardGrab(window, SDL_TRUE);
-  sdl::Api().ShowWindow(window);
+  sdl::ShowSdlWindowWithoutHanging(window);
   // The box is the active window until it is answered: the player's keys
   // go to it, not to the game behind it.
   BoxFocus boxFocus(window);
