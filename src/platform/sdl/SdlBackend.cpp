@@ -151,7 +151,10 @@ bool SdlBackend::GetCursorPos(Point& out) {
 
 Point SdlBackend::PointerOnDesktop() {
   int x = 0, y = 0;
-  if (!pointerWatch_.Place(xDisplay_.load(), x, y)) sdl::Api().GetGlobalMouseState(&x, &y);
+  if (pointerWatch_.Place(xDisplay_.load(), x, y)) return Point{x, y};
+  // SDL asks on the windows' connection, which a frame on the worker must
+  // not wait on once the server went away: nobody would wake it.
+  if (!sdl::DisplayLost()) sdl::Api().GetGlobalMouseState(&x, &y);
   return Point{x, y};
 }
 

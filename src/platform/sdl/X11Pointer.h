@@ -38,12 +38,19 @@ class X11PointerWatch {
  private:
   static constexpr std::chrono::milliseconds kLongestTrust{500};
 
+  _XDisplay* OwnConnection(_XDisplay* display);
+
   std::mutex mutex_;
   _XDisplay* askedOf_ = nullptr;
   bool known_ = false;
   bool stale_ = true;
   int x_ = 0, y_ = 0;
   std::chrono::steady_clock::time_point askedAt_{};
+  // The connection the place is asked on (left open for the run: closing
+  // one whose server went away would wait on it), and the windows'
+  // connection it was opened for.
+  _XDisplay* own_ = nullptr;
+  _XDisplay* server_ = nullptr;
 };
 
 }  // namespace orrivel::platform::sdl
