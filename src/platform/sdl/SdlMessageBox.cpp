@@ -99,6 +99,13 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   if (!window) return -1;
   // SDL may have opened its X connection for this box just now.
   sdl::GuardX11Errors();
+  // The surface before anything else is said about the window: SDL may
+  // draw a window's surface through a renderer that wants other window
+  // flags, and then makes the window anew. Made anew once shown, the box
+  // would show twice and lose what it is (a dialog of its owner) and the
+  // focus asked for it, and the manager would hand the keyboard to a
+  // window other than the one the player sees.
+  sdl::Api().GetWindowSurface(window);
   SDL_Window* const ownerWindow = static_cast<SDL_Window*>(owner);
   if (ownerWindow) sdl::Api().SetWindowModalFor(window, ownerWindow);
   sdl::MarkX11Dialog(window, ownerWindow != nullptr);
