@@ -167,6 +167,17 @@ class WindowManagerProgramTest : public ::testing::Test {
     return place && place->width == width && place->height == height;
   }
   bool Focused(const std::string& id) { return test::FocusedWindow(display_) == id; }
+  // The window a window is transient for (the id as xdotool gives it);
+  // empty when none.
+  std::string TransientFor(const std::string& id) {
+    std::string said;
+    if (!test::ReadCommand("xprop -display " + display_ + " -id " + id + " WM_TRANSIENT_FOR 2>/dev/null", said)) {
+      return std::string();
+    }
+    const size_t mark = said.find('#');
+    if (mark == std::string::npos) return std::string();
+    return std::to_string(std::strtoul(said.c_str() + mark + 1, nullptr, 16));
+  }
   bool AskToMaximize(const std::string& id) {
     return test::AskWindowStates(display_, id, true, {kMaximizedVert, kMaximizedHorz});
   }
@@ -450,6 +461,39 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
     ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
     EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
+}
+
+// The box that holds the keyboard is the one window the game's question
+// had from its first show: the game's modal dialog, in front of the game
+// for the manager, not a plain window of the same name made in its place
+// (which the manager neither keeps with the game nor hands the keyboard
+// to when the game is clicked).
+TEST_F(WindowManagerProgramTest, TheQuestionBoxThatHoldsTheKeyboardIsTheGamesModalDialog) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  std::string script = kAsksUntilYes;
+  script.replace(script.find("SCREENMODE"), 10, "3");
+  WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  Start();
+  const std::string game = WindowNamed("PROGRAM");
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  std::string box;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        box = test::FocusedWindow(display_);
+        if (box.empty() || box == game) return false;
+        const std::optional<std::string> name =
+            test::OutputOf(XdotoolOn(display_, 60) + "getwindowname " + box + " 2>/dev/null");
+        return name && name->rfind("QUESTION", 0) == 0;
+      },
+      kSlowMachine))
+      << "no box had the keyboard: " << run_.Err();
+  EXPECT_TRUE(Has(box, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+  EXPECT_TRUE(InState(box, "_NET_WM_STATE_MODAL"));
+  EXPECT_EQ(TransientFor(box), game);
+  ASSERT_TRUE(Keys("Return"));
+  const std::optional<int> status = run_.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
 }
 
 // Shows a notice (native 793, caption "FIRST"), then asks a Yes/No question
