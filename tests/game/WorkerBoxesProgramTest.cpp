@@ -161,8 +161,14 @@ void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::
   std::optional<test::WindowPlace> window;
   ASSERT_TRUE(WaitFor(
       [&] {
-        window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
-        return window && window->width == 1280;
+        // Among the program's windows: the box (a window of the same
+        // class, in front of the game's) may show before the game's is
+        // first seen.
+        for (const std::string& id : test::FindWindows(display_, "--onlyvisible --class '^orrivel$'")) {
+          window = test::PlaceOf(display_, id);
+          if (window && window->width == 1280) return true;
+        }
+        return false;
       },
       kSlowMachine))
       << "no window\n" << run.Err();
