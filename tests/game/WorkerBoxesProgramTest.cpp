@@ -158,11 +158,18 @@ void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::
   test::ProgramOptions options;
   options.program = program;
   Child run = test::StartProgramInWindow(display_, place, {"/L" + game.string()}, options);
+  // The box is a window of the program too, and may be up before the
+  // game's window is first looked for (without the pixel-operation library
+  // the story is tried at once): the game's window is the one as wide as
+  // the game, whichever of them came last.
   std::optional<test::WindowPlace> window;
   ASSERT_TRUE(WaitFor(
       [&] {
-        window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
-        return window && window->width == 1280;
+        for (const std::string& id : test::FindWindows(display_, "--onlyvisible --class '^orrivel$'")) {
+          window = test::PlaceOf(display_, id);
+          if (window && window->width == 1280) return true;
+        }
+        return false;
       },
       kSlowMachine))
       << "no window\n" << run.Err();
