@@ -89,6 +89,11 @@ class WorkerBoxesProgramTest : public ::testing::Test {
   WorkerBoxesProgramTest() {
     root_ = fs::temp_directory_path() /
             ("orrivel-worker-boxes-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    // A folder of the name may be left by an earlier run of the same
+    // process number that ended without its clean-up: its copy of the
+    // program would stand in the way of this run's.
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
     fs::create_directories(root_);
   }
   ~WorkerBoxesProgramTest() override {
