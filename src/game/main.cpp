@@ -147,12 +147,9 @@ int main(int argc, char** argv) {
       std::printf("orrivel: the scripts stopped with result %d after %u steps\n", app.scriptResult,
                   app.scriptSteps);
     }
-    if (scriptedRun) {
-      for (const std::string& path : scriptedRun->FailedSnapshots()) {
-        std::fprintf(stderr, "orrivel: snapshot %s could not be written\n", path.c_str());
-        if (result == 0) result = kScriptsFailedStatus;
-      }
-    }
+    // Each snapshot that could not be written was said as it failed; the
+    // run that asked for it did not do what it was asked.
+    if (scriptedRun && !scriptedRun->FailedSnapshots().empty() && result == 0) result = kScriptsFailedStatus;
     // A failure is not a normal end: after the player's message, a line
     // for whoever started the program, and a status a caller can test.
     if (result == 0) {

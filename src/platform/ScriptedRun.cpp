@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -294,7 +295,11 @@ void ScriptedRun::Play(WindowId window, const ScriptedEvent& event) {
     }
     case Kind::Snapshot: {
       const std::string path = SnapshotPath(event.text);
-      if (!CurrentBackend().ScreenPresenter().WriteSnapshot(window, path)) failedSnapshots_.push_back(path);
+      if (CurrentBackend().ScreenPresenter().WriteSnapshot(window, path)) return;
+      failedSnapshots_.push_back(path);
+      // Said at once: whoever waits for the file learns now that it will
+      // not come, not only when the run ends (a run may go on for long).
+      std::fprintf(stderr, "orrivel: snapshot %s could not be written\n", path.c_str());
       return;
     }
     case Kind::Quit:

@@ -328,6 +328,11 @@ TEST_F(DrawnMenuBarProgramTest, InFullScreenThePointerRestingOnTheTopRowOpensThe
   });
   Start({"--input", Input("30 snapshot played\n4294967295 move 1 1\n").string()}, false);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(root_ / "played.png"); }, kSlowMachine)) << run_.Err();
+  // The window manager makes the window cover the screen when it gets to
+  // it, which may be well after the game's first frames: until then the
+  // top row of the screen is the manager's, not the game's.
+  ASSERT_TRUE(WaitFor([&] { return Locate() && window_.width == 1024 && window_.height == 768; }, kSlowMachine))
+      << "the window never covered the screen\n" << run_.Err();
   ASSERT_TRUE(Xdotool("mousemove 500 400 sleep 0.5"));
   ASSERT_TRUE(Grab());
   EXPECT_LT(CountOf(kFace, 0, 0, 1024, kBar), 100u) << "a strip before the pointer came";

@@ -732,6 +732,26 @@ TEST_F(GameProgramTest, TheStartUpLineReachesAFileWhileTheProgramRuns) {
   EndsOnTheStopSignal(run);
 }
 
+// A snapshot of the input file that cannot be written is said on the error
+// output while the program still runs, once: whoever waits for the file
+// learns that it will not come. The run still ends with the failure's
+// status.
+TEST_F(GameProgramTest, ASnapshotThatCannotBeWrittenIsSaidWhileTheProgramRuns) {
+  WriteGame(kYields);
+  const fs::path nowhere = root_ / "no-such-folder" / "shot";
+  Child run = StartOnGame({"--input", Input("2 snapshot " + nowhere.string() + "\n" + kFarInput).string()});
+  const std::string line = "orrivel: snapshot " + nowhere.string() + ".png could not be written\n";
+  EXPECT_TRUE(WaitFor([&] { return run.Err().find(line) != std::string::npos; }, kSlowMachine)) << run.Err();
+  EXPECT_FALSE(run.Wait(0ms)) << "the run ended: " << run.Err();
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 70") << run.Err();
+  const std::string err = run.Err();
+  const size_t first = err.find(line);
+  EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said more than once\n" << err;
+}
+
 // A game whose title is Japanese gives its window that title in both X
 // names: _NET_WM_NAME (UTF-8) and the legacy WM_NAME that window managers,
 // task bars and tools without the newer name read. `xdotool search --name`

@@ -431,23 +431,23 @@ TEST_F(StartUpDisplayProgramTest, AGameLargerThanTheDisplayIsShownScaledInFullSc
     settings.window[0] = 1;  // full screen
     settings.user[10] = 1;   // the Direct3D device
   });
-  Child run = Start({"--input", Input("60 snapshot shown\n4294967295 move 1 1\n").string()});
+  // A snapshot a second of frames, each over the last. The window manager
+  // makes the window cover the screen when it gets to it, which on a busy
+  // machine may be after the first of them (the snapshot then shows the
+  // window as it was): where the X screen can be read, the snapshot looked
+  // at is one taken after the screen showed the game covering it.
+  std::string input;
+  for (uint32_t frame = 60; frame <= 60 * 600; frame += 60) input += std::to_string(frame) + " snapshot shown\n";
+  input += "4294967295 move 1 1\n";
+  Child run = Start({"--input", Input(input).string()});
   const fs::path shot = root_ / "shown.png";
-  const auto snapshotTaken = [&] {
-    return fs::exists(shot) || run.Err().find("could not be written") != std::string::npos;
-  };
+  const auto failed = [&] { return run.Err().find("could not be written") != std::string::npos; };
+  const auto snapshotTaken = [&] { return fs::exists(shot) || failed(); };
   ASSERT_TRUE(WaitFor(snapshotTaken, kSlowMachine)) << run.Err();
   // 1280 x 720 at 0.8: 1024 x 576 at (0, 96); the bar's column at
   // (80, 176)-(93, 336).
   const int left = 70, top = 166, right = 104, bottom = 346;
-  tools::PngPicture picture;
-  std::string error;
-  ASSERT_TRUE(tools::ReadPng(shot.string(), &picture, &error)) << error << "\n" << run.Err();
-  EXPECT_EQ(picture.width, 1024u);
-  EXPECT_EQ(picture.height, 768u);
-  Lit lit = CountLit(picture, left, top, right, bottom);
-  EXPECT_GT(lit.inside, 1000u) << "the frame shows no bar";
-  EXPECT_EQ(lit.outside, 0u);
+  Lit lit;
   if (managed && OnPath("import")) {
     // The X screen as the player sees it, once the window covers it.
     test::ScreenShot screen;
@@ -457,8 +457,25 @@ TEST_F(StartUpDisplayProgramTest, AGameLargerThanTheDisplayIsShownScaledInFullSc
       return lit.inside > 1000 && lit.outside == 0;
     };
     EXPECT_TRUE(WaitFor(barShown, kSlowMachine))
-        << "the X screen shows " << lit.inside << " lit pixels at the bar, " << lit.outside << " elsewhere";
+        << "the X screen shows " << lit.inside << " lit pixels at the bar, " << lit.outside << " elsewhere\n"
+        << run.Err();
+    // The snapshot written next may have been read before; the one after
+    // it was begun once that was written, after the screen was seen.
+    for (int fresh = 0; fresh < 2 && !failed(); ++fresh) {
+      std::error_code ignored;
+      fs::remove(shot, ignored);
+      ASSERT_TRUE(WaitFor(snapshotTaken, kSlowMachine)) << run.Err();
+    }
   }
+  ASSERT_FALSE(failed()) << run.Err();
+  tools::PngPicture picture;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng(shot.string(), &picture, &error)) << error << "\n" << run.Err();
+  EXPECT_EQ(picture.width, 1024u) << run.Err();
+  EXPECT_EQ(picture.height, 768u);
+  lit = CountLit(picture, left, top, right, bottom);
+  EXPECT_GT(lit.inside, 1000u) << "the frame shows no bar";
+  EXPECT_EQ(lit.outside, 0u);
   run.Signal(SIGTERM);
   const std::optional<int> status = run.Wait(kSlowMachine);
   ASSERT_TRUE(status) << "still running after the signal";

@@ -89,6 +89,11 @@ class WorkerBoxesProgramTest : public ::testing::Test {
   WorkerBoxesProgramTest() {
     root_ = fs::temp_directory_path() /
             ("orrivel-worker-boxes-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    // A folder of the name may be left by an earlier run of the same
+    // process number that ended without its clean-up: its copy of the
+    // program would stand in the way of this run's.
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
     fs::create_directories(root_);
   }
   ~WorkerBoxesProgramTest() override {
@@ -158,12 +163,13 @@ void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::
   test::ProgramOptions options;
   options.program = program;
   Child run = test::StartProgramInWindow(display_, place, {"/L" + game.string()}, options);
+  // The box is a window of the program too, and may be up before the
+  // game's window is first looked for (without the pixel-operation library
+  // the story is tried at once): the game's window is the one as wide as
+  // the game, whichever of them came last.
   std::optional<test::WindowPlace> window;
   ASSERT_TRUE(WaitFor(
       [&] {
-        // Among the program's windows: the box (a window of the same
-        // class, in front of the game's) may show before the game's is
-        // first seen.
         for (const std::string& id : test::FindWindows(display_, "--onlyvisible --class '^orrivel$'")) {
           window = test::PlaceOf(display_, id);
           if (window && window->width == 1280) return true;
