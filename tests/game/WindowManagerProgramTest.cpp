@@ -237,6 +237,9 @@ TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileThe
                       kSlowMachine))
       << "Alt+Enter did not bring back the window: " << run_.Err();
 
+  // The key goes where the keyboard's focus is: the manager may still be
+  // handing it back after the way back from full screen.
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine)) << "the game lost the focus on the way back";
   ASSERT_TRUE(XdotoolSays("keydown c"));
   // The manager's offer may still come and go while it takes the changes
   // of the way back from full screen: the game's own hints tell first that
@@ -308,6 +311,7 @@ TEST_F(WindowManagerProgramTest, LeavingFullScreenNeverWithdrawsAndOffersTheMaxi
     ASSERT_TRUE(Keys("alt+Return"));
     ASSERT_TRUE(WaitFor([&] { return !InState(game, kFullScreen) && SizeIs(game, 640, 480); }, kSlowMachine))
         << "Alt+Enter did not bring back the window: " << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine)) << "the game lost the focus on the way back";
     ASSERT_TRUE(XdotoolSays("keydown c"));
     ASSERT_TRUE(WaitFor([&] { return !recorded().empty() && !recorded().back(); }, kSlowMachine))
         << "the cleared switch left the game's hints";
