@@ -538,12 +538,17 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   std::string game = WindowNamed("PROGRAM");
   ASSERT_FALSE(game.empty()) << run_.Err();
   ASSERT_TRUE(WaitFor([&] { return !test::FindWindows(display_, visible).empty(); }, kSlowMachine));
+  // The centred window may already lie near the place it is moved to: the
+  // move is done once the window stands elsewhere than it started.
+  std::optional<test::WindowPlace> started;
+  ASSERT_TRUE(WaitFor([&] { return (started = test::PlaceOf(display_, game)).has_value(); }, kSlowMachine));
   ASSERT_TRUE(XdotoolSays("windowmove " + game + " 200 150"));
   std::optional<test::WindowPlace> left;
   ASSERT_TRUE(WaitFor(
       [&] {
         left = test::PlaceOf(display_, game);
-        return left && left->left >= 150 && left->left < 250;
+        const bool moved = left && (left->left != started->left || left->top != started->top);
+        return moved && left->left >= 150 && left->left < 250;
       },
       kSlowMachine));
   // A trip to full screen and back leaves it there too.
