@@ -210,13 +210,17 @@ int GameWindowCommands::OnCommand(MessageRecord& record) {
 int GameWindowCommands::OnDestroy(MessageRecord& record) {
   Backend& backend = CurrentBackend();
   const WindowId window = GetHandle(record);
-  backend.ShowWindow(window, SW_HIDE);
-  // The window block keeps where the window was for the next start.
+  // The window block keeps where the window was for the next start. Read
+  // while the window is still shown: a window manager lets go of a hidden
+  // window and leaves it at its frame's corner, and the place then read
+  // (whenever the back end hears of that move) would put the window back
+  // further up and left at each start.
   if (app_.screenMode == 2) {
     const Rect outer = backend.GetWindowRect(window);
     app_.savedWindowX = outer.left;
     app_.savedWindowY = outer.top;
   }
+  backend.ShowWindow(window, SW_HIDE);
   return 1;  // the window object posts the quit
 }
 

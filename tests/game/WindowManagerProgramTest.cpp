@@ -248,6 +248,9 @@ TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileThe
                       kSlowMachine))
       << "Alt+Enter did not bring back the window: " << run_.Err();
 
+  // The key goes where the keyboard's focus is: the manager may still be
+  // handing it back after the way back from full screen.
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine)) << "the game lost the focus on the way back";
   ASSERT_TRUE(XdotoolSays("keydown c"));
   // The manager's offer may still come and go while it takes the changes
   // of the way back from full screen: the game's own hints tell first that
@@ -319,6 +322,7 @@ TEST_F(WindowManagerProgramTest, LeavingFullScreenNeverWithdrawsAndOffersTheMaxi
     ASSERT_TRUE(Keys("alt+Return"));
     ASSERT_TRUE(WaitFor([&] { return !InState(game, kFullScreen) && SizeIs(game, 640, 480); }, kSlowMachine))
         << "Alt+Enter did not bring back the window: " << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine)) << "the game lost the focus on the way back";
     ASSERT_TRUE(XdotoolSays("keydown c"));
     ASSERT_TRUE(WaitFor([&] { return !recorded().empty() && !recorded().back(); }, kSlowMachine))
         << "the cleared switch left the game's hints";
@@ -578,12 +582,17 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   std::string game = WindowNamed("PROGRAM");
   ASSERT_FALSE(game.empty()) << run_.Err();
   ASSERT_TRUE(WaitFor([&] { return !test::FindWindows(display_, visible).empty(); }, kSlowMachine));
+  // The centred window may already lie near the place it is moved to: the
+  // move is done once the window stands elsewhere than it started.
+  std::optional<test::WindowPlace> started;
+  ASSERT_TRUE(WaitFor([&] { return (started = test::PlaceOf(display_, game)).has_value(); }, kSlowMachine));
   ASSERT_TRUE(XdotoolSays("windowmove " + game + " 200 150"));
   std::optional<test::WindowPlace> left;
   ASSERT_TRUE(WaitFor(
       [&] {
         left = test::PlaceOf(display_, game);
-        return left && left->left >= 150 && left->left < 250;
+        const bool moved = left && (left->left != started->left || left->top != started->top);
+        return moved && left->left >= 150 && left->left < 250;
       },
       kSlowMachine));
   // A trip to full screen and back leaves it there too.

@@ -835,6 +835,21 @@ void SdlBackend::KeepWindowSize(WindowId window, int32_t width, int32_t height) 
   sdl::Api().SetWindowSize(native, size.width, size.height);
 }
 
+Point SdlBackend::ClientAreaPlaceNow(uint32_t sdlWindowId, Point told) {
+  // SDL works a move's place out from the window's parent as it is when
+  // the event is read, not as it was when the move was made: while the
+  // window manager reframes the window (on the way back from full screen,
+  // on a busy machine) a move read late lands on the frame's corner, and
+  // the window would be kept, and come back at the next start, there. The
+  // X server says where the client area is now; the last move read is
+  // then where the window stands.
+  if (sdl::DisplayLost()) return told;
+  SDL_Window* native = sdl::Api().GetWindowFromID(sdlWindowId);
+  Point at = told;
+  if (native == nullptr || !sdl::QueryX11ClientAreaPlace(native, at.x, at.y)) return told;
+  return at;
+}
+
 void SdlBackend::TranslateEvent(const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   SDL_Keymod mod = sdl::Api().GetModState();
@@ -882,15 +897,15 @@ void SdlBackend::TranslateEvent(const void* raw) {
           KeepWindowSize(window, event.window.data1, event.window.data2);
           break;
         case SDL_WINDOWEVENT_MOVED: {
+          const Point at = ClientAreaPlaceNow(event.window.windowID, Point{event.window.data1, event.window.data2});
           {
             std::lock_guard lock(mutex_);
             if (WindowRecord* record = Find(window)) {
               int32_t w = record->rect.Width(), h = record->rect.Height();
-              record->rect = Rect{event.window.data1, event.window.data2, event.window.data1 + w,
-                                  event.window.data2 + h};
+              record->rect = Rect{at.x, at.y, at.x + w, at.y + h};
             }
           }
-          Deliver(window, WM_MOVE, 0, PackPoint(event.window.data1, event.window.data2));
+          Deliver(window, WM_MOVE, 0, PackPoint(at.x, at.y));
           break;
         }
         default:

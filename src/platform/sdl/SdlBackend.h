@@ -102,6 +102,9 @@ class SdlBackend : public Backend {
   // place until the window manager is done with it (KeepPlaces). Window
   // thread only.
   void HoldPlace(const WindowRecord& record);
+  // Where the X server has the window's client area now; told (SDL's word)
+  // when it cannot say.
+  Point ClientAreaPlaceNow(uint32_t sdlWindowId, Point told);
   void KeepPlaces();
   // A hold that ends with the window at its place leaves the window's
   // rectangle saying that place, whatever SDL last reported.
