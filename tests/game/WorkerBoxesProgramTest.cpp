@@ -329,13 +329,17 @@ TEST_F(WorkerBoxesProgramTest, SnapshotsAndTheFramesSettingsSheetWorkInAnInputFi
   }
 }
 
+// A suite of its own: a program start of its own, and a time limit of its
+// own beside the other cases' long walks.
+class WorkerBoxesExposeProgramTest : public WorkerBoxesProgramTest {};
+
 // In the worker-thread mode the window is exposed again and again (a
 // window laid over the whole screen and taken away) while the scripts
 // open and close the settings sheet and turn the page: each paint of the
 // window thread shows the picture the worker presented last, and never
 // reads the scene the scripts are changing. Once the scene stands still,
 // the uncovered window shows what the program's own snapshot shows.
-TEST_F(WorkerBoxesProgramTest, AnExposedWindowShowsTheLastPresentedPictureWhileTheWorkersScriptsChangeTheScene) {
+TEST_F(WorkerBoxesExposeProgramTest, AnExposedWindowShowsTheLastPresentedPictureWhileTheWorkersScriptsChangeTheScene) {
   if (!OnPath("Xvfb") || !OnPath("xrefresh") || !OnPath("xdotool") || !OnPath("import"))
     GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
   const fs::path input = root_ / "expose.input";
