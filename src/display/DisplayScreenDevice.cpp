@@ -812,6 +812,7 @@ void DisplayScreenDevice::ShowFrame(SoftSurface* frame, const Rect& area, const 
 int DisplayScreenDevice::PresentToWindow(uint8_t dirtyOnly) {
   if (!windowFrame_ || windowFrame_->Width() != contentWidth || windowFrame_->Height() != contentHeight) {
     windowFrame_ = std::make_unique<SoftSurface>();
+    windowFrameDrawn_ = false;
     if (windowFrame_->Create(contentWidth, contentHeight, platform::SurfaceFormat::X8R8G8B8) !=
         platform::kSurfaceOk) {
       windowFrame_.reset();
@@ -823,6 +824,7 @@ int DisplayScreenDevice::PresentToWindow(uint8_t dirtyOnly) {
   // whole (dirtyOnly 0) draws it all.
   WindowFrameDc window(windowFrame_.get(), [this] {
     const Rect drawn = screenImage_->LastPresentedBounds();
+    windowFrameDrawn_ = true;
     ShowFrame(windowFrame_.get(), ContentRect(), &drawn);
   });
   return screenImage_->PresentImage(&window, nullptr, nullptr, 0, dirtyOnly);
@@ -1007,10 +1009,33 @@ int DisplayScreenDevice::PresentBackSurface() {
   return 0;
 }
 
+int DisplayScreenDevice::ShowLastFrame() {
+  if (back_ == nullptr) {
+    if (windowFrame_ && windowFrameDrawn_) {
+      ShowFrame(windowFrame_.get(), Rect{0, 0, windowFrame_->Width(), windowFrame_->Height()}, nullptr);
+      return 0;
+    }
+    // No frame was presented yet, and the worker's first brings the
+    // picture. A fill now would draw on the window's own surface before
+    // the presenter made the renderer that is to draw the window, and
+    // none could be made after it.
+    return kPaintFailed;
+  }
+  if (primary_ && (driverCaps_ & platform::kDriverCapsNoHardware) == 0) {
+    if (scaledFullScreenActive_) FillBorderBands();
+    ShowFrame(primary_.get(), FrameArea(), nullptr);
+    return 0;
+  }
+  // Without a primary the back surface itself was shown, and the next
+  // frame is being drawn into it: the presenter keeps showing the last.
+  return 0;
+}
+
 int DisplayScreenDevice::PaintWindow(platform::WindowId window, const platform::Rect& paint) {
   // The whole frame is shown again: the presenter has no partial repaint.
   ScopedLock lock(lock_);
   if (window != platform::kNoWindow) window_ = window;
+  if (paintShowsLastFrame_) return ShowLastFrame();
   if (back_ == nullptr) {
     if (screenImage_ != nullptr) return PresentToWindow(0) == 0 ? 0 : kPaintFailed;
     // Nothing to paint from: the window is at least black.

@@ -146,6 +146,12 @@ class DisplayScreenDevice : public ScreenDevice, public D3DDevice, public DrawOb
   // 1 no back surface; 2 a surface was lost; 0.
   int PresentBackSurface();
   int PaintWindow(platform::WindowId window, const platform::Rect& paint) override;
+  // In the worker-thread mode the worker owns the scene and draws each
+  // frame while the window thread paints: a paint then shows the frame
+  // last presented (kept whole where it was composed, under the device's
+  // lock) instead of drawing the scene or reading a surface the next frame
+  // is being drawn into. Set before the worker starts.
+  void SetPaintShowsLastFrame(bool on) { paintShowsLastFrame_ = on; }
   int FillBackground();
   int CreateScreenTexture();
   void ReleaseScreenTexture();
@@ -237,6 +243,9 @@ class DisplayScreenDevice : public ScreenDevice, public D3DDevice, public DrawOb
   // Blackens the border bands of the primary (when the fit left any).
   void FillBorderBands();
   int PresentToWindow(uint8_t dirtyOnly);
+  // The paint of the worker-thread mode: the window's picture (GDI) or
+  // the primary shown again as the last present left it.
+  int ShowLastFrame();
 
   platform::WindowId window_ = platform::kNoWindow;
   std::unique_ptr<platform::SoftSurface> primary_;
@@ -306,6 +315,8 @@ class DisplayScreenDevice : public ScreenDevice, public D3DDevice, public DrawOb
   bool attachedByHandle_ = false;
   bool undrawnLogged_ = false;
   std::unique_ptr<platform::SoftSurface> windowFrame_;  // the window's picture on the GDI route
+  bool windowFrameDrawn_ = false;  // a present drew windowFrame_ whole and showed it
+  bool paintShowsLastFrame_ = false;
 };
 
 // The screen device that the surface images of the display subsystem reach.

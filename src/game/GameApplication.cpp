@@ -788,6 +788,10 @@ int GameApplication::CreateDevices() {
   // The main thread's work beside the scripts on the worker is judged by
   // their roots as the worker last published them.
   if (threadMode) mainThreadGuard_.emplace(&scriptRootsBeside_);
+  // The window thread's paints must not read the scene the worker changes.
+  if (DisplayScreenDevice* display = Display(); display != nullptr && threadMode) {
+    display->SetPaintShowsLastFrame(true);
+  }
   PlaceStartWindow();
   // The display fell back from the drawing method the settings chose (the
   // screen texture could not be made): the settings follow what runs. A

@@ -341,5 +341,84 @@ TEST_F(WorkerBoxesProgramTest, SnapshotsAndTheFramesSettingsSheetWorkInAnInputFi
   }
 }
 
+// A suite of its own: a program start of its own, and a time limit of its
+// own beside the other cases' long walks.
+class WorkerBoxesExposeProgramTest : public WorkerBoxesProgramTest {};
+
+// In the worker-thread mode the window is exposed again and again (a
+// window laid over the whole screen and taken away) while the scripts
+// open and close the settings sheet and turn the page: each paint of the
+// window thread shows the picture the worker presented last, and never
+// reads the scene the scripts are changing. Once the scene stands still,
+// the uncovered window shows what the program's own snapshot shows.
+TEST_F(WorkerBoxesExposeProgramTest, AnExposedWindowShowsTheLastPresentedPictureWhileTheWorkersScriptsChangeTheScene) {
+  if (!OnPath("Xvfb") || !OnPath("xrefresh") || !OnPath("xdotool") || !OnPath("import"))
+    GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
+  const fs::path input = root_ / "expose.input";
+  std::ofstream(input) << "31 move 640 208\n33 click 640 208\n90 key C\n112 click 728 537\n150 key F9\n"
+                          "170 click 640 600\n190 key C\n212 click 728 537\n260 snapshot probe\n";
+  const fs::path game = root_ / "game";
+  CopySampleGame(game, true);
+  if (HasFatalFailure()) return;
+  const fs::path place = root_ / "run";
+  fs::create_directories(place);
+  // Room for the window with its menu bar above the picture.
+  ASSERT_TRUE(xServer_.Start("1440x900x24"));
+  display_ = xServer_.Name();
+  Child run = test::StartProgramInWindow(display_, place, {"--input", input.string(), "/L" + game.string()});
+  const auto expose = [&] {
+    return std::system(("timeout 60 xrefresh -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
+  };
+  std::optional<test::WindowPlace> window;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        expose();
+        window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
+        return window && window->width == 1280;
+      },
+      kSlowMachine))
+      << "no window\n" << run.Err();
+  const int32_t bar = window->height - 720;
+  ASSERT_GE(bar, 0);
+  const fs::path probe = place / "probe.png";
+  std::optional<int> ended;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        expose();
+        if (fs::exists(probe)) return true;
+        ended = run.Wait(std::chrono::milliseconds(0));
+        return ended.has_value();
+      },
+      kSlowMachine))
+      << "no snapshot\n" << run.Err();
+  ASSERT_FALSE(ended) << "ended before its snapshot: " << Describe(*ended) << "\n" << run.Err();
+  // The page's text and the picture above it, in the snapshot and in the
+  // window under its menu bar; what the window shows is read after an
+  // exposure, until it is the snapshot's picture.
+  const Crop parts[] = {{0, 0, 1280, 520}, {20, 530, 290, 575}};
+  test::ScreenShot shot;
+  for (const Crop& part : parts) {
+    const Crop inWindow{part.left, part.top + uint32_t(bar), part.right, part.bottom + uint32_t(bar)};
+    Bytes snapped, shown;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          snapped = PictureColours(probe, part);
+          if (!expose() || !shot.Grab(display_, window->id)) return false;
+          shown = PictureColours(shot.File(), inWindow);
+          return !snapped.empty() && shown == snapped;
+        },
+        kSlowMachine))
+        << "the exposed window does not show the snapshot's picture (" << part.left << "," << part.top << ")-("
+        << part.right << "," << part.bottom << "): " << shot.File().string() << "\n"
+        << run.Err();
+  }
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the stop signal\n" << run.Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  EXPECT_TRUE(WaitFor([&] { return run.Err().find("入力・その他設定 -> OK") != std::string::npos; }, kSlowMachine))
+      << run.Err();
+}
+
 }  // namespace
 }  // namespace orrivel
