@@ -354,7 +354,7 @@ void Application::Exit(int code) {
   // 1. Destroy the window and take what its end leaves in the queue. The
   // drain stops once the queue is empty: the WM_QUIT of the window's end is
   // already queued by then, and a window that posts none must not hang here.
-  ime.Free();
+  if (!threadMode) ime.Free();
   if (!threadMode && mainWindow.IsValid()) {
     backend.DestroyWindow(mainWindow.GetHandle());
     Message message;
@@ -379,6 +379,10 @@ void Application::Exit(int code) {
     }
     worker.Join();
   }
+  // With the worker, the context goes only once the job is over: its text
+  // entries reach it through the window's messages, answered above, until
+  // the job ends.
+  if (threadMode) ime.Free();
   // 2.
   ReleaseDevices(code);
   // 3-5. Give back the system settings.

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
 #include "XKeyboardProbe.h"
+#include "XSilentWindowManager.h"
 #include "XWindowManagerRequests.h"
 #include "cfg/SettingsText.h"
 #include "game/AppSettings.h"
@@ -465,6 +467,45 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
     ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
     EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
+}
+
+// A window manager that shows the game's question box long after it was
+// asked to (one busy with the game's window on a loaded machine): the box
+// still takes the keyboard once it shows, and a real Return answers it.
+TEST_F(WindowManagerProgramTest, AQuestionBoxShownLongAfterItsMapStillTakesTheKeyboard) {
+  if (!OnPath("xdotool") || !xServer_.Start("1024x768x24")) GTEST_SKIP() << "no virtual display or xdotool";
+  display_ = xServer_.Name();
+  test::SilentWindowManager lateManager;
+  if (!lateManager.Start(display_)) GTEST_SKIP() << "the display cannot be taken over without the X library";
+  // The keys go to the window with the focus, not to one under the pointer.
+  ASSERT_TRUE(XdotoolSays("mousemove 0 0"));
+  std::string script = kAsksUntilYes;
+  script.replace(script.find("SCREENMODE"), 10, "3");
+  WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  Start();
+  // The game's window is shown as soon as it is asked for.
+  ASSERT_TRUE(WaitFor([&] { return lateManager.MapsAsked() > 0; }, kSlowMachine))
+      << "the game's window was never asked for\n" << run_.Err();
+  lateManager.AnswerMaps();
+  ASSERT_TRUE(WaitFor([&] { return !test::LastWindow(display_, "--onlyvisible --name '^PROGRAM$'").empty(); },
+                      kSlowMachine))
+      << run_.Err();
+  // The box's map goes unanswered until the program has given up waiting
+  // on it ...
+  const std::string box = WindowNamed("QUESTION");
+  ASSERT_FALSE(box.empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return run_.Err().find("has not mapped the window yet") != std::string::npos; },
+                      kSlowMachine))
+      << run_.Err();
+  // ... and for longer than a box used to go on asking for the focus: the
+  // manager's own delay, which nothing here waits through for the program.
+  std::this_thread::sleep_for(4s);
+  lateManager.AnswerMaps();
+  EXPECT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus\n" << run_.Err();
+  ASSERT_TRUE(Keys("Return"));
+  const std::optional<int> status = run_.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
+  EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
 }
 
 // The box that holds the keyboard is the one window the game's question

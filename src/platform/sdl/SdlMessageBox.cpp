@@ -50,12 +50,18 @@ bool ForBox(const SDL_Event& event, uint32_t boxId) {
 // active window, until the box has had the focus once: a manager may turn
 // an activation down without a word (one that came while it was still busy
 // with the owner, or with a time older than its last change of focus), and
-// the player's keys would then go to the window behind the box.
+// the player's keys would then go to the window behind the box. A window
+// not shown yet cannot take the focus, and a busy manager may show it long
+// after it was asked to: the asking starts, and its time is counted, from
+// when the box is shown.
 class BoxFocus {
  public:
   explicit BoxFocus(SDL_Window* box) : box_(box) {}
 
+  // Asks now when the box is shown; a box not shown yet is asked for when
+  // it is.
   void Ask() {
+    if (!NoteShown()) return;
     sdl::Api().RaiseWindow(box_);
     sdl::ActivateX11Window(box_);
     next_ = std::chrono::steady_clock::now() + kAgainAfter;
@@ -63,22 +69,38 @@ class BoxFocus {
   // Asks again now and then while the box has not had the focus; SDL tells
   // of the focus a little after the window has it.
   void AskAgainUntilFocused() {
-    if (hadFocus_ || asked_ >= kMostAsks) return;
+    if (hadFocus_) return;
+    if (!shown_) {
+      // SDL marks the box shown when it hears of the map.
+      if (NoteShown()) Ask();
+      return;
+    }
     if (sdl::Api().GetWindowFlags(box_) & SDL_WINDOW_INPUT_FOCUS) {
       hadFocus_ = true;
       return;
     }
-    if (std::chrono::steady_clock::now() < next_) return;
-    ++asked_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shownAt_ > kAskingFor || now < next_) return;
     Ask();
   }
 
  private:
+  // Whether the box is shown, and since when.
+  bool NoteShown() {
+    if (shown_) return true;
+    if ((sdl::Api().GetWindowFlags(box_) & SDL_WINDOW_SHOWN) == 0) return false;
+    shown_ = true;
+    shownAt_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
   static constexpr std::chrono::milliseconds kAgainAfter{500};
-  static constexpr int kMostAsks = 4;
+  // Long enough for a manager still busy with the owner's changes.
+  static constexpr std::chrono::seconds kAskingFor{10};
   SDL_Window* box_;
   std::chrono::steady_clock::time_point next_{};
-  int asked_ = 0;
+  std::chrono::steady_clock::time_point shownAt_{};
+  bool shown_ = false;
   bool hadFocus_ = false;
 };
 
