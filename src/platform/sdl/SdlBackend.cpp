@@ -500,6 +500,8 @@ void SdlBackend::NativeSetFullScreen(WindowRecord& record) {
 void SdlBackend::WatchFullScreen(const WindowRecord& record) {
   // SDL's own request goes first: the manager is given a while for it.
   FullScreenWatch watch;
+  sdl::X11Window x11;
+  if (sdl::X11WindowOf(AsSdl(record.native), x11)) watch.xWindow = x11.window;
   watch.askAfter = std::chrono::steady_clock::now() + kFullScreenAskAgain;
   fullScreenWatches_[record.id] = watch;
 }
@@ -520,18 +522,32 @@ void SdlBackend::KeepFullScreens() {
       const WindowRecord* record = Find(watched->first);
       if (record != nullptr && record->fullScreen) native = AsSdl(record->native);
     }
+    sdl::X11Window x11;
     // A display mode of its own covers the screen without the manager.
-    if (native == nullptr || modeSwitch_.Holds(watched->first) || sdl::DisplayLost()) {
+    if (native == nullptr || modeSwitch_.Holds(watched->first) || sdl::DisplayLost() ||
+        !sdl::X11WindowOf(native, x11)) {
       watched = fullScreenWatches_.erase(watched);
       continue;
     }
+    if (x11.window != watch.xWindow) {
+      // Made anew: SDL asks for the new window as it shows it.
+      watch = FullScreenWatch{};
+      watch.xWindow = x11.window;
+      watch.askAfter = now + kFullScreenAskAgain;
+    }
+    if (watch.taken) {
+      ++watched;
+      continue;
+    }
     const sdl::X11FullScreenLook look = sdl::LookAtX11FullScreen(native);
-    if (look == sdl::X11FullScreenLook::Taken || look == sdl::X11FullScreenLook::NotAsked ||
+    if (look == sdl::X11FullScreenLook::NotAsked ||
         (look == sdl::X11FullScreenLook::NotTaken && now >= watch.askAfter && watch.asks >= kMostFullScreenAsks)) {
       watched = fullScreenWatches_.erase(watched);
       continue;
     }
-    if (look == sdl::X11FullScreenLook::Unmapped) {
+    if (look == sdl::X11FullScreenLook::Taken) {
+      watch.taken = true;
+    } else if (look == sdl::X11FullScreenLook::Unmapped) {
       // SDL asks as it shows the window; the manager's while starts there.
       watch.askAfter = now + kFullScreenAskAgain;
     } else if (now >= watch.askAfter) {

@@ -142,13 +142,17 @@ class SdlBackend : public Backend {
   static constexpr std::chrono::milliseconds kRefusedGrabRetry{100};
   static constexpr std::chrono::milliseconds kHeldGrabRecheck{2000};
   std::map<WindowId, KeyboardAsk> keyboardAsks_;
-  // The windows asked into full screen whose manager has not been seen to
-  // take it yet (window thread only). SDL asks once, as the window is
-  // shown; a manager busy with the map can lose that request and leave
-  // the window on the desktop. Once the window is mapped it is asked again
-  // now and then until the manager has it full screen, a number of times
-  // at most (a manager that refuses it for good is not pestered).
+  // The windows asked into full screen (window thread only). SDL asks
+  // once, as the window is shown; a manager busy with the map can lose
+  // that request and leave the window on the desktop. Once the window is
+  // mapped it is asked again now and then until the manager has it full
+  // screen, a number of times at most (a manager that refuses it for good
+  // is not pestered). Taken, the window is left to the manager and the
+  // player, unless SDL makes its X window anew (a renderer that wants
+  // other window flags): the new one is watched as the first was.
   struct FullScreenWatch {
+    unsigned long xWindow = 0;
+    bool taken = false;
     int asks = 0;
     std::chrono::steady_clock::time_point nextLook{};
     std::chrono::steady_clock::time_point askAfter{};
