@@ -26,6 +26,7 @@
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
 #include "XModeWatch.h"
+#include "XForgetfulWindowManager.h"
 #include "XSilentWindowManager.h"
 #include "XWindowManagerRequests.h"
 #include "cfg/SettingsText.h"
@@ -417,6 +418,27 @@ TEST_F(StartUpDisplayProgramTest, AnUnansweredMapOfTheWindowDoesNotHoldTheStart)
     ASSERT_TRUE(status) << "still running after the signal";
     EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
   }
+}
+
+// A window manager that loses the first request for full screen (it
+// reads nothing the program wrote before the map and drops the first
+// message) still ends with the full-screen game covering the screen: the
+// program sees the window left on the desktop and asks again.
+TEST_F(StartUpDisplayProgramTest, AFullScreenRequestTheManagerLostIsAskedAgain) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display";
+  test::ForgetfulWindowManager manager;
+  if (!manager.Start(display_)) GTEST_SKIP() << "the display cannot be taken over without the X library";
+  WriteGame(kBarOnCanvas, [](AppSettings& settings) { settings.window[0] = 1; });
+  Child run = Start({"--input", Input("4294967295 move 1 1\n").string()});
+  EXPECT_TRUE(WaitFor([&] { return manager.AnyWindowFullScreen(); }, kSlowMachine))
+      << "the window never covered the screen; full screen asked " << manager.FullScreenAsks() << " times, "
+      << manager.FullScreenDropped() << " dropped\n"
+      << run.Err();
+  EXPECT_EQ(manager.FullScreenDropped(), 1);
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "still running after the signal";
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
 }
 
 // A game larger than the display starts full screen on the desktop's mode,

@@ -23,6 +23,7 @@
 #include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowHints.h"
 #include "platform/sdl/X11WindowName.h"
+#include "platform/sdl/X11FullScreen.h"
 #include "platform/sdl/X11WindowMap.h"
 #include "platform/sdl/X11WindowPlace.h"
 
@@ -328,6 +329,7 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
   keyboardAsks_.erase(record.id);
+  fullScreenWatches_.erase(record.id);
   leftFullScreen_.erase(record.id);
   placeHolds_.erase(record.id);
   if (record.native) {
@@ -484,13 +486,77 @@ void SdlBackend::NativeSetFullScreen(WindowRecord& record) {
     if (record.fullScreen) {
       leftFullScreen_.erase(record.id);
       placeHolds_.erase(record.id);
-    } else if (wasFullScreen) {
-      leftFullScreen_.insert(record.id);
+      WatchFullScreen(record);
+    } else {
+      fullScreenWatches_.erase(record.id);
+      if (wasFullScreen) leftFullScreen_.insert(record.id);
     }
   }
   // SDL changes no window's frame while it covers the screen: the box its
   // style gave it meanwhile comes with the window back on the desktop.
   ApplyMaximizeBox(record.id);
+}
+
+void SdlBackend::WatchFullScreen(const WindowRecord& record) {
+  // SDL's own request goes first: the manager is given a while for it.
+  FullScreenWatch watch;
+  sdl::X11Window x11;
+  if (sdl::X11WindowOf(AsSdl(record.native), x11)) watch.xWindow = x11.window;
+  watch.askAfter = std::chrono::steady_clock::now() + kFullScreenAskAgain;
+  fullScreenWatches_[record.id] = watch;
+}
+
+void SdlBackend::KeepFullScreens() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto watched = fullScreenWatches_.begin(); watched != fullScreenWatches_.end();) {
+    FullScreenWatch& watch = watched->second;
+    // Each look asks the server: not on every frame.
+    if (now < watch.nextLook) {
+      ++watched;
+      continue;
+    }
+    watch.nextLook = now + kFullScreenLookEvery;
+    SDL_Window* native = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const WindowRecord* record = Find(watched->first);
+      if (record != nullptr && record->fullScreen) native = AsSdl(record->native);
+    }
+    sdl::X11Window x11;
+    // A display mode of its own covers the screen without the manager.
+    if (native == nullptr || modeSwitch_.Holds(watched->first) || sdl::DisplayLost() ||
+        !sdl::X11WindowOf(native, x11)) {
+      watched = fullScreenWatches_.erase(watched);
+      continue;
+    }
+    if (x11.window != watch.xWindow) {
+      // Made anew: SDL asks for the new window as it shows it.
+      watch = FullScreenWatch{};
+      watch.xWindow = x11.window;
+      watch.askAfter = now + kFullScreenAskAgain;
+    }
+    if (watch.taken) {
+      ++watched;
+      continue;
+    }
+    const sdl::X11FullScreenLook look = sdl::LookAtX11FullScreen(native);
+    if (look == sdl::X11FullScreenLook::NotAsked ||
+        (look == sdl::X11FullScreenLook::NotTaken && now >= watch.askAfter && watch.asks >= kMostFullScreenAsks)) {
+      watched = fullScreenWatches_.erase(watched);
+      continue;
+    }
+    if (look == sdl::X11FullScreenLook::Taken) {
+      watch.taken = true;
+    } else if (look == sdl::X11FullScreenLook::Unmapped) {
+      // SDL asks as it shows the window; the manager's while starts there.
+      watch.askAfter = now + kFullScreenAskAgain;
+    } else if (now >= watch.askAfter) {
+      ++watch.asks;
+      watch.askAfter = now + kFullScreenAskAgain;
+      sdl::AskX11FullScreen(native);
+    }
+    ++watched;
+  }
 }
 
 void SdlBackend::ApplyMaximizeBox(WindowId window) {
@@ -730,6 +796,7 @@ void SdlBackend::PumpNativeEvents() {
     TranslateEvent(&event);
   }
   KeepPlaces();
+  KeepFullScreens();
   // After the events: the windows' focus is SDL's latest.
   KeepKeyboardGrabs();
   // The worker's frames reach the screen here: the renderers are this

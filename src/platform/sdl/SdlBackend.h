@@ -106,6 +106,10 @@ class SdlBackend : public Backend {
   // when it cannot say.
   Point ClientAreaPlaceNow(uint32_t sdlWindowId, Point told);
   void KeepPlaces();
+  // A full-screen request the window manager lost is asked again
+  // (KeepFullScreens), window thread only.
+  void WatchFullScreen(const WindowRecord& record);
+  void KeepFullScreens();
   // A hold that ends with the window at its place leaves the window's
   // rectangle saying that place, whatever SDL last reported.
   void EndPlaceHold(WindowId window, Point place);
@@ -141,6 +145,25 @@ class SdlBackend : public Backend {
   static constexpr std::chrono::milliseconds kRefusedGrabRetry{100};
   static constexpr std::chrono::milliseconds kHeldGrabRecheck{2000};
   std::map<WindowId, KeyboardAsk> keyboardAsks_;
+  // The windows asked into full screen (window thread only). SDL asks
+  // once, as the window is shown; a manager busy with the map can lose
+  // that request and leave the window on the desktop. Once the window is
+  // mapped it is asked again now and then until the manager has it full
+  // screen, a number of times at most (a manager that refuses it for good
+  // is not pestered). Taken, the window is left to the manager and the
+  // player, unless SDL makes its X window anew (a renderer that wants
+  // other window flags): the new one is watched as the first was.
+  struct FullScreenWatch {
+    unsigned long xWindow = 0;
+    bool taken = false;
+    int asks = 0;
+    std::chrono::steady_clock::time_point nextLook{};
+    std::chrono::steady_clock::time_point askAfter{};
+  };
+  static constexpr int kMostFullScreenAsks = 30;
+  static constexpr std::chrono::milliseconds kFullScreenLookEvery{200};
+  static constexpr std::chrono::milliseconds kFullScreenAskAgain{1000};
+  std::map<WindowId, FullScreenWatch> fullScreenWatches_;
   // The windows that left full screen and were not placed since, and the
   // windows held at the place they were given on the way back (window
   // thread only). The manager and SDL still carry out moves asked while
