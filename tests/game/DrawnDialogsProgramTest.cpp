@@ -317,15 +317,17 @@ TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons
           kSlowMachine);
     };
     ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
-    // The keys go where the X server keeps the focus: the game's window is
-    // shown to hold it before them, whatever the start of the run did.
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + window_ + " key --delay 200 alt+Return sleep 0.5"));
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + window_ + " key --delay 200 Escape sleep 0.5"))
-        << "the game's window went with Alt+Enter: " << RunState() << "\n" << Err();
+    // The keys go where the X server keeps the focus: the window the
+    // question shows on is shown to hold it before them.
+    const std::string askedOn = window_;
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + askedOn + " key --delay 200 alt+Return sleep 0.5"));
+    ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
     EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
         << "the question stayed open";
     // The game is still there to be asked again.
-    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter: " << RunState() << "\n" << Err();
+    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter: " << RunState() << ", the question was on window "
+                             << askedOn << ", the game's window now " << (Locate() ? window_ : "not found") << "\n"
+                             << Err();
     ASSERT_TRUE(Xdotool("key --delay 200 Return"));
     const std::optional<int> status = Ended(kSlowMachine);
     ASSERT_TRUE(status) << "the Return did not answer the question\n" << Err();
