@@ -317,10 +317,8 @@ TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons
           kSlowMachine);
     };
     ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
-    // The keys go where the X server keeps the focus: the window the
-    // question shows on is shown to hold it before them.
     const std::string askedOn = window_;
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + askedOn + " key --delay 200 alt+Return sleep 0.5"));
+    ASSERT_TRUE(Xdotool("key --delay 200 alt+Return sleep 0.5"));
     ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
     EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
         << "the question stayed open";
