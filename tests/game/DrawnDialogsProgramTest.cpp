@@ -108,6 +108,12 @@ class DrawnDialogsProgramTest : public ::testing::Test {
   std::string Out() const { return run_.Out(); }
   // The run's status once it ended by itself, or nothing.
   std::optional<int> Ended(std::chrono::milliseconds limit) { return run_.Wait(limit); }
+  // Whether the run is still there, for a failure's message: a game that
+  // stopped answering and one that ended call for different mends.
+  std::string RunState() {
+    const std::optional<int> status = Ended(0ms);
+    return status ? "the program had ended (" + Describe(*status) + ")" : std::string("the program still runs");
+  }
   // Ends the run the orderly way (the player's settings are written) and
   // gives how it ended.
   std::string Stop() {
@@ -311,12 +317,15 @@ TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons
           kSlowMachine);
     };
     ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
+    const std::string askedOn = window_;
     ASSERT_TRUE(Xdotool("key --delay 200 alt+Return sleep 0.5"));
     ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
     EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
         << "the question stayed open";
     // The game is still there to be asked again.
-    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter\n" << Err();
+    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter: " << RunState() << ", the question was on window "
+                             << askedOn << ", the game's window now " << (Locate() ? window_ : "not found") << "\n"
+                             << Err();
     ASSERT_TRUE(Xdotool("key --delay 200 Return"));
     const std::optional<int> status = Ended(kSlowMachine);
     ASSERT_TRUE(status) << "the Return did not answer the question\n" << Err();
