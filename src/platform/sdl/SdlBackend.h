@@ -12,7 +12,6 @@
 #include "platform/sdl/SdlDisplayModeSwitch.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/SessionManagerClient.h"
-#include "platform/sdl/X11KeyEventState.h"
 #include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
@@ -71,9 +70,7 @@ class SdlBackend : public Backend {
 
  private:
   SdlBackend() = default;
-  // `xKey`: the X key event the event was made of, when SDL handed it
-  // just before.
-  void TranslateEvent(const void* event, const sdl::X11KeyEventState* xKey);
+  void TranslateEvent(const void* event);
   WindowId WindowFromSdl(uint32_t sdlWindowId);
   // The session manager's request to save, as the windows hear a session
   // about to end.
