@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/sdl/X11Library.h"
+#include "platform/sdl/X11WindowHints.h"
 
 namespace orrivel::platform::sdl {
 namespace {
@@ -38,21 +39,6 @@ bool Reach(SDL_Window* window, X11Window& x11, const FullScreenFunctions*& x) {
   return x != nullptr;
 }
 
-// Whether a window manager that follows the desktop conventions runs:
-// without one nobody answers the request, and asking again is no use.
-bool ManagerRuns(const FullScreenFunctions& x, Display* display, Window root) {
-  const Atom check = x.internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool found = x.getProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                                   &data) == Success &&
-                     type == XA_WINDOW && count == 1;
-  if (data != nullptr) x.free(data);
-  return found;
-}
-
 bool StateHolds(const FullScreenFunctions& x, const X11Window& x11, Atom wanted) {
   const Atom state = x.internAtom(x11.display, "_NET_WM_STATE", False);
   Atom type = None;
@@ -79,7 +65,9 @@ X11FullScreenLook LookAtX11FullScreen(SDL_Window* window) {
   if (!Reach(window, x11, x)) return X11FullScreenLook::NotAsked;
   XWindowAttributes attributes{};
   if (!x->getAttributes(x11.display, x11.window, &attributes)) return X11FullScreenLook::NotAsked;
-  if (!ManagerRuns(*x, x11.display, attributes.root)) return X11FullScreenLook::NotAsked;
+  // Without a manager nobody answers the request, and asking again is no
+  // use.
+  if (!X11DesktopManagerRuns(window)) return X11FullScreenLook::NotAsked;
   if (attributes.map_state == IsUnmapped) return X11FullScreenLook::Unmapped;
   const Atom fullScreen = x->internAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False);
   return StateHolds(*x, x11, fullScreen) ? X11FullScreenLook::Taken : X11FullScreenLook::NotTaken;

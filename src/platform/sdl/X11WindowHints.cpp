@@ -161,6 +161,14 @@ void MarkX11Dialog(SDL_Window* window, bool modal) {
   x.flush(x11.display);
 }
 
+bool X11DesktopManagerRuns(SDL_Window* window) {
+  X11Window x11;
+  if (!Reach(window, x11)) return false;
+  const XHintFunctions& x = HintFunctions();
+  const Window root = RootOf(x, x11, nullptr);
+  return root != 0 && ManagerRuns(x, x11.display, root);
+}
+
 void ActivateX11Window(SDL_Window* window) {
   X11Window x11;
   if (!Reach(window, x11)) return;

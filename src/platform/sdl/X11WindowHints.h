@@ -33,4 +33,8 @@ void MarkX11Dialog(SDL_Window* window, bool modal);
 // a window manager the box takes the input focus itself.
 void ActivateX11Window(SDL_Window* window);
 
+// Whether a window manager that follows the desktop conventions runs on the
+// window's screen; false off X.
+bool X11DesktopManagerRuns(SDL_Window* window);
+
 }  // namespace orrivel::platform::sdl
