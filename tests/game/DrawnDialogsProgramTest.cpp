@@ -333,6 +333,62 @@ TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons
   }
 }
 
+// The Alt held with the Enter is the one held when the Enter was pressed,
+// however late the program reads the keys: here the focus went away and
+// came back between the Alt's press and the Enter's, and the Alt was let
+// go of before the program read any of it (it was stopped meanwhile). The
+// question then stays open, as for an Alt+Enter read at once.
+TEST_F(DrawnDialogsProgramTest, AltEnterReadAfterAFocusChangeAndTheAltsReleaseStillPressesNoneOfTheQuestionsButtons) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  platform::DialogRequest question;
+  {
+    GameApplication app;
+    question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
+  }
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "frames on the worker thread" : "one thread");
+    std::error_code ignored;
+    fs::remove_all(root_ / "data", ignored);
+    WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n",
+              [worker](AppSettings& settings) {
+                settings.system[14] = 101;  // the menu, whose Alt+E asks to quit
+                settings.user[0] = worker ? 1 : 0;
+              });
+    StartInWindow();
+    platform::Point asked;
+    const auto askToQuit = [&] {
+      return WaitFor(
+          [&] {
+            if (!Locate()) return false;
+            asked = ClientOf(question.rect.Width(), question.rect.Height(), false);
+            return Xdotool("windowfocus --sync " + window_ + " key alt+e") &&
+                   WaitFor([&] { return CaptionAbove(asked); }, 5s);
+          },
+          kSlowMachine);
+    };
+    ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
+    // Stopped, the program reads nothing until all of it is queued: the
+    // Alt's press, the focus leaving for the desktop and coming back, the
+    // Enter's press and release, the Alt's release.
+    run_.Signal(SIGSTOP);
+    // (Two runs of xdotool: after its search, its keys would go to the
+    // window found, not through the keyboard.)
+    const bool typed = Xdotool("keydown alt search --maxdepth 0 --name '' windowfocus %1") &&
+                       Xdotool("windowfocus " + window_ + " key Return keyup alt");
+    run_.Signal(SIGCONT);
+    ASSERT_TRUE(typed);
+    // The Escape after it answers No: the question closes and the game goes on.
+    ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
+    EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
+        << "the question stayed open";
+    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter: " << RunState() << "\n" << Err();
+    ASSERT_TRUE(Xdotool("key --delay 200 Return"));
+    const std::optional<int> status = Ended(kSlowMachine);
+    ASSERT_TRUE(status) << "the Return did not answer the question\n" << Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << Err();
+  }
+}
+
 // The text-input dialog a script asks through (native 70), worked by the
 // player: the typed text with a Backspace fills its field, a click on OK
 // hands it to the script, which ends the run when it got "Tomo".

@@ -51,6 +51,24 @@ uintptr_t MouseKeyState() {
   return state;
 }
 
+// The modifiers of a key that came from X: those its X event holds, which
+// SDL's state loses when a focus change read between queued keys
+// reconciles it with the server as it is now. A modifier key's own group
+// keeps SDL's word: the X event holds the state before that key.
+SDL_Keymod ModifiersOfXKey(SDL_Keymod sdlMod, const sdl::X11KeyEventState& xKey, uint16_t ownModifier) {
+  uint16_t mod = uint16_t(sdlMod);
+  const auto take = [&](uint16_t group, uint16_t left, bool held) {
+    if (ownModifier & group) return;
+    mod = uint16_t(mod & ~group);
+    // X does not tell the left key from the right one here.
+    if (held) mod = uint16_t(mod | ((sdlMod & group) ? (sdlMod & group) : left));
+  };
+  take(KMOD_SHIFT, KMOD_LSHIFT, xKey.shift);
+  take(KMOD_CTRL, KMOD_LCTRL, xKey.ctrl);
+  take(KMOD_ALT, KMOD_LALT, xKey.alt);
+  return SDL_Keymod(mod);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
@@ -77,6 +95,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     return nullptr;
   }
   sdl::Api().StopTextInput();
+  // The modifiers of a key are those its X event holds.
+  sdl::AskForWindowSystemEvents();
   // SDL's X connection is open: an X error about a window already gone no
   // longer ends the program.
   sdl::GuardX11Errors();
@@ -786,14 +806,23 @@ void SdlBackend::PumpNativeEvents() {
   ApplyMaximizeBoxes();
   ApplyDropAcceptance();
   SDL_Event event;
+  // SDL pushes the X event of a key just before the key event it makes of
+  // it; it holds for that next event only (a key SDL drops, such as the
+  // release of a key it already let go of, makes none).
+  std::optional<sdl::X11KeyEventState> xKey;
   while (sdl::Api().PollEvent(&event)) {
+    if (event.type == SDL_SYSWMEVENT) {
+      xKey = sdl::X11KeyEventStateOf(event);
+      continue;
+    }
     // The pointer moves with an event to the window it is over or leaves
     // (a warp too); a window's own change can put it over another place.
     if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
         event.type == SDL_MOUSEWHEEL || event.type == SDL_WINDOWEVENT) {
       pointerWatch_.NoteMayHaveMoved();
     }
-    TranslateEvent(&event);
+    TranslateEvent(&event, xKey ? &*xKey : nullptr);
+    xKey.reset();
   }
   KeepPlaces();
   KeepFullScreens();
@@ -917,7 +946,7 @@ Point SdlBackend::ClientAreaPlaceNow(uint32_t sdlWindowId, Point told) {
   return at;
 }
 
-void SdlBackend::TranslateEvent(const void* raw) {
+void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xKey) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   SDL_Keymod mod = sdl::Api().GetModState();
   SetModifierState(mod & KMOD_SHIFT, mod & KMOD_CTRL, mod & KMOD_ALT);
@@ -996,6 +1025,9 @@ void SdlBackend::TranslateEvent(const void* raw) {
       // The modifiers as they were when this key went down or up: the
       // state SDL keeps now may be that of keys queued after it.
       mod = SDL_Keymod(event.key.keysym.mod);
+      if (xKey != nullptr && xKey->press == (event.type == SDL_KEYDOWN)) {
+        mod = ModifiersOfXKey(mod, *xKey, SdlModifierOfScancode(event.key.keysym.scancode));
+      }
       SetModifierState(mod & KMOD_SHIFT, mod & KMOD_CTRL, mod & KMOD_ALT);
       WindowId window = WindowFromSdl(event.key.windowID);
       uint32_t key = VirtualKeyFromSdlKey(event.key.keysym.scancode, event.key.keysym.sym);

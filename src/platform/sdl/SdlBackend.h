@@ -12,6 +12,7 @@
 #include "platform/sdl/SdlDisplayModeSwitch.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/SessionManagerClient.h"
+#include "platform/sdl/X11KeyEventState.h"
 #include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
@@ -70,7 +71,9 @@ class SdlBackend : public Backend {
 
  private:
   SdlBackend() = default;
-  void TranslateEvent(const void* event);
+  // `xKey`: the X key event the event was made of, when SDL handed it
+  // just before.
+  void TranslateEvent(const void* event, const sdl::X11KeyEventState* xKey);
   WindowId WindowFromSdl(uint32_t sdlWindowId);
   // The session manager's request to save, as the windows hear a session
   // about to end.

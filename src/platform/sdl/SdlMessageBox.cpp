@@ -159,6 +159,9 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
       sdl::WaitForSdlEvents(window, 50);
       continue;
     }
+    // A window-system event's message lives only until the next read: it
+    // cannot be handed on later.
+    if (event.type == SDL_SYSWMEVENT) continue;
     if (event.type == SDL_QUIT) {
       others.push_back(event);
       break;
