@@ -10,6 +10,7 @@
 #include "platform/PngWriter.h"
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11WindowName.h"
 #include "platform/ThreadId.h"
 
@@ -97,6 +98,10 @@ void SdlPresenter::ReadyWindow(void* sdlWindow) {
 }
 
 SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const PresentOptions& options) {
+  // Once the display is gone, the renderer is never used again: the GL
+  // driver asks the broken connection for the window's size and is left
+  // with whatever its memory held, then draws past the end of its image.
+  if (sdl::DisplayLost()) return nullptr;
   SDL_Window* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));
   if (sdl == nullptr) return nullptr;
   View& view = views_[window];
@@ -384,7 +389,9 @@ SDL_Texture* PictureTexture(SDL_Renderer* renderer, const std::vector<uint32_t>&
 
 bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
   // The back buffer is undefined after every present: each one draws the
-  // whole output again, borders included.
+  // whole output again, borders included. Nothing is drawn once the display
+  // is gone (see PrepareRenderer).
+  if (sdl::DisplayLost()) return false;
   SDL_Renderer* renderer = AsRenderer(view.renderer);
   int outW = 0, outH = 0;
   if (renderer == nullptr || sdl::Api().GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 ||
@@ -522,7 +529,7 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
   }
   RunHandedWork();
   auto it = views_.find(window);
-  if (it == views_.end()) return false;
+  if (it == views_.end() || sdl::DisplayLost()) return false;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // The fill goes over the last frame, not over whatever the back buffer holds.
   Redraw(window, it->second);
