@@ -36,6 +36,9 @@ endfunction()
 # run with the folder as working folder.
 set(ORRIVEL_TEST_GROUP_SIZE 40 CACHE STRING "Most GoogleTest cases one program start runs")
 set(ORRIVEL_TEST_PACK_COST 20 CACHE STRING "Cost (in unit cases) up to which small suites share a program start")
+# ThreadSanitizer runs the program-driving cases many times slower than the
+# other builds: its build gives each case longer.
+set(ORRIVEL_TEST_CASE_TIMEOUT 120 CACHE STRING "Seconds one GoogleTest case alone may take")
 set(ORRIVEL_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags for the tests' own sources (not the engine they test)")
 function(orrivel_tests name)
   cmake_parse_arguments(ARG "" "CASE_COST" "DEPS" ${ARGN})
@@ -65,7 +68,7 @@ function(orrivel_tests name)
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>
             -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D CTEST_FILE=${ctest_file}
             -D GROUP_SIZE=${ORRIVEL_TEST_GROUP_SIZE} -D PACK_COST=${ORRIVEL_TEST_PACK_COST}
-            -D CASE_TIMEOUT=120 -D CASE_COST=${ARG_CASE_COST}
+            -D CASE_TIMEOUT=${ORRIVEL_TEST_CASE_TIMEOUT} -D CASE_COST=${ARG_CASE_COST}
             -P ${PROJECT_SOURCE_DIR}/cmake/GroupedTestsAdd.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

@@ -428,7 +428,9 @@ room: word 0 0 0 0 0 0 0 0
       },
       kSlowMachine))
       << "no text-input dialog\n" << Err();
-  ASSERT_TRUE(Xdotool("type --delay 100 Tomox"));
+  // The keys go to the game's window once the X server shows it has the
+  // focus: a key typed before that goes to whatever held it.
+  ASSERT_TRUE(Xdotool("windowfocus --sync " + window_ + " type --delay 100 Tomox"));
   ASSERT_TRUE(Xdotool("key --delay 200 BackSpace sleep 0.5"));
   const int32_t okLeft = (TextInputLayout::kTemplateWidth - TextInputLayout::kOkWidth) / 2;
   ASSERT_TRUE(ClickAt(dialog, okLeft + TextInputLayout::kOkWidth / 2, 58));
