@@ -1,5 +1,7 @@
 #include "game/SettingsSheetWindow.h"
 
+#include <chrono>
+
 #include "base/FullApiKeyboard.h"
 #include "base/InputManager.h"
 #include "platform/Backend.h"
@@ -11,6 +13,13 @@ namespace orrivel {
 
 using platform::Point;
 using platform::Rect;
+
+namespace {
+
+// The longest the sheet goes without an idle turn while messages keep coming.
+constexpr std::chrono::milliseconds kIdleAtTheLatest{4 * SettingsSheetWindow::kTimerMs};
+
+}  // namespace
 
 static_assert(SettingsSheetLayout::kFirstTabId == SettingsSheetWindow::kFirstPageCommand);
 static_assert(SettingsSheetLayout::kFirstFieldId == SettingsSheetWindow::kFirstFieldId);
@@ -62,15 +71,22 @@ int SettingsSheetWindow::Run(SettingsSheet& sheet, platform::WindowId owner, Inp
   if (onOpen) onOpen(window_);
 
   platform::Message message;
+  // A window exposed over and over keeps a paint waiting at every look,
+  // and the sheet would never be idle: its timer, and a scripted run's
+  // frames, then still get their turn once in a while.
+  using Clock = std::chrono::steady_clock;
+  auto idleDue = Clock::now() + kIdleAtTheLatest;
   while (!done_) {
-    if (!backend.PeekMessage(message, true)) {
+    const bool overdue = Clock::now() >= idleDue;
+    if (overdue || !backend.PeekMessage(message, true)) {
+      idleDue = Clock::now() + kIdleAtTheLatest;
       // Idle: the pages' timer, at once when a scripted run has played
       // its next frame into the queue.
       if (onIdle && onIdle()) {
         backend.PostMessage(window_, kTimerMessage, 0, 0);
         continue;
       }
-      if (!backend.WaitMessage(kTimerMs)) backend.PostMessage(window_, kTimerMessage, 0, 0);
+      if (overdue || !backend.WaitMessage(kTimerMs)) backend.PostMessage(window_, kTimerMessage, 0, 0);
       continue;
     }
     if (message.message == platform::WM_QUIT) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +27,8 @@
 
 namespace orrivel {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Page = SettingsSheet::Page;
 using Block = AppSettings::AppConfigBlock;
@@ -402,6 +408,58 @@ TEST(SettingsSheetWindow, TheGameRunsTheSheetOverItsWindow) {
   EXPECT_EQ(app.ShowSettingsSheet(), 0);
   EXPECT_EQ(block, before);
   JoystickSlots::Reset();
+}
+
+// A window that asks for a paint at every look (as one exposed over and
+// over) leaves the sheet never idle: its timer, and a scripted run's
+// frames with it, still get their turn while the paints go on.
+TEST(SettingsSheetWindow, ItsIdleTurnComesWhileAnotherWindowAsksForPaintsWithoutEnd) {
+  platform::HeadlessBackend backend;
+  platform::ScopedBackend scopedBackend(backend);
+  struct EndlessPaints : platform::WindowClient {
+    platform::HeadlessBackend* backend = nullptr;
+    std::atomic<bool> going{true};
+    intptr_t WindowProcedure(platform::WindowId window, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam) override {
+      // Left unpainted, the window stays in need of a paint.
+      if (message == platform::WM_PAINT && going) return 0;
+      return backend->DefWindowProc(window, message, wParam, lParam);
+    }
+  } paints;
+  paints.backend = &backend;
+  ASSERT_TRUE(backend.RegisterClass(platform::WindowClass{"EndlessPaints"}));
+  platform::WindowCreateParams params;
+  params.className = "EndlessPaints";
+  params.width = 64;
+  params.height = 64;
+  params.client = &paints;
+  const platform::WindowId window = backend.CreateWindow(params);
+  ASSERT_NE(window, platform::kNoWindow);
+  backend.ShowWindow(window, platform::SW_SHOW);
+  backend.InvalidateWindow(window);
+  // Only a hang's way out: the paints end, and the sheet is idle at last.
+  std::thread stopper([&] {
+    for (int waited = 0; paints.going && waited < 600; ++waited) std::this_thread::sleep_for(100ms);
+    paints.going = false;
+  });
+
+  Block block = SheetDefaults();
+  SettingsSheet::Memory memory;
+  SettingsSheet sheet(block, memory, SettingsSheet::Services{});
+  SettingsSheetWindow sheetWindow;
+  std::optional<bool> idleWhilePainting;
+  sheetWindow.onIdle = [&] {
+    if (!idleWhilePainting) {
+      idleWhilePainting = paints.going.load();
+      paints.going = false;
+      backend.PostMessage(sheetWindow.Window(), platform::WM_CLOSE, 0, 0);
+    }
+    return false;
+  };
+  EXPECT_EQ(sheetWindow.Run(sheet, platform::kNoWindow, nullptr, false), 0);
+  stopper.join();
+  ASSERT_TRUE(idleWhilePainting.has_value());
+  EXPECT_TRUE(*idleWhilePainting) << "the sheet was idle only once the paints had ended";
 }
 
 TEST(SoundSettings, TheBlocksSoundBytesReachTheManager) {
