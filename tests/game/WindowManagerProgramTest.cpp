@@ -519,19 +519,22 @@ TEST_F(WindowManagerProgramTest, TheQuestionBoxThatHoldsTheKeyboardIsTheGamesMod
   script.replace(script.find("SCREENMODE"), 10, "3");
   WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
   Start();
-  const std::string game = WindowNamed("PROGRAM");
-  ASSERT_FALSE(game.empty()) << run_.Err();
+  ASSERT_FALSE(WindowNamed("PROGRAM").empty()) << run_.Err();
   std::string box;
   ASSERT_TRUE(WaitFor(
       [&] {
         box = test::FocusedWindow(display_);
-        if (box.empty() || box == game) return false;
+        if (box.empty()) return false;
         const std::optional<std::string> name =
             test::OutputOf(XdotoolOn(display_, 60) + "getwindowname " + box + " 2>/dev/null");
         return name && name->rfind("QUESTION", 0) == 0;
       },
       kSlowMachine))
       << "no box had the keyboard: " << run_.Err();
+  // The game's window as it stands under the box: the first X window of
+  // that name can be made anew while the game readies its drawing.
+  const std::string game = test::LastWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+  ASSERT_FALSE(game.empty()) << run_.Err();
   EXPECT_TRUE(Has(box, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
   EXPECT_TRUE(InState(box, "_NET_WM_STATE_MODAL"));
   EXPECT_EQ(TransientFor(box), game);
