@@ -142,6 +142,19 @@ class WindowManagerProgramTest : public ::testing::Test {
     return id;
   }
 
+  // The game's window once it shows: the first X window of its name can be
+  // made anew, hidden, while the game readies its drawing.
+  std::string GameWindow() {
+    std::string id;
+    WaitFor(
+        [&] {
+          id = test::LastWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+          return !id.empty();
+        },
+        kSlowMachine);
+    return id;
+  }
+
   bool Has(const std::string& id, const char* property, const char* name) {
     const std::optional<std::vector<std::string>> atoms = test::AtomsOf(display_, id, property);
     return atoms && std::find(atoms->begin(), atoms->end(), name) != atoms->end();
@@ -236,7 +249,7 @@ TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileThe
   WriteGame(kClearsTheSwitchOnC,
             platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX);
   Start();
-  const std::string game = WindowNamed("PROGRAM");
+  const std::string game = GameWindow();
   ASSERT_FALSE(game.empty()) << run_.Err();
   ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
 
@@ -288,7 +301,7 @@ TEST_F(WindowManagerProgramTest, LeavingFullScreenNeverWithdrawsAndOffersTheMaxi
               platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
               [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
     Start();
-    const std::string game = WindowNamed("PROGRAM");
+    const std::string game = GameWindow();
     ASSERT_FALSE(game.empty()) << run_.Err();
     ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
 
@@ -385,7 +398,7 @@ TEST_F(WindowManagerProgramTest, AltTabInFullScreenKeepingTheKeysLeavesTheGameIn
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   WriteGame(kKeepsTheKeysOnceInFullScreen, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
   Start();
-  const std::string game = WindowNamed("PROGRAM");
+  const std::string game = GameWindow();
   ASSERT_FALSE(game.empty()) << run_.Err();
   ASSERT_TRUE(WaitFor([&] { return test::KeyboardFreeForAnotherClient(display_) == false; }, kSlowMachine))
       << "mode 0 set in full screen did not hold the keyboard: " << run_.Err();
@@ -531,9 +544,7 @@ TEST_F(WindowManagerProgramTest, TheQuestionBoxThatHoldsTheKeyboardIsTheGamesMod
       },
       kSlowMachine))
       << "no box had the keyboard: " << run_.Err();
-  // The game's window as it stands under the box: the first X window of
-  // that name can be made anew while the game readies its drawing.
-  const std::string game = test::LastWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+  const std::string game = GameWindow();
   ASSERT_FALSE(game.empty()) << run_.Err();
   EXPECT_TRUE(Has(box, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
   EXPECT_TRUE(InState(box, "_NET_WM_STATE_MODAL"));
@@ -623,7 +634,7 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
   const std::string visible = "--onlyvisible --name '^PROGRAM$'";
   Start();
-  std::string game = WindowNamed("PROGRAM");
+  std::string game = GameWindow();
   ASSERT_FALSE(game.empty()) << run_.Err();
   ASSERT_TRUE(WaitFor([&] { return !test::FindWindows(display_, visible).empty(); }, kSlowMachine));
   // The centred window may already lie near the place it is moved to: the
@@ -682,7 +693,7 @@ TEST_F(WindowManagerProgramTest, ASecondCopyBringsTheRunningCopysWindowForward) 
   if (!StartDesktop() || !OnPath("xlogo")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
   Start();
-  const std::string game = WindowNamed("PROGRAM");
+  const std::string game = GameWindow();
   ASSERT_FALSE(game.empty()) << run_.Err();
   const auto active = [&] {
     const std::optional<std::string> said = test::OutputOf(XdotoolOn(display_, 20) + "getactivewindow 2>/dev/null");
