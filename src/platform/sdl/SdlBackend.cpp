@@ -23,7 +23,6 @@
 #include "platform/sdl/X11Pointer.h"
 #include "platform/sdl/X11WindowHints.h"
 #include "platform/sdl/X11WindowName.h"
-#include "platform/sdl/X11FullScreen.h"
 #include "platform/sdl/X11WindowMap.h"
 #include "platform/sdl/X11WindowPlace.h"
 

@@ -84,6 +84,10 @@ constexpr long kDecorMaximize = 1L << 6;
 // _NET_ACTIVE_WINDOW's source: a pager or task bar, a request the player
 // made.
 constexpr long kSourcePager = 2;
+// _NET_WM_STATE's action that adds a state, and the request's source: an
+// application.
+constexpr long kStateAdd = 1;
+constexpr long kSourceApplication = 1;
 
 Window RootOf(const XHintFunctions& x, const X11Window& x11, XWindowAttributes* attributes) {
   XWindowAttributes own{};
@@ -104,6 +108,25 @@ bool ManagerRuns(const XHintFunctions& x, Display* display, Window root) {
                      type == XA_WINDOW && count == 1;
   if (data != nullptr) x.free(data);
   return found;
+}
+
+// Whether the window's _NET_WM_STATE holds the state.
+bool StateHolds(const XHintFunctions& x, const X11Window& x11, Atom wanted) {
+  const Atom state = x.internAtom(x11.display, "_NET_WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool holds = false;
+  if (x.getProperty(x11.display, x11.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_ATOM && format == 32 && data != nullptr) {
+    // Format 32 comes as longs, whatever the machine's word.
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count && !holds; ++i) holds = Atom(atoms[i]) == wanted;
+  }
+  if (data != nullptr) x.free(data);
+  return holds;
 }
 
 }  // namespace
@@ -161,12 +184,39 @@ void MarkX11Dialog(SDL_Window* window, bool modal) {
   x.flush(x11.display);
 }
 
-bool X11DesktopManagerRuns(SDL_Window* window) {
+X11FullScreenLook LookAtX11FullScreen(SDL_Window* window) {
   X11Window x11;
-  if (!Reach(window, x11)) return false;
+  if (!Reach(window, x11)) return X11FullScreenLook::NotAsked;
+  const XHintFunctions& x = HintFunctions();
+  XWindowAttributes attributes{};
+  const Window root = RootOf(x, x11, &attributes);
+  // Without a manager nobody answers the request, and asking again is no
+  // use.
+  if (root == 0 || !ManagerRuns(x, x11.display, root)) return X11FullScreenLook::NotAsked;
+  if (attributes.map_state == IsUnmapped) return X11FullScreenLook::Unmapped;
+  const Atom fullScreen = x.internAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False);
+  return StateHolds(x, x11, fullScreen) ? X11FullScreenLook::Taken : X11FullScreenLook::NotTaken;
+}
+
+void AskX11FullScreen(SDL_Window* window) {
+  X11Window x11;
+  if (!Reach(window, x11)) return;
   const XHintFunctions& x = HintFunctions();
   const Window root = RootOf(x, x11, nullptr);
-  return root != 0 && ManagerRuns(x, x11.display, root);
+  if (root == 0) return;
+  // To the root, as the conventions ask of a mapped window: the manager
+  // reads the state property itself only as it first manages a window.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = x11.window;
+  event.xclient.message_type = x.internAtom(x11.display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = kStateAdd;
+  event.xclient.data.l[1] = long(x.internAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[2] = 0;
+  event.xclient.data.l[3] = kSourceApplication;
+  x.sendEvent(x11.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  x.flush(x11.display);
 }
 
 void ActivateX11Window(SDL_Window* window) {
