@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "XWindowManagerRequests.h"
+
 #if defined(ORRIVEL_TEST_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,13 +14,6 @@ namespace orrivel::test {
 #if defined(ORRIVEL_TEST_X11)
 
 namespace {
-
-bool anotherManager = false;
-
-int NoteAnotherManager(::Display*, XErrorEvent* error) {
-  if (error->error_code == BadAccess) anotherManager = true;
-  return 0;
-}
 
 // A window gone before its answer is no fault of the test.
 int Ignore(::Display*, XErrorEvent*) { return 0; }
@@ -106,23 +101,10 @@ ForgetfulWindowManager::~ForgetfulWindowManager() {
 }
 
 bool ForgetfulWindowManager::Start(const std::string& display) {
-  // An empty name would make the library open $DISPLAY: not the test's own.
-  if (display.empty()) return false;
   State& s = *state_;
-  s.x = XOpenDisplay(display.c_str());
+  s.x = OpenAsWindowManager(display, SubstructureNotifyMask);
   if (s.x == nullptr) return false;
   const Window root = DefaultRootWindow(s.x);
-  // Only one client may hold the root's redirect: the manager's mark.
-  anotherManager = false;
-  auto previous = XSetErrorHandler(NoteAnotherManager);
-  XSelectInput(s.x, root, SubstructureRedirectMask | SubstructureNotifyMask);
-  XSync(s.x, False);
-  XSetErrorHandler(previous);
-  if (anotherManager) {
-    XCloseDisplay(s.x);
-    s.x = nullptr;
-    return false;
-  }
   s.wmState = XInternAtom(s.x, "_NET_WM_STATE", False);
   s.fullScreen = XInternAtom(s.x, "_NET_WM_STATE_FULLSCREEN", False);
   // Named on the root and on a window of its own, as the conventions ask.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "XWindowManagerRequests.h"
+
 #if defined(ORRIVEL_TEST_X11)
 #include <X11/Xlib.h>
 #endif
@@ -11,13 +13,6 @@ namespace orrivel::test {
 #if defined(ORRIVEL_TEST_X11)
 
 namespace {
-
-bool anotherManager = false;
-
-int NoteAnotherManager(::Display*, XErrorEvent* error) {
-  if (error->error_code == BadAccess) anotherManager = true;
-  return 0;
-}
 
 // A window gone before its answer is no fault of the test.
 int Ignore(::Display*, XErrorEvent*) { return 0; }
@@ -48,22 +43,8 @@ SilentWindowManager::~SilentWindowManager() {
 }
 
 bool SilentWindowManager::Start(const std::string& display) {
-  // An empty name would make the library open $DISPLAY: not the test's own.
-  if (display.empty()) return false;
-  state_->x = XOpenDisplay(display.c_str());
-  if (state_->x == nullptr) return false;
-  // Only one client may hold the root's redirect: the manager's mark.
-  anotherManager = false;
-  auto previous = XSetErrorHandler(NoteAnotherManager);
-  XSelectInput(state_->x, DefaultRootWindow(state_->x), SubstructureRedirectMask);
-  XSync(state_->x, False);
-  XSetErrorHandler(previous);
-  if (anotherManager) {
-    XCloseDisplay(state_->x);
-    state_->x = nullptr;
-    return false;
-  }
-  return true;
+  state_->x = OpenAsWindowManager(display, 0);
+  return state_->x != nullptr;
 }
 
 int SilentWindowManager::MapsAsked() {

@@ -117,6 +117,32 @@ std::string FocusedWindow(const std::string& display) {
   return std::to_string(focus);
 }
 
+namespace {
+
+bool anotherManager = false;
+
+int NoteAnotherManager(::Display*, XErrorEvent* error) {
+  if (error->error_code == BadAccess) anotherManager = true;
+  return 0;
+}
+
+}  // namespace
+
+_XDisplay* OpenAsWindowManager(const std::string& display, long events) {
+  // An empty name would make the library open $DISPLAY: not the test's own.
+  if (display.empty()) return nullptr;
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return nullptr;
+  anotherManager = false;
+  auto previous = XSetErrorHandler(NoteAnotherManager);
+  XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask | events);
+  XSync(x, False);
+  XSetErrorHandler(previous);
+  if (!anotherManager) return x;
+  XCloseDisplay(x);
+  return nullptr;
+}
+
 #else
 
 bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
@@ -125,6 +151,7 @@ std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::s
   return std::nullopt;
 }
 std::string FocusedWindow(const std::string&) { return std::string(); }
+_XDisplay* OpenAsWindowManager(const std::string&, long) { return nullptr; }
 
 #endif
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+
 namespace orrivel::test {
 
 // Asks the manager to add (or remove) states of the window (`id` as
@@ -29,5 +31,12 @@ std::optional<std::vector<std::string>> AtomsOf(const std::string& display, cons
 // The window that has the input focus now (as xdotool names windows);
 // empty when none does or the display cannot be reached.
 std::string FocusedWindow(const std::string& display);
+
+// A connection to the display that holds the root's substructure redirect,
+// as a window manager's does (only one client may), and hears the root's
+// `events` besides; the caller closes it. Null when the display cannot be
+// reached, another manager holds the screen, or the X library is not built
+// in.
+_XDisplay* OpenAsWindowManager(const std::string& display, long events);
 
 }  // namespace orrivel::test
