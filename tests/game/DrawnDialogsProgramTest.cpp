@@ -166,6 +166,43 @@ class DrawnDialogsProgramTest : public ::testing::Test {
                    " sleep 0.2 click 1 sleep 0.2");
   }
 
+  // A game that yields for ever and whose menu's Alt+E asks to quit, its
+  // frames on the worker or on the window thread, started in a window.
+  void StartQuittingGame(bool worker) {
+    std::error_code ignored;
+    fs::remove_all(root_ / "data", ignored);
+    WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n", [worker](AppSettings& settings) {
+      settings.system[14] = 101;  // the menu, whose Alt+E asks to quit
+      settings.user[0] = worker ? 1 : 0;
+    });
+    StartInWindow();
+  }
+  // Alt+E until the quit question shows (a key that comes while the window
+  // is still getting ready is lost); `asked` is its client area.
+  bool AskToQuit(platform::Point& asked) {
+    const platform::DialogRequest& question = QuitQuestion();
+    return WaitFor(
+        [&] {
+          if (!Locate()) return false;
+          asked = ClientOf(question.rect.Width(), question.rect.Height(), false);
+          return Xdotool("windowfocus --sync " + window_ + " key alt+e") &&
+                 WaitFor([&] { return CaptionAbove(asked); }, 5s);
+        },
+        kSlowMachine);
+  }
+  // The quit question as the game lays it out.
+  static const platform::DialogRequest& QuitQuestion() {
+    static const platform::DialogRequest question = [] {
+      GameApplication app;
+      return app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
+    }();
+    return question;
+  }
+  // The question whose client area lay there is gone from the screen.
+  bool QuestionClosed(platform::Point asked) {
+    return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour;
+  }
+
   fs::path root_, game_;
   std::string display_, window_;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -288,42 +325,17 @@ TEST_F(DrawnDialogsProgramTest, ThePlayersClickAndKeysAnswerTheQuestionBeforeThe
 // Return answers Yes, its default, and the game ends.
 TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  platform::DialogRequest question;
-  {
-    GameApplication app;
-    question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
-  }
   for (const bool worker : {false, true}) {
     SCOPED_TRACE(worker ? "frames on the worker thread" : "one thread");
-    std::error_code ignored;
-    fs::remove_all(root_ / "data", ignored);
-    WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n",
-              [worker](AppSettings& settings) {
-                settings.system[14] = 101;  // the menu, whose Alt+E asks to quit
-                settings.user[0] = worker ? 1 : 0;
-              });
-    StartInWindow();
+    StartQuittingGame(worker);
     platform::Point asked;
-    // Alt+E until the question shows: a key that comes while the window is
-    // still getting ready is lost.
-    const auto askToQuit = [&] {
-      return WaitFor(
-          [&] {
-            if (!Locate()) return false;
-            asked = ClientOf(question.rect.Width(), question.rect.Height(), false);
-            return Xdotool("windowfocus --sync " + window_ + " key alt+e") &&
-                   WaitFor([&] { return CaptionAbove(asked); }, 5s);
-          },
-          kSlowMachine);
-    };
-    ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
+    ASSERT_TRUE(AskToQuit(asked)) << "no quit question\n" << Err();
     const std::string askedOn = window_;
     ASSERT_TRUE(Xdotool("key --delay 200 alt+Return sleep 0.5"));
     ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
-    EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
-        << "the question stayed open";
+    EXPECT_TRUE(WaitFor([&] { return QuestionClosed(asked); }, kSlowMachine)) << "the question stayed open";
     // The game is still there to be asked again.
-    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter: " << RunState() << ", the question was on window "
+    ASSERT_TRUE(AskToQuit(asked)) << "the game did not go on after Alt+Enter: " << RunState() << ", the question was on window "
                              << askedOn << ", the game's window now " << (Locate() ? window_ : "not found") << "\n"
                              << Err();
     ASSERT_TRUE(Xdotool("key --delay 200 Return"));
@@ -340,33 +352,11 @@ TEST_F(DrawnDialogsProgramTest, AltEnterAtTheQuitQuestionPressesNoneOfItsButtons
 // question then stays open, as for an Alt+Enter read at once.
 TEST_F(DrawnDialogsProgramTest, AltEnterReadAfterAFocusChangeAndTheAltsReleaseStillPressesNoneOfTheQuestionsButtons) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  platform::DialogRequest question;
-  {
-    GameApplication app;
-    question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
-  }
   for (const bool worker : {false, true}) {
     SCOPED_TRACE(worker ? "frames on the worker thread" : "one thread");
-    std::error_code ignored;
-    fs::remove_all(root_ / "data", ignored);
-    WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n",
-              [worker](AppSettings& settings) {
-                settings.system[14] = 101;  // the menu, whose Alt+E asks to quit
-                settings.user[0] = worker ? 1 : 0;
-              });
-    StartInWindow();
+    StartQuittingGame(worker);
     platform::Point asked;
-    const auto askToQuit = [&] {
-      return WaitFor(
-          [&] {
-            if (!Locate()) return false;
-            asked = ClientOf(question.rect.Width(), question.rect.Height(), false);
-            return Xdotool("windowfocus --sync " + window_ + " key alt+e") &&
-                   WaitFor([&] { return CaptionAbove(asked); }, 5s);
-          },
-          kSlowMachine);
-    };
-    ASSERT_TRUE(askToQuit()) << "no quit question\n" << Err();
+    ASSERT_TRUE(AskToQuit(asked)) << "no quit question\n" << Err();
     // Stopped, the program reads nothing until all of it is queued: the
     // Alt's press, the focus leaving for the desktop and coming back, the
     // Enter's press and release, the Alt's release.
@@ -379,9 +369,8 @@ TEST_F(DrawnDialogsProgramTest, AltEnterReadAfterAFocusChangeAndTheAltsReleaseSt
     ASSERT_TRUE(typed);
     // The Escape after it answers No: the question closes and the game goes on.
     ASSERT_TRUE(Xdotool("key --delay 200 Escape sleep 0.5"));
-    EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour; }, kSlowMachine))
-        << "the question stayed open";
-    ASSERT_TRUE(askToQuit()) << "the game did not go on after Alt+Enter: " << RunState() << "\n" << Err();
+    EXPECT_TRUE(WaitFor([&] { return QuestionClosed(asked); }, kSlowMachine)) << "the question stayed open";
+    ASSERT_TRUE(AskToQuit(asked)) << "the game did not go on after Alt+Enter: " << RunState() << "\n" << Err();
     ASSERT_TRUE(Xdotool("key --delay 200 Return"));
     const std::optional<int> status = Ended(kSlowMachine);
     ASSERT_TRUE(status) << "the Return did not answer the question\n" << Err();
