@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -437,9 +439,14 @@ TEST(SettingsSheetWindow, ItsIdleTurnComesWhileAnotherWindowAsksForPaintsWithout
   ASSERT_NE(window, platform::kNoWindow);
   backend.ShowWindow(window, platform::SW_SHOW);
   backend.InvalidateWindow(window);
-  // Only a hang's way out: the paints end, and the sheet is idle at last.
+  // Only a hang's way out: a minute without the sheet's idle turn ends the
+  // paints, and the sheet is idle at last.
+  std::mutex mutex;
+  std::condition_variable idleCame;
+  bool idle = false;
   std::thread stopper([&] {
-    for (int waited = 0; paints.going && waited < 600; ++waited) std::this_thread::sleep_for(100ms);
+    std::unique_lock lock(mutex);
+    idleCame.wait_for(lock, 60s, [&] { return idle; });
     paints.going = false;
   });
 
@@ -451,7 +458,11 @@ TEST(SettingsSheetWindow, ItsIdleTurnComesWhileAnotherWindowAsksForPaintsWithout
   sheetWindow.onIdle = [&] {
     if (!idleWhilePainting) {
       idleWhilePainting = paints.going.load();
-      paints.going = false;
+      {
+        const std::lock_guard lock(mutex);
+        idle = true;
+      }
+      idleCame.notify_all();
       backend.PostMessage(sheetWindow.Window(), platform::WM_CLOSE, 0, 0);
     }
     return false;
