@@ -208,7 +208,9 @@ void WorkerBoxesProgramTest::AnswerTheFramesBox(const fs::path& game, const fs::
         kSlowMachine))
         << "はじめから never lit\n" << run.Err();
     // One Return only: a second one would answer the box.
-    if (!boxShown()) ASSERT_TRUE(Xdotool("key Return"));
+    if (!boxShown()) {
+      ASSERT_TRUE(Xdotool("key Return"));
+    }
   }
   ASSERT_TRUE(WaitFor(boxShown, kSlowMachine)) << "no box after はじめから\n" << run.Err();
   // The box is a window of its own, over the game's, named by the game's
