@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "game/GameApplication.h"
 #include "natives/GameSaveState.h"
@@ -40,16 +41,32 @@ bool CopyThumbnailRows(Surface& source, SaveFileInfo& info) {
   return true;
 }
 
-// The screen object whose sprites the thumbnail shows: the open frame's
-// canvas, else the one the scripts named for saves. Null when there is
-// none (a game without a frame whose scripts named none, or named an
-// object that is no canvas): such a save is refused, never written with a
-// picture the game did not choose.
-CanvasDrawObject* ThumbnailScreenObject(GameApplication& app) {
-  if (!app.scripts) return nullptr;
-  if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) return frame->CanvasObject();
-  const uint32_t source = app.scripts->SaveSetup().thumbnailSource;
-  return source != 0 ? GetCanvasPart(source) : nullptr;
+// A text the scripts gave for saves; empty for none.
+std::string ScriptText(GameApplication& app, uint32_t address) {
+  std::string text;
+  if (app.scripts && address) app.scripts->Space().ReadString(address, text, 4096);
+  return text;
+}
+
+// Where a save's thumbnail comes from: the screen object whose sprites it
+// shows and the save picture named for it (empty: none).
+struct ThumbnailSources {
+  CanvasDrawObject* screen = nullptr;
+  std::string picture;
+};
+
+// With a frame open, the frame's canvas; the frame names no save picture,
+// so its own screen is the thumbnail, whatever picture the scripts named
+// for saves without it. Else the screen object and the picture the scripts
+// named. No screen object (a game without a frame whose scripts named
+// none, or named an object that is no canvas): such a save is refused,
+// never written with a picture the game did not choose.
+ThumbnailSources SourcesOfThumbnail(GameApplication& app) {
+  if (!app.scripts) return {};
+  if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) return {frame->CanvasObject(), {}};
+  const ScriptSaveSetup& setup = app.scripts->SaveSetup();
+  return {setup.thumbnailSource != 0 ? GetCanvasPart(setup.thumbnailSource) : nullptr,
+          ScriptText(app, setup.thumbnailPicture)};
 }
 
 // The screen object's sprites composed at the screen's size and drawn
@@ -63,9 +80,11 @@ int32_t ComposeScreenThumbnail(SpriteCanvas& canvas, bool withOverlay, SaveFileI
   Surface screen;
   if (screen.Create(target->GetWidth(), target->GetHeight(), 32, 0) != 0) return 3;
   if (canvas.RenderInto(&screen, kThumbnailFilterMode, kThumbnailLeftOutTag, withOverlay ? 1 : 0) != 0) return 3;
-  if (StretchDrawImageOp(&thumbnail, &screen, 0, 0, screen.GetWidth(), screen.GetHeight(), 0, 0, L::kThumbWidth,
-                         L::kThumbHeight, kThumbnailDrawMode, 0, 255) != 0)
-    return 3;
+  // The scaled draw lives in the pixel-operation library. Without it the
+  // save is written all the same: its thumbnail stays the cleared picture
+  // (black), the game's state is what matters.
+  StretchDrawImageOp(&thumbnail, &screen, 0, 0, screen.GetWidth(), screen.GetHeight(), 0, 0, L::kThumbWidth,
+                     L::kThumbHeight, kThumbnailDrawMode, 0, 255);
   return CopyThumbnailRows(thumbnail, info) ? 0 : 3;
 }
 
@@ -141,11 +160,7 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
     return CheckGameSaveState(*app.scripts, blob);
   };
   // The frame's caption while a frame is open, else what the scripts gave.
-  auto scriptText = [&app](uint32_t address) {
-    std::string text;
-    if (app.scripts && address) app.scripts->Space().ReadString(address, text, 4096);
-    return text;
-  };
+  auto scriptText = [&app](uint32_t address) { return ScriptText(app, address); };
   p.title = [&app, scriptText]() -> std::string {
     if (!app.scripts) return {};
     if (TgsFrame* frame = app.scripts->TextFrameSlot().frame.get()) return frame->SaveCaption();
@@ -169,11 +184,11 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
   };
   // The screen object must be there even when a named picture becomes the
   // thumbnail: without one nothing is written.
-  p.drawThumbnail = [&app, scriptText](SaveFileInfo& info) -> int32_t {
-    CanvasDrawObject* screen = ThumbnailScreenObject(app);
-    if (screen == nullptr) return 1;
-    if (DrawPictureThumbnail(scriptText(app.scripts->SaveSetup().thumbnailPicture), info)) return 0;
-    return DrawScreenThumbnail(app, *screen, info);
+  p.drawThumbnail = [&app](SaveFileInfo& info) -> int32_t {
+    const ThumbnailSources sources = SourcesOfThumbnail(app);
+    if (sources.screen == nullptr) return 1;
+    if (DrawPictureThumbnail(sources.picture, info)) return 0;
+    return DrawScreenThumbnail(app, *sources.screen, info);
   };
   p.showThumbnail = ShowThumbnail;
   p.currentFileName = []() -> std::string {

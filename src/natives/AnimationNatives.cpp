@@ -15,6 +15,7 @@
 
 #include "base/TickSource.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "display/DrawObjectManager.h"
 #include "effect/BgAnimeAction.h"
 #include "natives/DisplayObjectArguments.h"
@@ -565,8 +566,9 @@ bool DrawPlayerCell(const AnimationPlayer& player, int32_t cell) {
   const platform::Rect source = player.CellRect(cell);
   if (!strip || !target || !strip->Raster() || !target->Raster() || source.Width() <= 0) return false;
   if (target->Raster()->Copy(strip->Raster(), player.OriginX(), player.OriginY(), &source, false) != 0) return false;
-  const Rect drawn{player.OriginX(), player.OriginY(), player.OriginX() + source.Width(),
-                   player.OriginY() + source.Height()};
+  // The origin is any pair of script cells: the far edges wrap as they do.
+  const Rect drawn{player.OriginX(), player.OriginY(), WrappingPlus(player.OriginX(), source.Width()),
+                   WrappingPlus(player.OriginY(), source.Height())};
   PictureShowingSprites::Tell(ScriptDisplayObjects(), target->Raster(), &drawn);
   return true;
 }

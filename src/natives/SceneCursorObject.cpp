@@ -1,5 +1,6 @@
 #include "natives/SceneCursorObject.h"
 
+#include "base/WrappingInt32.h"
 #include "display/D3DImage.h"
 #include "display/D3DQuad.h"
 #include "display/TextureSource.h"
@@ -10,9 +11,11 @@ namespace orrivel {
 
 namespace {
 
-// The source rectangle moved so its top left lies at (x, y).
+// The source rectangle moved so its top left lies at (x, y). Both come from
+// a script's cells: the sums wrap in 32 bits as the cells do.
 Rect MovedTo(const Rect& source, int32_t x, int32_t y) {
-  return Rect{x, y, x + source.Width(), y + source.Height()};
+  return Rect{x, y, WrappingPlus(x, WrappingMinus(source.right, source.left)),
+              WrappingPlus(y, WrappingMinus(source.bottom, source.top))};
 }
 
 }  // namespace

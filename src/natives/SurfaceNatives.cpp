@@ -209,11 +209,16 @@ uint32_t FillColorMaskedNative(NativeArgs& args) {
 // image list; a source of a kind that holds no pixels gives 1, as the copy
 // answers it.
 
-// The listed image of any kind behind the handle in cell i; null when it
-// names none or the cell cannot be read.
+// The source behind the handle in cell i: the surface it stands for when it
+// has one (a memory picture, or the surface a canvas image composes, as
+// every image cell of the family resolves), else the listed image itself
+// (the display-surface images, read through their device context); null
+// when it names none or the cell cannot be read.
 Image* AnyImageCell(NativeArgs& args, uint32_t i) {
   const uint32_t handle = args.Cell(i);
-  return args.Failed() ? nullptr : GetObjectImage(ScriptDisplayObjects(), handle);
+  if (args.Failed()) return nullptr;
+  if (Surface* surface = GetObjectSurface(ScriptDisplayObjects(), handle)) return surface;
+  return GetObjectImage(ScriptDisplayObjects(), handle);
 }
 
 uint32_t CopyFromAnyImage(NativeArgs& args) {

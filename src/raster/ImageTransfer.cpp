@@ -1,7 +1,9 @@
-// Copies from any kind of image into a surface. A memory image is copied by
-// the surface blitters; a canvas hands over the surface it composes; a
-// display surface is read through its device context, as the system copies
-// between a device surface and a memory bitmap.
+// Copies from an image into a surface. A memory image is copied by the
+// surface blitters; the two decoded canvas objects hand over the surface
+// they compose; a display surface is read through its device context, as
+// the system copies between a device surface and a memory bitmap. Every
+// other kind (the canvas images among them, whose callers resolve them to
+// their surface first) has nothing to copy from here.
 #include <algorithm>
 #include <cstring>
 
@@ -122,7 +124,7 @@ int TransferFrom(Surface* s, Image* source, const Size* size, int32_t x, int32_t
     if (!CopyIntoScratch(dib, &scratch)) return kNoPixels;
     return copyFrom(&scratch);
   }
-  if (kind >= kImageKindDecodedCanvasA && kind <= kImageKindCreatedCanvas) {
+  if (kind == kImageKindDecodedCanvasA || kind == kImageKindDecodedCanvasB) {
     return copyFrom(source->GetHeldSurface());
   }
   return kNoPixels;

@@ -71,11 +71,12 @@ bool AdjustLevels(Surface* surface, int32_t scale, int32_t offset, const Rect* r
 // Sources are 32-bit surfaces placed with their rectangle's top-left at
 // (x, y); a null source rectangle means the source's clip rectangle.
 //
-// Copies from an image of any kind (ImageTransfer.cpp): memory images
-// (kind 4) through Surface::Copy, the canvas kinds (7 to 10) from the
+// Copies from an image (ImageTransfer.cpp): memory images (kind 4) through
+// Surface::Copy, the decoded canvas objects (kinds 7 and 8) from the
 // surface they compose, and the display-surface kinds (0 to 3) through
 // their surface's device context (failure: 2). 1 for a missing image,
-// missing pixels or another kind.
+// missing pixels or another kind (the canvas images of kinds 9 and 10
+// among them: give their surface instead).
 int BltToDC(Surface* surface, Image* source, int32_t x, int32_t y, const Rect* sourceRect);
 // Stretched copy; a null size means the surface's own size.
 int StretchToDC(Surface* surface, Image* source, const Size* size, int32_t x, int32_t y,

@@ -50,12 +50,15 @@ bool FrameStripState::DrawFrame(int32_t index, SpriteListOwner* single, Surface*
   if (drawKind == 1) {
     // Each cell pixel by its own alpha: the clear parts of a cell leave
     // what lies under the animation showing.
-    Rect area;
+    Rect area, cell;
     bool joinAlpha = to->HasAlpha() && to->GetBitsPerPixel() == 32 && strip->GetBitsPerPixel() == 32 &&
                      IntersectRects(&area, Area(), Rect{0, 0, to->GetWidth(), to->GetHeight()});
-    const Rect cell{source.left + area.left - x, area.top - y, source.left + area.right - x, area.bottom - y};
-    // A strip shorter than its frames has no coverage to give there.
-    joinAlpha = joinAlpha && cell.right <= strip->GetWidth() && cell.bottom <= strip->GetHeight();
+    if (joinAlpha) {
+      // Within the area, so each side lies within a frame of the origin.
+      cell = Rect{source.left + area.left - x, area.top - y, source.left + area.right - x, area.bottom - y};
+      // A strip shorter than its frames has no coverage to give there.
+      joinAlpha = cell.right <= strip->GetWidth() && cell.bottom <= strip->GetHeight();
+    }
     if (joinAlpha) CaptureAlpha(*to, area, alphaBefore);
     to->AlphaBlend(strip, x, y, &source, false);
     if (joinAlpha) JoinCellAlpha(*to, *strip, area, cell, alphaBefore);

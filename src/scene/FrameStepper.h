@@ -10,6 +10,7 @@
 
 #include "base/TimedTask.h"
 #include "base/WeakLink.h"
+#include "base/WrappingInt32.h"
 #include "platform/Rect.h"
 #include "raster/Surface.h"
 
@@ -61,7 +62,10 @@ struct FrameStripState {
     frames = strip;
     borrowsFrames = strip != nullptr;
   }
-  Rect Area() const { return Rect{x, y, x + frameWidth, y + frameHeight}; }
+  // The area under the animation. The origin is any pair of script cells:
+  // the far edges wrap in 32 bits as the cells do, and an area that wraps
+  // is empty (drawn nowhere) rather than an overflow.
+  Rect Area() const { return Rect{x, y, WrappingPlus(x, frameWidth), WrappingPlus(y, frameHeight)}; }
   // Draws cell index on the target (or onto, when given) and reports the
   // rectangle to the single listener, else to the state's listeners. False,
   // drawing nothing, for a cell outside the strip.

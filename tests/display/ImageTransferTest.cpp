@@ -1,6 +1,7 @@
 // Copies into a surface from every kind of image: display-surface images
-// through their device context, canvas draw objects from their composed
-// surface, memory images directly; other kinds and empty images refused.
+// through their device context, memory images directly; the canvas images
+// (kinds 9 and 10), other kinds and empty images refused, while the surface
+// a canvas image composes copies as any surface.
 #include <gtest/gtest.h>
 
 #include "display/BoxFont.h"
@@ -51,8 +52,8 @@ TEST_F(ImageTransferTest, EveryImageKindCopiesIntoASurface) {
   const Case cases[] = {
       {"surface image", manager.GetImage(picture), FixtureColor(1, 1)},
       {"text surface image", manager.GetImage(text), 0x00FF00},
-      {"canvas created of a size", manager.GetImage(created), 0},
-      {"canvas loaded for a source", manager.GetImage(loaded), 0x010203},
+      {"the surface of a canvas created of a size", manager.GetImage(created)->GetHeldSurface(), 0},
+      {"the surface of a canvas loaded for a source", manager.GetImage(loaded)->GetHeldSurface(), 0x010203},
       {"surface", &memory, 0x040506},
       {"plain memory image", &plain, 0x4D4D4D},
   };
@@ -82,12 +83,19 @@ TEST_F(ImageTransferTest, EveryImageKindCopiesIntoASurface) {
   ASSERT_EQ(target.Create(8, 8, 32, 0), 0);
   ASSERT_EQ(BltToDC(&target, manager.GetImage(text), 0, 0, nullptr), 0);
   EXPECT_GT(Rgb(target, 2, 3) >> 16, 240u);
-  // Refused: no source, a kind without a copy, a released display surface,
-  // a busy display surface, and no pixels in the destination.
+  // Refused: no source, kinds without a copy (the canvas images given
+  // themselves rather than their surface among them), a released display
+  // surface, a busy display surface, and no pixels in the destination.
   PixelBuffer frame;
   ASSERT_EQ(PixelBufferCreate(frame, 2, 2, 32), 0);
   EXPECT_EQ(BltToDC(&target, nullptr, 0, 0, nullptr), 1);
-  EXPECT_EQ(BltToDC(&target, &frame, 0, 0, nullptr), 1);
+  for (Image* other : {static_cast<Image*>(&frame), manager.GetImage(created), manager.GetImage(loaded)}) {
+    SCOPED_TRACE(int(other->GetKind()));
+    target.FillRgb(9, 9, 9, nullptr);
+    EXPECT_EQ(BltToDC(&target, other, 0, 0, nullptr), 1);
+    EXPECT_EQ(StretchToDC(&target, other, nullptr, 0, 0, nullptr), 1);
+    EXPECT_EQ(Rgb(target, 1, 1), 0x090909u) << "nothing copied";
+  }
   SurfaceImage released;
   EXPECT_EQ(BltToDC(&target, &released, 0, 0, nullptr), 1);
   manager.GetImage(picture)->GetDirectDrawSurface()->SetBusy(1);

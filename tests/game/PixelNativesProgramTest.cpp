@@ -1349,25 +1349,31 @@ stateArgs:   word @stateName 2 $value $record
 stateName:   string "PIXELOPS.DAT"
 )";
 
+// The path of the file named `name` under folder, wherever the player's
+// folder put it.
+std::optional<std::filesystem::path> FindUnder(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->path().filename() == name) return it->path();
+  return std::nullopt;
+}
+
 // The text of the state file the scripts wrote, wherever the player's
 // folder put it.
 std::optional<std::string> StateText(const std::filesystem::path& folder, const std::string& name) {
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename() != name) continue;
-    const std::string bytes = test::ReadText(it->path());
-    const auto u32 = [&bytes](size_t at) {
-      uint32_t value = 0;
-      for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-      return value;
-    };
-    if (bytes.size() < 20 || u32(8) != 4) return std::nullopt;
-    const uint32_t length = u32(16);
-    if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
-    return bytes.substr(20, length - 1);
-  }
-  return std::nullopt;
+  const std::optional<std::filesystem::path> path = FindUnder(folder, name);
+  if (!path) return std::nullopt;
+  const std::string bytes = test::ReadText(*path);
+  const auto u32 = [&bytes](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+  };
+  if (bytes.size() < 20 || u32(8) != 4) return std::nullopt;
+  const uint32_t length = u32(16);
+  if (length == 0 || bytes.size() < 20 + size_t(length)) return std::nullopt;
+  return bytes.substr(20, length - 1);
 }
 
 class PixelOpsWithoutTheLibraryProgramTest : public ::testing::Test {
@@ -1380,35 +1386,22 @@ class PixelOpsWithoutTheLibraryProgramTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
-  const std::filesystem::path root_ =
-      std::filesystem::temp_directory_path() / ("orrivel-no-pixelops-" + std::to_string(::getpid()));
-};
 
-// Beside the program stands no library, or one that faults in its set-up
-// (GetLibrary reads through a null pointer): the program runs on without
-// it, the same in both cases.
-TEST_F(PixelOpsWithoutTheLibraryProgramTest, TheLibrarysOperationsAnswerThatThereIsNone) {
-  namespace fs = std::filesystem;
-  struct Case {
-    const char* name;
-    const char* beside;  // the library put beside the program as tvpgl.so, or none
-  };
-  const Case cases[] = {{"nothing beside the program", nullptr},
-                        {"a library that faults in its set-up", "tvpgl_faultlibrary.so"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path root = root_ / (c.beside != nullptr ? "faulting" : "none");
+  // The program, a second name of it in a folder of its own beside which
+  // lies `beside` (put there as tvpgl.so) or nothing, plays the scripts
+  // headless for twenty frames; the player's files go under root / "data".
+  void RunAlone(const std::filesystem::path& root, const char* beside, const char* scripts) {
+    namespace fs = std::filesystem;
     const fs::path game = root / "game", alone = root / "alone";
     fs::create_directories(game / "script");
     fs::create_directories(alone);
-    // A second name of the program itself, in a folder of its own.
     std::error_code linked;
     fs::create_hard_link(ORRIVEL_PROGRAM, alone / "orrivel", linked);
     if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone / "orrivel", linked);
     ASSERT_FALSE(linked) << linked.message();
-    if (c.beside != nullptr) {
+    if (beside != nullptr) {
       std::error_code copied;
-      fs::copy_file(fs::path(ORRIVEL_PROGRAM).parent_path() / c.beside, alone / "tvpgl.so", copied);
+      fs::copy_file(fs::path(ORRIVEL_PROGRAM).parent_path() / beside, alone / "tvpgl.so", copied);
       ASSERT_FALSE(copied) << copied.message();
     }
     AppSettings settings;
@@ -1425,7 +1418,7 @@ TEST_F(PixelOpsWithoutTheLibraryProgramTest, TheLibrarysOperationsAnswerThatTher
     write(game / "USER.CFG", EncodeUserConfig(settings));
     sob::Project project;
     std::string error;
-    ASSERT_TRUE(sob::Assemble(kWithoutTheLibrary, project, error)) << error;
+    ASSERT_TRUE(sob::Assemble(scripts, project, error)) << error;
     for (auto& [name, bytes] : sob::ProjectFiles(project)) write(game / "script" / name, bytes);
     const fs::path input = root / "run.input";
     std::ofstream(input) << "20 quit\n";
@@ -1436,12 +1429,69 @@ TEST_F(PixelOpsWithoutTheLibraryProgramTest, TheLibrarysOperationsAnswerThatTher
     const std::optional<int> status = run.Wait(test::kSlowMachine);
     ASSERT_TRUE(status) << "the run did not end";
     EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
+    err_ = run.Err();
+  }
+
+  const std::filesystem::path root_ =
+      std::filesystem::temp_directory_path() / ("orrivel-no-pixelops-" + std::to_string(::getpid()));
+  // What the last run wrote on its standard error.
+  std::string err_;
+};
+
+// Beside the program stands no library, or one that faults in its set-up
+// (GetLibrary reads through a null pointer): the program runs on without
+// it, the same in both cases.
+TEST_F(PixelOpsWithoutTheLibraryProgramTest, TheLibrarysOperationsAnswerThatThereIsNone) {
+  struct Case {
+    const char* name;
+    const char* beside;  // the library put beside the program as tvpgl.so, or none
+  };
+  const Case cases[] = {{"nothing beside the program", nullptr},
+                        {"a library that faults in its set-up", "tvpgl_faultlibrary.so"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path root = root_ / (c.beside != nullptr ? "faulting" : "none");
+    RunAlone(root, c.beside, kWithoutTheLibrary);
     const std::optional<std::string> text = StateText(root / "data", "PIXELOPS.DAT");
-    ASSERT_TRUE(text) << run.Err();
+    ASSERT_TRUE(text) << err_;
     // 387, 388, 390, 391: 2; the mirrors 392, 393: 1; 394: false; 397, 322,
     // 352: 2; 352 at level 0: 0; the picture's pixel still blue (255).
     EXPECT_EQ(*text, "00002 00002 00002 00002 00001 00001 00000 00002 00002 00002 00000 00255 ");
   }
+}
+
+// A save made without the library: the screen it shows is scaled into the
+// thumbnail through the library, and without it the save is written all
+// the same, its thumbnail left black.
+TEST_F(PixelOpsWithoutTheLibraryProgramTest, ASaveIsWrittenWithABlackThumbnail) {
+  RunAlone(root_, nullptr, R"(
+vars
+  int canvas = 0
+  int box = 0
+  int result = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeCreateColorBoxSprite @boxArgs $box
+  mov $canvas @named
+  mov $canvas @addArgs
+  mov $box @addArgs+4
+  native !NativeAddToCanvas @addArgs $result
+  native !NativeSetSaveThumbnailSource @named $result
+  native !NativeWriteSave @slot $result
+  yield
+  ret
+data
+canvasArgs: word 640 480 32 1
+boxArgs:    word 640 480 0xFF30A050 0 0
+addArgs:    word 0 0 100 0 0
+named:      word 0 0
+slot:       word 3 1
+)");
+  const std::optional<std::filesystem::path> save = FindUnder(root_ / "data", "DATA0301.SAV");
+  ASSERT_TRUE(save) << err_;
+  const std::string bytes = test::ReadText(*save);
+  ASSERT_GE(bytes.size(), 8u + 29304u);
+  EXPECT_EQ(bytes.substr(8, 29304), std::string(29304, '\0'));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //   elg decode INPUT.elg OUTPUT.png
 //       Decodes through the engine's own ElgDecoder.
 //   elg info INPUT.elg
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "elg/ElgWriter.h"
 #include "elg/PngFile.h"
+#include "NumberArgument.h"
 #include "resource/BmpDecoder.h"
 #include "resource/ElgDecoder.h"
 
@@ -160,23 +162,33 @@ int Encode(int argc, char** argv) {
       } else if (v == "chunked") {
         variant = ElgHeaderVariant::kChunked;
       } else {
-        return Usage();
+        return RefuseArgument("elg", a, v, "the variant is plain, offset or chunked");
       }
     } else if (a == "--depth" && i + 1 < argc) {
-      depth = std::uint32_t(std::stoul(argv[++i]));
+      const std::string value = argv[++i];
+      long long bits = 0;
+      if (!ReadNumberArgument(value, 1, 32, &bits, 10) || (bits != 8 && bits != 24 && bits != 32))
+        return RefuseArgument("elg", a, value, "the depth is 8, 24 or 32");
+      depth = std::uint32_t(bits);
     } else if (a == "--offset" && i + 1 < argc) {
-      int x = 0, y = 0;
-      if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) return Usage();
+      const std::string value = argv[++i];
+      const std::size_t comma = value.find(',');
+      long long x = 0, y = 0;
+      if (comma == std::string::npos || !ReadNumberArgument(value.substr(0, comma), INT16_MIN, INT16_MAX, &x, 10) ||
+          !ReadNumberArgument(value.substr(comma + 1), INT16_MIN, INT16_MAX, &y, 10))
+        return RefuseArgument("elg", a, value, "the offset is X,Y, each from -32768 to 32767");
       image.offsetX = std::int16_t(x);
       image.offsetY = std::int16_t(y);
     } else if (a == "--chunk" && i + 1 < argc) {
       const std::string chunkArg = argv[++i];
       const std::size_t colon = chunkArg.find(':');
-      if (colon == std::string::npos) return Usage();
+      long long type = 0;
+      if (colon == std::string::npos || !ReadNumberArgument(chunkArg.substr(0, colon), 1, 255, &type, 10))
+        return RefuseArgument("elg", a, chunkArg, "a chunk is TYPE:FILE, its type a number from 1 to 255");
       ElgChunk chunk;
-      chunk.type = std::uint8_t(std::stoul(chunkArg.substr(0, colon)));
-      if (chunk.type == 0 || !ReadFile(chunkArg.substr(colon + 1), &chunk.data)) {
-        std::fprintf(stderr, "elg: bad chunk %s\n", chunkArg.c_str());
+      chunk.type = std::uint8_t(type);
+      if (!ReadFile(chunkArg.substr(colon + 1), &chunk.data)) {
+        std::fprintf(stderr, "elg: --chunk %s: cannot read %s\n", chunkArg.c_str(), chunkArg.substr(colon + 1).c_str());
         return 1;
       }
       image.chunks.push_back(std::move(chunk));
@@ -198,7 +210,6 @@ int Encode(int argc, char** argv) {
     return 1;
   }
   if (depth == 0) depth = picture.indexed ? 8 : (picture.hasAlpha ? 32 : 24);
-  if (depth != 8 && depth != 24 && depth != 32) return Usage();
   const std::size_t count = std::size_t(picture.width) * picture.height;
   if (depth == 8) {
     if (!picture.indexed && !Quantize(&picture, &error)) {

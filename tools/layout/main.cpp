@@ -9,6 +9,7 @@
 //              [--picture FILE:keyX:keyY]... [--pattern WxH:keyX:keyY]...
 //       --pattern embeds a generated 32-bit ELG picture of that size.
 //   layout show FILE
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "elg/ElgWriter.h"
 #include "layout/LayoutWords.h"
 #include "layout/LayoutWriter.h"
+#include "NumberArgument.h"
 #include "resource/LadAnimation.h"
 #include "resource/LagAnimation.h"
 #include "resource/LgmFile.h"
@@ -38,6 +40,20 @@ int Usage() {
   return 2;
 }
 
+// The numbers of one argument's fields, each within its range; false (told
+// on standard error) when one does not read.
+struct FieldRange {
+  long long low, high;
+};
+constexpr FieldRange kByte{0, 255}, kShort{INT16_MIN, INT16_MAX}, kWord{0, UINT16_MAX}, kInt{INT32_MIN, INT32_MAX};
+
+bool ReadField(const std::string& argument, const std::string& field, FieldRange range, long long* out) {
+  if (ReadNumberArgument(field, range.low, range.high, out)) return true;
+  std::fprintf(stderr, "layout: %s: %s is not a number from %lld to %lld\n", argument.c_str(), field.c_str(),
+               range.low, range.high);
+  return false;
+}
+
 int WriteLgmCommand(int argc, char** argv) {
   LgmDocument document;
   LgmForm form = LgmForm::kSprite;
@@ -49,17 +65,22 @@ int WriteLgmCommand(int argc, char** argv) {
     } else {
       const auto f = SplitFields(argv[i]);
       if (f.size() != 6 && f.size() != 9) return Usage();
+      // kind, x, y, alpha, visible, width, height, flag
+      const FieldRange ranges[] = {kByte, kShort, kShort, kByte, kByte, kShort, kShort, kByte};
+      long long v[8] = {};
+      for (size_t k = 1; k < f.size(); ++k)
+        if (!ReadField(argv[i], f[k], ranges[k - 1], &v[k - 1])) return 2;
       LgmPartRecord part;
       part.name = f[0];
-      part.kind = uint8_t(NumberOf(f[1]));
-      part.x = int16_t(NumberOf(f[2]));
-      part.y = int16_t(NumberOf(f[3]));
-      part.alpha = uint8_t(NumberOf(f[4]));
-      part.visible = uint8_t(NumberOf(f[5]));
+      part.kind = uint8_t(v[0]);
+      part.x = int16_t(v[1]);
+      part.y = int16_t(v[2]);
+      part.alpha = uint8_t(v[3]);
+      part.visible = uint8_t(v[4]);
       if (f.size() == 9) {
-        part.width = int16_t(NumberOf(f[6]));
-        part.height = int16_t(NumberOf(f[7]));
-        part.flag = uint8_t(NumberOf(f[8]));
+        part.width = int16_t(v[5]);
+        part.height = int16_t(v[6]);
+        part.flag = uint8_t(v[7]);
       }
       document.parts.push_back(part);
     }
@@ -113,31 +134,51 @@ std::vector<uint8_t> PatternElg(uint16_t width, uint16_t height) {
 int WriteLagCommand(int argc, char** argv) {
   if (argc < 4) return Usage();
   LagDocument document;
-  document.SetSequenceCount(uint16_t(NumberOf(argv[3])));
+  long long sequences = 0;
+  if (!ReadField("SEQUENCES", argv[3], kWord, &sequences)) return 2;
+  document.SetSequenceCount(uint16_t(sequences));
+  // A generated pattern is kept small; skipped bytes stay within 16 MiB.
+  constexpr FieldRange kPatternSide{1, 4096}, kSkipped{0, 1 << 24};
   for (int i = 4; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (!std::strcmp(argv[i], "--values") && hasValue) {
-      const auto f = SplitFields(argv[++i]);
+      const std::string argument = argv[++i];
+      const auto f = SplitFields(argument);
       if (f.size() != 2) return Usage();
-      document.header[0] = uint16_t(NumberOf(f[0]));
-      document.header[1] = uint16_t(NumberOf(f[1]));
+      long long a = 0, b = 0;
+      if (!ReadField(argument, f[0], kWord, &a) || !ReadField(argument, f[1], kWord, &b)) return 2;
+      document.header[0] = uint16_t(a);
+      document.header[1] = uint16_t(b);
     } else if (!std::strcmp(argv[i], "--skip") && hasValue) {
-      document.skipped.assign(size_t(NumberOf(argv[++i])), 0);
+      long long skipped = 0;
+      if (!ReadField("--skip", argv[++i], kSkipped, &skipped)) return 2;
+      document.skipped.assign(size_t(skipped), 0);
     } else if (!std::strcmp(argv[i], "--frame") && hasValue) {
-      const auto f = SplitFields(argv[++i]);
+      const std::string argument = argv[++i];
+      const auto f = SplitFields(argument);
       if (f.size() != 4) return Usage();
-      document.frames.push_back({int32_t(NumberOf(f[0])), int32_t(NumberOf(f[1])), int32_t(NumberOf(f[2])), int32_t(NumberOf(f[3]))});
+      long long v[4] = {};
+      for (size_t k = 0; k < 4; ++k)
+        if (!ReadField(argument, f[k], kInt, &v[k])) return 2;
+      document.frames.push_back({int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])});
     } else if ((!std::strcmp(argv[i], "--picture") || !std::strcmp(argv[i], "--pattern")) && hasValue) {
       const bool pattern = argv[i][2] == 'p' && argv[i][3] == 'a';
-      const auto f = SplitFields(argv[++i]);
+      const std::string argument = argv[++i];
+      const auto f = SplitFields(argument);
       if (f.size() != 3) return Usage();
       LagPictureRecord picture;
-      picture.keyX = int16_t(NumberOf(f[1]));
-      picture.keyY = int16_t(NumberOf(f[2]));
+      long long keyX = 0, keyY = 0;
+      if (!ReadField(argument, f[1], kShort, &keyX) || !ReadField(argument, f[2], kShort, &keyY)) return 2;
+      picture.keyX = int16_t(keyX);
+      picture.keyY = int16_t(keyY);
       if (pattern) {
         const size_t x = f[0].find('x');
         if (x == std::string::npos) return Usage();
-        picture.file = PatternElg(uint16_t(NumberOf(f[0].substr(0, x))), uint16_t(NumberOf(f[0].substr(x + 1))));
+        long long width = 0, height = 0;
+        if (!ReadField(argument, f[0].substr(0, x), kPatternSide, &width) ||
+            !ReadField(argument, f[0].substr(x + 1), kPatternSide, &height))
+          return 2;
+        picture.file = PatternElg(uint16_t(width), uint16_t(height));
       } else if (!ReadHostFile(f[0].c_str(), &picture.file)) {
         return 1;
       }

@@ -1,6 +1,7 @@
 // lpk: packs a folder into an LPK archive, lists one or extracts it. Listing
 // and extracting go through the engine's own archive manager and reader.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "lpk/ExtractPath.h"
 #include "lpk/LpkWriter.h"
+#include "NumberArgument.h"
 #include "platform/PathResolver.h"
 #include "platform/TextCodec.h"
 #include "resource/ArchiveManager.h"
@@ -151,11 +153,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto number = [&](uint32_t* value) {
-      if (i + 1 >= argc) return false;
-      *value = uint32_t(std::strtoul(argv[++i], nullptr, 0));
-      return true;
-    };
     if (arg == "--units") options.unitOffsets = true;
     else if (arg == "--no-tree") options.nameTree = false;
     else if (arg == "--wide-tree") options.wideTree = true;
@@ -164,9 +161,16 @@ int main(int argc, char** argv) {
     else if (arg == "--flag4") options.reservedFlag4 = true;
     else if (arg == "--pack") pack = true;
     else if (arg == "--scramble-bytes") scrambleBytes = true;
-    else if (arg == "--head") { if (!number(&options.commonHeadLength)) { Usage(); return 2; } }
-    else if (arg == "--key1") { if (!number(&options.keyWord1)) { Usage(); return 2; } }
-    else if (arg == "--key2") { if (!number(&options.keyWord2)) { Usage(); return 2; } }
+    else if (arg == "--head" || arg == "--key1" || arg == "--key2") {
+      const std::string given = i + 1 < argc ? argv[++i] : "";
+      long long read = 0;
+      if (!tools::ReadNumberArgument(given, 0, UINT32_MAX, &read))
+        return tools::RefuseArgument("lpk", arg, given, "a number from 0 to 4294967295 follows it");
+      uint32_t* value = arg == "--head" ? &options.commonHeadLength
+                        : arg == "--key1" ? &options.keyWord1
+                                          : &options.keyWord2;
+      *value = uint32_t(read);
+    }
     else if (!arg.empty() && arg[0] == '-') { Usage(); return 2; }
     else positional.push_back(arg);
   }

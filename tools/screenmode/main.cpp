@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "NumberArgument.h"
 #include "base/Application.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
@@ -62,7 +63,13 @@ int main(int argc, char** argv) {
   uint32_t hold = 500;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--probe") == 0 && i + 1 < argc) probe = argv[++i];
-    else if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) hold = uint32_t(std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) {
+      const std::string given = argv[++i];
+      long long ms = 0;
+      if (!tools::ReadNumberArgument(given, 0, 600000, &ms))
+        return tools::RefuseArgument("screenmode", "--hold", given, "milliseconds from 0 to 600000");
+      hold = uint32_t(ms);
+    }
   }
   std::string why;
   std::unique_ptr<Backend> backend = CreateBackend(HeadlessRequested(argc, argv), &why);
