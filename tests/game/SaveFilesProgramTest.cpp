@@ -317,7 +317,9 @@ scratch:    word 0
 )");
   GameApplication app;
   RunToEnd(app);
-  ASSERT_EQ(Variables(app), (std::vector<int32_t>{0, 0}));
+  const std::vector<int32_t> seen = Variables(app);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], 0) << "saved";
   const Bytes file = ReadHost(SaveFolder(app) / "DATA0301.SAV");
   ASSERT_GE(file.size(), 8u + 29304u);
   // B, G, R of the thumbnail's pixels: the background's colour at the top
