@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 
+#include "GameNativeCalls.h"
 #include "RunningGame.h"
 #include "SaveScreen.h"
 #include "TobCompiler.h"
@@ -513,6 +514,44 @@ TEST_F(GameSavesTest, TheThumbnailIsTheComposedScreenScaledDown) {
     EXPECT_EQ(thumbnailOf(2), SplitThumbnail(0x203040, 0x506070, std::nullopt));
     frameList.Remove(&hidden);
     frame->EndRun();
+  });
+}
+
+// A game names a save picture with its screen object (native 38), then
+// opens the text-adventure frame. A frame names no save picture, so a save
+// made while it is open shows the frame's screen, never that picture; once
+// the frame is gone the named picture is the thumbnail again.
+TEST_F(GameSavesTest, WithAFrameOpenTheThumbnailIsTheFramesScreenNotTheNamedPicture) {
+  Write("SYS_SAVED.ELG", TwoColourPicture(160, 90, 160, 0xFF0000FF, 0xFF0000FF));
+  Write("BG01A.ELG", TwoColourPicture(1280, 720, 640, 0xFF203040, 0xFF506070));
+  WriteStory();
+  GameApplication app;
+  RunWith(app, [&] {
+    ASSERT_TRUE(app.scripts);
+    GameScriptHost& host = *app.scripts;
+    const std::string folder = *platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
+    // Native 40 into group 3; the thumbnail it wrote.
+    auto thumbnailOf = [&](uint32_t slot) {
+      EXPECT_EQ(testing::CallNative(host, 40, {3, slot}), 0u) << "slot " << slot;
+      return SavedThumbnail(std::filesystem::path(folder) / ("DATA030" + std::to_string(slot) + ".SAV"));
+    };
+    const uint32_t screen = testing::CallNative(host, 236, {640, 480, 32, 1});
+    ASSERT_NE(screen, 0u);
+    const char kPicture[] = "SAVED.ELG";
+    const uint32_t picture = host.Space().Allocate(sizeof kPicture);
+    ASSERT_TRUE(host.Space().WriteBytes(picture, kPicture, sizeof kPicture));
+    testing::CallNative(host, 38, {screen, picture});
+    std::vector<uint8_t> blue;
+    for (int i = 0; i < 74 * 132; ++i) blue.insert(blue.end(), {0xFF, 0x00, 0x00});
+
+    TgsFrame* frame = RunningFrame(host);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Layers()->LoadLayerImage("BG01A.ELG", 0), 0);
+    EXPECT_EQ(thumbnailOf(0), SplitThumbnail(0x203040, 0x506070, std::nullopt));
+    frame->EndRun();
+    testing::CallNative(host, tgs_natives::kDeleteFrame, {0});
+    ASSERT_EQ(host.TextFrameSlot().frame, nullptr);
+    EXPECT_EQ(thumbnailOf(1), blue);
   });
 }
 

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../frame/FramePictures.h"
 #include "RunningGame.h"
-#include "StoryGame.h"
 #include "elg/ElgWriter.h"
 #include "game/GameApplication.h"
 #include "game/GameSaveService.h"
@@ -48,7 +46,7 @@ tools::ElgImage BluePicture() {
   return image;
 }
 
-class SaveFilesProgramTest : public testing::StoryGameTest {
+class SaveFilesProgramTest : public RunningGameTest {
  protected:
   fs::path SaveFolder(GameApplication& app) {
     const auto folder = platform::ResolveHostPath(app.GetSaveFolder(), platform::ResolveMode::Existing);
@@ -284,52 +282,6 @@ saved:           string "SAVED.ELG"
   // The refused quick save took no slot of the ring: the written one has
   // the ring's first.
   EXPECT_TRUE(fs::exists(saves / "DATA1105.SAV"));
-}
-
-// A game that names a save picture for its own screen (native 38), then
-// opens the text-adventure frame: a frame names no save picture, so a save
-// made while it is open shows the frame's screen (its background) as the
-// thumbnail, never the picture named for the screen without it.
-TEST_F(SaveFilesProgramTest, WithAFrameOpenTheThumbnailIsTheFramesScreen) {
-  Write("SYS_SAVED.ELG", tools::EncodeElg(BluePicture(), tools::ElgHeaderVariant::kDepthOnly));
-  Write("BG01A.ELG", test::SolidPicture(1280, 720, 0xFF204060));
-  WriteStory("module T\n[bg \"BG01A.ELG\" 0]");
-  WriteScripts(R"(
-vars
-  int ran = -7
-  int saved = -7
-scene MAIN
-  native !NativeCreateCanvasImage @canvasArgs @named
-  native !NativeSetSaveThumbnailSource @named @named+8
-  native !NativeCreateTgsFrame @frameArgs @scratch
-  native !NativeRunTgsScript @storyArgs $ran
-  native !NativeWriteSave @slot $saved
-  ret
-data
-canvasArgs: word 640 480 32 1
-named:      word 0 @picture 0
-picture:    string "SAVED.ELG"
-frameArgs:  word 0 0 0
-storyArgs:  word 0 @storyName
-storyName:  string "T"
-slot:       word 3 1
-scratch:    word 0
-)");
-  GameApplication app;
-  RunToEnd(app);
-  const std::vector<int32_t> seen = Variables(app);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1], 0) << "saved";
-  const Bytes file = ReadHost(SaveFolder(app) / "DATA0301.SAV");
-  ASSERT_GE(file.size(), 8u + 29304u);
-  // B, G, R of the thumbnail's pixels: the background's colour at the top
-  // left, and nowhere the named picture's blue.
-  const uint8_t* thumbnail = file.data() + 8;
-  EXPECT_EQ(Bytes(thumbnail, thumbnail + 3), (Bytes{0x60, 0x40, 0x20}));
-  size_t blue = 0;
-  for (size_t at = 0; at < 29304; at += 3)
-    if (Bytes(thumbnail + at, thumbnail + at + 3) == Bytes{0xFF, 0x00, 0x00}) ++blue;
-  EXPECT_EQ(blue, 0u);
 }
 
 }  // namespace
