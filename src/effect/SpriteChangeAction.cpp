@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "base/DecimalRange.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
@@ -25,6 +27,17 @@ Origin OriginOf(const ImageSprite& sprite) {
   const Surface* source = sprite.GetSource();
   if (source == nullptr) return {};
   return {source->GetUserValue1(), source->GetUserValue2()};
+}
+
+// Whether two pictures placed at their own origins lie, far edges and the
+// area over both, within 32-bit coordinates.
+bool FitsSideBySide(const Origin& a, const Rect& aShown, const Origin& b, const Rect& bShown) {
+  auto fits = [](int64_t from1, int64_t size1, int64_t from2, int64_t size2) {
+    const int64_t low = std::min(from1, from2);
+    const int64_t high = std::max(from1 + size1, from2 + size2);
+    return high <= INT32_MAX && high - low <= INT32_MAX;
+  };
+  return fits(a.x, aShown.Width(), b.x, bShown.Width()) && fits(a.y, aShown.Height(), b.y, bShown.Height());
 }
 
 struct Shown {
@@ -86,15 +99,15 @@ int32_t SpriteChangeAction::SetupV(TimerList* timerList, const ObjectArgument&, 
   } else if (mode_ == 1) {
     animated = old_;
     if (zoom_) zoomTo_ = newWidth / oldWidth;
-    endOffsetX_ = newOrigin.x - oldOrigin.x;
-    endOffsetY_ = newOrigin.y - oldOrigin.y;
+    endOffsetX_ = WrappingMinus(newOrigin.x, oldOrigin.x);
+    endOffsetY_ = WrappingMinus(newOrigin.y, oldOrigin.y);
   } else {
     if (!PrepareComposite(uint32_t(cells.Cell(4)))) return kBadArguments;
     animated = composite_->Sprite();
   }
   if (drifts_) {
-    driftX_ = newOrigin.x - oldOrigin.x;
-    driftY_ = newOrigin.y - oldOrigin.y;
+    driftX_ = WrappingMinus(newOrigin.x, oldOrigin.x);
+    driftY_ = WrappingMinus(newOrigin.y, oldOrigin.y);
   }
 
   const int32_t duration = cells.Cell(6);
@@ -103,8 +116,8 @@ int32_t SpriteChangeAction::SetupV(TimerList* timerList, const ObjectArgument&, 
     return kBadKeyText;
   }
   // The bottom centre of the layer in the new picture's frame.
-  centreX_ = (canvasPicture->GetWidth() >> 1) - newOrigin.x;
-  centreY_ = canvasPicture->GetHeight() - newOrigin.y;
+  centreX_ = WrappingMinus(canvasPicture->GetWidth() >> 1, newOrigin.x);
+  centreY_ = WrappingMinus(canvasPicture->GetHeight(), newOrigin.y);
   loop_ = false;
   if (zoom_) {
     // Every step turns and scales the sprite itself; one copy fits them all.
@@ -127,7 +140,10 @@ int32_t SpriteChangeAction::SetupV(TimerList* timerList, const ObjectArgument&, 
 int32_t SpriteChangeAction::PrepareReplace() {
   const Origin oldOrigin = OriginOf(*old_);
   const Origin newOrigin = OriginOf(*new_);
-  new_->SetPosition(old_->GetX() + newOrigin.x - oldOrigin.x, old_->GetY() + newOrigin.y - oldOrigin.y);
+  // A script's position plus the pictures' offsets: any 32-bit numbers, so
+  // the sums wrap as the cells do.
+  new_->SetPosition(WrappingPlus(old_->GetX(), WrappingMinus(newOrigin.x, oldOrigin.x)),
+                    WrappingPlus(old_->GetY(), WrappingMinus(newOrigin.y, oldOrigin.y)));
   if (old_->IsRotated()) {
     new_->SetAnchor(kExplicitAnchor, old_->GetCentreX(), old_->GetCentreY());
     new_->SetRotation(old_->GetAngle(), old_->GetScale());
@@ -182,10 +198,13 @@ bool SpriteChangeAction::PrepareComposite(uint32_t order) {
     }
     area = UnionOf(oldPlace.Area(), newPlace.Area());
     compositeOrigin = oldOrigin;
-    endOffsetX_ = newOrigin.x - oldOrigin.x;
-    endOffsetY_ = newOrigin.y - oldOrigin.y;
+    endOffsetX_ = WrappingMinus(newOrigin.x, oldOrigin.x);
+    endOffsetY_ = WrappingMinus(newOrigin.y, oldOrigin.y);
   } else {
     // Each picture at its own origin, so the old one stays where it was.
+    // Offsets that put the two pictures (or one's far edge) out of 32-bit
+    // reach make no composite.
+    if (!FitsSideBySide(oldOrigin, oldShown.rect, newOrigin, newShown.rect)) return false;
     const Rect oldRect{oldOrigin.x, oldOrigin.y, oldOrigin.x + oldShown.rect.Width(),
                        oldOrigin.y + oldShown.rect.Height()};
     const Rect newRect{newOrigin.x, newOrigin.y, newOrigin.x + newShown.rect.Width(),
@@ -203,8 +222,8 @@ bool SpriteChangeAction::PrepareComposite(uint32_t order) {
   // that fades out and the old one the place that fades in.
   if (Reversed()) std::swap(oldPlace, newPlace);
   composite_ = std::make_unique<SpriteComposite>();
-  const int32_t x = old_->GetX() + compositeOrigin.x - oldOrigin.x;
-  const int32_t y = old_->GetY() + compositeOrigin.y - oldOrigin.y;
+  const int32_t x = WrappingPlus(old_->GetX(), WrappingMinus(compositeOrigin.x, oldOrigin.x));
+  const int32_t y = WrappingPlus(old_->GetY(), WrappingMinus(compositeOrigin.y, oldOrigin.y));
   if (!composite_->Build(area.Width(), area.Height(), oldPlace, newPlace, new_->OwningList(), order, x, y)) {
     composite_.reset();
     return false;

@@ -150,8 +150,8 @@ bool SpritePanimeAction::EndKey(PathRecord* out) const {
   const int32_t end = path_.LastPoint();
   if (end < 0 || end >= path_.RecordCount()) return false;
   *out = path_.Records()[end];
-  out->value1 += endOffsetX_;
-  out->value2 += endOffsetY_;
+  out->value1 = WrappingPlus(out->value1, endOffsetX_);
+  out->value2 = WrappingPlus(out->value2, endOffsetY_);
   return true;
 }
 

@@ -227,6 +227,33 @@ TEST_F(SpriteChange, SetupCodesAndQuery) {
   EXPECT_EQ(cy, 480 - 30);
 }
 
+// Picture offsets are any 32-bit numbers a file or a script gave: at the
+// edges every mode sets up and steps without an overflow (the sanitizer
+// build checks the sums), and a composite whose two pictures lie out of
+// 32-bit reach of each other is refused.
+TEST_F(SpriteChange, OffsetsAtTheThirtyTwoBitEdgeNeverOverflow) {
+  old_->GetSource()->SetUserValue1(INT32_MIN + 5);
+  old_->GetSource()->SetUserValue2(INT32_MAX - 5);
+  new_->GetSource()->SetUserValue1(INT32_MAX - 5);
+  new_->GetSource()->SetUserValue2(INT32_MIN + 5);
+  for (int32_t mode = 0; mode <= 5; ++mode) {
+    for (bool zoom : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << (zoom ? " zoom" : ""));
+      old_->SetRotation(0, 1.0);
+      old_->SetPosition(INT32_MAX - 3, INT32_MIN + 3);
+      old_->SetVisible(1);
+      // Side by side, the pictures' area would span more than 32 bits.
+      const bool sideBySide = mode >= 2 && !zoom && (mode & 1) == 0;
+      SpriteChangeAction* change = Change(mode, zoom, "c", sideBySide ? 1 : 0);
+      if (sideBySide) continue;
+      EXPECT_EQ(change->Step(kStart), 0);
+      EXPECT_EQ(change->Step(kStart + 500), 0);
+      EXPECT_EQ(change->Step(kStart + 1000), 1);
+      list_.Clear();
+    }
+  }
+}
+
 TEST_F(SpriteChange, StoppedBeforeItsFirstStepShowsTheNewSprite) {
   SpriteChangeAction* change = Change(0, true, "c");
   ASSERT_TRUE(list_.Stop(change->Handle()));
