@@ -336,7 +336,8 @@ void TextBufferControl::ScrollToCaret() {
 
 void TextBufferControl::AfterEdit() {
   if (maxLines_ > 0) {
-    UpdateCaretLine();
+    // A character put into a line moves the starts of the lines after it.
+    RebuildLines();
   } else {
     ScrollToCaret();
   }

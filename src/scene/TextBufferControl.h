@@ -139,8 +139,9 @@ class TextBufferControl : public Control {
   std::string CharacterText(int32_t position) const;
   int32_t LineStart(int32_t line) const;
   int32_t LineEnd(int32_t line) const;
-  // After an edit or a move: the view follows the caret, and the text and
-  // the caret are drawn again.
+  // After an edit or a move: the lines are found again (several lines) or
+  // the view follows the caret (one line), and the text and the caret are
+  // drawn again.
   void AfterEdit();
   // While focused, typing hides the pointer (once) and any tooltip.
   void HidePointerForTyping();

@@ -1,7 +1,9 @@
 #include "scene/TextListControl.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <utility>
 
 #include "raster/SpriteList.h"
 #include "raster/SurfaceDrawing.h"
@@ -332,17 +334,34 @@ void TextListControl::ComposePart(const FramePart& part, Surface* composed, bool
   }
 }
 
+void TextListControl::ComposeAsDrawn(const FramePart& part, Surface* composed) {
+  if (composed == nullptr || composed->GetBits() == nullptr) return;
+  // The picture with its own alpha: the background's alpha scales it only
+  // once the background is set to another.
+  if (part.set.picture != nullptr) {
+    composed->Copy(part.set.picture, 0, 0, nullptr, false);
+  } else {
+    composed->FillRect(0, nullptr);
+  }
+  // A mask shapes the background colour under the picture from the start.
+  if ((frameMode_ == 0 ? part.set.mask2 : part.set.mask1) != nullptr) ComposePart(part, composed, true, true, true);
+  composed->MarkAllDirty();
+}
+
 void TextListControl::RedrawFrame(bool modeChanged, bool rgbChanged, bool alphaChanged) {
   if (!HasFrame()) return;
-  ComposePart(body_, &bodyComposed_, modeChanged, rgbChanged, alphaChanged);
-  if (header_) {
-    ComposePart(headerFrame_, header_.get(), modeChanged, rgbChanged, alphaChanged);
-    headerSprite_->SetChanged(1);
-  }
-  if (footer_) {
-    ComposePart(footerFrame_, footer_.get(), modeChanged, rgbChanged, alphaChanged);
-    footerSprite_->SetChanged(1);
-  }
+  for (const auto& [part, composed] : ComposedParts())
+    ComposePart(*part, composed, modeChanged, rgbChanged, alphaChanged);
+  RepaintFromComposed();
+}
+
+std::array<std::pair<const TextListControl::FramePart*, Surface*>, 3> TextListControl::ComposedParts() {
+  return {{{&body_, &bodyComposed_}, {&headerFrame_, header_.get()}, {&footerFrame_, footer_.get()}}};
+}
+
+void TextListControl::RepaintFromComposed() {
+  if (headerSprite_) headerSprite_->SetChanged(1);
+  if (footerSprite_) footerSprite_->SetChanged(1);
   for (int32_t i = 0; i < LineCount(); ++i) {
     PaintLineBackground(pictures_[size_t(i)].get());
     DrawLineCells(pictures_[size_t(i)].get(), i, Record(i));
@@ -492,7 +511,9 @@ int32_t TextListControl::ApplyFrame(int32_t cells, bool hasPressed, bool hasDisa
   if (Surface* first = footerFrame_.First();
       first != nullptr && MakeStrip(first->GetWidth(), first->GetHeight(), &footer_, &footerSprite_))
     footerHeight_ = first->GetHeight();
-  RedrawFrame(true, true, true);
+  // The lines copy the frame picture whole, as it was drawn.
+  for (const auto& [part, composed] : ComposedParts()) ComposeAsDrawn(*part, composed);
+  RepaintFromComposed();
   Relayout();
   return 0;
 }

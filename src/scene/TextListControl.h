@@ -9,10 +9,12 @@
 // The list is centred vertically on its anchor.
 //
 // Main thread only.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "raster/SpriteList.h"
 #include "raster/Surface.h"
@@ -129,6 +131,14 @@ class TextListControl : public TextListControlBase {
                         std::unique_ptr<ImageSprite>* sprite);
   void ComposePart(const FramePart& part, Surface* composed, bool modeChanged, bool rgbChanged,
                    bool alphaChanged);
+  // The composition a frame starts with, before any background is set.
+  void ComposeAsDrawn(const FramePart& part, Surface* composed);
+  // Body, header and footer, each with the surface composed of it (none
+  // for a header or footer the frame lacks).
+  std::array<std::pair<const FramePart*, Surface*>, 3> ComposedParts();
+  // Header and footer shown anew; every line's background and text drawn
+  // again from the composed body.
+  void RepaintFromComposed();
   void FillPlain(Surface* surface, const Rect* rect);
   // The line's background: the plain fill or the composed frame body.
   bool PaintLineBackground(Surface* picture);

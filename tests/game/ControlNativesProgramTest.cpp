@@ -16,6 +16,7 @@
 
 #include "RunningGame.h"
 #include "ScrollBarProbe.h"
+#include "SnapshotGolden.h"
 #include "elg/BmpWriter.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
@@ -167,8 +168,7 @@ none:         word 0
 
 constexpr uint32_t kFrameRed = 0xFF0000u;
 
-// The frame as the screen shows it: red at the list's background alpha
-// (128 unless the script sets another) over the black canvas.
+// The frame as the screen shows it: red over the black canvas.
 bool Reddish(uint32_t rgb) { return (rgb >> 16) >= 0x60 && ((rgb >> 8) & 0xFF) < 0x20 && (rgb & 0xFF) < 0x20; }
 
 // Where the list's frame shows on the screen: the top-left red pixel of
@@ -249,6 +249,41 @@ TEST_F(ControlNativesProgramTest, ThePlayerDragsATextListByItsFrame) {
   EXPECT_TRUE(middle != 0 && middle <= 0x40) << "the middle came with the frame: " << std::hex << middle;
 }
 
+
+// The same list whose frame starts a drag from alpha 200 (native 783). The
+// frame picture is opaque: the screen shows it as drawn, at full strength,
+// and the player drags the list by it. Both pictures are checked against
+// reviewed ones: the list at (100, 80), then 40 pixels right and 20 down.
+TEST_F(ControlNativesProgramTest, AnOpaqueListFrameShowsAsDrawnAndDragsFromAlpha200) {
+  Write("FRAME.BMP", Bitmap32(120, 40, [](int32_t x, int32_t y) {
+          const bool border = x < 8 || y < 8 || x >= 112 || y >= 32;
+          return border ? 0xFF000000u | kFrameRed : 0xFF000040u;
+        }));
+  std::string script = kDraggableList;
+  const std::string drag = "dragArgs:     word 0 128 0";
+  script.replace(script.find(drag), drag.size(), "dragArgs:     word 0 200 0");
+  testing::ProgramObjects program;
+  GameApplication app;
+  using Kind = platform::SyntheticInput::Kind;
+  // On the left frame, 3 pixels in and halfway down.
+  constexpr int32_t x = 103, y = 100;
+  Play(app, script.c_str(), "6 snapshot before\n36 snapshot dropped\n38 quit\n", [&] {
+    const uint32_t frame = app.framesRun;
+    if (frame == 10) Pointer(app, Kind::Move, x, y);
+    if (frame == 14) Pointer(app, Kind::ButtonDown, x, y);
+    if (frame == 18) Pointer(app, Kind::Move, x + 20, y + 10);
+    if (frame == 22) Pointer(app, Kind::Move, x + 40, y + 20);
+    if (frame == 26) Pointer(app, Kind::ButtonUp, x + 40, y + 20);
+  });
+  const std::vector<int32_t> v = Variables(app);
+  ASSERT_EQ(v.size(), 12u);
+  EXPECT_EQ(v[6], 1) << "native 783 took the drag alpha";
+  EXPECT_EQ(Shown("before", 102, 82), kFrameRed) << "the frame at full strength";
+  EXPECT_EQ(Shown("dropped", 142, 102), kFrameRed) << "the list followed the pointer";
+  EXPECT_EQ(Shown("dropped", 102, 82), 0u) << "its old place is bare";
+  test::ExpectSnapshotPart(folder_ / "before.png", {96, 76, 264, 144}, "text_list_opaque_frame");
+  test::ExpectSnapshotPart(folder_ / "dropped.png", {96, 76, 264, 144}, "text_list_opaque_frame_dragged");
+}
 
 // ---- a group of radio buttons --------------------------------------------------------------------
 

@@ -4,19 +4,19 @@
 // blinks on the game's timer list; the mode indicator shows beside it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "../scene/GoldenSupport.h"
 #include "RunningGame.h"
+#include "SnapshotGolden.h"
 #include "TestBuildDirs.h"
 #include "natives/GameControlHost.h"
 #include "natives/ProcessObjects.h"
 #include "platform/Backend.h"
+#include "platform/ImeService.h"
 #include "platform/ScriptedRun.h"
 #include "scene/ImeModeIndicator.h"
 #include "scene/TextEntryControl.h"
@@ -82,6 +82,9 @@ struct EntryState {
 
 class GameTextEntryTest : public RunningGameTest {
  protected:
+  // The process's input method outlives a run: a composition a test before
+  // left unfinished would show in this run's window of the same number.
+  GameTextEntryTest() { platform::Ime().Reset(); }
   // An input file of tests/game/scripted, its snapshots written into
   // `shots`.
   static platform::ScriptedRun TextEntryInput(const std::string& name = "text-entry",
@@ -270,13 +273,75 @@ TEST_F(GameTextEntryTest, TheCaretAndTheCompositionShowOverAnOpaqueBox) {
     for (int32_t x = caretX; x < caretX + 32; ++x) changed += rgb(caret, x, y) != rgb(composing, x, y);
   EXPECT_GT(changed, 100u) << "the composition shows at the caret";
   // The box and what stands over it, 220 x 28 pixels from the box's corner.
-  for (const auto& [picture, name] : {std::pair{&caret, "text_entry_caret"}, std::pair{&composing, "text_entry_composing"}}) {
-    Surface box;
-    ASSERT_EQ(box.Create(220, 28, 32, 0), 0);
-    for (int32_t y = 0; y < 28; ++y)
-      std::memcpy(box.GetScanLine(y), &picture->pixels[(size_t(36 + y) * picture->width + 36) * 4], 220 * 4);
-    test::ExpectGolden(box, name, "game");
-  }
+  for (const auto& [shot, name] : {std::pair{"entry-caret", "text_entry_caret"}, std::pair{"entry-composing", "text_entry_composing"}})
+    test::ExpectSnapshotPart(shots / (std::string(shot) + ".png"), {36, 36, 256, 64}, name);
+}
+
+// MAIN makes a text entry of three lines (native 689) holding "あい",
+// "うえ" and "おか" (native 735), focuses it and hooks the main window's
+// typing, then lets the controls take their input every frame and reads
+// back what the entry holds (native 736 into $typed).
+constexpr const char* kThreeLines = R"(
+vars
+  int font = 0
+  int canvas = 0
+  int entry = 0
+  int result = 0
+  int typed = 0
+scene MAIN
+  native !NativeCreateOutlineFont @fontArgs $font
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  native !NativeSetControlCanvas $canvas $result
+  mov $font @entryArgs+8
+  native !NativeCreateTextEntryAlt @entryArgs $entry
+  mov $entry @attachArgs
+  native !NativeAttachControl @attachArgs $result
+  mov $entry @valueArgs
+  native !NativeSetControlValue @valueArgs $result
+  native !NativeSetControlFocus $entry $result
+  native !NativeSetTextInputHook @one $result
+loop:
+  native !NativeUpdateControls @none $result
+  native !NativeGetControlValue $entry $typed
+  yield
+  jmp @loop
+data
+fontArgs:   word @face 16
+face:       string ""
+canvasArgs: word 640 480 32 1
+entryArgs:  word 40 40 0 3 200 65535
+attachArgs: word 0 -1
+valueArgs:  word 0 @lines
+lines:      string "\x82\xA0\x82\xA2\n\x82\xA4\x82\xA6\n\x82\xA8\x82\xA9"
+one:        word 1
+none:       word 0
+)";
+
+// The player types "か" at the start of the first line: it is drawn
+// there, and the whole of the lines below it still show. Down then takes
+// the caret one character into the second line, where "き" goes. The box
+// as the window shows it after each step is checked against a reviewed
+// picture; the script reads the text it shows.
+TEST_F(GameTextEntryTest, ACharacterTypedIntoTheFirstOfThreeLinesIsDrawnWhereItGoes) {
+  WriteScripts(kThreeLines);
+  const std::filesystem::path shots = folder_ / "shots";
+  std::filesystem::create_directories(shots);
+  platform::ScriptedRun input = TextEntryInput("text-entry-lines", shots.string());
+  testing::ProgramObjects program;
+  GameApplication app;
+  std::string typed;
+  RunInput(app, input, [&] {
+    ASSERT_TRUE(app.scripts);
+    ScriptAddressSpace& space = app.scripts->Space();
+    uint32_t address = 0;
+    space.Read32(app.scripts->LiveRecords()[4].address, address);
+    if (address != 0) space.ReadLiveString(address, typed);
+  });
+  EXPECT_EQ(typed, "\x82\xA9\x82\xA0\x82\xA2\n\x82\xA4\x82\xAB\x82\xA6\n\x82\xA8\x82\xA9");
+  // The box of three lines, with its bevel, and the caret in it.
+  for (const auto& [shot, name] : {std::pair{"lines-typed", "text_entry_lines_typed"}, std::pair{"lines-moved", "text_entry_lines_moved"}})
+    test::ExpectSnapshotPart(shots / (std::string(shot) + ".png"), {36, 36, 248, 104}, name);
 }
 
 }  // namespace

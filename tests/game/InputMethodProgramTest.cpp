@@ -3,7 +3,8 @@
 // an IBus daemon with its Anthy engine on a session bus of the test's own,
 // and the real X keyboard (xdotool). What is being composed is drawn at
 // the caret and stays out of the entry's text until the player commits it;
-// the input method is told to show its candidates below it.
+// the input method is told to show its candidates below it. A key pressed
+// with Alt or Ctrl types nothing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -227,6 +228,34 @@ class InputMethodProgramTest : public ::testing::Test {
     ASSERT_TRUE(test::WriteScripts(game_, kOneEntry, error)) << error;
   }
 
+  // The game started in a window (its probe's state of a run before gone),
+  // the keyboard's focus on it, its first frames run.
+  void StartInWindow(bool threadMode) {
+    fs::remove_all(root_ / "data");
+    WriteGame(threadMode);
+    test::ProgramOptions options;
+    options.environment = Environment();
+    run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
+    std::optional<test::WindowPlace> window;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          window = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+          return window.has_value();
+        },
+        kSlowMachine))
+        << run_.Err();
+    left_ = window->left;
+    top_ = window->top;
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + window->id));
+    ASSERT_TRUE(FramesPass(10)) << run_.Err();
+  }
+  void Stop() {
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(test::Describe(*status), "exit 0") << run_.Err();
+  }
+
   std::optional<ProbeState> Entry() const { return test::ReadProbeState(root_ / "data", "ENTRY.DAT"); }
   // Waits until the probe has lived `frames` frames more than now.
   bool FramesPass(uint32_t frames) { return test::ProbeFramesPass(root_ / "data", "ENTRY.DAT", frames); }
@@ -265,24 +294,7 @@ TEST_F(InputMethodProgramTest, ARealInputMethodComposesAndCommitsIntoTheEntry) {
   WatchCursorLocations();
   for (const bool threadMode : {false, true}) {
     SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
-    // The run before left its probe's state.
-    fs::remove_all(root_ / "data");
-    WriteGame(threadMode);
-    test::ProgramOptions options;
-    options.environment = Environment();
-    run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
-    std::optional<test::WindowPlace> window;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          window = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
-          return window.has_value();
-        },
-        kSlowMachine))
-        << run_.Err();
-    left_ = window->left;
-    top_ = window->top;
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + window->id));
-    ASSERT_TRUE(FramesPass(10)) << run_.Err();
+    ASSERT_NO_FATAL_FAILURE(StartInWindow(threadMode));
     test::ScreenShot empty;
     ASSERT_TRUE(empty.Grab(display_));
 
@@ -326,10 +338,35 @@ TEST_F(InputMethodProgramTest, ARealInputMethodComposesAndCommitsIntoTheEntry) {
     ASSERT_TRUE(FramesPass(5));
     ASSERT_TRUE(committed.Grab(display_));
     EXPECT_GT(ChangedInTheEntry(empty, committed), 50);
-    run_.Signal(SIGTERM);
-    const std::optional<int> status = run_.Wait(kSlowMachine);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(test::Describe(*status), "exit 0") << run_.Err();
+    Stop();
+  }
+}
+
+// Alt or Ctrl with a letter is a chord, not typing: with the input method
+// on, Alt+E, Ctrl+E and Alt+Q leave nothing in the focused entry, whether
+// the scripts run on the worker or on the window thread. The keys after
+// them type as ever: "kana" and Return commit "かな", which the entry then
+// holds alone.
+TEST_F(InputMethodProgramTest, ChordsWithAltOrCtrlTypeNothingIntoTheEntry) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, session bus or IBus with Anthy";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    ASSERT_NO_FATAL_FAILURE(StartInWindow(threadMode));
+    ASSERT_TRUE(Xdotool("key --delay 100 alt+e ctrl+e alt+q"));
+    ASSERT_TRUE(Xdotool("type --delay 100 kana"));
+    ASSERT_TRUE(Xdotool("key Return"));
+    std::optional<ProbeState> state;
+    const std::string kana = "\x82\xA9\x82\xC8";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          state = Entry();
+          return state && state->text.size() >= kana.size() &&
+                 state->text.compare(state->text.size() - kana.size(), kana.size(), kana) == 0;
+        },
+        kSlowMachine))
+        << "the entry holds \"" << (state ? state->text : "") << "\"";
+    EXPECT_EQ(state ? state->text : "", kana) << "a chord typed its letter";
+    Stop();
   }
 }
 

@@ -809,9 +809,13 @@ void SdlBackend::PumpNativeEvents() {
   // it; it holds for that next event only (a key SDL drops, such as the
   // release of a key it already let go of, makes none).
   std::optional<sdl::X11KeyEventState> xKey;
+  // The X event of the key whose key event came last: the text SDL makes
+  // of a key follows the key's own event.
+  std::optional<sdl::X11KeyEventState> pressedKey;
   while (sdl::Api().PollEvent(&event)) {
     if (event.type == SDL_SYSWMEVENT) {
       xKey = sdl::X11KeyEventStateOf(event);
+      pressedKey.reset();
       continue;
     }
     // The pointer moves with an event to the window it is over or leaves
@@ -820,7 +824,13 @@ void SdlBackend::PumpNativeEvents() {
         event.type == SDL_MOUSEWHEEL || event.type == SDL_WINDOWEVENT) {
       pointerWatch_.NoteMayHaveMoved();
     }
-    TranslateEvent(&event, xKey ? &*xKey : nullptr);
+    const bool text = event.type == SDL_TEXTINPUT;
+    TranslateEvent(&event, xKey ? &*xKey : text && pressedKey ? &*pressedKey : nullptr);
+    if (event.type == SDL_KEYDOWN) {
+      pressedKey = xKey;
+    } else if (!text) {
+      pressedKey.reset();
+    }
     xKey.reset();
   }
   KeepPlaces();
@@ -1047,6 +1057,13 @@ void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xK
     case SDL_TEXTINPUT: {
       WindowId window = WindowFromSdl(event.text.windowID);
       if (!window) return;
+      // A key pressed with Alt or Ctrl is a chord, not typing (Alt and a
+      // letter go to the menu as a system character): its text types
+      // nothing. The modifiers are those of the key the text was made of,
+      // as its X event holds them; SDL's own may already be those of keys
+      // queued after it.
+      const bool chord = xKey != nullptr ? xKey->alt || xKey->ctrl : (mod & (KMOD_ALT | KMOD_CTRL)) != 0;
+      if (chord) return;
       PostTextInput(window, event.text.text);
       return;
     }

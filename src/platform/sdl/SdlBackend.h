@@ -72,7 +72,7 @@ class SdlBackend : public Backend {
  private:
   SdlBackend() = default;
   // `xKey`: the X key event the event was made of, when SDL handed it
-  // just before.
+  // just before (for a text, that of the key it was typed with).
   void TranslateEvent(const void* event, const sdl::X11KeyEventState* xKey);
   WindowId WindowFromSdl(uint32_t sdlWindowId);
   // The session manager's request to save, as the windows hear a session
