@@ -2,6 +2,9 @@
 // "bg_rot": eases the turn of a background layer (the canvas's rotation:
 // centre, angle, scale) from where it is to a target over a duration and
 // leaves it there; a stop through the timer list jumps to the target.
+// The centre is the picture's point that stays in its place on the screen
+// (the canvas's pivot), as the frame turns a layer when effects are off or
+// after a load: one turn shows one picture whichever road draws it.
 #include <cstdint>
 
 #include "effect/EasedBackgroundAction.h"
@@ -14,9 +17,12 @@ class BgRotAction : public EasedBackgroundAction {
   static constexpr int32_t kNoPicture = 2;
 
   struct Turn {
-    int32_t x = 0, y = 0;
-    int32_t angle = 0;  // 512ths of a turn
+    int32_t x = 0, y = 0;  // the centre, on the picture
+    int32_t angle = 0;     // 512ths of a turn
     double scale = 1.0;
+    // A move after the turn: only a turn made by another road has one, and
+    // the action eases it away.
+    int32_t shiftX = 0, shiftY = 0;
   };
 
   const char* GetName() const override { return "bg_rot"; }

@@ -15,10 +15,6 @@
 namespace orrivel {
 namespace {
 
-// Blend mode of text lines: their surfaces carry the text's coverage as
-// alpha.
-constexpr uint8_t kTextBlendMode = 2;
-
 int32_t Lerp(int32_t from, int32_t to, double p) {
   return from + static_cast<int32_t>(std::trunc(double(to - from) * p));
 }
@@ -49,13 +45,16 @@ bool StaffRoll::MakeTextSurface(const StaffRollEntry& entry, Surface& surface) {
   font_.textRed = uint8_t(f.colour >> 16);
   font_.textGreen = uint8_t(f.colour >> 8);
   font_.textBlue = uint8_t(f.colour);
-  Size size{};
-  int32_t left = 0, top = 0;
-  font_.MeasureText(entry.text.c_str(), &size, &left, &top, true, nullptr);
-  // An empty text still makes a line (of nothing).
-  if (surface.Create(std::max(1, size.width), std::max(1, size.height), 32, 0) != 0) return false;
-  surface.FillRect(0, nullptr);
-  return entry.text.empty() || font_.DrawTextClipped(&surface, -left, -top, entry.text.c_str(), nullptr, nullptr) == 0;
+  // An empty text still makes a line (of nothing): it only moves the lines
+  // after it.
+  if (entry.text.empty()) {
+    if (surface.Create(1, 1, 32, 0) != 0) return false;
+    surface.FillRect(0, nullptr);
+    surface.SetHasAlpha(true);
+    return true;
+  }
+  // The text's coverage is the surface's alpha, around the letters nothing.
+  return surface.CreateFromText(entry.text.c_str(), &font_, 0) == 0;
 }
 
 int32_t StaffRoll::Load(const char* fileName, SpriteCanvas* canvas, int32_t screenWidth) {
@@ -99,7 +98,9 @@ int32_t StaffRoll::Load(const char* fileName, SpriteCanvas* canvas, int32_t scre
         l.sprite.SetImage(&l.surface, nullptr, 0, 0);
         l.baseY = e.baseY;
         l.sprite.SetPosition(e.placedX, e.baseY);
-        if (e.kind == Kind::Text) l.sprite.SetBlendMode(kTextBlendMode);
+        // A text line is blended by its letters' coverage: copied whole, each
+        // letter would show as the block of its surface.
+        if (e.kind == Kind::Text) l.sprite.SetDrawMode(Drawable::kModeAlpha);
         canvas->MainList().Add(&l.sprite, 0, 0);
       } else if (e.kind == Kind::Group) {
         Group& g = *groups_[group++];

@@ -30,8 +30,11 @@ void JoinList(ImageSprite* sprite, const LayerPlace& place) {
   sprite->SetVisible(place.visible ? 1 : 0);
 }
 
+// The draw mode (2: by the picture's alpha) and the opacity the sprite
+// blends with; not the sprite's resampling, which only a stretch or a turn
+// reads.
 void BlendBy(ImageSprite* sprite, uint8_t mode, int32_t value) {
-  sprite->SetBlendMode(mode);
+  sprite->SetDrawMode(mode);
   sprite->SetOpacity(uint8_t(value));
 }
 

@@ -134,6 +134,8 @@ int SpriteCanvas::SwapBackground(SpriteCanvas* other, uint8_t redraw) {
   std::swap(scale_, other->scale_);
   std::swap(pivotX_, other->pivotX_);
   std::swap(pivotY_, other->pivotY_);
+  std::swap(turnPivotX_, other->turnPivotX_);
+  std::swap(turnPivotY_, other->turnPivotY_);
   std::swap(color_, other->color_);
   if (redraw != 0) {
     MarkAllChanged();
@@ -250,7 +252,7 @@ bool SpriteCanvas::SetBackgroundRotation(int32_t x, int32_t y, int32_t angle, do
     return false;
   if (!std::isfinite(scale)) return false;
   if (backCopy_ != nullptr && scale_ != 0.0 && x == stretchX_ && y == stretchY_ &&
-      angle == angle_ && scale == scale_)
+      angle == angle_ && scale == scale_ && pivotX_ == turnPivotX_ && pivotY_ == turnPivotY_)
     return false;
   const bool identity = (angle & 511) == 0 && x == 0 && y == 0 && scale == 1.0;
   PixelOpCorners corners;
@@ -274,6 +276,8 @@ bool SpriteCanvas::SetBackgroundRotation(int32_t x, int32_t y, int32_t angle, do
   stretchY_ = y;
   angle_ = angle;
   scale_ = scale;
+  turnPivotX_ = pivotX_;
+  turnPivotY_ = pivotY_;
   stretchWidth_ = stretchHeight_ = 0;
   MarkAllChanged();
   return true;

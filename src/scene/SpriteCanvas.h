@@ -221,6 +221,10 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   double scale_ = 0.0;
   int32_t pivotX_ = 0;
   int32_t pivotY_ = 0;
+  // The pivot the turn in force was made about: the same turn about
+  // another pivot is another picture.
+  int32_t turnPivotX_ = 0;
+  int32_t turnPivotY_ = 0;
 };
 
 }  // namespace orrivel

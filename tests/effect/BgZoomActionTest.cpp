@@ -134,12 +134,26 @@ TEST_F(BgZoomTest, TurnEasesCentreAngleAndScaleAndJumpsToTheTargetOnStop) {
   StepAt(kStart + 500);
   EXPECT_EQ(layer_.Canvas().BackgroundAngle(), 64);
   EXPECT_EQ(layer_.Canvas().BackgroundScale(), 1.5);
-  EXPECT_EQ(layer_.Canvas().StretchX(), 1);
-  EXPECT_EQ(layer_.Canvas().StretchY(), 2);
+  // The centre is the picture's point that stays in place (the pivot); the
+  // unturned picture starts turning about it.
+  EXPECT_EQ(layer_.Canvas().GetPivotX(), 3);
+  EXPECT_EQ(layer_.Canvas().GetPivotY(), 4);
+  EXPECT_EQ(layer_.Canvas().StretchX(), 0);
+  EXPECT_EQ(layer_.Canvas().StretchY(), 0);
   ASSERT_TRUE(list_.Stop(rot->Handle()));
   EXPECT_EQ(layer_.Canvas().BackgroundAngle(), 128);
   EXPECT_EQ(layer_.Canvas().BackgroundScale(), 2.0);
-  // The next turn starts where this one left the canvas; duration 0 is at once.
+  // The next turn starts where this one left the canvas, its centre too.
+  auto* moved = new BgRotAction();
+  ASSERT_EQ(moved->Setup(&list_, &layer_, {13, 24, 128, "2.0", 0, 1000}), 0);
+  EXPECT_EQ(moved->StartTurn().x, 3);
+  EXPECT_EQ(moved->StartTurn().y, 4);
+  StepAt(kStart + 1000);
+  StepAt(kStart + 1500);
+  EXPECT_EQ(layer_.Canvas().GetPivotX(), 8);
+  EXPECT_EQ(layer_.Canvas().GetPivotY(), 14);
+  ASSERT_TRUE(list_.Stop(moved->Handle()));
+  // Duration 0 is at once.
   BgRotAction again;
   EXPECT_EQ(again.Setup(&list_, &layer_, {0, 0, 0, 0, 0, 0}), BgRotAction::kAppliedAtOnce);
   EXPECT_EQ(again.StartTurn().angle, 128);

@@ -95,7 +95,7 @@ TEST_F(StaffRollTest, ScrollsTheWholeHeightInTheScrollTimeThenFinishes) {
   ASSERT_NE(roll, nullptr);
   EXPECT_EQ(roll->TotalHeight(), 300 + 10 + 30);
   EXPECT_EQ(roll->Lines()[0]->sprite.GetX(), 4);
-  EXPECT_EQ(roll->Lines()[0]->sprite.GetBlendMode(), 2);
+  EXPECT_EQ(roll->Lines()[0]->sprite.GetDrawMode(), Drawable::kModeAlpha);
   EXPECT_EQ(roll->Query({}), StaffRoll::kRunning);
   StepAt(kStart);
   EXPECT_EQ(LineY(*roll, 0), 100);

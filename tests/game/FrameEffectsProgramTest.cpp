@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../frame/FramePictures.h"
+#include "../scene/GoldenSupport.h"
 #include "SavedStoryGame.h"
 #include "base/TickSource.h"
 #include "elg/PngFile.h"
@@ -29,6 +30,7 @@
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 #include "frame/TgsLayerSets.h"
+#include "game/AppSettings.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
 #include "sound/OggFixture.h"
@@ -60,6 +62,20 @@ uint32_t Toned(uint32_t c) {
 bool Near(uint32_t a, uint32_t b, int32_t within) {
   return std::abs(Red(a) - Red(b)) <= within && std::abs(Green(a) - Green(b)) <= within &&
          std::abs(Blue(a) - Blue(b)) <= within;
+}
+
+// A part of a snapshot as a surface, to compare with a golden picture;
+// null when the snapshot does not hold the part.
+std::unique_ptr<Surface> PartOfPicture(const tools::PngPicture& picture, const Rect& part) {
+  if (picture.indexed || part.left < 0 || part.top < 0 || uint32_t(part.right) > picture.width ||
+      uint32_t(part.bottom) > picture.height)
+    return nullptr;
+  auto surface = std::make_unique<Surface>();
+  if (surface->Create(part.Width(), part.Height(), 32, 0) != 0) return nullptr;
+  for (int32_t y = 0; y < part.Height(); ++y)
+    std::memcpy(surface->GetScanLine(y), &picture.pixels[(size_t(part.top + y) * picture.width + size_t(part.left)) * 4],
+                size_t(part.Width()) * 4);
+  return surface;
 }
 
 // The background: red on the left, blue on the right, each in a checker of
@@ -593,6 +609,12 @@ class ScriptSpriteEffectsTest : public testing::RunningGameTest {
     return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
   }
 
+  // A part of a snapshot as a surface; null when it does not hold the part.
+  std::unique_ptr<Surface> ShotPart(const std::string& shot, const Rect& part) {
+    Shown(shot, 0, 0);
+    return PartOfPicture(shots_[shot], part);
+  }
+
   std::vector<uint32_t> clock_;
   std::vector<bool> music_;
   std::vector<int32_t> musicVolume_;
@@ -1014,6 +1036,39 @@ TEST_F(ScriptSpriteEffectsTest, CreditsCentreTheirLinesOnTheGamesScreen) {
   while (left < 640 && Shown(shot, left, row) != kLineColour) ++left;
   EXPECT_EQ(left, 608);
   for (int32_t x = left; x < 640; ++x) EXPECT_EQ(Shown(shot, x, row), kLineColour) << x;
+}
+
+// The credits' text lines in the running game: white letters of the
+// layout's default font (and a smaller blue one) over the black screen,
+// each letter shown by its own shape, never as the block its line's
+// picture fills. The lines stand still: ten minutes of scroll.
+TEST_F(ScriptSpriteEffectsTest, CreditsTextLinesShowTheirLetters) {
+  const std::string layout =
+      "init 600000\r\nlayout 40, 0\r\ntext 0, 40, \"Staff Roll\"\r\ntext 0, 40, \"Script  Aki Mori\"\r\n"
+      "font , 16, 0x40C0FF\r\ntext 0, 36, \"Art and Music\"\r\n";
+  Write("STAFF.TXT", std::vector<uint8_t>(layout.begin(), layout.end()));
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, 6, 1, 6, kStaffRoll);
+  ASSERT_TRUE(app.scripts);
+  ASSERT_NE(Read(app, 0), 0) << "the roll started";
+  const Rect part{30, 30, 286, 150};
+  const std::unique_ptr<Surface> shown = ShotPart(Shot(6), part);
+  ASSERT_NE(shown, nullptr);
+  // Each line's row through its letters is mostly the black between them.
+  for (const int32_t y : {52, 92, 126}) {
+    int32_t lit = 0, first = -1, last = -1;
+    for (int32_t x = 0; x < part.Width(); ++x) {
+      if (Shown(Shot(6), part.left + x, y) == 0u) continue;
+      ++lit;
+      if (first < 0) first = x;
+      last = x;
+    }
+    SCOPED_TRACE(::testing::Message() << "row " << y);
+    ASSERT_GE(first, 0) << "the line shows";
+    EXPECT_LT(lit * 2, last - first + 1) << "letters, not a block";
+  }
+  test::ExpectGolden(*shown, "credits_text_lines", "game");
 }
 
 // The game's scripts: the frame, then the story "T" in it.
@@ -1513,6 +1568,109 @@ TEST_P(FrameScreenQuakeTest, AnEndlessSwingingScreenQuakeRepeatsEachPeriod) {
 
 INSTANTIATE_TEST_SUITE_P(WholeSceneOrPictureAlone, FrameScreenQuakeTest,
                          ::testing::Values("[quake_filter 340 40 0 0 _ 0 1 0]", "[quake_filter 340 40 0 0 _ 0 0 0]"));
+
+// A story that turns its background a quarter turn about the screen's
+// centre (bg_rot, 300 ms) and waits on its page.
+class FrameTurnProgramTest : public testing::SavedStoryGameTest {
+ protected:
+  static constexpr const char* kTurn = "[bg \"BG01A.ELG\" 0][bg_rot 0 128 \"1.0\" 640 360 _ 300]";
+
+  void WriteGame(const std::string& story) {
+    WriteStory(story);
+    Write("BG01A.ELG", test::ElgPicture(kWidth, kHeight, 0, 0, BackgroundColour));
+  }
+  // Plays the story with the effects switch as given and a snapshot of the
+  // screen ("shown") a second after its start, keeping for each frame
+  // whether the turn was running.
+  void Play(bool effects) {
+    WriteSettings(5, 2, [](AppSettings& settings) {
+      settings.system[0] = uint8_t(kWidth & 0xFF);
+      settings.system[1] = uint8_t(kWidth >> 8);
+      settings.system[2] = uint8_t(kHeight & 0xFF);
+      settings.system[3] = uint8_t(kHeight >> 8);
+    });
+    AppSettings::AppConfigBlock config = DefaultAppConfigBlock();
+    config[kSettingEffects] = effects ? 1 : 0;
+    Write("APP_CFG.DAT", EncodeAppConfig(config));
+    WriteScripts(kPlaysTheStory);
+    WriteGame(std::string("module T\n") + kTurn + "\nTurned.\n[page]\n");
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput("60 snapshot shown\n62 quit\n", events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    turning_.clear();
+    RunInput(app, run, [&] {
+      TgsFrame* frame = app.scripts ? app.scripts->TextFrameSlot().frame.get() : nullptr;
+      TgsLayerSets* sets = frame ? frame->Layers() : nullptr;
+      turning_.push_back(sets && sets->HolderRunning(sets->GetLayer(TgsLayerSets::kFront).effect));
+    });
+    std::string readError;
+    shown_ = {};
+    EXPECT_TRUE(tools::ReadPng((folder_ / "shown.png").string(), &shown_, &readError)) << readError;
+  }
+  // The pixel of the snapshot at (x, y) as 0xRRGGBB.
+  uint32_t Shown(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || uint32_t(x) >= shown_.width || uint32_t(y) >= shown_.height) return 0xFFFFFFFF;
+    const size_t at = (size_t(y) * shown_.width + size_t(x)) * 4;
+    return uint32_t(shown_.pixels[at + 2]) << 16 | uint32_t(shown_.pixels[at + 1]) << 8 | shown_.pixels[at];
+  }
+
+  // A band across the screen's middle, above the message window: the
+  // turned picture stands 720 pixels wide about the centre, its right half
+  // (blue) above the centre, its left (red) below, black beside it.
+  static constexpr Rect kTurnedPart{240, 280, 1040, 440};
+  static constexpr const char* kGolden = "bg_rot_quarter_turn";
+  std::vector<bool> turning_;
+  tools::PngPicture shown_;
+};
+
+// A quarter turn about the screen's centre shows one picture whichever
+// road draws it: the turn run with effects on, its end put at once with
+// them off, and the turn put back by a load.
+TEST_F(FrameTurnProgramTest, AQuarterTurnAboutTheCentreShowsOnePictureOnEveryRoad) {
+  {
+    SCOPED_TRACE("effects on");
+    Play(true);
+    ASSERT_GT(turning_.size(), size_t(60));
+    EXPECT_NE(std::find(turning_.begin(), turning_.begin() + 59, true), turning_.begin() + 59) << "the turn ran";
+    EXPECT_FALSE(turning_[58]) << "and ended before the snapshot";
+    // Turned about the centre, which stays in place: the screen shows at
+    // (640 + u, 360 + v) the picture's point (640 - v, 360 + u); beside the
+    // turned picture, black.
+    for (const auto& [x, y] : {std::pair{600, 200}, std::pair{640, 100}, std::pair{700, 420}})
+      EXPECT_EQ(Shown(x, y), BackgroundColour(640 - (y - 360), 360 + (x - 640)) & 0xFFFFFF) << x << "," << y;
+    EXPECT_EQ(Shown(100, 360), 0u);
+    const std::unique_ptr<Surface> part = PartOfPicture(shown_, kTurnedPart);
+    ASSERT_NE(part, nullptr);
+    test::ExpectGolden(*part, kGolden, "game");
+  }
+  {
+    SCOPED_TRACE("effects off");
+    Play(false);
+    EXPECT_EQ(std::find(turning_.begin(), turning_.end(), true), turning_.end()) << "nothing ran";
+    const std::unique_ptr<Surface> part = PartOfPicture(shown_, kTurnedPart);
+    ASSERT_NE(part, nullptr);
+    test::ExpectGolden(*part, kGolden, "game");
+  }
+  SCOPED_TRACE("after a load");
+  WriteGame(std::string("module T\n") + kTurn + "\n");
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    StepTo(app, 0);
+    StepTo(app, 1000);
+    // The load rebuilds the screen from the save, the screen emptied
+    // meanwhile.
+    SaveChangeAndLoad(app, frame, true, [](TgsLayerSets& sets) { sets.ClearLayer(0, TgsLayerSets::kFront); });
+    StepTo(app, 0);
+    const std::unique_ptr<Surface> loaded = Rendered(frame);
+    Surface part;
+    ASSERT_EQ(part.Create(kTurnedPart.Width(), kTurnedPart.Height(), 32, 0), 0);
+    ASSERT_EQ(part.Copy(loaded.get(), 0, 0, &kTurnedPart, false), 0);
+    test::ExpectGolden(part, kGolden, "game");
+  });
+}
 
 }  // namespace
 }  // namespace orrivel

@@ -68,7 +68,7 @@ TEST_F(LayerPlacementTest, LoadingCodesAndKeyModes) {
   ImageSprite blended;
   Surface other;
   ASSERT_EQ(LoadAndPlaceLayerObject(&blended, &other, "PART.BMP", -2, 128, place), 0);
-  EXPECT_EQ(blended.GetBlendMode(), 2);
+  EXPECT_EQ(blended.GetDrawMode(), Drawable::kModeAlpha);
   EXPECT_EQ(blended.GetOpacity(), 128);
   EXPECT_EQ(other.GetColorKey(), kNoColorKey);
   // -1: neither.
@@ -85,6 +85,16 @@ TEST_F(LayerPlacementTest, LoadingCodesAndKeyModes) {
   part.bottom = 4;
   ASSERT_EQ(PlaceLayerObject(&plain, &third, 0, 0, part), 0);
   EXPECT_EQ(plain.GetSourceRect(), (Rect{2, 1, 6, 4}));
+  // A picture without alpha of its own blends by its alpha bytes all the
+  // same: the blend mode is the sprite's draw mode, with the value as its
+  // opacity, not its resampling.
+  Surface drawn;
+  ASSERT_EQ(drawn.Create(8, 6, 32, 0), 0);
+  ImageSprite byValue;
+  ASSERT_EQ(PlaceLayerObject(&byValue, &drawn, 2, 90, place), 0);
+  EXPECT_EQ(byValue.GetDrawMode(), Drawable::kModeAlpha);
+  EXPECT_EQ(byValue.GetBlendMode(), 0);
+  EXPECT_EQ(byValue.GetOpacity(), 90);
   // A surface without a picture is refused by the sprite.
   Surface empty;
   EXPECT_EQ(PlaceLayerObject(&plain, &empty, 0, 0, place), 3);

@@ -169,6 +169,16 @@ TEST_F(SpriteCanvasBackgroundTest, RotationTurnsAboutThePivotAndRefusesOtherDept
   EXPECT_EQ(Pixel32(*target, 60, 40), 0xFFFF0000u);
   EXPECT_FALSE(canvas.SetBackgroundRotation(0, 0, 256, 1.0));  // the same: nothing to repaint
   EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), -1);
+  // The same turn about another pivot is another picture: half a turn
+  // about (16, 24) brings the red left half onto columns 0 to 31 again,
+  // the blue one off the screen.
+  canvas.SetBackgroundPivot(5, 16, 24);
+  EXPECT_TRUE(canvas.SetBackgroundRotation(0, 0, 256, 1.0));
+  ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(Pixel32(*target, 5, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel32(*target, 40, 10), kColour);
+  canvas.SetBackgroundPivot(4, 0, 0);
+  EXPECT_TRUE(canvas.SetBackgroundRotation(0, 0, 256, 1.0));
 
   // Moved and halved: the area the picture leaves holds the colour.
   EXPECT_TRUE(canvas.SetBackgroundRotation(10, 0, 0, 0.5));
