@@ -203,17 +203,24 @@ int MountGameArchives(ArchiveManager& archives) {
   return archives.Mount("SCRIPT.LPK", kNoMountId, true, true, nullptr);
 }
 
-// The "/L" folder in the engine's path form. A folder in the machine's own
-// form ("/home/...") is converted; a relative one is taken against the
-// program's folder, and, when no such folder is there, against the current
-// folder, where whoever started the program is likely to mean it.
+// The "/L" folder in the engine's path form. The command line is the
+// machine's own text, so every form of the folder is converted the same
+// way: one in the machine's own form ("/home/...") becomes an absolute
+// path, a relative one keeps its components (in CP932, as the names it is
+// joined to). A relative one is taken against the program's folder, and,
+// when no such folder is there, against the current folder, where whoever
+// started the program is likely to mean it. Nullopt when the name has no
+// form the engine can hold.
 std::optional<std::string> GameFolderFromCommandLine(const char* folder) {
-  if (folder[0] == '/') return ToInternalPath(folder);
+  const std::optional<std::string> internal = ToInternalPath(folder);
+  if (!internal) return std::nullopt;
   std::string full;
-  if (folder[0] == '\\' || MakeFullPath(full, folder) != 2 || PathExists(full)) return std::string(folder);
+  if (folder[0] == '/' || folder[0] == '\\' || MakeFullPath(full, *internal) != 2 || PathExists(full)) {
+    return internal;
+  }
   const std::optional<std::string> current = CurrentFolder();
-  if (current && MakeFullPath(full, folder, *current) == 2 && PathExists(full)) return full;
-  return std::string(folder);
+  if (current && MakeFullPath(full, *internal, *current) == 2 && PathExists(full)) return full;
+  return internal;
 }
 
 // "/W" (either case) at the head of the command line, alone or before a
@@ -279,7 +286,12 @@ int GameApplication::LoadStartupFiles() {
   // entries before the plug-ins of its kind.
   const char* line = TakeWindowOption(commandLine, &screenModeHint);
   if (line && line[0] == '/' && (line[1] == 'L' || line[1] == 'l')) {
-    if (const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2)) SetBaseFolder(*internal);
+    if (const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2)) {
+      SetBaseFolder(*internal);
+    } else {
+      std::fprintf(stderr, "orrivel: the game folder \"%s\" has letters outside the games' character set (CP932)\n",
+                   line + 2);
+    }
     baseFolder = BaseFolder();
   }
   archives = std::make_unique<ArchiveManager>();
