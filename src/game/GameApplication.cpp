@@ -637,6 +637,12 @@ int GameApplication::BootScripts() {
     return 2;
   }
   scripts->LoadVoiceInfo("SCRIPT\\VOICEINF.DAT");
+  // A table with more after its last entry keeps its entries; whoever made
+  // it hears of the rest once.
+  if (const size_t ignored = scripts->Voices().IgnoredBytes(); ignored != 0) {
+    scripts->Log("SCRIPT\\VOICEINF.DAT: " + std::to_string(ignored) +
+                 (ignored == 1 ? " byte" : " bytes") + " after the last entry passed over");
+  }
   if (ProcessObjects* objects = GetProcessObjects()) {
     if (SoundManager* sounds = objects->Sounds()) sounds->SetVoiceTable(&scripts->Voices());
   }
