@@ -29,6 +29,7 @@
 #include "natives/SystemNativePort.h"
 #include "scene/ControlFactory.h"
 #include "sound/BgmTrack.h"
+#include "sound/LipSyncSetting.h"
 #include "sound/SoundManager.h"
 #include "scene/CanvasDrawImage.h"
 #include "scene/CanvasDrawObject.h"
@@ -142,7 +143,10 @@ GameApplication::~GameApplication() {
     objects->Controls().textEntryTimers = nullptr;
     objects->Controls().imeContext = nullptr;
     textInput.AttachTextInputHook(platform::kNoWindow);
-    if (SoundManager* sounds = objects->Sounds()) sounds->SetVoiceTable(nullptr);
+    if (SoundManager* sounds = objects->Sounds()) {
+      sounds->SetVoiceTable(nullptr);
+      sounds->SetLipSyncSetting(nullptr);
+    }
   }
   movies.Close();
   if (&CurrentScriptMovies() == &movies) SetScriptMovies(nullptr);
@@ -644,7 +648,10 @@ int GameApplication::BootScripts() {
                  (ignored == 1 ? " byte" : " bytes") + " after the last entry passed over");
   }
   if (ProcessObjects* objects = GetProcessObjects()) {
-    if (SoundManager* sounds = objects->Sounds()) sounds->SetVoiceTable(&scripts->Voices());
+    if (SoundManager* sounds = objects->Sounds()) {
+      sounds->SetVoiceTable(&scripts->Voices());
+      sounds->SetLipSyncSetting(&settings.blocks.appConfig[kLipSyncSettingByte]);
+    }
   }
   const int loaded = scripts->LoadScriptFile("MAIN", nullptr);
   switch (loaded) {
