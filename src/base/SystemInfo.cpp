@@ -1,6 +1,7 @@
 #include "base/SystemInfo.h"
 
 #include <atomic>
+#include <utility>
 
 #include "base/SoundDeviceList.h"
 #include "base/SystemReport.h"
@@ -36,6 +37,12 @@ void SystemInfo::ReadScreen() {
   facts_.screenDepth = fresh.screenDepth;
 }
 
+void SystemInfo::ReadFolders() {
+  MachineFacts fresh = Provider().Machine();
+  facts_.programPath = std::move(fresh.programPath);
+  facts_.baseFolder = std::move(fresh.baseFolder);
+}
+
 uint16_t SystemInfo::ReadRefreshRate() {
   uint16_t rate = Provider().Machine().screenRefresh;
   facts_.screenRefresh = rate >= 2 ? rate : 0;
@@ -52,6 +59,7 @@ void SystemInfo::FillText(std::string& text, bool measureClock, const AppInforma
   text.clear();
   const uint32_t clock = measureClock ? provider.CpuClockMhz() : 0;
   if (SoundDevices().empty()) EnumSoundDevices();
+  ReadFolders();
   const MachineFacts& m = facts_;
   const ProcessorInfo& p = provider.Processor();
   const DisplayFacts d = provider.Display();

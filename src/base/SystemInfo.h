@@ -37,6 +37,9 @@ class SystemInfo {
   bool IsNtFamily() const { return facts_.ntFamily; }
   // Width, height and depth of the desktop again (after mode changes).
   void ReadScreen();
+  // The program's path and the base folder again: the base folder is
+  // settled after the facts are first read (a game folder given at start).
+  void ReadFolders();
   // The desktop's refresh rate (0 when unknown or below 2).
   uint16_t ReadRefreshRate();
   // Free bytes for this user and total bytes of the drive holding the

@@ -33,6 +33,8 @@ struct MachineFacts {
   // refresh rate to read, 64-bit disk sizes, low-level keyboard hooks
   // where the window system has them). Every Linux system does.
   bool ntFamily = true;
+  // The program and the base folder as the player reads paths: in this
+  // system's own form ("/home/player/game/"), not the engine's.
   std::string programPath;
   std::string baseFolder;
   std::string systemFolder;  // the folder of the system's own programs

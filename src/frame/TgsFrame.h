@@ -549,8 +549,10 @@ class TgsFrame : public TgsModule {
   int32_t WaitSoundFade(int32_t channel, bool skippable, bool stopOnSkip, bool extraSkip);
   int32_t WaitSoundEnd(int32_t channel, bool skippable, bool extraSkip);
   int32_t WaitMusicChange(bool skippable);
-  // A voice cue on channel 6: 0; 1 voices or sound off; 2 the cue is not
-  // in the voice table; 3 it cannot be played.
+  // A voice cue on channel 6: 0; 1 voices or sound off; 2 the voice
+  // manager answers the voice off (the player switched its character
+  // off); 3 it cannot be played (not in the voice table, no file, no
+  // table or no manager).
   int32_t PlayVoice(const std::string& cue);
   // The voice of a page, spoken by one of the shown characters: plays the
   // cue on channel 6 (with settings byte 86), panned towards the speaker's
@@ -797,6 +799,9 @@ class TgsFrame : public TgsModule {
   // Starts the music ducking under the voice channel when settings byte
   // 109 asks and music plays.
   void DuckMusicUnderVoice(SoundManager& sounds);
+  // PlayVoice, keeping the voice manager's own answer (0 when it was not
+  // asked) for whoever says why a voice was not heard.
+  int32_t StartVoice(const std::string& cue, int32_t& managerResult);
   // The two layer sets over the front canvas and a back canvas of its size.
   void SetupLayers();
   std::unique_ptr<ImageSprite> MakeSprite(std::unique_ptr<Surface>& surface, const char* name, int32_t x,

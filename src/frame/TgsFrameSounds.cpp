@@ -33,9 +33,10 @@ constexpr int32_t kVoiceSwitchedOff = -2;
 constexpr int32_t kVoiceCueUnknown = -3;
 constexpr int32_t kVoiceLoadFailed = -4;
 constexpr int32_t kVoiceNoManager = -5;
-// The frame's own answers for a voice.
+// The frame's own answers for a voice: the player's settings keep voices
+// off (1) or the voice manager keeps this one off (2), or it failed (3).
 constexpr int32_t kVoiceOffResult = 1;
-constexpr int32_t kVoiceNotInTable = 2;
+constexpr int32_t kVoiceSwitchedOffResult = 2;
 constexpr int32_t kVoiceFailed = 3;
 // The screen's width, over which voices pan from left to right.
 constexpr int32_t kPanWidth = 1280;
@@ -262,11 +263,17 @@ int32_t TgsFrame::WaitMusicChange(bool skippable) {
 // --- voices ------------------------------------------------------------------------------------
 
 int32_t TgsFrame::PlayVoice(const std::string& cue) {
+  int32_t managerResult = 0;
+  return StartVoice(cue, managerResult);
+}
+
+int32_t TgsFrame::StartVoice(const std::string& cue, int32_t& managerResult) {
+  managerResult = 0;
   if (!Setting(kSettingSoundOn) || !Setting(kSettingVoicesOn)) return kVoiceOffResult;
   SoundManager* sounds = GetSoundManager();
   if (sounds == nullptr) return kVoiceFailed;
-  const int32_t result = sounds->PlayVoice(kVoiceChannel, cue.c_str(), 0, nullptr);
-  if (result < -1) return result == kVoiceCueUnknown ? kVoiceNotInTable : kVoiceFailed;
+  managerResult = sounds->PlayVoice(kVoiceChannel, cue.c_str(), 0, nullptr);
+  if (managerResult < -1) return managerResult == kVoiceSwitchedOff ? kVoiceSwitchedOffResult : kVoiceFailed;
   sounds->PlayChannel(kVoiceChannel, false);
   loopFlags_[kVoiceChannel] = 0;
   return 0;
@@ -315,11 +322,12 @@ int32_t TgsFrame::ReplayHistoryVoice(const std::string& cue) {
   // The page's speaker may have panned the channel; a replay speaks from
   // the middle.
   sounds->SetChannelPan(kVoiceChannel, 0);
-  const int32_t result = PlayVoice(cue);
+  int32_t managerResult = 0;
+  const int32_t result = StartVoice(cue, managerResult);
   if (result == 0) DuckMusicUnderVoice(*sounds);
   // A voice the player asked for and does not hear is worth a line (one
   // switched off in the settings is the player's own choice).
-  if (result == kVoiceNotInTable) Log("history: voice " + cue + " is not in the voice table");
+  if (managerResult == kVoiceCueUnknown) Log("history: voice " + cue + " is not in the voice table");
   else if (result == kVoiceFailed) Log("history: voice " + cue + " could not be played");
   return result;
 }

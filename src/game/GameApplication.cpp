@@ -29,6 +29,7 @@
 #include "natives/SystemNativePort.h"
 #include "scene/ControlFactory.h"
 #include "sound/BgmTrack.h"
+#include "sound/LipSyncSetting.h"
 #include "sound/SoundManager.h"
 #include "scene/CanvasDrawImage.h"
 #include "scene/CanvasDrawObject.h"
@@ -142,7 +143,10 @@ GameApplication::~GameApplication() {
     objects->Controls().textEntryTimers = nullptr;
     objects->Controls().imeContext = nullptr;
     textInput.AttachTextInputHook(platform::kNoWindow);
-    if (SoundManager* sounds = objects->Sounds()) sounds->SetVoiceTable(nullptr);
+    if (SoundManager* sounds = objects->Sounds()) {
+      sounds->SetVoiceTable(nullptr);
+      sounds->SetLipSyncSetting(nullptr);
+    }
   }
   movies.Close();
   if (&CurrentScriptMovies() == &movies) SetScriptMovies(nullptr);
@@ -203,17 +207,24 @@ int MountGameArchives(ArchiveManager& archives) {
   return archives.Mount("SCRIPT.LPK", kNoMountId, true, true, nullptr);
 }
 
-// The "/L" folder in the engine's path form. A folder in the machine's own
-// form ("/home/...") is converted; a relative one is taken against the
-// program's folder, and, when no such folder is there, against the current
-// folder, where whoever started the program is likely to mean it.
+// The "/L" folder in the engine's path form. The command line is the
+// machine's own text, so every form of the folder is converted the same
+// way: one in the machine's own form ("/home/...") becomes an absolute
+// path, a relative one keeps its components (in CP932, as the names it is
+// joined to). A relative one is taken against the program's folder, and,
+// when no such folder is there, against the current folder, where whoever
+// started the program is likely to mean it. Nullopt when the name has no
+// form the engine can hold.
 std::optional<std::string> GameFolderFromCommandLine(const char* folder) {
-  if (folder[0] == '/') return ToInternalPath(folder);
+  const std::optional<std::string> internal = ToInternalPath(folder);
+  if (!internal) return std::nullopt;
   std::string full;
-  if (folder[0] == '\\' || MakeFullPath(full, folder) != 2 || PathExists(full)) return std::string(folder);
+  if (folder[0] == '/' || folder[0] == '\\' || MakeFullPath(full, *internal) != 2 || PathExists(full)) {
+    return internal;
+  }
   const std::optional<std::string> current = CurrentFolder();
-  if (current && MakeFullPath(full, folder, *current) == 2 && PathExists(full)) return full;
-  return std::string(folder);
+  if (current && MakeFullPath(full, *internal, *current) == 2 && PathExists(full)) return full;
+  return internal;
 }
 
 // "/W" (either case) at the head of the command line, alone or before a
@@ -279,7 +290,12 @@ int GameApplication::LoadStartupFiles() {
   // entries before the plug-ins of its kind.
   const char* line = TakeWindowOption(commandLine, &screenModeHint);
   if (line && line[0] == '/' && (line[1] == 'L' || line[1] == 'l')) {
-    if (const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2)) SetBaseFolder(*internal);
+    if (const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2)) {
+      SetBaseFolder(*internal);
+    } else {
+      std::fprintf(stderr, "orrivel: the game folder \"%s\" has letters outside the games' character set (CP932)\n",
+                   line + 2);
+    }
     baseFolder = BaseFolder();
   }
   archives = std::make_unique<ArchiveManager>();
@@ -625,8 +641,17 @@ int GameApplication::BootScripts() {
     return 2;
   }
   scripts->LoadVoiceInfo("SCRIPT\\VOICEINF.DAT");
+  // A table with more after its last entry keeps its entries; whoever made
+  // it hears of the rest once.
+  if (const size_t ignored = scripts->Voices().IgnoredBytes(); ignored != 0) {
+    scripts->Log("SCRIPT\\VOICEINF.DAT: " + std::to_string(ignored) +
+                 (ignored == 1 ? " byte" : " bytes") + " after the last entry passed over");
+  }
   if (ProcessObjects* objects = GetProcessObjects()) {
-    if (SoundManager* sounds = objects->Sounds()) sounds->SetVoiceTable(&scripts->Voices());
+    if (SoundManager* sounds = objects->Sounds()) {
+      sounds->SetVoiceTable(&scripts->Voices());
+      sounds->SetLipSyncSetting(&settings.blocks.appConfig[kLipSyncSettingByte]);
+    }
   }
   const int loaded = scripts->LoadScriptFile("MAIN", nullptr);
   switch (loaded) {

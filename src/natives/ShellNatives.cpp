@@ -71,11 +71,12 @@ uint32_t MessageBox(NativeArgs& args, uint8_t kind) {
   return kind == 0 ? 0 : answer;
 }
 
-// The folders of native 800 by which: 1 documents, 2 pictures, 3 the
-// application data, 4 the desktop. The system folder of which 0 has no
-// counterpart here.
+// The folders of native 800 by which: 0 the system's own folder (the
+// Windows folder of the games), 1 documents, 2 pictures, 3 the
+// application data, 4 the desktop.
 std::optional<int> SpecialFolderOf(int32_t which) {
   switch (which) {
+    case 0: return platform::kSystemFolderId;
     case 1: return 0x05;
     case 2: return 0x27;
     case 3: return 0x1A;

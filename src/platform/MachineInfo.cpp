@@ -185,6 +185,8 @@ std::vector<MountedDrive> ListDrives() {
 }
 
 std::optional<std::string> SpecialFolderHostPath(int folderId, bool create) {
+  // The system's own folder is nobody's home and is never made.
+  if (folderId == kSystemFolderId) return std::string(kSystemFolderHostPath);
   std::string home = Env("HOME");
   if (home.empty()) return std::nullopt;
   const std::string dataHome = XdgHome("XDG_DATA_HOME", home, "/.local/share");

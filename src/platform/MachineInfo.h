@@ -34,9 +34,16 @@ DriveKind ClassifyMount(const std::string& fsType, const std::string& device);
 // A mount-table field with its octal escapes ("\\040" for a space) undone.
 std::string UnescapeMount(const std::string& text);
 
+// The system's own folder, where its programs, libraries and shared data
+// (fonts among them) live: what the games know as the Windows folder.
+inline constexpr const char* kSystemFolderHostPath = "/usr";
+// Its number among the special folders.
+inline constexpr int kSystemFolderId = 0x24;
+
 // Host path of a special folder by its number (0 desktop, 5 documents,
-// 0x1A application data, 0x1C local application data, 0x27 pictures, ...),
-// made when create is set and it is missing; nullopt for an unknown number.
+// 0x1A application data, 0x1C local application data, 0x24 the system's
+// own folder, 0x27 pictures, ...), made when create is set and it is
+// missing; nullopt for an unknown number.
 std::optional<std::string> SpecialFolderHostPath(int folderId, bool create);
 
 }  // namespace orrivel::platform

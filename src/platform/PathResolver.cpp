@@ -182,8 +182,13 @@ std::optional<std::string> ToInternalPath(std::string_view hostPath) {
   if (!cp932) return std::nullopt;
   std::string result;
   std::string_view rest = *cp932;
+  // Whether the last thing written is a separator: the last byte alone
+  // cannot tell, as the second byte of a character such as "表" is the
+  // backslash's.
+  bool endsWithSeparator = false;
   if (!rest.empty() && rest[0] == '/') {
     result = std::string(1, kRootDrive) + ":\\";
+    endsWithSeparator = true;
     while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
   }
   // Host names are UTF-8 converted to CP932; a '/' can never be a trail
@@ -192,9 +197,11 @@ std::optional<std::string> ToInternalPath(std::string_view hostPath) {
   for (size_t i = 0; i < rest.size();) {
     const size_t length = cp932::CharLength(rest, i);
     if (length == 1 && rest[i] == '/') {
-      if (result.empty() || result.back() != '\\') result.push_back('\\');
+      if (!endsWithSeparator) result.push_back('\\');
+      endsWithSeparator = true;
     } else {
       result.append(rest.substr(i, length));
+      endsWithSeparator = length == 1 && rest[i] == '\\';
     }
     i += length;
   }

@@ -27,6 +27,7 @@ void VoiceTable::Clear() {
   entries_.clear();
   prefixes_.clear();
   extension_.clear();
+  ignoredBytes_ = 0;
 }
 
 int VoiceTable::Read(const uint8_t* data, size_t size) {
@@ -34,6 +35,7 @@ int VoiceTable::Read(const uint8_t* data, size_t size) {
   std::vector<VoiceEntry> entries;
   std::vector<VoicePrefix> prefixes;
   std::string extension;
+  size_t ignoredBytes = 0;
   try {
     SobCursor cursor(data, size);
     const uint8_t extensionLength = cursor.U8();
@@ -66,13 +68,16 @@ int VoiceTable::Read(const uint8_t* data, size_t size) {
         prefixes.push_back(std::move(prefix));
       }
     }
-    if (cursor.Remaining() != 0) return kDamaged;
+    // What follows the last entry belongs to no entry: the entries stand
+    // as read, and the bytes are only counted.
+    ignoredBytes = cursor.Remaining();
   } catch (const std::bad_alloc&) {
     return kDamaged;
   }
   entries_ = std::move(entries);
   prefixes_ = std::move(prefixes);
   extension_ = std::move(extension);
+  ignoredBytes_ = ignoredBytes;
   return kOk;
 }
 

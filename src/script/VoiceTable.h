@@ -8,6 +8,9 @@
 //   per entry: u8 n, n name bytes; u8 m, m second-name bytes (kept only when
 //   m > 1; m > 0 marks the entry unheard); u32 k, then k prefixes, each u8
 //   length and that many bytes ending with a zero.
+//
+// Bytes after the last entry belong to no entry: they are passed over and
+// counted (IgnoredBytes), and the entries stand.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,10 +41,12 @@ class VoiceTable {
   static constexpr int kDamaged = 2;
 
   // Replaces the table with the file's. A file that runs past its end,
-  // whose extension is too long, whose prefixes lack their zero or
-  // outnumber P, or that has bytes after its last entry is refused and
-  // leaves the table empty.
+  // whose extension is too long, or whose prefixes lack their zero or
+  // outnumber P is refused and leaves the table empty; bytes after its
+  // last entry are passed over.
   int Read(const uint8_t* data, size_t size);
+  // How many bytes after the last entry the last read passed over.
+  size_t IgnoredBytes() const { return ignoredBytes_; }
   void Clear();
 
   const std::vector<VoiceEntry>& Entries() const { return entries_; }
@@ -58,6 +63,7 @@ class VoiceTable {
   std::vector<VoiceEntry> entries_;
   std::vector<VoicePrefix> prefixes_;
   std::string extension_;
+  size_t ignoredBytes_ = 0;
 };
 
 }  // namespace orrivel

@@ -85,6 +85,10 @@ class SoundManager {
   void SetTimerList(TimerList* list) { timerList_ = list; }
   TimerList* GetTimerList() const { return timerList_; }
   void SetVoiceTable(VoiceTable* table) { voices_ = table; }
+  // The game's lip-sync switch (an application settings byte, read at each
+  // voice): a speaker's voice keeps its amplitude envelope for the mouth
+  // only while it is set. Null, as for a manager outside a game: on.
+  void SetLipSyncSetting(const uint8_t* setting) { lipSyncSetting_ = setting; }
 
   // Levels and switches.
   void SetMasterLevel(int32_t level, bool onlyPersistent);
@@ -195,6 +199,7 @@ class SoundManager {
   TimerList* duckingList_ = nullptr;
   TimedTask* duckingTask_ = nullptr;  // cleared by the task when it goes
   VoiceTable* voices_ = nullptr;
+  const uint8_t* lipSyncSetting_ = nullptr;
   CriticalSection lock_;
 };
 

@@ -55,8 +55,10 @@ int32_t SoundManager::PlayVoice(int32_t channel, const char* cueName, int32_t sp
     }
   }
   // A voice whose speaker's mouth the scene animates keeps its amplitude
-  // envelope: the mouth follows it.
-  const int32_t mode = position >= 0 ? kKeepEnvelope : kKeepNoSamples;
+  // envelope, which the mouth follows, while the game's lip-sync switch
+  // is on.
+  const bool lipSync = lipSyncSetting_ == nullptr || *lipSyncSetting_ != 0;
+  const int32_t mode = position >= 0 && lipSync ? kKeepEnvelope : kKeepNoSamples;
   if (LoadVoiceFile(channel, VoicePath(cueName, voices_->Extension()), mode) != 0) return kVoiceLoadFailed;
   SetChannelVolume(channel, -1, std::clamp(int32_t(entry.level), 0, kFullLevel));
   return speakerCount > 0 ? position : cue;

@@ -384,26 +384,32 @@ class FrameVoicesTest : public FrameSoundsTest {
   VoiceTable table;
 };
 
+// A voice the player keeps off answers 1 (voices or all sound off) or 2
+// (its character switched off); one that cannot be played answers 3.
 TEST_F(FrameVoicesTest, VoiceCuesAndTheirFailures) {
   const struct {
     const char* cue;
     size_t offSetting;  // 0: all on
+    bool heroOff;       // the character HERO switched off
     int32_t result;
   } cases[] = {
-      {"H001", 0, 0},
-      {"Z001", 0, 2},  // not in the voice table
-      {"H404", 0, 3},  // in the table, but no file
-      {"H001", kSettingVoicesOn, 1},
-      {"H001", kSettingSoundOn, 1},
+      {"H001", 0, false, 0},
+      {"H001", 0, true, 2},   // the character's voice off
+      {"Z001", 0, false, 3},  // not in the voice table
+      {"H404", 0, false, 3},  // in the table, but no file
+      {"H001", kSettingVoicesOn, false, 1},
+      {"H001", kSettingSoundOn, false, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.cue);
+    SCOPED_TRACE(std::string(c.cue) + (c.heroOff ? " off" : ""));
     sound.StopChannel(6);
     settings[kSettingSoundOn] = settings[kSettingVoicesOn] = 1;
     if (c.offSetting) settings[c.offSetting] = 0;
+    table.Entries()[0].enabled = c.heroOff ? 0 : 1;
     EXPECT_EQ(Frame().PlayVoice(c.cue), c.result);
     EXPECT_EQ(sound.IsChannelPlaying(6), c.result == 0);
   }
+  table.Entries()[0].enabled = 1;
   // The voice command plays the cue on channel 6.
   sound.StopChannel(6);
   settings[kSettingSoundOn] = 1;
@@ -510,11 +516,15 @@ TEST_F(FrameVoicesTest, HistoryVoicesReplayCentredAndDuckTheMusic) {
   EXPECT_EQ(Frame().ReplayHistoryVoice("H001"), 0);
   EXPECT_TRUE(sound.IsDucking());
   // A cue that does not play leaves the channel quiet and the log says
-  // why; voices off play nothing, as the player asked.
+  // why; voices off, or the character's voice off, play nothing, as the
+  // player asked, and say nothing.
   sound.StopChannel(6);
   logs.clear();
   EXPECT_EQ(Frame().ReplayHistoryVoice("H404"), 3);
-  EXPECT_EQ(Frame().ReplayHistoryVoice("Z001"), 2);
+  EXPECT_EQ(Frame().ReplayHistoryVoice("Z001"), 3);
+  table.Entries()[0].enabled = 0;
+  EXPECT_EQ(Frame().ReplayHistoryVoice("H001"), 2);
+  table.Entries()[0].enabled = 1;
   settings[kSettingVoicesOn] = 0;
   EXPECT_EQ(Frame().ReplayHistoryVoice("H001"), 1);
   EXPECT_FALSE(sound.IsChannelPlaying(6));

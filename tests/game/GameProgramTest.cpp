@@ -130,11 +130,13 @@ class GameProgramTest : public ::testing::Test {
   // Starts the program on the game (headless unless a display is up);
   // its standard error goes to a file of its own. The player's folders,
   // the run-time folder and the working folder are under `place` (the
-  // test's folder when none is given).
+  // test's folder when none is given). `program` names another copy of
+  // the program (none: the build's own).
   Child Start(std::vector<std::string> args, bool headless = true, rlim_t fileSizeLimit = RLIM_INFINITY,
-              fs::path place = {}) {
+              fs::path place = {}, fs::path program = {}) {
     if (place.empty()) place = root_;
     test::ProgramOptions options;
+    options.program = std::move(program);
     options.err = root_ / ("stderr" + std::to_string(children_));
     // Standard output is kept in a file where no size limit could cut it.
     options.out = fileSizeLimit == RLIM_INFINITY ? root_ / ("stdout" + std::to_string(children_)) : "/dev/null";
@@ -924,6 +926,77 @@ args: word 5 0
   const Bytes settings = ReadBytes(PlayerFolder() / "APP_CFG.DAT");
   ASSERT_GT(settings.size(), 5u);
   EXPECT_EQ(settings[4 + 1], 1);
+}
+
+// The information box's two path lines name the program and the game
+// folder (the base folder, not the folder the program was started from)
+// as this system names them, Japanese letters and all.
+TEST_F(GameProgramTest, TheInformationBoxNamesTheProgramAndTheGameFolderAsTheSystemDoes) {
+  game_ = root_ / "情報ゲーム";
+  WriteGame(R"(
+scene MAIN
+  yield
+  yield
+  yield
+  native !RunMenuCommand @args @scratch
+loop:
+  yield
+  jmp @loop
+data
+scratch: word 0
+args: word 5 0
+)");
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path input = Input("1 answer 1013 checked\n1 answer ok\n30 quit\n");
+  Child run = Start({"--input", input.string(), "/L" + game_.string()}, true, RLIM_INFINITY, elsewhere);
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+  const std::string err = run.Err();
+  const std::string lines = "実行ファイル    : " + fs::canonical(ORRIVEL_PROGRAM).string() + "\r\n作業フォルダ    : " +
+                            game_.string() + "/\r\n";
+  EXPECT_NE(err.find(lines), std::string::npos) << lines << "\n" << err;
+}
+
+// A relative "/L" folder with Japanese letters in its names (the second
+// byte of "表" in the games' character set is the backslash's) is found by
+// both roads: beside the program (a second name of it in a folder of its
+// own), and, when it is not there, under the folder the program was
+// started from.
+TEST_F(GameProgramTest, ARelativeGameFolderWithJapaneseLettersIsFoundByBothRoads) {
+  const fs::path alone = root_ / "a" / "alone";
+  fs::create_directories(alone);
+  std::error_code linked;
+  fs::create_hard_link(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+  if (linked) fs::copy_file(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+  ASSERT_FALSE(linked) << linked.message();
+  struct Case {
+    const char* name;
+    fs::path program;  // empty: the build's own
+    fs::path start;
+    std::string folder;
+    fs::path game;
+  };
+  const fs::path start = root_ / "b" / "start";
+  const Case cases[] = {
+      {"beside the program", alone / "orrivel", root_, "../表示ゲーム", root_ / "a" / "表示ゲーム"},
+      {"under the current folder", {}, start, "sub表/g", start / "sub表" / "g"},
+      {"up from the current folder", {}, start, "../sub表/g", root_ / "b" / "sub表" / "g"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_ = c.game;
+    WriteGame(kYields);
+    fs::create_directories(c.start);
+    fs::remove(c.start / "data" / "Saves" / "USER.CFG");
+    Child run = Start({"--input", Input("5 quit\n").string(), "/L" + c.folder}, true, RLIM_INFINITY, c.start,
+                      c.program);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    EXPECT_TRUE(fs::exists(c.start / "data" / "Saves" / "USER.CFG")) << "the game's settings were not kept";
+  }
 }
 
 // The start-up report asked for in the shipped USER.CFG (written from the

@@ -2,8 +2,10 @@
 // own script host: the scene table, the user variables and the function
 // library load before MAIN (MAIN starts with the variables' values and
 // calls into the library), the voice table is read after them (a missing
-// or damaged one is passed over without a word), and each system file or
-// MAIN that cannot be used ends the start with its own message and code.
+// or damaged one is passed over without a word; one with bytes after its
+// last entry keeps its entries, and the host says so once), and each
+// system file or MAIN that cannot be used ends the start with its own
+// message and code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +80,11 @@ std::vector<uint8_t> TwoSpeakers() {
   return voiceinf::Write(file);
 }
 
+std::vector<uint8_t> WithTrailingByte(std::vector<uint8_t> bytes) {
+  bytes.push_back(0);
+  return bytes;
+}
+
 TEST_F(ScriptBootProgramTest, SystemFilesLoadBeforeMainAndEachFailureEndsTheStartWithItsMessage) {
   const auto none = [](const std::string&, sob::Bytes&) {};
   const auto cut = [](const char* file, size_t size) {
@@ -103,12 +110,15 @@ TEST_F(ScriptBootProgramTest, SystemFilesLoadBeforeMainAndEachFailureEndsTheStar
     int boot;
     const char* message;  // nullptr: none
     int speakers;         // what MAIN read, when it ran
+    const char* logged = nullptr;  // the host's one line of the boot, if any
   };
   const char* kSystemFiles = "スクリプト初期化ファイルのロードに失敗";
   const Case cases[] = {
       {"everything in place", Game(), none, TwoSpeakers(), 0, nullptr, 2},
       {"no voice table", Game(), none, {}, 0, nullptr, 0},
       {"a damaged voice table is passed over", Game(), none, {'V', 'O', 'I', 0xFF, 0xFF, 0xFF}, 0, nullptr, 0},
+      {"a byte after the voice table's last entry", Game(), none, WithTrailingByte(TwoSpeakers()), 0, nullptr, 2,
+       "SCRIPT\\VOICEINF.DAT: 1 byte after the last entry passed over"},
       {"scene table cut short", Game(), cut("SOB_INIT.DAT", 3), TwoSpeakers(), 2, kSystemFiles, 0},
       {"variables cut short", Game(), cut("USER_VAR.SOB", 8), TwoSpeakers(), 2, kSystemFiles, 0},
       {"library not a library", Game(), renamed("FUNC_LIB.SOB", "SOB0"), TwoSpeakers(), 2, kSystemFiles, 0},
@@ -132,6 +142,10 @@ TEST_F(ScriptBootProgramTest, SystemFilesLoadBeforeMainAndEachFailureEndsTheStar
       EXPECT_EQ(v[0], 1234) << "the variables' own start";
       EXPECT_EQ(v[1], 2468) << "the library's function ran";
       EXPECT_EQ(v[2], c.speakers);
+      std::vector<std::string> aboutTheTable;
+      for (const std::string& line : app.scripts->LogLines())
+        if (line.find("VOICEINF") != std::string::npos) aboutTheTable.push_back(line);
+      EXPECT_EQ(aboutTheTable, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
     } else {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0], c.message);

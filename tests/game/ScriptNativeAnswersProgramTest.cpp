@@ -3,11 +3,13 @@
 // what the game did.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "RunningGame.h"
+#include "VoiceInfoWriter.h"
 #include "display/DisplayScreenDevice.h"
 #include "game/GameApplication.h"
 #include "platform/ScriptedInput.h"
@@ -578,6 +580,98 @@ unforced: word 4 100 80 0 0 2
   EXPECT_EQ(values[1], 0);
   EXPECT_EQ(pointer.x, target.x);
   EXPECT_EQ(pointer.y, target.y);
+}
+
+// Native 800 with which 0 asks for the Windows folder: here the system's
+// own folder, in the form the other folders take (the engine's path form,
+// a closing backslash).
+TEST_F(ScriptNativeAnswersProgramTest, Native800WithZeroNamesTheSystemsOwnFolder) {
+  WriteScripts(R"(
+vars
+  int answer = -7
+  int where = 0
+scene MAIN
+  native !GetSystemFolder @cells $answer
+  mov @cells $where
+  yield
+  ret
+data
+cells:  word @buffer 0
+buffer: space 300
+)");
+  GameApplication app;
+  // The buffer is read while the scene that holds it is loaded.
+  std::optional<std::string> folder;
+  app.framePump = [&] {
+    const std::vector<int32_t> values = Variables(app);
+    std::string text;
+    if (!folder && values.size() == 2 && values[1] != 0 &&
+        app.scripts->Space().ReadLiveString(uint32_t(values[1]), text, 300)) {
+      folder = text;
+    }
+    return 1;
+  };
+  RunToEnd(app);
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(folder, std::optional<std::string>("Z:\\usr\\"));
+}
+
+// A voice whose speaker the scene shows (native 680 with the cue's index
+// among the ids) keeps its amplitude envelope for the mouth only while the
+// player's lip-sync byte (111) is set: off as shipped, the voice's sound
+// answers no level; once a script sets the byte (native 5, group 3 index
+// 12), the same voice answers its level.
+TEST_F(ScriptNativeAnswersProgramTest, TheLipSyncByteDecidesWhetherASpeakersVoiceMovesTheMouth) {
+  WriteScripts(R"(
+vars
+  int playedOff = -7
+  int levelOff = -7
+  int switched = -7
+  int playedOn = -7
+  int levelOn = -7
+  int sound = 0
+scene MAIN
+  native !NativeSetChannelCount @channelCount @scratch
+  native !NativeSetChannelKind @voiceChannel @scratch
+  native !NativePlayVoice @voiceCells $playedOff
+  native !NativeGetChannelSound @channelSix $sound
+  mov $sound @amplitudeCells
+  native !NativeGetSoundAmplitude @amplitudeCells $levelOff
+  native !SetUserSetting @lipSyncOn $switched
+  native !NativePlayVoice @voiceCells $playedOn
+  native !NativeGetChannelSound @channelSix $sound
+  mov $sound @amplitudeCells
+  native !NativeGetSoundAmplitude @amplitudeCells $levelOn
+  ret
+data
+scratch:        word 0
+channelCount:   word 12
+voiceChannel:   word 6 4
+voiceCells:     word 6 @cue 1 0
+cue:            string "V0001"
+channelSix:     word 6
+amplitudeCells: word 0 4000 100
+lipSyncOn:      word 3 12 1
+)");
+  voiceinf::File voices;
+  voices.extension = "OGG";
+  voices.entries.push_back({"SPEAKER", std::nullopt, {"V"}});
+  Write("script/VOICEINF.DAT", voiceinf::Write(voices));
+  constexpr uint32_t kRate = 22050;
+  std::filesystem::create_directories(folder_ / "VOICE");
+  Write("VOICE/V0001.OGG", testing::EncodeOgg(kRate, 1, testing::Sine(kRate, 1, kRate, 440, 8000)));
+  GameApplication app;
+  RunToEnd(app);
+  const std::vector<int32_t> values = Variables(app);
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(values[0], 0) << "the speaker is the first of the ids";
+  EXPECT_EQ(values[1], 0) << "no envelope with the byte off";
+  EXPECT_EQ(values[2], 0) << "the byte was set";
+  EXPECT_EQ(values[3], 0);
+  EXPECT_GT(values[4], 0) << "the envelope with the byte on";
+  EXPECT_EQ(app.settings.blocks.appConfig[111], 1);
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ TEST_F(ShellNativesTest, SystemFolders) {
     EXPECT_FALSE(std::filesystem::exists(row.folder));
     std::filesystem::create_directories(row.folder);
   }
-  std::vector<Row> rows = {Row{0, 0, {}}, Row{5, 0, {}}, Row{-1, 0, {}}};
+  // 0 is the system's own folder, where the games look for the Windows one.
+  std::vector<Row> rows = {Row{0, 1, "/usr"}, Row{5, 0, {}}, Row{-1, 0, {}}};
   rows.insert(rows.end(), present.begin(), present.end());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.which);

@@ -59,6 +59,10 @@ TEST_F(PathResolverTest, FindsAnyLetterCaseAndCp932Names) {
   EXPECT_EQ(ResolveHostPath(internal_ + "Script\\..\\SCRIPT\\.\\sob_init.dat", ResolveMode::Existing),
             host_ + "/Script/Sob_Init.dat");
   EXPECT_EQ(*ToInternalPath("/a/b"), "Z:\\a\\b");
+  // The second byte of "表" (0x95 0x5C) is the backslash's, and is no
+  // separator: the slash after it still is one.
+  EXPECT_EQ(*ToInternalPath("sub表/g"), "sub\x95\x5C\\g");
+  EXPECT_EQ(*ToInternalPath("/表//g"), "Z:\\\x95\x5C\\g");
   // Relative paths: ".." steps above the current folder add up.
   EXPECT_EQ(ResolveHostPath("..\\..", ResolveMode::Existing), "../..");
   EXPECT_EQ(ResolveHostPath("../../..", ResolveMode::Existing), "../../..");

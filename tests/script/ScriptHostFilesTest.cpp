@@ -109,12 +109,10 @@ TEST(ScriptHostFilesTest, DamagedVoiceTablesAreRefused) {
   longExtension.extension = "abcdefgh";  // 9 bytes with its zero
   voiceinf::Bytes unterminated = voiceinf::Write(Voices());
   unterminated[unterminated.size() - 1] = 'x';  // the last prefix loses its zero
-  voiceinf::Bytes trailing = good;
-  trailing.push_back(0);
   voiceinf::Bytes manyEntries = good;
   manyEntries[9] = 0xFF;  // entry count's high byte
   for (const voiceinf::Bytes& bytes :
-       {voiceinf::Write(fewer), voiceinf::Write(longExtension), unterminated, trailing, manyEntries}) {
+       {voiceinf::Write(fewer), voiceinf::Write(longExtension), unterminated, manyEntries}) {
     EXPECT_EQ(table.Read(bytes.data(), bytes.size()), VoiceTable::kDamaged);
     EXPECT_TRUE(table.Entries().empty());
     EXPECT_TRUE(table.Prefixes().empty());
@@ -124,6 +122,26 @@ TEST(ScriptHostFilesTest, DamagedVoiceTablesAreRefused) {
   const voiceinf::Bytes bytes = voiceinf::Write(more);
   EXPECT_EQ(table.Read(bytes.data(), bytes.size()), VoiceTable::kOk);
   EXPECT_EQ(table.Prefixes().size(), 3u);
+}
+
+// Bytes after the last entry belong to no entry: the entries and prefixes
+// stand as read, and the bytes are counted for whoever reports them.
+TEST(ScriptHostFilesTest, BytesAfterTheLastVoiceEntryArePassedOver) {
+  const voiceinf::Bytes good = voiceinf::Write(Voices());
+  VoiceTable table;
+  for (const voiceinf::Bytes& extra : {voiceinf::Bytes{0}, voiceinf::Bytes{0xFF, 1, 2, 3, 4, 5, 6, 7, 8}}) {
+    SCOPED_TRACE(extra.size());
+    voiceinf::Bytes bytes = good;
+    bytes.insert(bytes.end(), extra.begin(), extra.end());
+    EXPECT_EQ(table.Read(bytes.data(), bytes.size()), VoiceTable::kOk);
+    EXPECT_EQ(table.Extension(), "ogg");
+    EXPECT_EQ(table.Entries().size(), 3u);
+    EXPECT_EQ(table.Prefixes().size(), 3u);
+    EXPECT_EQ(table.FindEntryForCue("bn0001"), 1);
+    EXPECT_EQ(table.IgnoredBytes(), extra.size());
+  }
+  EXPECT_EQ(table.Read(good.data(), good.size()), VoiceTable::kOk);
+  EXPECT_EQ(table.IgnoredBytes(), 0u);
 }
 
 TEST(ScriptHostFilesTest, VariableFileKeepsVoicesAndAutoSaveVariables) {
