@@ -154,6 +154,26 @@ TEST_F(SampleGameProgramTest, AChoiceIsListedOnceInTheHistoryAfterALoadMadeAtIt)
   }
 }
 
+// The snapshots of an input file: the one on frame 1 comes before the
+// window has shown any frame, and shows what the player sees then, the
+// window's client area cleared black; the one on frame 2 shows the game's
+// first frame. Both are written and the run ends well.
+TEST_F(SampleGameProgramTest, ASnapshotOnTheFirstFrameShowsTheWindowAsItIsThen) {
+  EXPECT_EQ(Play("1 snapshot first\n2 snapshot second\n10 quit\n"), std::vector<std::string>{});
+  for (const char* shot : {"first", "second"}) {
+    SCOPED_TRACE(shot);
+    const tools::PngPicture picture = Snapshot(shot);
+    EXPECT_EQ(picture.width, 1280u);
+    EXPECT_EQ(picture.height, 720u);
+  }
+  const tools::PngPicture first = Snapshot("first");
+  size_t lit = 0;
+  for (size_t i = 0; i < first.pixels.size(); i += 4) {
+    lit += (first.pixels[i] | first.pixels[i + 1] | first.pixels[i + 2]) != 0;
+  }
+  EXPECT_EQ(lit, 0u) << "the window before its first frame is not black";
+}
+
 // The question box a newcomer meets first, the quick load's, as the
 // sample's art draws it: one frame around the box whose parts join without
 // a line through the box or its text, and buttons that say はい and いいえ
