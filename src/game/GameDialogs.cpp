@@ -215,7 +215,11 @@ DialogAnswer GameDialogs::Show(const DialogRequest& request) {
   const bool enter = !app_.modalBoxOpen;
   if (enter) app_.EnterModalState();
   // The engine draws the dialog over the game screen; the service in use
-  // takes the answer.
+  // takes the answer. The window's menu bar shows first: before the first
+  // frame nothing has shown it, and the window would show the dialog's
+  // picture in its middle, half a bar above the client area where the
+  // player's clicks are counted.
+  app_.windowCommands.RefreshMenuBar();
   Layer().Show(request);
   const DialogAnswer answer = platform::CurrentDialogs().Show(request);
   Layer().Hide();
