@@ -4,8 +4,10 @@
 // focus), the bar, the two click-wait cursor strips (4 and 6 cells), ten
 // bar buttons of four cells (normal, hover, pressed, disabled) and
 // "SYS_FRAM.GMP" placing them; and
-// the thirteen parts of the in-game question box: its corners and edges
-// and its five buttons of two cells (normal, hover); the system menu's
+// the thirteen parts of the in-game question box: its corners and edges,
+// which join into one frame around the box's inside, and its five buttons
+// of two cells (normal, hover), each lettered with its word (はい, いいえ,
+// OK) in the engine's own outline font; the system menu's
 // panel, items and layout, the history screen's parts, rule picture 1 and
 // the story's two backgrounds.
 #include <algorithm>
@@ -19,6 +21,10 @@
 
 #include "elg/ElgWriter.h"
 #include "layout/LayoutWriter.h"
+#include "platform/TextCodec.h"
+#include "raster/BlendTables.h"
+#include "raster/DibImage.h"
+#include "text/OutlineFont.h"
 
 namespace {
 
@@ -107,48 +113,137 @@ Canvas Button(int index) {
   return c;
 }
 
-// A question-box button: two cells of the given width, 32 high, with a
-// mark of its own (marks short bars).
-Canvas BoxButton(int cellWidth, int marks) {
+// The question box's face: the very colour the engine fills its inside
+// with, so the frame's parts and the inside join without a seam.
+constexpr uint32_t kBoxFace = 0xB3004B91;
+constexpr uint32_t kBoxRim = 0xFFB0C0E0;
+constexpr uint32_t kBoxLine = 0xC0B0C0E0;
+// The frame's outer corners are rounded to this radius.
+constexpr int kBoxRadius = 8;
+
+// A pixel of the question box's frame by how far it lies inside the box's
+// outer edge: a rim of two pixels, a fine line two pixels further in, the
+// face beyond. Below 0: outside the box.
+uint32_t BoxPixel(double inside) {
+  if (inside < 0) return 0;
+  if (inside < 2) return kBoxRim;
+  if (inside >= 4 && inside < 5) return kBoxLine;
+  return kBoxFace;
+}
+
+// How far a pixel lies inside the box, `across` and `down` pixels from the
+// two outer edges of a corner (rounded there).
+double InsideCorner(int across, int down) {
+  if (across >= kBoxRadius || down >= kBoxRadius) return std::min(across, down);
+  const double dx = kBoxRadius - (across + 0.5), dy = kBoxRadius - (down + 0.5);
+  return std::floor(kBoxRadius - std::sqrt(dx * dx + dy * dy));
+}
+
+// A corner of the question box: `right` and `bottom` say which.
+Canvas BoxCorner(uint16_t width, uint16_t height, bool right, bool bottom) {
+  Canvas c(width, height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      c.Fill(x, y, x + 1, y + 1, BoxPixel(InsideCorner(right ? width - 1 - x : x, bottom ? height - 1 - y : y)));
+  return c;
+}
+
+// An edge of the question box, repeated along it: the outer edge is at
+// the top, bottom, left or right of the piece.
+enum class Side { kTop, kBottom, kLeft, kRight };
+Canvas BoxEdge(uint16_t width, uint16_t height, Side outer) {
+  Canvas c(width, height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int inside = outer == Side::kTop ? y : outer == Side::kBottom ? height - 1 - y
+                         : outer == Side::kLeft ? x : width - 1 - x;
+      c.Fill(x, y, x + 1, y + 1, BoxPixel(inside));
+    }
+  return c;
+}
+
+// Draws the button's word in the middle of a cell, with the engine's own
+// outline font, blended over what the cell shows.
+class ButtonLettering {
+ public:
+  ButtonLettering() {
+    orrivel::BuildBlendTables();
+    made_ = font_.SetFont(kPixels, 0, 0, orrivel::platform::Utf8ToCp932Lossy("ＭＳ Ｐゴシック").c_str()) == 0;
+  }
+
+  bool Draw(Canvas& c, int x0, int width, const char* utf8, uint32_t colour) {
+    if (!made_) return false;
+    const std::string text = orrivel::platform::Utf8ToCp932Lossy(utf8);
+    orrivel::Size size;
+    font_.MeasureText(text.c_str(), &size, nullptr, nullptr, false, nullptr);
+    orrivel::DibImage mask;
+    if (mask.Create(size.width, size.height, 32, false) != 0) return false;
+    font_.textRed = uint8_t(colour >> 16);
+    font_.textGreen = uint8_t(colour >> 8);
+    font_.textBlue = uint8_t(colour);
+    if (font_.DrawTextClipped(&mask, 0, 0, text.c_str(), nullptr, nullptr) != 0) return false;
+    const int left = x0 + (width - size.width) / 2, top = (c.height - size.height) / 2;
+    for (int y = 0; y < size.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(mask.GetScanLine(y));
+      for (int x = 0; x < size.width; ++x) Blend(c, left + x, top + y, row[x]);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kPixels = 18;
+
+  // The letter's pixel (its coverage in alpha) over the cell's.
+  static void Blend(Canvas& c, int x, int y, uint32_t over) {
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
+    uint32_t& under = c.argb[size_t(y) * c.width + x];
+    const uint32_t a = over >> 24;
+    uint32_t out = under & 0xFF000000;
+    for (int shift : {16, 8, 0}) {
+      const uint32_t top = over >> shift & 0xFF, bottom = under >> shift & 0xFF;
+      out |= ((top * a + bottom * (255 - a)) / 255) << shift;
+    }
+    under = out;
+  }
+
+  orrivel::OutlineFont font_;
+  bool made_ = false;
+};
+
+// A question-box button: two cells of the given width, 32 high (normal,
+// and hovered: lighter, its word in yellow), each saying its word.
+bool BoxButton(const std::filesystem::path& path, ButtonLettering& lettering, int cellWidth, const char* word) {
   Canvas c(uint16_t(2 * cellWidth), 32, 0);
   const uint32_t faces[] = {0xF0203C70, 0xF04070B0};
+  const uint32_t words[] = {0xFFFFFF, 0xFFF000};
   for (int cell = 0; cell < 2; ++cell) {
     const int x0 = cellWidth * cell;
     c.Fill(x0, 0, x0 + cellWidth, 32, faces[cell]);
     c.Frame(x0, 0, x0 + cellWidth, 32, 1, 0xFFD0E0FF);
-    for (int m = 0; m < marks; ++m) c.Fill(x0 + 10 + 6 * m, 12, x0 + 13 + 6 * m, 20, 0xFFFFFFFF);
+    if (!lettering.Draw(c, x0, cellWidth, word, words[cell])) return false;
   }
-  return c;
+  return Write(path, c.Elg());
 }
 
 bool WriteQuestionBoxParts(const std::filesystem::path& out) {
-  const uint32_t rim = 0xFFB0C0E0, face = 0xE0182848;
   // Corners 25 wide; the top row 19 and the bottom row 66 high.
-  auto corner = [&](uint16_t height) {
-    Canvas c(25, height, face);
-    c.Frame(0, 0, 25, height, 2, rim);
-    return c;
-  };
-  auto bar = [&](uint16_t w, uint16_t h, bool horizontal) {
-    Canvas c(w, h, face);
-    if (horizontal) {
-      c.Fill(0, 0, w, 2, rim);
-      c.Fill(0, h - 2, w, h, rim);
-    } else {
-      c.Fill(0, 0, 2, h, rim);
-      c.Fill(w - 2, 0, w, h, rim);
-    }
-    return c;
-  };
-  bool ok = Write(out / "IF_LT.ELG", corner(19).Elg()) && Write(out / "IF_RT.ELG", corner(19).Elg()) &&
-            Write(out / "IF_LB.ELG", corner(66).Elg()) && Write(out / "IF_RB.ELG", corner(66).Elg());
-  ok = ok && Write(out / "IF_TBAR.ELG", bar(1, 19, true).Elg()) && Write(out / "IF_BBAR.ELG", bar(1, 66, true).Elg());
-  ok = ok && Write(out / "IF_LBAR.ELG", bar(25, 1, false).Elg()) && Write(out / "IF_RBAR.ELG", bar(25, 1, false).Elg());
+  bool ok = Write(out / "IF_LT.ELG", BoxCorner(25, 19, false, false).Elg()) &&
+            Write(out / "IF_RT.ELG", BoxCorner(25, 19, true, false).Elg()) &&
+            Write(out / "IF_LB.ELG", BoxCorner(25, 66, false, true).Elg()) &&
+            Write(out / "IF_RB.ELG", BoxCorner(25, 66, true, true).Elg());
+  ok = ok && Write(out / "IF_TBAR.ELG", BoxEdge(1, 19, Side::kTop).Elg()) &&
+       Write(out / "IF_BBAR.ELG", BoxEdge(1, 66, Side::kBottom).Elg());
+  ok = ok && Write(out / "IF_LBAR.ELG", BoxEdge(25, 1, Side::kLeft).Elg()) &&
+       Write(out / "IF_RBAR.ELG", BoxEdge(25, 1, Side::kRight).Elg());
   // Set widths: OK 70 alone; OK and CANCEL 101 each, 116 apart; YES and NO
-  // 83 each, 125 apart.
-  ok = ok && Write(out / "IF_OK2.ELG", BoxButton(70, 1).Elg());
-  ok = ok && Write(out / "IF_OK.ELG", BoxButton(101, 1).Elg()) && Write(out / "IF_CANCL.ELG", BoxButton(101, 2).Elg());
-  ok = ok && Write(out / "IF_YES.ELG", BoxButton(83, 1).Elg()) && Write(out / "IF_NO.ELG", BoxButton(83, 2).Elg());
+  // 83 each, 125 apart. Every question the engine asks in the sample (a
+  // load, a save, the title, the end) takes a yes or a no: its OK and
+  // CANCEL pair says so too.
+  ButtonLettering lettering;
+  ok = ok && BoxButton(out / "IF_OK2.ELG", lettering, 70, "OK");
+  ok = ok && BoxButton(out / "IF_OK.ELG", lettering, 101, "はい") &&
+       BoxButton(out / "IF_CANCL.ELG", lettering, 101, "いいえ");
+  ok = ok && BoxButton(out / "IF_YES.ELG", lettering, 83, "はい") && BoxButton(out / "IF_NO.ELG", lettering, 83, "いいえ");
   return ok;
 }
 

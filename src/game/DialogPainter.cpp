@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Cp932.h"
 #include "platform/TextCodec.h"
 #include "text/OutlineFont.h"
 
@@ -218,6 +219,35 @@ int32_t DialogPainter::MeasureText(const DialogControl& control, const std::stri
   return TextWidth(text);
 }
 
+std::vector<std::string> DialogPainter::WrapLines(const std::string& text, int32_t width,
+                                                  const std::function<int32_t(const std::string&)>& lineWidth,
+                                                  size_t mostLines) {
+  std::vector<std::string> lines;
+  for (const auto& [start, length] : LineSpans(text)) {
+    if (lines.size() >= mostLines) break;
+    const std::string paragraph = text.substr(start, length);
+    if (width <= 0) {
+      lines.push_back(paragraph);
+      continue;
+    }
+    std::string line;
+    for (size_t i = 0; i < paragraph.size();) {
+      const size_t bytes = cp932::CharLength(paragraph, i);
+      std::string longer = line + paragraph.substr(i, bytes);
+      if (!line.empty() && lineWidth(longer) > width) {
+        lines.push_back(std::move(line));
+        if (lines.size() >= mostLines) return lines;
+        line = paragraph.substr(i, bytes);
+      } else {
+        line = std::move(longer);
+      }
+      i += bytes;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 void DialogPainter::DrawLines(Surface& s, const DialogControl& control) {
   const Rect area = LinesArea(control);
   const int32_t height = LineHeight(control);
@@ -325,6 +355,18 @@ int32_t DialogPainter::TextWidth(const std::string& text) {
   return size.width;
 }
 
+std::string DialogPainter::Wrapped(const std::string& text, const Rect& box) {
+  // Lines below the box are cut: a script's long text is wrapped only as
+  // far as it shows.
+  const int32_t lineHeight = std::max(1, active_ != nullptr ? active_->PixelHeight() : kFontPixels);
+  const size_t shown = size_t(std::max(0, box.Height()) / lineHeight + 1);
+  const std::vector<std::string> lines =
+      WrapLines(text, box.Width(), [this](const std::string& part) { return TextWidth(part); }, shown);
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) joined += (i == 0 ? "" : "\n") + lines[i];
+  return joined;
+}
+
 // Text is drawn inside its box only: a copy the size of the box takes it,
 // so a long text is cut at the box's edge.
 void DialogPainter::DrawText(Surface& picture, const Rect& box, const std::string& shown, uint32_t rgb, bool centred,
@@ -370,7 +412,9 @@ void DialogPainter::DrawControl(Surface& s, const DialogControl& control, bool i
     }
     case DialogControlKind::Text:
       if (control.background != 0) Fill(s, r, control.background);
-      DrawText(s, r, control.text, textRgb, false, control.centredVertically);
+      // A text control wraps what is wider than itself, as its box's
+      // layout counted on.
+      DrawText(s, r, Wrapped(control.text, r), textRgb, false, control.centredVertically);
       break;
     case DialogControlKind::Link:
       DrawText(s, r, control.text, control.enabled ? kLinkRgb : kGreyTextRgb, false, false);

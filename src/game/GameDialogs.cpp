@@ -67,44 +67,14 @@ void Offset(Rect& rect, int32_t dx, int32_t dy) {
 bool IsQuestion(int kind) { return kind == 2 || kind == 3; }
 bool HasCheckBox(int kind) { return kind == 1 || kind == 3; }
 
-// The widths of a CP932 text's lines, each wrapped at width (0: never)
-// one character at a time, as a dialog's text control breaks Japanese.
-template <class LineWidth>
-Size WrapText(const std::string& text, int32_t wrapWidth, int32_t lineHeight, LineWidth lineWidth) {
+// The size of a CP932 text's lines, each wrapped at width (0: never) as a
+// dialog's text control shows them.
+Size WrapText(const std::string& text, int32_t wrapWidth, int32_t lineHeight,
+              const std::function<int32_t(const std::string&)>& lineWidth) {
   int32_t widest = 0;
-  int32_t lines = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string paragraph = text.substr(start, end - start);
-    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    if (wrapWidth <= 0) {
-      // Unwrapped, a paragraph is one line: measured once, not once per
-      // character, so a script's long text costs no more than its length.
-      widest = std::max(widest, lineWidth(paragraph));
-      ++lines;
-      start = end + 1;
-      continue;
-    }
-    std::string line;
-    for (size_t i = 0; i < paragraph.size();) {
-      const size_t length = cp932::CharLength(paragraph, i);
-      const std::string next = line + paragraph.substr(i, length);
-      if (wrapWidth > 0 && !line.empty() && lineWidth(next) > wrapWidth) {
-        widest = std::max(widest, lineWidth(line));
-        ++lines;
-        line = paragraph.substr(i, length);
-      } else {
-        line = next;
-      }
-      i += length;
-    }
-    widest = std::max(widest, lineWidth(line));
-    ++lines;
-    start = end + 1;
-  }
-  return Size{widest, lines * lineHeight};
+  const std::vector<std::string> lines = DialogPainter::WrapLines(text, wrapWidth, lineWidth);
+  for (const std::string& line : lines) widest = std::max(widest, lineWidth(line));
+  return Size{widest, int32_t(lines.size()) * lineHeight};
 }
 
 // The dialogs' font; without it a character is measured as half (single
@@ -245,7 +215,11 @@ DialogAnswer GameDialogs::Show(const DialogRequest& request) {
   const bool enter = !app_.modalBoxOpen;
   if (enter) app_.EnterModalState();
   // The engine draws the dialog over the game screen; the service in use
-  // takes the answer.
+  // takes the answer. The window's menu bar shows first: before the first
+  // frame nothing has shown it, and the window would show the dialog's
+  // picture in its middle, half a bar above the client area where the
+  // player's clicks are counted.
+  app_.windowCommands.RefreshMenuBar();
   Layer().Show(request);
   const DialogAnswer answer = platform::CurrentDialogs().Show(request);
   Layer().Hide();

@@ -85,6 +85,19 @@ bool DialogService::TakeQueued(DialogAnswer& out) {
   return true;
 }
 
+std::optional<int> DialogService::TakeMessageBoxAnswer(const MessageBoxRequest& box) {
+  DialogAnswer answer;
+  if (!TakeQueued(answer)) return std::nullopt;
+  const bool first = answer.button == 1;
+  int pressed = IDOK;
+  if (box.buttons == MessageBoxButtons::YesNo) pressed = first ? IDYES : IDNO;
+  else if (box.buttons == MessageBoxButtons::OkCancel) pressed = first ? IDOK : IDCANCEL;
+  const bool checked = first && answer.checked && !box.checkText.empty();
+  std::fprintf(stderr, "[message box] %s: %s -> %u%s\n", Cp932ToUtf8Lossy(box.caption).c_str(),
+               Cp932ToUtf8Lossy(box.text).c_str(), unsigned(answer.button), checked ? " (checked)" : "");
+  return checked ? pressed | kAnswerChecked : pressed;
+}
+
 DialogAnswer ScriptedDialogs::Show(const DialogRequest& request) {
   DialogAnswer answer;
   if (!TakeQueued(answer)) {

@@ -123,6 +123,12 @@ class DialogService {
   // Answers an input file gives, taken before the user is asked.
   void QueueAnswer(const DialogAnswer& answer);
   size_t QueuedAnswers() const;
+  // The next queued answer given to a message box instead, as its back
+  // end answers one: control 1 presses its first button (IDOK or IDYES),
+  // any other its second (IDNO or IDCANCEL; an OK box has only IDOK), and
+  // a ticked check box adds kAnswerChecked where the box offers one. The
+  // answer is written to standard error. None when nothing is queued.
+  std::optional<int> TakeMessageBoxAnswer(const MessageBoxRequest& box);
 
  protected:
   bool TakeQueued(DialogAnswer& out);

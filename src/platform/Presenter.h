@@ -92,6 +92,9 @@ class Presenter {
   // picture, with whatever of its menu lies over it; false before the
   // first frame or when the file cannot be written.
   virtual bool WriteSnapshot(WindowId /*window*/, const std::string& /*path*/) { return false; }
+  // Whether a frame reached the window yet (or a frame handed over on its
+  // way to it): before one, the window shows only its empty client area.
+  virtual bool HasShownFrame(WindowId /*window*/) const { return true; }
 
   // The window's drawn menu, shown at once over what the window shows;
   // an empty picture takes it away.

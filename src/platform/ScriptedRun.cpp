@@ -13,6 +13,7 @@
 #include "platform/DialogService.h"
 #include "platform/InputSource.h"
 #include "platform/KeyTable.h"
+#include "platform/PngWriter.h"
 #include "platform/TextCodec.h"
 #include "platform/headless/HeadlessInput.h"
 
@@ -296,6 +297,7 @@ void ScriptedRun::Play(WindowId window, const ScriptedEvent& event) {
     case Kind::Snapshot: {
       const std::string path = SnapshotPath(event.text);
       if (CurrentBackend().ScreenPresenter().WriteSnapshot(window, path)) return;
+      if (WriteEmptyWindow(window, path)) return;
       failedSnapshots_.push_back(path);
       // Said at once: whoever waits for the file learns now that it will
       // not come, not only when the run ends (a run may go on for long).
@@ -330,6 +332,17 @@ void ScriptedRun::QueueAnswer(const ScriptedEvent& event) {
   // Names on disk and in the file come as UTF-8; the engine's texts are CP932.
   if (event.typesText) answer.text = Utf8ToCp932Lossy(event.text);
   CurrentDialogs().QueueAnswer(answer);
+}
+
+// Before its first frame (a snapshot on frame 1) a window shows its client
+// area as the game clears it: black.
+bool ScriptedRun::WriteEmptyWindow(WindowId window, const std::string& path) {
+  Backend& backend = CurrentBackend();
+  if (backend.ScreenPresenter().HasShownFrame(window) || !backend.IsWindow(window)) return false;
+  const Rect client = backend.GetClientRect(window);
+  if (client.IsEmpty()) return false;
+  const std::vector<uint32_t> black(size_t(client.Width()) * size_t(client.Height()), 0u);
+  return WritePngRgb(path, black.data(), uint32_t(client.Width()), uint32_t(client.Height()));
 }
 
 std::string ScriptedRun::SnapshotPath(const std::string& name) const {

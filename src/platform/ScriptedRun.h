@@ -76,6 +76,9 @@ class ScriptedRun {
 
  private:
   void Play(WindowId window, const ScriptedEvent& event);
+  // A snapshot of a window that has shown no frame yet; false when it has
+  // (or when the file cannot be written).
+  static bool WriteEmptyWindow(WindowId window, const std::string& path);
   static bool IsJoystickEvent(const ScriptedEvent& event);
   static void PlayJoystick(const ScriptedEvent& event);
   void Inject(WindowId window, const SyntheticInput& input);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "../scene/GoldenSupport.h"
 #include "SobAssembler.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
@@ -203,6 +204,30 @@ class DrawnDialogsProgramTest : public ::testing::Test {
     return Grab() && Pixel(asked.x + 40, asked.y - 18) != kCaptionColour;
   }
 
+  // The top left of the first drawn dialog's client area on the screen
+  // last grabbed, found by its caption bar (which starts a pixel inside
+  // the dialog's border, 20 pixels above its client area).
+  std::optional<platform::Point> DrawnDialogClient() const {
+    const tools::PngPicture& picture = screen_.Picture();
+    for (int32_t y = 0; y < int32_t(picture.height); ++y) {
+      for (int32_t x = 0; x < int32_t(picture.width); ++x) {
+        if (Pixel(x, y) == kCaptionColour) return platform::Point{x, y + DialogPainter::kCaptionHeight};
+      }
+    }
+    return std::nullopt;
+  }
+  // The dialog whose client area lies there as the screen shows it, its
+  // border and caption with it.
+  void TakeShownDialog(platform::Point client, const platform::DialogRequest& request, Surface& shot) const {
+    const platform::Point origin = DialogPainter::ClientOrigin();
+    const platform::Size size = DialogPainter::FrameSize({request.rect.Width(), request.rect.Height()});
+    ASSERT_EQ(shot.Create(size.width, size.height, 32, 0), 0);
+    for (int32_t y = 0; y < size.height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(shot.GetScanLine(y));
+      for (int32_t x = 0; x < size.width; ++x) row[x] = Pixel(client.x - origin.x + x, client.y - origin.y + y);
+    }
+  }
+
   fs::path root_, game_;
   std::string display_, window_;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -376,6 +401,64 @@ TEST_F(DrawnDialogsProgramTest, AltEnterReadAfterAFocusChangeAndTheAltsReleaseSt
     ASSERT_TRUE(status) << "the Return did not answer the question\n" << Err();
     EXPECT_EQ(Describe(*status), "exit 0") << Err();
   }
+}
+
+// The start's sound warning, drawn over the game's window while the window
+// gains its menu bar (the client area moves down under it): the player's
+// click on the check box where the screen shows it ticks it, the click on
+// OK where it shows closes the warning, and the player's settings never
+// show it again (boot byte 6 cleared).
+TEST_F(DrawnDialogsProgramTest, ClicksWhereTheSoundWarningIsDrawnTickItsBoxAndCloseIt) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  WriteGame("scene MAIN\nloop:\n  yield\n  jmp @loop\n", [](AppSettings& settings) {
+    settings.system[14] = 101;  // the menu bar
+    settings.boot[6] = 1;       // warn of a machine without sound
+  });
+  platform::DialogRequest warning;
+  {
+    GameApplication app;
+    warning = app.dialogs.MessageLayout(
+        1,
+        platform::Utf8ToCp932Lossy("サウンドカードが正常に接続されていないか\n対応していないため、DirectSoundを利用"
+                                   "できません。\nサウンドを再生できません。"),
+        true);
+  }
+  const platform::DialogControl* check = warning.Find(kControlCheck);
+  const platform::DialogControl* ok = warning.Find(kControlOk);
+  ASSERT_NE(check, nullptr);
+  ASSERT_NE(ok, nullptr);
+  test::ProgramOptions options;
+  options.environment = {{"SDL_AUDIODRIVER", "no-such-sound-system"}};
+  run_ = test::StartProgramInWindow(display_, root_, {"/L" + game_.string()}, options);
+  // The warning as the screen shows it, once the window has its menu bar
+  // (the window is then taller than the game's picture).
+  const int32_t gameHeight = AppSettings().GameHeight();
+  platform::Point client;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!Locate() || height_ <= gameHeight || !Grab()) return false;
+        const std::optional<platform::Point> found = DrawnDialogClient();
+        if (found) client = *found;
+        return found.has_value();
+      },
+      kSlowMachine))
+      << "no warning over a window with its menu bar\n" << Err();
+  // The check box's square, at its drawn centre: white, and black (the
+  // tick) once ticked.
+  const int32_t markX = check->rect.left + 6, markY = (check->rect.top + check->rect.bottom) / 2;
+  ASSERT_TRUE(ClickAt(client, markX, markY));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(client.x + markX, client.y + markY) == 0x000000; }, kSlowMachine))
+      << "the click on the drawn check box did not tick it\n" << Err();
+  Surface shot;
+  TakeShownDialog(client, warning, shot);
+  test::ExpectGolden(shot, "sound_warning_ticked", "game");
+  ASSERT_TRUE(ClickAt(client, (ok->rect.left + ok->rect.right) / 2, (ok->rect.top + ok->rect.bottom) / 2));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && Pixel(client.x + 40, client.y - 18) != kCaptionColour; }, kSlowMachine))
+      << "the click on the drawn OK did not close the warning";
+  EXPECT_EQ(Stop(), "exit 0") << Err();
+  AppSettings settings;
+  ASSERT_EQ(ReadUserConfig(ReadBytes(PlayerFolder() / "USER.CFG"), settings), 0) << Err();
+  EXPECT_EQ(settings.boot[6], 0) << "the warning comes back at the next start";
 }
 
 // The text-input dialog a script asks through (native 70), worked by the

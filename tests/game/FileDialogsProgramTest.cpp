@@ -398,9 +398,9 @@ TEST_F(FileDialogsProgramTest, ASaveFolderGoneTwoLevelsDeepIsNamedAsThePlayerKno
   fs::remove_all(Documents() / "picked");
   fs::create_directories(Documents() / "again");
 
-  // The question's Yes is what a run without a display answers; the
-  // browser is answered by the file.
-  ASSERT_EQ(RunHeadless("1 answer ok text again\n4 quit\n"), "exit 0") << run_.Err();
+  // The file's first answer is the question's Yes, its second answers the
+  // browser.
+  ASSERT_EQ(RunHeadless("1 answer yes\n1 answer ok text again\n4 quit\n"), "exit 0") << run_.Err();
   const std::string err = run_.Err();
   const std::vector<std::string> shown = ShownLines(err);
   const std::string gone = (Documents() / "picked" / "Saves").string() + "\nセーブデータ作成フォルダが見つかりません。";

@@ -52,7 +52,28 @@ platform::Size FixedMeasure(const std::string& text, int32_t wrapWidth) {
   return {widest, lines * 12};
 }
 
-class GameDialogsTest : public testing::RunningGameTest {};
+class GameDialogsTest : public testing::RunningGameTest {
+ protected:
+  // Where the dialog is drawn over the window: its border and caption
+  // around its client area, in the window's frame.
+  Rect DrawnArea(platform::WindowId window, const DialogRequest& request) {
+    const platform::Point origin = DialogPainter::ClientOrigin();
+    const platform::Point at =
+        backend().ScreenToClient(window, {request.rect.left - origin.x, request.rect.top - origin.y});
+    const platform::Size size = DialogPainter::FrameSize({request.rect.Width(), request.rect.Height()});
+    return Rect{at.x, at.y, at.x + size.width, at.y + size.height};
+  }
+  // That part of what the window shows now.
+  void TakeShown(platform::WindowId window, const Rect& area, Surface& shot) {
+    const auto* shown = backend().Frames().LastFrame(window);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shot.Create(area.Width(), area.Height(), 32, 0), 0);
+    for (int32_t y = 0; y < area.Height(); ++y) {
+      std::memcpy(shot.GetScanLine(y), &shown->pixels[size_t(area.top + y) * shown->width + area.left],
+                  size_t(area.Width()) * 4);
+    }
+  }
+};
 
 TEST_F(GameDialogsTest, EachKindAnswersWithItsButtonsAndCheckBox) {
   struct Case {
@@ -178,11 +199,7 @@ TEST_F(GameDialogsTest, AFittedQuestionIsDrawnOverTheGameScreen) {
       const auto* shown = backend().Frames().LastFrame(main);
       ASSERT_NE(shown, nullptr);
       ASSERT_EQ(shown->width, width);
-      const platform::Point origin = DialogPainter::ClientOrigin();
-      const platform::Point at =
-          backend().ScreenToClient(main, {request.rect.left - origin.x, request.rect.top - origin.y});
-      const platform::Size size = DialogPainter::FrameSize({request.rect.Width(), request.rect.Height()});
-      const Rect area{at.x, at.y, at.x + size.width, at.y + size.height};
+      const Rect area = DrawnArea(main, request);
       EXPECT_EQ(shown->lastDirty, area);
       for (int32_t y = 0; y < shown->height; ++y) {
         for (int32_t x = 0; x < shown->width; ++x) {
@@ -192,11 +209,7 @@ TEST_F(GameDialogsTest, AFittedQuestionIsDrawnOverTheGameScreen) {
         }
       }
       Surface shot;
-      ASSERT_EQ(shot.Create(area.Width(), area.Height(), 32, 0), 0);
-      for (int32_t y = 0; y < area.Height(); ++y) {
-        std::memcpy(shot.GetScanLine(y), &shown->pixels[size_t(area.top + y) * width + area.left],
-                    size_t(area.Width()) * 4);
-      }
+      TakeShown(main, area, shot);
       test::ExpectGolden(shot, "message_dialog_question", "game");
     };
     dialogs_.Answer(2, 1);
@@ -207,6 +220,49 @@ TEST_F(GameDialogsTest, AFittedQuestionIsDrawnOverTheGameScreen) {
     dialogs_.whileOpen = nullptr;
     // Gone again: the game paints its screen once more.
     EXPECT_TRUE(backend().IsInvalid(main));
+  });
+}
+
+// A question longer than the widest box wraps inside its text control, as
+// the box's layout counted on: every line of it shows, down to the last,
+// and no character is cut in two (checked by eye once).
+TEST_F(GameDialogsTest, ALongQuestionIsWrappedWholeInItsBox) {
+  const std::string question = Cp932(
+      "「第三章　夜明けの駅」のセーブデータは、別の環境で作成された可能性があります。"
+      "このまま読み込むと、一部の設定が初期状態に戻ります。音量や文字の速さは、読み込んだ後で設定画面から"
+      "もう一度選び直してください。既読の印と選択肢の履歴はそのまま残りますので、続きからすぐに遊べます。"
+      "本当によろしいですか？（最後まで読めますか）");
+  GameApplication app;
+  RunWith(app, [&] {
+    const platform::WindowId main = app.mainWindow.GetHandle();
+    bool looked = false;
+    dialogs_.whileOpen = [&](const DialogRequest& request) {
+      looked = true;
+      const DialogControl* text = request.Find(kControlText);
+      ASSERT_NE(text, nullptr);
+      // The layout made the text control tall enough for the wrapped lines,
+      // the last of them at its foot.
+      ASSERT_GT(text->rect.Height(), 3 * DialogPainter::kFontPixels);
+      const Rect area = DrawnArea(main, request);
+      Surface shot;
+      TakeShown(main, area, shot);
+      // Ink on the text's last line: the question's end is there.
+      const platform::Point client = DialogPainter::ClientOrigin();
+      const int32_t lastTop = client.y + text->rect.bottom - DialogPainter::kFontPixels;
+      int32_t ink = 0;
+      for (int32_t y = lastTop; y < client.y + text->rect.bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(shot.GetScanLine(y));
+        for (int32_t x = client.x + text->rect.left; x < client.x + text->rect.right; ++x) {
+          if ((row[x] & 0xFFFFFF) == 0) ++ink;
+        }
+      }
+      EXPECT_GT(ink, 0) << "nothing drawn on the text's last line";
+      test::ExpectGolden(shot, "message_dialog_long_question", "game");
+    };
+    dialogs_.Answer(1);
+    EXPECT_EQ(app.dialogs.ShowMessageDialog(question.c_str(), 2), 1);
+    EXPECT_TRUE(looked);
+    dialogs_.whileOpen = nullptr;
   });
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../scene/GoldenSupport.h"
 #include "RunningGame.h"
 #include "ScopedEnv.h"
 #include "TestBuildDirs.h"
@@ -17,6 +19,7 @@
 #include "game/GameApplication.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
+#include "raster/Surface.h"
 
 namespace orrivel {
 namespace {
@@ -33,6 +36,28 @@ class SampleGameProgramTest : public testing::RunningGameTest {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     fs::copy(sample, folder_, fs::copy_options::recursive);
+  }
+
+  // Plays an input file's text into the sample to its quit, the player's
+  // files in a data folder of the test's own; the snapshots that could not
+  // be written.
+  std::vector<std::string> Play(const std::string& input) {
+    const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    EXPECT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    RunInput(app, run, [] {});
+    return run.FailedSnapshots();
+  }
+  // A snapshot the run wrote.
+  tools::PngPicture Snapshot(const std::string& name) const {
+    tools::PngPicture picture;
+    std::string error;
+    EXPECT_TRUE(tools::ReadPng((folder_ / (name + ".png")).string(), &picture, &error)) << error;
+    return picture;
   }
 };
 
@@ -127,6 +152,51 @@ TEST_F(SampleGameProgramTest, AChoiceIsListedOnceInTheHistoryAfterALoadMadeAtIt)
     });
     EXPECT_EQ(seen, c.seen);
   }
+}
+
+// The snapshots of an input file: the one on frame 1 comes before the
+// window has shown any frame, and shows what the player sees then, the
+// window's client area cleared black; the one on frame 2 shows the game's
+// first frame. Both are written and the run ends well.
+TEST_F(SampleGameProgramTest, ASnapshotOnTheFirstFrameShowsTheWindowAsItIsThen) {
+  EXPECT_EQ(Play("1 snapshot first\n2 snapshot second\n10 quit\n"), std::vector<std::string>{});
+  for (const char* shot : {"first", "second"}) {
+    SCOPED_TRACE(shot);
+    const tools::PngPicture picture = Snapshot(shot);
+    EXPECT_EQ(picture.width, 1280u);
+    EXPECT_EQ(picture.height, 720u);
+  }
+  const tools::PngPicture first = Snapshot("first");
+  size_t lit = 0;
+  for (size_t i = 0; i < first.pixels.size(); i += 4) {
+    lit += (first.pixels[i] | first.pixels[i + 1] | first.pixels[i + 2]) != 0;
+  }
+  EXPECT_EQ(lit, 0u) << "the window before its first frame is not black";
+}
+
+// The question box a newcomer meets first, the quick load's, as the
+// sample's art draws it: one frame around the box whose parts join without
+// a line through the box or its text, and buttons that say はい and いいえ
+// (checked by eye once).
+TEST_F(SampleGameProgramTest, TheQuickLoadQuestionShowsAWholeFrameAndWordedButtons) {
+  // To the story's choice, a quick save there, and the quick load's
+  // question on the next page, open and still.
+  ASSERT_EQ(Play("31 move 640 208\n33 click 640 208\n89 click 640 600\n118 click 640 600\n148 click 640 600\n"
+                 "178 click 640 600\n229 key shift+f1\n240 move 640 272\n242 click 640 272\n300 key f1\n"
+                 "330 snapshot question\n340 click 581 392\n360 quit\n"),
+            std::vector<std::string>{});
+  const tools::PngPicture shown = Snapshot("question");
+  ASSERT_EQ(shown.width, 1280u);
+  ASSERT_EQ(shown.height, 720u);
+  // The middle of the screen, where the box stands.
+  const int32_t left = 420, top = 270, width = 440, height = 180;
+  Surface box;
+  ASSERT_EQ(box.Create(width, height, 32, 0), 0);
+  for (int32_t y = 0; y < height; ++y) {
+    std::memcpy(box.GetScanLine(y), &shown.pixels[(size_t(top + y) * shown.width + size_t(left)) * 4],
+                size_t(width) * 4);
+  }
+  test::ExpectGolden(box, "sample_quick_load_question", "game");
 }
 
 }  // namespace

@@ -286,6 +286,42 @@ TEST_F(StartUpDisplayProgramTest, AnInputFilesKeyHeldBeforeTheStartIsSeenByTheSt
   }
 }
 
+// The start's question before it makes the player's settings in a folder
+// that has none (a message box of the start) takes the input file's first
+// answer in a window as headless: `ok` and `yes` press its first button
+// (はい) and the game starts with the settings made; `no` presses いいえ
+// and the start is refused (code 3) after its notice, which the next
+// answer closes.
+TEST_F(StartUpDisplayProgramTest, AnInputFilesAnswerPressesTheSameButtonOfAStartUpBoxInAWindowAsHeadless) {
+  const bool display = StartDisplay();
+  struct Row {
+    const char* answers;
+    const char* end;
+  };
+  const Row rows[] = {
+      {"1 answer ok\n", "exit 0"},
+      {"1 answer yes\n", "exit 0"},
+      {"1 answer no\n1 answer ok\n", "exit 3"},
+  };
+  for (const bool headless : {true, false}) {
+    if (!headless && !display) continue;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(headless ? "headless, " : "in a window, ") + row.answers);
+      WriteGame(kYields);
+      // The player's folder is there, without its settings.
+      fs::remove(PlayerFolder() / "USER.CFG");
+      std::vector<std::string> args{"--input", Input(std::string(row.answers) + "20 quit\n").string()};
+      if (headless) args.insert(args.begin(), "--headless");
+      Child run = Start(args);
+      const std::optional<int> status = run.Wait(kSlowMachine);
+      ASSERT_TRUE(status) << "a box waited for a player: " << run.Err();
+      EXPECT_EQ(Describe(*status), row.end) << run.Err();
+      EXPECT_EQ(fs::exists(PlayerFolder() / "USER.CFG"), std::string(row.end) == "exit 0") << run.Err();
+    }
+  }
+  if (!display) GTEST_SKIP() << "no virtual display: only the headless runs were checked";
+}
+
 // A stop signal while a box of the start waits for the player (the
 // warning that the game has no sound) ends the run at once the orderly
 // way, whichever of the three it is: the program ends with 0, writes the

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "elg/PngFile.h"
 #include "platform/KeyTable.h"
 #include "platform/DialogService.h"
 #include "platform/ImeService.h"
@@ -354,25 +355,40 @@ TEST_F(ScriptedRunTest, TheVirtualClockMovesOnlyByFramesAndWaitsAndIsPutBackAfte
   EXPECT_FALSE(realTime.Sleep(5));
 }
 
-TEST_F(ScriptedRunTest, SnapshotsWriteTheShownFrameOrReportThatThereIsNone) {
+// A snapshot before the window's first frame (frame 1 comes before it)
+// shows the window as it is then, its client area black; one after a
+// frame shows that frame; one that cannot be written is reported.
+TEST_F(ScriptedRunTest, SnapshotsWriteWhatTheWindowShowsOrReportThatTheyCouldNotBeWritten) {
   const std::string folder = ::testing::TempDir() + "scripted-run-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   std::vector<ScriptedEvent> events;
-  ASSERT_TRUE(ParseScriptedInput("1 snapshot early\n2 snapshot shown.png\n", events, nullptr));
+  ASSERT_TRUE(
+      ParseScriptedInput("1 snapshot early\n2 snapshot shown.png\n3 snapshot no-such-folder/lost\n", events, nullptr));
   ScriptedRun run(std::move(events), false, folder);
   Frame(run, 1);
-  EXPECT_EQ(run.FailedSnapshots(), std::vector<std::string>{folder + "/early.png"});
+  EXPECT_TRUE(run.FailedSnapshots().empty());
+  tools::PngPicture early;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng(folder + "/early.png", &early, &error)) << error;
+  const Rect client = backend.GetClientRect(window);
+  EXPECT_EQ(early.width, uint32_t(client.Width()));
+  EXPECT_EQ(early.height, uint32_t(client.Height()));
+  for (size_t i = 0; i < early.pixels.size(); i += 4) {
+    ASSERT_EQ(early.pixels[i] | early.pixels[i + 1] | early.pixels[i + 2], 0) << "not black at byte " << i;
+  }
 
   SoftSurface frame;
   ASSERT_EQ(frame.Create(4, 3, SurfaceFormat::X8R8G8B8), kSurfaceOk);
   ASSERT_EQ(frame.ColorFill(nullptr, 0x00FF8040), kSurfaceOk);
   ASSERT_EQ(backend.ScreenPresenter().Present(window, frame, Rect{0, 0, 4, 3}, nullptr, {}), kPresentOk);
   Frame(run, 2);
-  EXPECT_EQ(run.FailedSnapshots().size(), 1u);
-  std::ifstream png(folder + "/shown.png", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 8u);
-  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  EXPECT_TRUE(run.FailedSnapshots().empty());
+  tools::PngPicture shown;
+  ASSERT_TRUE(tools::ReadPng(folder + "/shown.png", &shown, &error)) << error;
+  ASSERT_GE(shown.pixels.size(), 4u);
+  EXPECT_EQ(shown.pixels[2], 0xFF);  // the presented frame's red
+  Frame(run, 3);
+  EXPECT_EQ(run.FailedSnapshots(), std::vector<std::string>{folder + "/no-such-folder/lost.png"});
   std::filesystem::remove_all(folder);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/DialogService.h"
 #include "platform/DriveProbe.h"
 #include "platform/KeyTable.h"
 #include "platform/Messages.h"
@@ -129,7 +130,11 @@ std::string HeadlessBackend::RuntimeFolder() {
 int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
   boxes_.push_back(request);
   if (boxObserver_) boxObserver_(request);
-  if (echo_) {
+  // An input file's answer presses the box's button, as it does in a
+  // window; it is written out with the answer.
+  const std::optional<int> scripted =
+      answers_.empty() ? CurrentDialogs().TakeMessageBoxAnswer(request) : std::nullopt;
+  if (echo_ && !scripted) {
     std::fprintf(stderr, "[message box] %s: %s\n", Cp932ToUtf8Lossy(request.caption).c_str(),
                  Cp932ToUtf8Lossy(request.text).c_str());
   }
@@ -138,6 +143,7 @@ int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
     answers_.pop_front();
     return answer;
   }
+  if (scripted) return *scripted;
   return request.buttons == MessageBoxButtons::YesNo ? IDYES : IDOK;
 }
 

@@ -41,6 +41,7 @@ class HeadlessPresenter : public Presenter {
     ForgetWindowMenu(window);
   }
   bool WriteSnapshot(WindowId window, const std::string& path) override { return WritePng(window, path); }
+  bool HasShownFrame(WindowId window) const override { return LastFrame(window) != nullptr; }
 
   // The size the window shows its frames at; by default the area's size.
   void SetOutputSize(WindowId window, int32_t width, int32_t height);

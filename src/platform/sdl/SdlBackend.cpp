@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/DialogService.h"
 #include "platform/DriveProbe.h"
 #include "platform/FileDrop.h"
 #include "platform/ImeService.h"
@@ -227,6 +228,8 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
   // the display to dismiss the box.
   std::fprintf(stderr, "orrivel: [message box] %s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
+  // An input file's answer presses the box's button, as it does headless.
+  if (const std::optional<int> scripted = CurrentDialogs().TakeMessageBoxAnswer(request)) return *scripted;
   WindowRecord* owner = nullptr;
   if (request.owner != kNoWindow && request.owner != kDesktopWindow) {
     std::lock_guard lock(mutex_);

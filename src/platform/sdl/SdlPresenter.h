@@ -43,6 +43,10 @@ class SdlPresenter : public Presenter {
   // Another thread hands the snapshot to the window thread and waits for
   // it (false when the window goes first).
   bool WriteSnapshot(WindowId window, const std::string& path) override;
+  bool HasShownFrame(WindowId window) const override {
+    const PresenterLock locked(mutex_);
+    return views_.count(window) != 0 || handed_.count(window) != 0;
+  }
   // Draws what the window showed last once more (its contents were lost).
   void ShowAgain(WindowId window);
   // Lets go of every renderer (before the video system shuts down).
