@@ -679,6 +679,10 @@ int GameApplication::BootScripts() {
 }
 
 int GameApplication::ShowSettingsSheet() {
+  // The scripts' frames stop while the sheet is up: the window shows the
+  // page as they left it (the message window faded out), not the frame
+  // before their last change, also when it is painted again.
+  PresentPictureNow();
   // The sheet is a window of its own: the window thread makes and runs it.
   if (!OnWindowThread()) {
     int result = 0;
@@ -800,8 +804,11 @@ bool GameApplication::KeepDrawingMethodInUse(uint8_t chosen) {
 }
 
 void GameApplication::PresentPictureNow() {
+  if (threadMode && OnWindowThread()) return;
+  // On the worker, the window thread may be switching the screen mode.
+  ScopedLock lock(displayLock);
   DisplayScreenDevice* display = Display();
-  if (display == nullptr || threadMode) return;
+  if (display == nullptr) return;
   // As a frame draws it: the scene objects into the back surface (over the
   // background when the scripts clear each frame), then the screen.
   if (!presentsScene && display->ClearEachFrame()) display->FillBackground();

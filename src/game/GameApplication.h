@@ -297,11 +297,15 @@ class GameApplication : public Application {
   // window, byte 161 for no blits when not enlarged; the display takes
   // them at once. True when it did.
   bool KeepDrawingMethodInUse(uint8_t chosen);
-  // Draws the game's picture as its last frame left it and presents it at
-  // once, in the screen mode that runs now: a switch of the mode starts
-  // from blank surfaces, and without the worker thread the next frame may
-  // be far off (a menu loop or a box opened right after the switch holds
-  // the frames on this thread). Window thread, without the worker thread.
+  // Draws the game's picture as the scene stands and presents it at once,
+  // in the screen mode that runs now: a switch of the mode starts from
+  // blank surfaces, and without the worker thread the next frame may be far
+  // off (a menu loop or a box opened right after the switch holds the
+  // frames on this thread); and a sheet the scripts open holds their frames
+  // while it is up, over the picture of their last change. Only the thread
+  // that owns the scene (the worker in the worker-thread mode) draws it;
+  // on the window thread beside the worker nothing is done, the worker's
+  // next frame brings the picture.
   void PresentPictureNow();
   // SoundDevice::Create's answer at the device step (-1 before it).
   int32_t soundOutputCode = -1;

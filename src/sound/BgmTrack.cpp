@@ -42,9 +42,12 @@ int32_t PlayBgmTrack(SoundManager& sounds, TimerList* list, int32_t number, uint
     if (number == 0) sounds.StopMusic();
     return 0;
   }
+  // The number asked for is the current one whatever the play answers: a
+  // failed play has already stopped the music, and the music asked back
+  // after it must not pass for the music already playing.
   const int32_t previous = currentBgm;
+  currentBgm = number;
   if (number == 0) {
-    currentBgm = 0;
     if (fadeMs == 0) sounds.StopMusic();
     else StartOwnedTask(std::make_unique<MusicFadeOutTask>(fadeMs), list, &sounds, &sounds.ActiveMusic());
     return 0;
@@ -63,7 +66,6 @@ int32_t PlayBgmTrack(SoundManager& sounds, TimerList* list, int32_t number, uint
     code = StartOwnedTask(std::make_unique<MusicCrossFadeTask>(fadeMs, fadeMs), list, &sounds, files.file.c_str(),
                           intro, loop, -1);
   }
-  if (code <= 0) currentBgm = number;
   if (fadeMs == 0) return code > 0 ? 1 : 0;
   return 0;
 }

@@ -377,6 +377,55 @@ TEST_F(SoundMixProgramTest, MusicWithAnIntroRampsFadesAndCrossFadesAsHeard) {
   EXPECT_NEAR(halfCross.Level() / mix.Phase(13).Level(), 0.5, 0.05);
 }
 
+// Music by number that cannot be played (no file of number 5, single or
+// intro and loop) stops the music that played, and the number asked for
+// becomes the current one (native 55, command 1): asked again for the
+// music that played before, the game plays it again instead of taking it
+// for the music already playing and staying silent. The same holds with a
+// fade.
+TEST_F(SoundMixProgramTest, MusicAskedBackAfterAFailedPlayIsHeardAgain) {
+  std::filesystem::create_directories(folder_ / "BGM");
+  Write("BGM/BGM03.OGG", Tone(4, 440));
+  testing::ProbeText body;
+  body.Line("native !NativeSystemCommand @play3 $first")
+      .Phase(1, 30)
+      .Line("native !NativeSystemCommand @play5 $failed")
+      .Line("native !NativeSystemCommand @current $afterFailed")
+      .Phase(2, 30)
+      .Line("native !NativeSystemCommand @play3 $again")
+      .Line("native !NativeSystemCommand @current $afterAgain")
+      .Phase(3, 30)
+      .Line("native !NativeSystemCommand @play5Fading $n")
+      .Phase(4, 40)
+      .Line("native !NativeSystemCommand @play3Fading $n")
+      .Line("native !NativeSystemCommand @current $afterFading")
+      .Phase(5, 40)
+      .Phase(6, 30);
+  const std::vector<int32_t> v = Play(
+      "  int first = -7\n  int failed = -7\n  int afterFailed = -7\n  int again = -7\n  int afterAgain = -7\n"
+      "  int afterFading = -7\n",
+      body,
+      "play3:       word 0 3 0 1\n"
+      "play5:       word 0 5 0 1\n"
+      "play5Fading: word 0 5 300 1\n"
+      "play3Fading: word 0 3 300 1\n"
+      "current:     word 1\n",
+      400);
+  ASSERT_EQ(v.size(), 8u);
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.end() - 1), (std::vector<int32_t>{0, 1, 5, 0, 3, 3}))
+      << "played, failed, the number after it, played again, the number after it and after the fades";
+  const testing::Heard played = mix.Phase(1);
+  ASSERT_GT(played.Level(), 2000) << mix.Phases();
+  EXPECT_NEAR(played.hz, 440, 20);
+  EXPECT_LT(mix.Phase(2).Level(), 50) << "the failed play stopped the music";
+  const testing::Heard again = mix.Phase(3);
+  EXPECT_NEAR(again.hz, 440, 20) << "the music asked back is heard again";
+  EXPECT_NEAR(again.Level() / played.Level(), 1.0, 0.1);
+  const testing::Heard fadedBack = mix.Phase(6);
+  EXPECT_NEAR(fadedBack.hz, 440, 20) << "asked back with a fade after a failed fade";
+  EXPECT_NEAR(fadedBack.Level() / played.Level(), 1.0, 0.1);
+}
+
 // A loose stream of an intro and a loop (native 603), sought past the
 // intro (615): what is heard jumps to the loop's tone, and the position
 // (618) wraps into the loop, never back into the intro.

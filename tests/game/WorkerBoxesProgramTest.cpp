@@ -422,5 +422,86 @@ TEST_F(WorkerBoxesExposeProgramTest, AnExposedWindowShowsTheLastPresentedPicture
       << run.Err();
 }
 
+// The page's key opens the settings sheet after the message window faded
+// out; the sheet is drawn over the middle of the window. While the
+// window is exposed again and again (a window laid over the whole screen
+// and taken away, from before the key on), the page shows faded behind
+// the sheet, paint after paint, in both thread modes: where the message
+// window stood beside the sheet, the player sees only the picture behind
+// it (black in the sample), never the window or its text at any strength.
+TEST_F(WorkerBoxesExposeProgramTest, ThePageStaysFadedBehindTheSettingsSheetWhileTheWindowIsExposedInBothThreadModes) {
+  if (!OnPath("Xvfb") || !OnPath("xrefresh") || !OnPath("xdotool") || !OnPath("import"))
+    GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
+  const fs::path input = root_ / "sheet-open.input";
+  // The story's first page, then the sheet, which stays open.
+  std::ofstream(input) << "31 move 640 208\n33 click 640 208\n90 key C\n";
+  // The message window's strips left and right of the sheet (420 wide,
+  // in the middle), and the sheet's face.
+  const Crop besideTheSheet[] = {{0, 488, 400, 720}, {880, 488, 1280, 720}};
+  constexpr int32_t kPaintsLooked = 12;
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "worker-thread mode" : "one thread");
+    const std::string mode = threadMode ? "worker" : "one";
+    const fs::path game = root_ / ("game-" + mode);
+    CopySampleGame(game, threadMode);
+    if (HasFatalFailure()) return;
+    const fs::path place = root_ / ("run-" + mode);
+    fs::create_directories(place);
+    ASSERT_TRUE(xServer_.Start("1440x900x24"));
+    display_ = xServer_.Name();
+    Child run = test::StartProgramInWindow(display_, place, {"--input", input.string(), "/L" + game.string()});
+    const auto expose = [&] {
+      return std::system(("timeout 60 xrefresh -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    std::optional<test::WindowPlace> window;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          expose();
+          window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
+          return window && window->width == 1280;
+        },
+        kSlowMachine))
+        << "no window\n" << run.Err();
+    const int32_t bar = window->height - 720;
+    ASSERT_GE(bar, 0);
+    // The sheet is up once its face, a light grey, shows in the middle.
+    test::ScreenShot shot;
+    const auto sheetShown = [&] {
+      const uint32_t face = shot.Pixel(640, bar + 360);
+      return (face >> 16) > 0xA0 && ((face >> 8) & 0xFF) > 0xA0 && (face & 0xFF) > 0xA0;
+    };
+    ASSERT_TRUE(WaitFor([&] { return expose() && shot.Grab(display_, window->id) && sheetShown(); }, kSlowMachine))
+        << "the sheet never showed: " << shot.File().string() << "\n" << run.Err();
+    for (int32_t look = 0; look < kPaintsLooked; ++look) {
+      SCOPED_TRACE("exposure " + std::to_string(look + 1));
+      ASSERT_TRUE(expose());
+      ASSERT_TRUE(shot.Grab(display_, window->id));
+      EXPECT_TRUE(sheetShown()) << shot.File().string();
+      for (const Crop& part : besideTheSheet) {
+        const Crop inWindow{part.left, part.top + uint32_t(bar), part.right, part.bottom + uint32_t(bar)};
+        const Bytes shown = PictureColours(shot.File(), inWindow);
+        ASSERT_FALSE(shown.empty());
+        const uint8_t brightest = *std::max_element(shown.begin(), shown.end());
+        EXPECT_EQ(brightest, 0) << "the message window shows behind the sheet (" << part.left << "," << part.top
+                                << ")-(" << part.right << "," << part.bottom << ")";
+      }
+      if (HasFailure()) {
+        // The picture that failed outlives the test's folder.
+        const fs::path kept = fs::temp_directory_path() / ("orrivel-behind-the-sheet-" + mode + ".png");
+        std::error_code ignored;
+        fs::copy_file(shot.File(), kept, fs::copy_options::overwrite_existing, ignored);
+        ADD_FAILURE() << "what the window showed: " << kept.string();
+        break;
+      }
+    }
+    run.Signal(SIGTERM);
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the stop signal\n" << run.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    xServer_.Stop();
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -375,15 +375,26 @@ TEST_F(BgmTest, FadesInFromSilenceAndCrossFadesFromMusic) {
   EXPECT_FALSE(sound.IsMusicActive());
 }
 
-TEST_F(BgmTest, AFailedStartKeepsTheNumberSoItCanBeTriedAgain) {
+// A number whose music cannot be played becomes the current one all the
+// same (the failed play has stopped what played): the music that played
+// before can be asked back, and the failed number is tried again only
+// after another.
+TEST_F(BgmTest, AFailedStartTakesTheNumberSoTheMusicBeforeCanBeAskedBack) {
   ASSERT_EQ(Bgm(3, 0), 0u);
   EXPECT_EQ(Bgm(9, 0), 1u);
-  EXPECT_EQ(Call(55, {1}), 3u);
+  EXPECT_EQ(Call(55, {1}), 9u);
+  EXPECT_FALSE(sound.IsMusicActive());
+  EXPECT_EQ(Bgm(3, 0), 0u);
+  EXPECT_TRUE(sound.IsMusicActive());
+  EXPECT_EQ(sound.ActiveMusic().file, "BGM\\BGM03.OGG");
   EXPECT_EQ(Bgm(9, 100), 0u);
-  EXPECT_EQ(Call(55, {1}), 3u);
+  EXPECT_EQ(Call(55, {1}), 9u);
   WriteMono16("BGM/BGM09.OGG", single);
+  EXPECT_EQ(Bgm(9, 0), 0u) << "already the current number";
+  EXPECT_EQ(Bgm(3, 0), 0u);
   EXPECT_EQ(Bgm(9, 0), 0u);
   EXPECT_EQ(Call(55, {1}), 9u);
+  EXPECT_EQ(sound.ActiveMusic().file, "BGM\\BGM09.OGG");
 }
 
 }  // namespace
