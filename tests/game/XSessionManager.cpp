@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(ORRIVEL_TEST_SM)
@@ -71,6 +72,7 @@ struct XSessionManagerCallbacks {
   static void SaveDone(SmsConn, SmPointer data, Bool) {
     auto* self = static_cast<XSessionManager::Protocol*>(data)->owner;
     std::lock_guard lock(self->mutex_);
+    if (self->whenAnswered_) std::exchange(self->whenAnswered_, nullptr)();
     ++self->savesDone_;
     self->changed_.notify_all();
   }
@@ -204,11 +206,13 @@ bool XSessionManager::AskAndWait(Ask ask, std::chrono::milliseconds limit, const
   return changed_.wait_for(lock, limit, answered);
 }
 
-bool XSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds limit) {
+bool XSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds limit,
+                                   const std::function<void()>& whenAnswered) {
   int before = 0;
   {
     std::lock_guard lock(mutex_);
     before = savesDone_;
+    whenAnswered_ = whenAnswered;
   }
   return AskAndWait(shutdown ? Ask::SaveForShutdown : Ask::Checkpoint, limit, [&] { return savesDone_ > before; });
 }

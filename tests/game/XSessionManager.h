@@ -30,8 +30,10 @@ class XSessionManager {
   // Asks the client to save (a save of both kinds, no interaction): as
   // before a log-out when `shutdown`, else as a checkpoint of a session
   // that goes on; true once it answered that it saved, within the time
-  // given.
-  bool SaveYourself(bool shutdown, std::chrono::milliseconds limit);
+  // given. `whenAnswered` runs the moment the answer is read, on the
+  // manager's thread: what the client had done by then.
+  bool SaveYourself(bool shutdown, std::chrono::milliseconds limit,
+                    const std::function<void()>& whenAnswered = {});
   // Tells the client to end; true once it closed its connection within
   // the time given.
   bool Die(std::chrono::milliseconds limit);
@@ -54,6 +56,7 @@ class XSessionManager {
   bool registered_ = false;
   bool closed_ = false;
   int savesDone_ = 0;
+  std::function<void()> whenAnswered_;
   bool stop_ = false;
   std::thread serving_;
 };
