@@ -320,6 +320,37 @@ TEST_F(SessionEndProgramTest, ASaveAskedWithTheScriptsQuestionBoxOpenIsAnsweredO
   }
 }
 
+// A desktop's manager asks a client to save as soon as it has registered,
+// and may ask again before that answer comes (a log-out while the game
+// starts). The game answers both at once when it has saved: the manager's
+// side of the protocol keeps one save under way, and refuses a second
+// answer as an error.
+TEST_F(SessionEndProgramTest, TwoSavesAskedBeforeTheGameListensGetOneAnswerAndNoProtocolError) {
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    CopyGame(workerThread);
+    test::XSessionManager session;
+    if (!session.Running()) GTEST_SKIP() << "no session management library";
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+    Start(session);
+    ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
+    // Stopped, the game reads neither request before both were sent.
+    run_.Signal(SIGSTOP);
+    const bool asked = session.AskToSave(false, kSlowMachine) && session.AskToSave(true, kSlowMachine);
+    run_.Signal(SIGCONT);
+    ASSERT_TRUE(asked);
+    // The manager's refusal of a second answer reaches the game before
+    // this request, which the game answers after it.
+    ASSERT_TRUE(WaitFor([&] { return session.SavesDone() == 1; }, kSlowMachine)) << run_.Err();
+    ASSERT_TRUE(session.SaveYourself(false, kSlowMachine)) << run_.Err();
+    EXPECT_EQ(run_.Err().find("protocol error"), std::string::npos) << run_.Err();
+    EXPECT_EQ(session.SavesDone(), 2);
+    ExpectTheSessionsEndEndsTheGame(session);
+    manager_.Stop();
+    xServer_.Stop();
+  }
+}
+
 // The X server ends under a running game: the program ends, and what a
 // stop signal would have written is written.
 TEST_F(SessionEndProgramTest, ALostDisplayLeavesTheSessionsFilesWritten) {
