@@ -256,8 +256,8 @@ class SessionEndProgramTest : public ::testing::Test {
 };
 
 // Before a log-out the session manager asks the game to save: the files
-// are written again though the game goes on, and the manager's order to
-// end then ends it in order.
+// are written again though the game goes on, before the manager hears the
+// game saved, and the manager's order to end then ends it in order.
 TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn) {
   for (const bool workerThread : {false, true}) {
     SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
@@ -268,7 +268,10 @@ TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn
     Start(session);
     ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
     RemoveSessionFiles();
-    ASSERT_TRUE(session.SaveYourself(true, kSlowMachine)) << "no answer to the save request\n" << run_.Err();
+    bool writtenWhenAnswered = false;
+    ASSERT_TRUE(session.SaveYourself(true, kSlowMachine, [&] { writtenWhenAnswered = AllSessionFilesWritten(); }))
+        << "no answer to the save request\n" << run_.Err();
+    EXPECT_TRUE(writtenWhenAnswered) << "the answer came before the files were written";
     EXPECT_TRUE(WaitFor([&] { return AllSessionFilesWritten(); }, kSlowMachine)) << run_.Err();
     EXPECT_TRUE(Running());
     ASSERT_TRUE(session.Die(kSlowMachine)) << "the game did not leave the session\n" << run_.Err();
