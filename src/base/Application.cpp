@@ -444,6 +444,9 @@ void Application::RunJob() {
     }
     JobEnd();
   }
+  // What other threads handed to the job's thread (what it owns) is done
+  // before the window hears of the end; from here on they do it themselves.
+  CurrentBackend().StopThreadWork();
   mainWindow.SendWindowMessage(WM_APP_JOB_FINISHED, 0, 0);
 }
 

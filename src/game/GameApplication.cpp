@@ -1046,8 +1046,9 @@ bool GameApplication::ProgramClosing() const {
 
 int GameApplication::PumpFrame(bool workerPass) {
   // Every frame of the scripts' thread passes here, also inside a native
-  // that waits for the player.
-  if (sessionFilesRequested.exchange(false)) WriteSessionFilesNow();
+  // that waits for the player: what was handed to it (the session's
+  // files) is done between two frames.
+  platform::CurrentBackend().RunThreadWork();
   ApplyFrameSettings();
   GameFramePorts ports(*this);
   FramePump pump(ports, limiter, timerLists[0], timerLists[1]);

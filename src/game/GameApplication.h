@@ -193,11 +193,11 @@ class GameApplication : public Application {
   void JobEnd() override { EndWorkerScripts(); }
   // The files the end of the session keeps: the frame's read marks, the
   // scripts' own files and the settings. The frame and the scripts belong
-  // to the worker while it runs, so there the worker writes them before
-  // its next frame; otherwise they are written at once.
+  // to the worker while it runs, so there they are handed to the worker,
+  // which writes them before its next frame, or while it waits for the
+  // window thread; otherwise they are written at once.
   void WriteSessionFiles();
   void WriteSessionFilesNow();
-  std::atomic<bool> sessionFilesRequested{false};
   // Enters or leaves the pump's waiting state. The second timer list is
   // paused while the pump waits (its tasks keep their places and due times)
   // and resumed when it stops waiting; repeating a state does nothing.

@@ -2,16 +2,19 @@
 // request to save, and a display that went away with the program running.
 #include "game/GameApplication.h"
 #include "natives/AppNativePort.h"
+#include "platform/Backend.h"
 #include "platform/ThreadId.h"
 
 namespace orrivel {
 
 void GameApplication::WriteSessionFiles() {
-  // The worker takes the request at the start of its next frame, where
-  // the frame and the scripts are its own and between two changes. One
-  // that waits for this thread (a box it asked for) takes it after.
-  if (threadMode && worker.IsRunning() && worker.GetThreadId() != platform::CurrentThreadId()) {
-    sessionFilesRequested = true;
+  // The worker writes at the start of its next frame, where the frame and
+  // the scripts are its own and between two changes, or while it waits for
+  // this thread (a box it asked for). Once its job is over they are
+  // nobody's: written here.
+  const uint32_t scriptsThread = worker.GetThreadId();
+  if (threadMode && worker.IsRunning() && scriptsThread != platform::CurrentThreadId() &&
+      platform::CurrentBackend().HandToThread(scriptsThread, [this] { WriteSessionFilesNow(); })) {
     return;
   }
   WriteSessionFilesNow();

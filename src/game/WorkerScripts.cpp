@@ -51,7 +51,6 @@ int GameApplication::RunWorkerPass() {
 }
 
 void GameApplication::EndWorkerScripts() {
-  if (sessionFilesRequested.exchange(false)) WriteSessionFilesNow();
   sound.DeleteAllSounds();
   scriptRootsBeside_.Publish(nullptr);
 }

@@ -618,12 +618,70 @@ intptr_t WindowSystem::SendMessage(WindowId window, uint32_t message, uintptr_t 
   send.message.message = message;
   send.message.wParam = wParam;
   send.message.lParam = lParam;
+  const uint32_t me = CurrentThreadId();
   std::unique_lock lock(mutex_);
   sends_.push_back(&send);
   activity_.notify_all();
   NotifyActivity();
-  sendDone_.wait(lock, [&] { return send.done; });
-  return send.result;
+  // The window thread may be busy with a box for a long while: work handed
+  // to this thread meanwhile (the session's files) is not kept waiting.
+  const auto workWaiting = [&] {
+    const auto found = threadWork_.find(me);
+    return found != threadWork_.end() && !found->second.empty();
+  };
+  for (;;) {
+    sendDone_.wait(lock, [&] { return send.done || workWaiting(); });
+    if (send.done) return send.result;
+    lock.unlock();
+    RunThreadWork();
+    lock.lock();
+  }
+}
+
+bool WindowSystem::HandToThread(uint32_t thread, std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    if (workRefused_.count(thread) != 0) return false;
+    threadWork_[thread].push_back(std::move(work));
+    ++threadWorkPending_;
+  }
+  // The thread may be waiting for the answer to a send.
+  sendDone_.notify_all();
+  return true;
+}
+
+void WindowSystem::StopThreadWork() {
+  {
+    std::lock_guard lock(mutex_);
+    workRefused_.insert(CurrentThreadId());
+  }
+  RunThreadWork();
+}
+
+void WindowSystem::RunThreadWork() {
+  const uint32_t me = CurrentThreadId();
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = threadWork_.find(me);
+      if (found == threadWork_.end() || found->second.empty()) return;
+      work = std::move(found->second.front());
+      found->second.pop_front();
+    }
+    work();
+    {
+      std::lock_guard lock(mutex_);
+      --threadWorkPending_;
+    }
+    // Whoever waits for the work to be done looks again.
+    NotifyActivity();
+  }
+}
+
+bool WindowSystem::ThreadWorkPending() const {
+  std::lock_guard lock(mutex_);
+  return threadWorkPending_ > 0;
 }
 
 namespace {

@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +159,18 @@ class WindowSystem {
   // sent (that thread waits for the answer), down to the modal loops the
   // handling runs.
   bool InSendMessage() const;
+  // Work one thread hands another that owns what the work uses (the
+  // worker's scripts) and runs RunThreadWork now and then: the work runs
+  // there at its next RunThreadWork, or while that thread waits for the
+  // answer to a message it sent. False, and nothing is kept, once the
+  // thread has stopped taking work (StopThreadWork).
+  bool HandToThread(uint32_t thread, std::function<void()> work);
+  // The calling thread takes no more handed work; what is left runs now.
+  void StopThreadWork();
+  // Runs the work handed to the calling thread.
+  void RunThreadWork();
+  // Whether work handed to a thread has not run yet.
+  bool ThreadWorkPending() const;
   bool PeekMessage(Message& out, bool remove);
   // 1 for a message, 0 for WM_QUIT, -1 on failure.
   int GetMessage(Message& out);
@@ -304,7 +318,14 @@ class WindowSystem {
   std::map<uint16_t, AcceleratorTable> accelerators_;
   std::deque<Message> queue_;
   std::deque<PendingSend*> sends_;
+  // Also woken for work handed to a thread that waits for its send.
   std::condition_variable sendDone_;
+  // The threads that take no more handed work, what waits for each, and
+  // how much handed work has not run yet (taken but still running
+  // included).
+  std::set<uint32_t> workRefused_;
+  std::map<uint32_t, std::deque<std::function<void()>>> threadWork_;
+  size_t threadWorkPending_ = 0;
   WindowId nextId_ = 0x100;
   uint64_t nextOrder_ = 1;
   WindowId active_ = kNoWindow;

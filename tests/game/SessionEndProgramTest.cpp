@@ -3,10 +3,11 @@
 // and on the worker (USER.CFG user byte 0): the session manager's request
 // to save leaves the player's settings (USER.CFG, APP_CFG.DAT) and the
 // text frame's read marks (TEXT_LOG.DAT) written while the game goes on,
-// and its order to end ends the game in order; a display that goes away
-// under the game leaves the same files written and ends the program.
-// Skipped where Xvfb, the window manager or the session library is
-// missing. The game is the sample game, whose title runs in the frame.
+// also while a box waits for the player, and its order to end ends the
+// game in order; a display that goes away under the game leaves the same
+// files written and ends the program. Skipped where Xvfb, the window
+// manager or the session library is missing. The game is the sample game,
+// whose title runs in the frame, or a small one that asks a question.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,15 +16,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "SobAssembler.h"
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
 #include "XSessionManager.h"
+#include "XWindowManagerRequests.h"
 #include "game/AppSettings.h"
 
 namespace orrivel {
@@ -37,10 +41,39 @@ using test::kSlowMachine;
 using test::WaitFor;
 
 constexpr const char* kSessionFiles[] = {"USER.CFG", "APP_CFG.DAT", "TEXT_LOG.DAT"};
+// The settings a game without a text frame writes.
+constexpr const char* kSettingsFiles[] = {"USER.CFG", "APP_CFG.DAT"};
+// The sample game's window has its title for a name.
+constexpr const char* kSampleWindow = "--onlyvisible --name '^オリベルの見本$'";
+// The caption bar of a drawn dialog.
+constexpr uint32_t kCaptionColour = 0x0A246A;
+// The display's size (StartDesktop).
+constexpr int32_t kScreenWidth = 1280, kScreenHeight = 800;
+
+// Asks its question in a box, then yields for ever.
+constexpr const char* kAsksAQuestion = R"(
+vars
+  int answer = 0
+scene MAIN
+  native !NativeAskYesNo @question $answer
+loop:
+  yield
+  jmp @loop
+data
+question:   word @caption @text 3
+caption:    string "QUESTION"
+text:       string "Go on?"
+)";
 
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class SessionEndProgramTest : public ::testing::Test {
@@ -76,6 +109,32 @@ class SessionEndProgramTest : public ::testing::Test {
         .write(reinterpret_cast<const char*>(changed.data()), std::streamsize(changed.size()));
   }
 
+  // A game of its own whose scripts ask a question in a box, its player's
+  // files in the data folder.
+  void WriteQuestionGame(bool workerThread) {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    game_ = root_ / "game";
+    AppSettings settings;
+    settings.SetSaveFolderMode(3);
+    settings.system[18] = 1;
+    settings.info[0] = "PROGRAM";
+    settings.info[4] = "Saves";
+    settings.window[0] = 2;
+    settings.user[0] = workerThread ? 1 : 0;
+    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
+    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
+    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    // The player's folder as an earlier run left it (a folder without its
+    // settings would be asked about first).
+    WriteBytes(root_ / "data" / "Saves" / "USER.CFG", EncodeUserConfig(settings));
+    WriteBytes(root_ / "data" / "Saves" / "APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
+    sob::Project project;
+    std::string error;
+    ASSERT_TRUE(sob::Assemble(kAsksAQuestion, project, error)) << error;
+    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+  }
+
   // A display with the window manager on it; false when either is missing.
   bool StartDesktop() {
     if (!xServer_.Start("1280x800x24")) return false;
@@ -98,18 +157,71 @@ class SessionEndProgramTest : public ::testing::Test {
     }
     return fs::path();
   }
-  bool AllSessionFilesWritten() const {
-    for (const char* name : kSessionFiles) {
+  template <size_t N>
+  bool AllWritten(const char* const (&names)[N]) const {
+    for (const char* name : names) {
       if (PlayerFile(name).empty()) return false;
     }
     return true;
   }
+  bool AllSessionFilesWritten() const { return AllWritten(kSessionFiles); }
   void RemoveSessionFiles() {
     for (const char* name : kSessionFiles) {
       const fs::path file = PlayerFile(name);
       if (!file.empty()) fs::remove(file);
     }
-    ASSERT_FALSE(AllSessionFilesWritten());
+    ASSERT_FALSE(AllWritten(kSettingsFiles));
+  }
+
+  // A drawn dialog's caption is on the screen.
+  bool DrawnCaptionShows() {
+    if (!screen_.Grab(xServer_.Name())) return false;
+    size_t count = 0;
+    for (int32_t y = 0; y < kScreenHeight; ++y) {
+      for (int32_t x = 0; x < kScreenWidth; ++x) count += screen_.Pixel(x, y) == kCaptionColour ? 1 : 0;
+    }
+    return count > 1000;
+  }
+  // The window manager closes the sample game's window, as its close
+  // button does, until the quit question shows.
+  bool AskToQuit() {
+    return WaitFor(
+        [&] {
+          const std::string window = test::LastWindow(xServer_.Name(), kSampleWindow);
+          return !window.empty() && test::AskWindowClose(xServer_.Name(), window) &&
+                 WaitFor([&] { return DrawnCaptionShows(); }, std::chrono::seconds(5));
+        },
+        kSlowMachine);
+  }
+  bool QuestionBoxShows() {
+    return !test::LastWindow(xServer_.Name(), "--onlyvisible --name '^QUESTION$'").empty();
+  }
+
+  // With a box waiting for the player, the manager's request to save, as
+  // before a log-out, is answered without the player, and only once
+  // `files` are written; the box is still open after it.
+  template <size_t N>
+  void ExpectASaveAnsweredWithTheBoxOpen(test::XSessionManager& session, const char* const (&files)[N],
+                                         const std::function<bool()>& boxOpen) {
+    RemoveSessionFiles();
+    bool writtenWhenAnswered = false;
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.SaveYourself(true, kSlowMachine, [&] { writtenWhenAnswered = AllWritten(files); }))
+        << "no answer while the box is open\n" << run_.Err();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    RecordProperty("answer_ms", int(took.count()));
+    EXPECT_TRUE(writtenWhenAnswered) << "the answer came before the files were written";
+    EXPECT_TRUE(AllWritten(files));
+    EXPECT_TRUE(boxOpen()) << "the box did not wait for the player";
+    EXPECT_TRUE(Running());
+  }
+
+  // The manager ends the session: the box goes and the game ends in order.
+  void ExpectTheSessionsEndEndsTheGame(test::XSessionManager& session) {
+    ASSERT_TRUE(session.Die(kSlowMachine)) << "the game did not leave the session\n" << run_.Err();
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the session ended";
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
 
   // Checkpoints asked until the title's frame is up: its read marks are
@@ -136,6 +248,7 @@ class SessionEndProgramTest : public ::testing::Test {
   fs::path root_, game_;
   test::VirtualDisplay xServer_;
   test::WindowManagerOnDisplay manager_;
+  test::ScreenShot screen_;
   Child run_;
 
  private:
@@ -143,8 +256,8 @@ class SessionEndProgramTest : public ::testing::Test {
 };
 
 // Before a log-out the session manager asks the game to save: the files
-// are written again though the game goes on, and the manager's order to
-// end then ends it in order.
+// are written again though the game goes on, before the manager hears the
+// game saved, and the manager's order to end then ends it in order.
 TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn) {
   for (const bool workerThread : {false, true}) {
     SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
@@ -155,13 +268,87 @@ TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn
     Start(session);
     ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
     RemoveSessionFiles();
-    ASSERT_TRUE(session.SaveYourself(true, kSlowMachine)) << "no answer to the save request\n" << run_.Err();
+    bool writtenWhenAnswered = false;
+    ASSERT_TRUE(session.SaveYourself(true, kSlowMachine, [&] { writtenWhenAnswered = AllSessionFilesWritten(); }))
+        << "no answer to the save request\n" << run_.Err();
+    EXPECT_TRUE(writtenWhenAnswered) << "the answer came before the files were written";
     EXPECT_TRUE(WaitFor([&] { return AllSessionFilesWritten(); }, kSlowMachine)) << run_.Err();
     EXPECT_TRUE(Running());
     ASSERT_TRUE(session.Die(kSlowMachine)) << "the game did not leave the session\n" << run_.Err();
     const std::optional<int> status = run_.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "still running after the session ended";
     EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    manager_.Stop();
+    xServer_.Stop();
+  }
+}
+
+// The player was asked whether to quit when the desktop logs out: the
+// game's files are written and the desktop hears so at once, not when the
+// player answers, and not before the worker has written what is its own.
+TEST_F(SessionEndProgramTest, ASaveAskedWithTheQuitQuestionOpenIsAnsweredOnceTheFilesAreWritten) {
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    CopyGame(workerThread);
+    test::XSessionManager session;
+    if (!session.Running()) GTEST_SKIP() << "no session management library";
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+    Start(session);
+    ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
+    ASSERT_TRUE(AskToQuit()) << "no quit question\n" << run_.Err();
+    ExpectASaveAnsweredWithTheBoxOpen(session, kSessionFiles, [&] { return DrawnCaptionShows(); });
+    ExpectTheSessionsEndEndsTheGame(session);
+    manager_.Stop();
+    xServer_.Stop();
+  }
+}
+
+// The same while the scripts' question waits in a box of its own: in the
+// worker's mode the worker, which asked it, waits for the window thread
+// all that time.
+TEST_F(SessionEndProgramTest, ASaveAskedWithTheScriptsQuestionBoxOpenIsAnsweredOnceTheSettingsAreWritten) {
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    WriteQuestionGame(workerThread);
+    test::XSessionManager session;
+    if (!session.Running()) GTEST_SKIP() << "no session management library";
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+    Start(session);
+    ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return QuestionBoxShows(); }, kSlowMachine)) << "no question\n" << run_.Err();
+    ExpectASaveAnsweredWithTheBoxOpen(session, kSettingsFiles, [&] { return QuestionBoxShows(); });
+    ExpectTheSessionsEndEndsTheGame(session);
+    manager_.Stop();
+    xServer_.Stop();
+  }
+}
+
+// A desktop's manager asks a client to save as soon as it has registered,
+// and may ask again before that answer comes (a log-out while the game
+// starts). The game answers both at once when it has saved: the manager's
+// side of the protocol keeps one save under way, and refuses a second
+// answer as an error.
+TEST_F(SessionEndProgramTest, TwoSavesAskedBeforeTheGameListensGetOneAnswerAndNoProtocolError) {
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    CopyGame(workerThread);
+    test::XSessionManager session;
+    if (!session.Running()) GTEST_SKIP() << "no session management library";
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+    Start(session);
+    ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
+    // Stopped, the game reads neither request before both were sent.
+    run_.Signal(SIGSTOP);
+    const bool asked = session.AskToSave(false, kSlowMachine) && session.AskToSave(true, kSlowMachine);
+    run_.Signal(SIGCONT);
+    ASSERT_TRUE(asked);
+    // The manager's refusal of a second answer reaches the game before
+    // this request, which the game answers after it.
+    ASSERT_TRUE(WaitFor([&] { return session.SavesDone() == 1; }, kSlowMachine)) << run_.Err();
+    ASSERT_TRUE(session.SaveYourself(false, kSlowMachine)) << run_.Err();
+    EXPECT_EQ(run_.Err().find("protocol error"), std::string::npos) << run_.Err();
+    EXPECT_EQ(session.SavesDone(), 2);
+    ExpectTheSessionsEndEndsTheGame(session);
     manager_.Stop();
     xServer_.Stop();
   }

@@ -182,6 +182,16 @@ class WindowManagerProgramTest : public ::testing::Test {
     return place && place->width == width && place->height == height;
   }
   bool Focused(const std::string& id) { return test::FocusedWindow(display_) == id; }
+  // Where the focus is, and the windows a box's failure to take it may
+  // come from, for a failure's message.
+  std::string FocusReport(const std::string& box) {
+    std::string report = "box " + box + ", focus on " + test::FocusedWindow(display_) + ", windows named QUESTION:";
+    for (const std::string& id : test::FindWindows(display_, "--name '^QUESTION$'")) report += " " + id;
+    report += ", shown:";
+    for (const std::string& id : test::FindWindows(display_, "--onlyvisible --name '^QUESTION$'")) report += " " + id;
+    report += ", game " + test::LastWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+    return report + "\n" + run_.Err();
+  }
   // The window a window is transient for (the id as xdotool gives it);
   // empty when none.
   std::string TransientFor(const std::string& id) {
@@ -470,7 +480,7 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxTakesTheKeyboardInAWindowAndInFullS
     Start();
     const std::string box = WindowNamed("QUESTION");
     ASSERT_FALSE(box.empty()) << run_.Err();
-    EXPECT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
+    EXPECT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus: " << FocusReport(box);
     if (c.fullScreen) {
       EXPECT_TRUE(WaitFor([&] { return test::KeyboardFreeForAnotherClient(display_) == false; }, kSlowMachine))
           << "the keyboard was let go while the box is open";

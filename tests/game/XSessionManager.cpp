@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(ORRIVEL_TEST_SM)
@@ -71,6 +72,7 @@ struct XSessionManagerCallbacks {
   static void SaveDone(SmsConn, SmPointer data, Bool) {
     auto* self = static_cast<XSessionManager::Protocol*>(data)->owner;
     std::lock_guard lock(self->mutex_);
+    if (self->whenAnswered_) std::exchange(self->whenAnswered_, nullptr)();
     ++self->savesDone_;
     self->changed_.notify_all();
   }
@@ -139,15 +141,21 @@ XSessionManager::~XSessionManager() {
 
 void XSessionManager::Serve() {
   for (;;) {
-    Ask ask = Ask::None;
+    std::deque<Ask> asks;
     {
       std::lock_guard lock(mutex_);
       if (stop_) return;
-      std::swap(ask, ask_);
+      std::swap(asks, asks_);
     }
-    if (ask != Ask::None && protocol_->client != nullptr) {
+    for (const Ask ask : asks) {
+      if (protocol_->client == nullptr) break;
       if (ask == Ask::Die) SmsDie(protocol_->client);
       else SmsSaveYourself(protocol_->client, SmSaveBoth, ask == Ask::SaveForShutdown, SmInteractStyleNone, False);
+    }
+    if (!asks.empty()) {
+      std::lock_guard lock(mutex_);
+      asksSent_ += asks.size();
+      changed_.notify_all();
     }
     std::vector<pollfd> waiting;
     for (int i = 0; i < protocol_->listenCount; ++i)
@@ -200,15 +208,27 @@ bool XSessionManager::WaitForClient(std::chrono::milliseconds limit) {
 bool XSessionManager::AskAndWait(Ask ask, std::chrono::milliseconds limit, const std::function<bool()>& answered) {
   std::unique_lock lock(mutex_);
   if (!running_ || !registered_ || closed_) return false;
-  ask_ = ask;
+  asks_.push_back(ask);
   return changed_.wait_for(lock, limit, answered);
 }
 
-bool XSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds limit) {
+bool XSessionManager::AskToSave(bool shutdown, std::chrono::milliseconds limit) {
+  size_t sentWithIt = 0;
+  {
+    std::lock_guard lock(mutex_);
+    sentWithIt = asksSent_ + asks_.size() + 1;
+  }
+  return AskAndWait(shutdown ? Ask::SaveForShutdown : Ask::Checkpoint, limit,
+                    [&] { return asksSent_ >= sentWithIt; });
+}
+
+bool XSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds limit,
+                                   const std::function<void()>& whenAnswered) {
   int before = 0;
   {
     std::lock_guard lock(mutex_);
     before = savesDone_;
+    whenAnswered_ = whenAnswered;
   }
   return AskAndWait(shutdown ? Ask::SaveForShutdown : Ask::Checkpoint, limit, [&] { return savesDone_ > before; });
 }

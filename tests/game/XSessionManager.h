@@ -7,6 +7,7 @@
 // libraries are not built in (Running() says so).
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,8 +31,14 @@ class XSessionManager {
   // Asks the client to save (a save of both kinds, no interaction): as
   // before a log-out when `shutdown`, else as a checkpoint of a session
   // that goes on; true once it answered that it saved, within the time
-  // given.
-  bool SaveYourself(bool shutdown, std::chrono::milliseconds limit);
+  // given. `whenAnswered` runs the moment the answer is read, on the
+  // manager's thread: what the client had done by then.
+  bool SaveYourself(bool shutdown, std::chrono::milliseconds limit,
+                    const std::function<void()>& whenAnswered = {});
+  // Asks the client to save, as SaveYourself does, without waiting for
+  // the answer; true once the request has gone out within the time
+  // given. Requests asked one after the other go out in that order.
+  bool AskToSave(bool shutdown, std::chrono::milliseconds limit);
   // Tells the client to end; true once it closed its connection within
   // the time given.
   bool Die(std::chrono::milliseconds limit);
@@ -50,10 +57,13 @@ class XSessionManager {
   std::string address_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  Ask ask_ = Ask::None;
+  // Asked, not sent yet; how many were sent.
+  std::deque<Ask> asks_;
+  size_t asksSent_ = 0;
   bool registered_ = false;
   bool closed_ = false;
   int savesDone_ = 0;
+  std::function<void()> whenAnswered_;
   bool stop_ = false;
   std::thread serving_;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/ImeService.h"
 #include "platform/InstanceLock.h"
+#include "platform/ThreadId.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace orrivel::platform {
@@ -213,6 +214,34 @@ TEST_F(WindowSystemTest, AHandlerKnowsWhenAnotherThreadWaitsForItsAnswer) {
   sender.join();
   EXPECT_EQ(client.inSend, (std::vector<bool>{false, false, true}));
   EXPECT_FALSE(backend.InSendMessage());
+}
+
+// Work handed to a thread runs on that thread, also while it waits for
+// the answer to its send (the window thread here takes no message until
+// the work has run); once that thread stopped taking work, none is taken.
+TEST_F(WindowSystemTest, WorkHandedToAThreadRunsThereWhileItWaitsForItsSend) {
+  EchoClient client;
+  WindowId window = Make(client);
+  std::atomic<uint32_t> senderThread{0}, ranOn{0};
+  std::atomic<bool> answered{false}, stopped{false};
+  std::thread sender([&] {
+    senderThread = CurrentThreadId();
+    backend.SendMessage(window, WM_USER, 1, 0);
+    answered = true;
+    backend.StopThreadWork();
+    stopped = true;
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (senderThread == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_TRUE(backend.HandToThread(senderThread, [&] { ranOn = CurrentThreadId(); }));
+  // Pending until it has run, whoever looks.
+  while (backend.ThreadWorkPending() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  EXPECT_EQ(ranOn.load(), senderThread.load());
+  EXPECT_FALSE(answered);
+  while (!stopped) backend.WaitMessage(5);
+  sender.join();
+  EXPECT_FALSE(backend.HandToThread(senderThread, [] {}));
+  EXPECT_FALSE(backend.ThreadWorkPending());
 }
 
 TEST_F(WindowSystemTest, SendToAWindowThatDiesReturnsZero) {

@@ -109,7 +109,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // The session's end reaches the windows as it does on other desktops;
   // the manager's order to end is a stop like a termination signal.
   SdlBackend* windows = backend.get();
-  backend->sessionManager_.Connect({[windows] { windows->QueryEndSession(); }, [] { NoteOrderlyStop(); }});
+  backend->sessionManager_.Connect({[windows] { windows->QueryEndSession(); },
+                                    [windows] { return !windows->ThreadWorkPending(); },
+                                    [] { NoteOrderlyStop(); }});
   return backend;
 }
 
@@ -238,7 +240,10 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
   // The engine draws the box itself: the toolkit's own box renders with
   // the X server's core fonts, which show Japanese text as another
   // encoding, and runs in a forked child that no signal ends.
-  if (const int answer = ShowSdlMessageBox(request, owner ? owner->native : nullptr); answer >= 0) return answer;
+  // The session manager is still heard while the player takes their time.
+  const int drawnAnswer =
+      ShowSdlMessageBox(request, owner ? owner->native : nullptr, [this] { sessionManager_.Pump(); });
+  if (drawnAnswer >= 0) return drawnAnswer;
   SDL_MessageBoxData data{};
   switch (request.icon) {
     case MessageBoxIcon::Stop: data.flags = SDL_MESSAGEBOX_ERROR; break;
@@ -781,7 +786,8 @@ WindowId SdlBackend::WindowFromSdl(uint32_t sdlWindowId) {
 
 void SdlBackend::QueryEndSession() {
   // Every window may keep what it would lose; the session manager hears
-  // the program saved once all were asked.
+  // the program saved once all were asked, and once what a window handed
+  // to the thread it belongs to is written (ThreadWorkPending).
   for (const WindowId window : TopLevelWindows()) Deliver(window, WM_QUERYENDSESSION, 0, 0);
 }
 

@@ -106,7 +106,7 @@ class BoxFocus {
 
 }  // namespace
 
-int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
+int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::function<void()>& whileOpen) {
   if (!sdl::Load()) return -1;
   const std::unique_ptr<MessageBoxPainter> painter = MessageBoxPainter::Create(request);
   if (!painter) return -1;
@@ -153,6 +153,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   Present(window, *painter, focus);
   while (!answered) {
     if (StopSignalled()) break;
+    if (whileOpen) whileOpen();
     boxFocus.AskAgainUntilFocused();
     SDL_Event event;
     if (!sdl::Api().PollEvent(&event)) {

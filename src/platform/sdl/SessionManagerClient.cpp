@@ -94,12 +94,13 @@ void DescribeProgram(const SessionFunctions& f, SmcConn connection) {
 }  // namespace
 
 struct SessionManagerClient::Callbacks {
-  static void SaveYourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) {
+  static void SaveYourself(SmcConn, SmPointer data, int, Bool, int, Bool) {
     auto* self = static_cast<SessionManagerClient*>(data);
     if (self->events_.save) self->events_.save();
-    // Saved: the program stays ready for the end, or goes on if the
-    // session does.
-    if (const SessionFunctions* f = LoadSessionFunctions()) f->saveDone(connection, True);
+    // Answered once written (AnswerOnceSaved). A manager that asks again
+    // before the answer hears one answer for both: its library keeps one
+    // save under way, and refuses a second answer as a protocol error.
+    self->answerOwed_ = true;
   }
   static void Die(SmcConn, SmPointer data) {
     auto* self = static_cast<SessionManagerClient*>(data);
@@ -145,6 +146,7 @@ bool SessionManagerClient::Connect(Events events) {
   descriptor_ = f->descriptorOf(f->iceConnection(connection));
   thread_ = CurrentThreadId();
   ending_ = false;
+  answerOwed_ = false;
   DescribeProgram(*f, connection);
   return true;
 }
@@ -155,7 +157,17 @@ void SessionManagerClient::Pump() {
   if (connection_ == nullptr || pumping_ || CurrentThreadId() != thread_) return;
   pumping_ = true;
   PumpMessages();
+  AnswerOnceSaved();
   pumping_ = false;
+}
+
+void SessionManagerClient::AnswerOnceSaved() {
+  if (connection_ == nullptr || !answerOwed_) return;
+  if (events_.saved && !events_.saved()) return;
+  answerOwed_ = false;
+  // Saved: the program stays ready for the end, or goes on if the session
+  // does.
+  if (const SessionFunctions* f = LoadSessionFunctions()) f->saveDone(static_cast<SmcConn>(connection_), True);
 }
 
 void SessionManagerClient::PumpMessages() {

@@ -15,6 +15,10 @@ class SessionManagerClient {
     // The manager asks the program to save what it would lose; the
     // program goes on running afterwards.
     std::function<void()> save;
+    // Whether what the saves asked so far started is written: the manager
+    // hears that the program saved only then (another thread may write
+    // it).
+    std::function<bool()> saved;
     // The manager ends the session: the program is to end.
     std::function<void()> end;
   };
@@ -28,8 +32,8 @@ class SessionManagerClient {
   // changes) when there is none or it cannot be reached. The thread that
   // connects is the one whose pumps take the manager's messages.
   bool Connect(Events events);
-  // Takes what the manager sent, on the connecting thread (other threads'
-  // calls do nothing); never blocks.
+  // Takes what the manager sent, and tells it of a save now written, on
+  // the connecting thread (other threads' calls do nothing); never blocks.
   void Pump();
   bool Connected() const { return connection_ != nullptr; }
 
@@ -38,6 +42,7 @@ class SessionManagerClient {
   struct Callbacks;
   friend struct Callbacks;
   void PumpMessages();
+  void AnswerOnceSaved();
   void Close();
 
   void* connection_ = nullptr;
@@ -45,6 +50,8 @@ class SessionManagerClient {
   uint32_t thread_ = 0;
   bool ending_ = false;
   bool pumping_ = false;
+  // A save was asked and its answer has not gone back yet.
+  bool answerOwed_ = false;
   Events events_;
 };
 
