@@ -330,6 +330,12 @@ class LostDisplayProgramTest : public ::testing::Test {
     manager_.Stop();
     if (!status) {
       said = "still running";
+      // Where it hangs, for the sweep's reader: its core.
+      if (std::getenv("ORRIVEL_LOST_DISPLAY_KEEP") != nullptr) {
+        run_.Signal(SIGQUIT);
+        run_.Wait(kSlowMachine);
+        KeepFailedRun();
+      }
       return ::testing::AssertionFailure() << "still running after its display went away\n" << run_.Err();
     }
     said = Describe(*status);

@@ -183,6 +183,7 @@ Point SdlBackend::PointerOnDesktop() {
 
 bool SdlBackend::SetCursorPos(Point to) {
   pointerWatch_.NoteMayHaveMoved();
+  if (sdl::DisplayLostNow()) return false;
   return sdl::Api().WarpMouseGlobal(to.x, to.y) == 0;
 }
 
