@@ -408,10 +408,11 @@ TEST_F(LostDisplayProgramTest, LostWhileTheProgramStartsItEndsAndSaysSo) {
   LoseTheDisplayAtEach({&kStartUp}, 1);
 }
 
-// Lost at the title: the window thread's pump must not go on reading the
-// broken connection.
-TEST_F(LostDisplayProgramTest, LostAtTheTitleTheSessionsFilesAreWritten) {
-  LoseTheDisplayAtEach({&kTitle}, 1);
+// Lost at the title, or as はじめから starts the story's transition: the
+// window thread's pump must not go on reading the broken connection, nor
+// the scripts' thread wait on it (the transition's change of cursor).
+TEST_F(LostDisplayProgramTest, LostAtTheTitleOrDuringATransitionTheSessionsFilesAreWritten) {
+  LoseTheDisplayAtEach({&kTitle, &kTransition}, 1);
 }
 
 // Lost with a box open, the scripts' own or the text frame's: the box ends

@@ -300,7 +300,7 @@ void SdlBackend::FillClient(WindowId window, const Rect& area, uint32_t rgb) {
     if (WindowRecord* record = Find(window)) sdl = AsSdl(record->native);
   }
   if (!sdl) return;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   SDL_Surface* surface = sdl::Api().GetWindowSurface(sdl);
   if (!surface) return;
   SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
@@ -811,7 +811,7 @@ void SdlBackend::PumpNativeEvents() {
   // would work on what the broken connection left half read. What other
   // threads handed over is still taken (the presenter draws none of it),
   // so that none of them waits for it.
-  if (sdl::DisplayLost()) {
+  if (sdl::DisplayLostNow()) {
     presenter_.RunHandedWork();
     return;
   }
@@ -824,7 +824,7 @@ void SdlBackend::PumpNativeEvents() {
   // it; it holds for that next event only (a key SDL drops, such as the
   // release of a key it already let go of, makes none).
   std::optional<sdl::X11KeyEventState> xKey;
-  while (sdl::Api().PollEvent(&event)) {
+  while (sdl::PollSdlEvent(&event)) {
     if (event.type == SDL_SYSWMEVENT) {
       xKey = sdl::X11KeyEventStateOf(event);
       continue;

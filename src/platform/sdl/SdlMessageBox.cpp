@@ -24,7 +24,7 @@ bool Present(SDL_Window* window, const MessageBoxPainter& painter, size_t focus)
   // SDL may draw the box through a renderer, whose GL driver must not
   // reach a broken connection (see SdlPresenter::PrepareRenderer).
   if (sdl::DisplayLostNow()) return false;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   std::vector<uint32_t> pixels = painter.Paint(focus);
   SDL_Surface* target = sdl::Api().GetWindowSurface(window);
   // A display of too few colours for SDL still shows the box: the refusal
@@ -138,7 +138,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
   // focus asked for it, and the manager would hand the keyboard to a
   // window other than the one the player sees.
   if (!sdl::DisplayLostNow()) {
-    const sdl::GlDriverCalls driver;
+    const sdl::DisplayBoundCalls driver;
     sdl::Api().GetWindowSurface(window);
   }
   SDL_Window* const ownerWindow = static_cast<SDL_Window*>(owner);
@@ -168,7 +168,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner) {
     if (StopSignalled()) break;
     boxFocus.AskAgainUntilFocused();
     SDL_Event event;
-    if (!sdl::Api().PollEvent(&event)) {
+    if (!sdl::PollSdlEvent(&event)) {
       sdl::WaitForSdlEvents(window, 50);
       continue;
     }

@@ -54,7 +54,7 @@ void SdlPresenter::DropHandedSnapshots(WindowId window) {
 }
 
 void SdlPresenter::DestroyMenuTextures(View& view) {
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   // Let go of unasked once the display is gone: the GL driver would ask the
   // broken connection about the window (see PrepareRenderer). The process
   // ends soon after, and with it what they hold.
@@ -66,7 +66,7 @@ void SdlPresenter::DestroyMenuTextures(View& view) {
 }
 
 void SdlPresenter::Destroy(View& view) {
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   DestroyMenuTextures(view);
   if (sdl::DisplayLost()) {
     view = View{};
@@ -102,7 +102,7 @@ void SdlPresenter::Forget(WindowId window) {
 void SdlPresenter::ReadyWindow(void* sdlWindow) {
   auto* window = static_cast<SDL_Window*>(sdlWindow);
   if (window == nullptr || sdl::DisplayLostNow()) return;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   // The renderer the first present will choose, made and let go at once:
   // the window keeps the flags it was made anew with.
   if (SDL_Renderer* renderer = sdl::Api().CreateRenderer(window, -1, 0)) sdl::Api().DestroyRenderer(renderer);
@@ -113,7 +113,7 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
   // driver asks the broken connection for the window's size and is left
   // with whatever its memory held, then draws past the end of its image.
   if (sdl::DisplayLostNow()) return nullptr;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   SDL_Window* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));
   if (sdl == nullptr) return nullptr;
   View& view = views_[window];
@@ -137,7 +137,7 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
 SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_t height,
                                           const PresentOptions& options) {
   const PresenterLock locked(mutex_);
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   View* made = PrepareRenderer(window, options);
   if (made == nullptr) return nullptr;
   View& view = *made;
@@ -164,7 +164,7 @@ SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_
 
 template <typename Row>
 int SdlPresenter::UploadAndShow(WindowId window, View& view, const Rect& part, Row row) {
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   // Nothing changed and the window still shows the texture: the frame on
   // screen is already this one, and drawing it again would only cost.
   if (part.IsEmpty() && !view.stale) return kPresentOk;
@@ -406,7 +406,7 @@ bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
   // whole output again, borders included. Nothing is drawn once the display
   // is gone (see PrepareRenderer).
   if (sdl::DisplayLostNow()) return false;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(view.renderer);
   int outW = 0, outH = 0;
   if (renderer == nullptr || sdl::Api().GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 ||
@@ -458,7 +458,7 @@ void SdlPresenter::ShowAgain(WindowId window) {
     return;
   }
   RunHandedWork();
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   auto it = views_.find(window);
   if (it != views_.end() && Redraw(window, it->second)) sdl::Api().RenderPresent(AsRenderer(it->second.renderer));
 }
@@ -488,7 +488,7 @@ void SdlPresenter::ShowMenu(WindowId window) {
     if (view == nullptr) return;
   }
   view->menuStale = true;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   if (Redraw(window, *view)) sdl::Api().RenderPresent(AsRenderer(view->renderer));
 }
 
@@ -520,7 +520,7 @@ bool SdlPresenter::TakeSnapshot(WindowId window, const std::string& path) {
   const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it == views_.end()) return false;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // Drawn again exactly as Present does, and read before the next present:
   // the window's picture, without a menu bar above it.
@@ -548,7 +548,7 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
   RunHandedWork();
   auto it = views_.find(window);
   if (it == views_.end() || sdl::DisplayLostNow()) return false;
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // The fill goes over the last frame, not over whatever the back buffer holds.
   Redraw(window, it->second);
@@ -573,7 +573,7 @@ void SdlPresenter::NoteDeviceReset() {
   }
   // What the textures held is undefined after a reset: a later present that
   // names only its changed part would leave stale pixels around it.
-  const sdl::GlDriverCalls driver;
+  const sdl::DisplayBoundCalls driver;
   for (auto& [window, view] : views_) {
     DestroyMenuTextures(view);
     if (view.texture && !sdl::DisplayLost()) sdl::Api().DestroyTexture(AsTexture(view.texture));

@@ -23,10 +23,10 @@ namespace {
 // one; a few more places are room for a display opened again).
 std::array<std::atomic<_XDisplay*>, 4> g_kept{};
 std::atomic<bool> g_lost{false};
-// How deep this thread is in the GL driver's calls, and how many threads
-// are in them.
-thread_local int t_glDriverCalls = 0;
-std::atomic<int> g_glDriverCalls{0};
+// How deep this thread is in calls bound to the display, and how many
+// threads are in them.
+thread_local int t_displayBoundCalls = 0;
+std::atomic<int> g_displayBoundCalls{0};
 
 struct LossFunctions {
   decltype(&::XSetIOErrorHandler) setHandler = nullptr;
@@ -73,9 +73,9 @@ bool HungUp(Display* display) {
 
 int OnConnectionBroken(Display* display) {
   NoteLoss(display);
-  if (Kept(display) && t_glDriverCalls == 0) return 0;
-  // This connection ends the process when the handler returns, or the GL
-  // driver would go on with it: the files the orderly road would write are
+  if (Kept(display) && t_displayBoundCalls == 0) return 0;
+  // This connection ends the process when the handler returns, or the
+  // calls bound to the display would go on with it: the files the orderly road would write are
   // written now, then it ends as the X library would end it, without the
   // static objects other threads may still be using.
   RunLostDisplayLastAction();
@@ -96,17 +96,18 @@ struct sigaction g_previousFault[std::size(kFaultSignals)];
 
 // The GL driver reads the answers of a connection the server hung up on
 // without looking (it never hears of the loss from the X library), and
-// faults on the answers that never came. Such a fault, while the driver's
-// calls run and the server is gone, ends the run as a lost display does:
-// the files written, then the end. Any other fault goes on to the handler
-// that was there before (a sanitizer's, or the default).
+// SDL's pump handles its events with the answers that never came: both
+// fault on them. Such a fault, in calls bound to the display while the
+// server is gone, ends the run as a lost display does: the files written,
+// then the end. Any other fault goes on to the handler that was there
+// before (a sanitizer's, or the default).
 void OnFault(int signal, siginfo_t* info, void* context) {
-  if (g_glDriverCalls.load() > 0 && AnyKeptHungUp()) {
+  if (g_displayBoundCalls.load() > 0 && AnyKeptHungUp()) {
     // Nothing below is safe in a signal handler in general: an alarm cuts
     // a hang short.
     ::alarm(5);
     if (!g_lost.exchange(true)) {
-      constexpr char kSaid[] = "orrivel: the display is gone (X connection broken under the GL driver); the game ends\n";
+      constexpr char kSaid[] = "orrivel: the display is gone (X connection broken); the game ends\n";
       [[maybe_unused]] const ssize_t written = ::write(2, kSaid, sizeof kSaid - 1);
     }
     RunLostDisplayLastAction();
@@ -189,15 +190,15 @@ bool DisplayLostNow() {
   return false;
 }
 
-GlDriverCalls::GlDriverCalls() {
+DisplayBoundCalls::DisplayBoundCalls() {
   HandleFaultsUnderTheDriver();
-  ++t_glDriverCalls;
-  ++g_glDriverCalls;
+  ++t_displayBoundCalls;
+  ++g_displayBoundCalls;
 }
 
-GlDriverCalls::~GlDriverCalls() {
-  --g_glDriverCalls;
-  --t_glDriverCalls;
+DisplayBoundCalls::~DisplayBoundCalls() {
+  --g_displayBoundCalls;
+  --t_displayBoundCalls;
 }
 
 }  // namespace orrivel::platform::sdl

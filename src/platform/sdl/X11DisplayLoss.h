@@ -31,18 +31,21 @@ bool DisplayLost();
 // connection unwarned and go on with what its failed requests left.
 bool DisplayLostNow();
 
-// While one lives on a thread, that thread is in the GL driver's calls
-// (through SDL's renderer or a window's surface). The driver goes on
-// after a failed request with whatever its memory held (a window's size)
-// and draws past the end of its images: a connection that breaks under it
-// cannot be kept, and the process ends there as on a connection that
-// cannot (the last action's writes, then the end).
-class GlDriverCalls {
+// While one lives on a thread, that thread is in calls that cannot be
+// returned to once the connection breaks under them: the GL driver's
+// (through SDL's renderer or a window's surface), which go on after a
+// failed request with whatever their memory held (a window's size) and
+// draw past the end of their images, and SDL's event pump, which goes on
+// handling the events it read with the failed answers of its requests. A
+// loss met there ends the process there as on a connection that cannot be
+// kept (the last action's writes, then the end), as does a fault there
+// once the server is seen gone.
+class DisplayBoundCalls {
  public:
-  GlDriverCalls();
-  ~GlDriverCalls();
-  GlDriverCalls(const GlDriverCalls&) = delete;
-  GlDriverCalls& operator=(const GlDriverCalls&) = delete;
+  DisplayBoundCalls();
+  ~DisplayBoundCalls();
+  DisplayBoundCalls(const DisplayBoundCalls&) = delete;
+  DisplayBoundCalls& operator=(const DisplayBoundCalls&) = delete;
 };
 
 }  // namespace orrivel::platform::sdl

@@ -56,12 +56,15 @@ bool WaitForSdlEvents(_XDisplay* display, int ms) {
   // Once the display is gone SDL reads nothing more from it (its pump would
   // work on what the broken connection left half read): only the other
   // threads' wakes end the wait.
-  if (DisplayLost() && WakeDescriptor() >= 0) return PollConnectionAndWake(-1, ms);
+  if (DisplayLostNow() && WakeDescriptor() >= 0) return PollConnectionAndWake(-1, ms);
   const WaitFunctions* x = display != nullptr ? ResolveX11FunctionsOnce(&FindWaitFunctions) : nullptr;
   if (x == nullptr || WakeDescriptor() < 0) return Api().WaitEventTimeout(nullptr, ms) != 0;
   // What the connection already holds becomes SDL's events: the wait below
   // then sees only what is still to come.
-  Api().PumpEvents();
+  {
+    const DisplayBoundCalls pump;
+    Api().PumpEvents();
+  }
   if (Api().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
   // SDL's requests of the pump leave; their answers come on the connection.
   x->flush(display);
@@ -72,6 +75,11 @@ bool WaitForSdlEvents(_XDisplay* display, int ms) {
 bool WaitForSdlEvents(SDL_Window* window, int ms) {
   X11Window x11;
   return WaitForSdlEvents(X11WindowOf(window, x11) ? x11.display : nullptr, ms);
+}
+
+bool PollSdlEvent(SDL_Event* event) {
+  const DisplayBoundCalls pump;
+  return Api().PollEvent(event) != 0;
 }
 
 void WakeSdlEventWait() {
