@@ -75,9 +75,9 @@ int OnConnectionBroken(Display* display) {
   NoteLoss(display);
   if (Kept(display) && t_displayBoundCalls == 0) return 0;
   // This connection ends the process when the handler returns, or the
-  // calls bound to the display would go on with it: the files the orderly road would write are
-  // written now, then it ends as the X library would end it, without the
-  // static objects other threads may still be using.
+  // calls bound to the display would go on with it: the files the orderly
+  // road would write are written now, then it ends as the X library would
+  // end it, without the static objects other threads may still be using.
   RunLostDisplayLastAction();
   std::fflush(nullptr);
   std::_Exit(1);
@@ -127,7 +127,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   }
 }
 
-void HandleFaultsUnderTheDriver() {
+void HandleFaultsInBoundCalls() {
   static std::once_flag installed;
   std::call_once(installed, [] {
     struct sigaction action {};
@@ -191,7 +191,7 @@ bool DisplayLostNow() {
 }
 
 DisplayBoundCalls::DisplayBoundCalls() {
-  HandleFaultsUnderTheDriver();
+  HandleFaultsInBoundCalls();
   ++t_displayBoundCalls;
   ++g_displayBoundCalls;
 }
