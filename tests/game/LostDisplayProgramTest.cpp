@@ -110,24 +110,43 @@ constexpr int kNoFiles = 0, kSettings = 2, kSettingsAndReadMarks = 3;
 const Moment kStartUp{"during start-up", Game::Sample, nullptr, Sign::StartUpLine, kNoFiles, true, 0};
 const Moment kStartUpLater{"later in start-up", Game::Sample, nullptr, Sign::StartUpLine, kNoFiles, false, 1500};
 const Moment kWindowShown{"as the window shows", Game::Sample, nullptr, Sign::WindowShown, kSettings, false, 0};
-const Moment kTitle{"at the title", Game::Sample, "30 snapshot moment\n" KEEP_WAITING, Sign::Snapshot, kSettingsAndReadMarks, true, 0};
-const Moment kTitleRunning{"at the title, running on", Game::Sample, "30 snapshot moment\n" KEEP_WAITING,
+const Moment kTitle{"at the title", Game::Sample,
+                    "30 snapshot moment\n" KEEP_WAITING,
+                    Sign::Snapshot, kSettingsAndReadMarks, true, 0};
+const Moment kTitleRunning{"at the title, running on", Game::Sample,
+                           "30 snapshot moment\n" KEEP_WAITING,
                            Sign::Snapshot, kSettingsAndReadMarks, false, 300};
-const Moment kQuitQuestion{"with the quit question open", Game::Sample, "30 close\n" KEEP_WAITING, Sign::DrawnDialogShown, kSettingsAndReadMarks, true, 0};
-const Moment kFrameBox{"with the frame's box open", Game::SampleWithoutStory, TO_THE_PAGE KEEP_WAITING, Sign::BoxShown, kSettingsAndReadMarks, true, 0};
+const Moment kQuitQuestion{"with the quit question open", Game::Sample,
+                           "30 close\n" KEEP_WAITING,
+                           Sign::DrawnDialogShown, kSettingsAndReadMarks, true, 0};
+const Moment kFrameBox{"with the frame's box open", Game::SampleWithoutStory,
+                       TO_THE_PAGE KEEP_WAITING,
+                       Sign::BoxShown, kSettingsAndReadMarks, true, 0};
 const Moment kScriptBox{"with a script's box open", Game::ScriptBox, nullptr, Sign::BoxShown, kSettings, true, 0};
-const Moment kPage{"on a page", Game::Sample, TO_THE_PAGE "80 snapshot moment\n" KEEP_WAITING, Sign::Snapshot, kSettingsAndReadMarks, true, 0};
-const Moment kSettingsSheet{"with the settings sheet open", Game::Sample, TO_THE_PAGE "90 key C\n" KEEP_WAITING, Sign::DrawnDialogShown, kSettingsAndReadMarks, true, 0};
-const Moment kDrawnMenu{"with the drawn menu open", Game::Sample, "30 key Alt\n31 key Down\n40 snapshot moment\n" KEEP_WAITING, Sign::Snapshot, kSettingsAndReadMarks, true, 0};
-const Moment kFileDialog{"with the drawn file dialog open", Game::ScriptFileDialog, nullptr, Sign::DrawnDialogShown, kSettings, true, 0};
-const Moment kFullScreen{"in full screen", Game::Sample, "30 key Alt+Enter\n60 snapshot moment\n" KEEP_WAITING, Sign::Snapshot, kSettingsAndReadMarks, true, 0};
-const Moment kTransition{"during a transition", Game::Sample, "31 move 640 208\n33 click 640 208\n34 snapshot moment\n"
-                         KEEP_WAITING, Sign::Snapshot, kSettingsAndReadMarks, true, 0};
-const Moment kSave{"during a save", Game::Sample, TO_THE_PAGE "80 key F9\n81 snapshot moment\n" KEEP_WAITING, Sign::Snapshot, kSettingsAndReadMarks, true, 0};
+const Moment kPage{"on a page", Game::Sample,
+                   TO_THE_PAGE "80 snapshot moment\n" KEEP_WAITING,
+                   Sign::Snapshot, kSettingsAndReadMarks, true, 0};
+const Moment kSettingsSheet{"with the settings sheet open", Game::Sample,
+                            TO_THE_PAGE "90 key C\n" KEEP_WAITING,
+                            Sign::DrawnDialogShown, kSettingsAndReadMarks, true, 0};
+const Moment kDrawnMenu{"with the drawn menu open", Game::Sample,
+                        "30 key Alt\n31 key Down\n40 snapshot moment\n" KEEP_WAITING,
+                        Sign::Snapshot, kSettingsAndReadMarks, true, 0};
+const Moment kFileDialog{"with the drawn file dialog open", Game::ScriptFileDialog, nullptr,
+                         Sign::DrawnDialogShown, kSettings, true, 0};
+const Moment kFullScreen{"in full screen", Game::Sample,
+                         "30 key Alt+Enter\n60 snapshot moment\n" KEEP_WAITING,
+                         Sign::Snapshot, kSettingsAndReadMarks, true, 0};
+const Moment kTransition{"during a transition", Game::Sample,
+                         TO_THE_PAGE "34 snapshot moment\n" KEEP_WAITING,
+                         Sign::Snapshot, kSettingsAndReadMarks, true, 0};
+const Moment kSave{"during a save", Game::Sample,
+                   TO_THE_PAGE "80 key F9\n81 snapshot moment\n" KEEP_WAITING,
+                   Sign::Snapshot, kSettingsAndReadMarks, true, 0};
 
-const Moment* const kEveryMoment[] = {&kStartUp,       &kStartUpLater, &kWindowShown, &kTitle, &kTitleRunning,      &kQuitQuestion, &kFrameBox,
-                                      &kScriptBox,     &kPage,         &kSettingsSheet, &kDrawnMenu,
-                                      &kFileDialog,    &kFullScreen,   &kTransition,    &kSave};
+const Moment* const kEveryMoment[] = {
+    &kStartUp, &kStartUpLater, &kWindowShown, &kTitle, &kTitleRunning, &kQuitQuestion, &kFrameBox,
+    &kScriptBox, &kPage, &kSettingsSheet, &kDrawnMenu, &kFileDialog, &kFullScreen, &kTransition, &kSave};
 
 // A box of the scripts (native 793), then the scripts wait.
 constexpr const char* kScriptBoxGame = R"(
