@@ -120,9 +120,10 @@ void OnFault(int signal, siginfo_t* info, void* context) {
       previous.sa_sigaction(signal, info, context);
       return;
     }
-    // The default or another plain handler: put back, the fault comes
-    // again as the instruction runs again.
+    // The default or another plain handler: put back, and the signal goes
+    // on to it once this handler returns (a fault raised by a call, too).
     ::sigaction(signal, &previous, nullptr);
+    ::raise(signal);
     return;
   }
 }
