@@ -122,6 +122,8 @@ SdlBackend::~SdlBackend() {
   modeSwitch_.Restore();
   presenter_.ForgetAll();
   sdl::Api().EnableScreenSaver();
+  // SDL closes its connection with its video.
+  sdl::StopKeeping(xDisplay_.load());
   sdl::Api().QuitSubSystem(SDL_INIT_VIDEO);
   // Also ends SDL's desktop-bus connection, which would otherwise outlive us.
   sdl::Api().Quit();

@@ -23,6 +23,8 @@ namespace {
 // one; a few more places are room for a display opened again).
 std::array<std::atomic<_XDisplay*>, 4> g_kept{};
 std::atomic<bool> g_lost{false};
+// Taken while a connection is put among the kept or taken out.
+std::mutex g_keeping;
 // How deep this thread is in calls bound to the display, and how many
 // threads are in them.
 thread_local int t_displayBoundCalls = 0;
@@ -164,8 +166,7 @@ void WatchForLostDisplay(_XDisplay* display) {
   if (display == nullptr || !HandleBrokenConnections()) return;
   const KeepFunctions* keep = ResolveX11FunctionsOnce(&FindKeepFunctions);
   if (keep == nullptr) return;
-  static std::mutex keeping;
-  const std::lock_guard hold(keeping);
+  const std::lock_guard hold(g_keeping);
   if (Kept(display)) return;
   for (auto& kept : g_kept) {
     if (kept.load() != nullptr) continue;
@@ -174,6 +175,15 @@ void WatchForLostDisplay(_XDisplay* display) {
     keep->setExitHandler(display, KeepRunning, nullptr);
     kept.store(display);
     return;
+  }
+}
+
+void StopKeeping(_XDisplay* display) {
+  if (display == nullptr) return;
+  const std::lock_guard hold(g_keeping);
+  for (auto& kept : g_kept) {
+    _XDisplay* expected = display;
+    kept.compare_exchange_strong(expected, nullptr);
   }
 }
 

@@ -23,6 +23,10 @@ void WatchForLostDisplays();
 // windows are not on X.
 void WatchForLostDisplay(_XDisplay* display);
 
+// The connection is about to be closed (SDL's video ends): it is no longer
+// looked at.
+void StopKeeping(_XDisplay* display);
+
 // True once an X connection of the program broke.
 bool DisplayLost();
 // The same, and true as well when the server has hung up on a kept
