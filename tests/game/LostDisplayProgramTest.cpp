@@ -308,7 +308,9 @@ class LostDisplayProgramTest : public ::testing::Test {
         const tools::PngPicture& picture = screen_.Picture();
         uint32_t caption = 0;
         for (uint32_t y = 0; y < picture.height; ++y) {
-          for (uint32_t x = 0; x < picture.width; ++x) caption += screen_.Pixel(int32_t(x), int32_t(y)) == kCaptionColour;
+          for (uint32_t x = 0; x < picture.width; ++x) {
+            caption += screen_.Pixel(int32_t(x), int32_t(y)) == kCaptionColour ? 1 : 0;
+          }
         }
         // A caption bar's worth, not a stray pixel of the game's picture.
         return caption > 2000;

@@ -84,7 +84,9 @@ int32_t SdlInput::ShowCursor(bool show) {
 
 uint32_t SdlInput::SystemCursor(int32_t shape) {
   if (shape < 0 || shape > 12) return 0;
-  if (!cursors_[size_t(shape)] && !sdl::DisplayLostNow()) cursors_[size_t(shape)] = sdl::Api().CreateSystemCursor(kShapes[shape]);
+  if (!cursors_[size_t(shape)] && !sdl::DisplayLostNow()) {
+    cursors_[size_t(shape)] = sdl::Api().CreateSystemCursor(kShapes[shape]);
+  }
   return cursors_[size_t(shape)] ? uint32_t(shape) + 1 : 0;
 }
 
