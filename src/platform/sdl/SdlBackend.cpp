@@ -90,6 +90,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // SDL would otherwise minimise it on that chord and let the desktop
   // switch away, which is what holding the keyboard is there to stop.
   sdl::Api().SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+  // The display may go away while SDL's video starts, before any window
+  // of the program is there to keep its connection running.
+  sdl::WatchForLostDisplays();
   if (sdl::Api().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = sdl::Api().GetError();
     return nullptr;
@@ -122,6 +125,8 @@ SdlBackend::~SdlBackend() {
   modeSwitch_.Restore();
   presenter_.ForgetAll();
   sdl::Api().EnableScreenSaver();
+  // SDL closes its connection with its video.
+  sdl::StopKeeping(xDisplay_.load());
   sdl::Api().QuitSubSystem(SDL_INIT_VIDEO);
   // Also ends SDL's desktop-bus connection, which would otherwise outlive us.
   sdl::Api().Quit();
@@ -183,6 +188,7 @@ Point SdlBackend::PointerOnDesktop() {
 
 bool SdlBackend::SetCursorPos(Point to) {
   pointerWatch_.NoteMayHaveMoved();
+  if (sdl::DisplayLostNow()) return false;
   return sdl::Api().WarpMouseGlobal(to.x, to.y) == 0;
 }
 
@@ -297,13 +303,14 @@ void* SdlBackend::NativeWindow(WindowId window) {
 
 void SdlBackend::FillClient(WindowId window, const Rect& area, uint32_t rgb) {
   // A window the presenter draws through a renderer has no surface of its own.
-  if (presenter_.Fill(window, area, rgb)) return;
+  if (presenter_.Fill(window, area, rgb) || sdl::DisplayLostNow()) return;
   SDL_Window* sdl = nullptr;
   {
     std::lock_guard lock(mutex_);
     if (WindowRecord* record = Find(window)) sdl = AsSdl(record->native);
   }
   if (!sdl) return;
+  const sdl::DisplayBoundCalls driver;
   SDL_Surface* surface = sdl::Api().GetWindowSurface(sdl);
   if (!surface) return;
   SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
@@ -314,14 +321,22 @@ void SdlBackend::FillClient(WindowId window, const Rect& area, uint32_t rgb) {
 
 bool SdlBackend::NativeCreate(WindowRecord& record) {
   // Owned windows (the full-screen menu strip) have nothing to show without a
-  // native menu bar; they stay in memory.
-  if (record.parent != kNoWindow) return true;
+  // native menu bar; they stay in memory. So does every window made once
+  // the display is gone: the run ends on the stop its loss noted.
+  if (record.parent != kNoWindow || sdl::DisplayLost()) return true;
   std::string title = Cp932ToUtf8Lossy(record.text);
   int x = record.rect.left < 0 ? int(SDL_WINDOWPOS_CENTERED) : record.rect.left;
   int y = record.rect.top < 0 ? int(SDL_WINDOWPOS_CENTERED) : record.rect.top;
   SDL_Window* window = sdl::Api().CreateWindow(title.c_str(), x, y, std::max(1, record.rect.Width()),
                                         std::max(1, record.rect.Height()), SDL_WINDOW_HIDDEN);
   if (!window) return false;
+  // Every window of SDL's shares its one X connection, kept running from
+  // here on if it breaks.
+  sdl::X11Window x11;
+  if (sdl::X11WindowOf(window, x11)) {
+    xDisplay_ = x11.display;
+    sdl::WatchForLostDisplay(x11.display);
+  }
   // Before it is shown or goes full screen: the first frame then finds the
   // window as its renderer wants it.
   SdlPresenter::ReadyWindow(window);
@@ -329,12 +344,6 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   // the window anew.
   sdl::SetX11WindowClass(window, Cp932ToUtf8Lossy(record.className));
   sdl::WriteX11WindowName(window);
-  // Every window of SDL's shares its one X connection.
-  sdl::X11Window x11;
-  if (sdl::X11WindowOf(window, x11)) {
-    xDisplay_ = x11.display;
-    sdl::WatchForLostDisplay(x11.display);
-  }
   sdl::Api().SetWindowData(window, "orrivel", reinterpret_cast<void*>(uintptr_t(record.id)));
   record.native = window;
   maximizeOffered_[record.id] = false;
@@ -352,7 +361,7 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
 }
 
 void SdlBackend::NativeDestroy(WindowRecord& record) {
-  if (modeSwitch_.Holds(record.id)) modeSwitch_.Restore();
+  if (modeSwitch_.Holds(record.id) && !sdl::DisplayLost()) modeSwitch_.Restore();
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
   keyboardAsks_.erase(record.id);
@@ -809,6 +818,14 @@ void SdlBackend::PumpNativeEvents() {
   sessionManager_.Pump();
   // A stop signal ends the message loop as an outside quit event does.
   if (TakeStopRequest()) PostQuitMessage(0);
+  // Once the display is gone SDL reads nothing more from it: its pump
+  // would work on what the broken connection left half read. What other
+  // threads handed over is still taken (the presenter draws none of it),
+  // so that none of them waits for it.
+  if (sdl::DisplayLostNow()) {
+    presenter_.RunHandedWork();
+    return;
+  }
   // Scripts change the style from whichever thread runs them; SDL's
   // windows change on the window thread only.
   ApplyMaximizeBoxes();
@@ -821,7 +838,7 @@ void SdlBackend::PumpNativeEvents() {
   // The X event of the key whose key event came last: the text SDL makes
   // of a key follows the key's own event.
   std::optional<sdl::X11KeyEventState> pressedKey;
-  while (sdl::Api().PollEvent(&event)) {
+  while (sdl::PollSdlEvent(&event)) {
     if (event.type == SDL_SYSWMEVENT) {
       xKey = sdl::X11KeyEventStateOf(event);
       pressedKey.reset();

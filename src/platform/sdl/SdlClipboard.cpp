@@ -3,17 +3,20 @@
 #include "platform/sdl/SdlApi.h"
 
 #include "platform/TextCodec.h"
+#include "platform/sdl/X11DisplayLoss.h"
 
 namespace orrivel::platform {
 
+// The clipboard lives on the X server: none once it is gone.
 bool SdlClipboard::SetText(std::string_view cp932) {
-  if (!sdl::Load() || sdl::Api().WasInit(SDL_INIT_VIDEO) == 0) return false;
+  if (!sdl::Load() || sdl::Api().WasInit(SDL_INIT_VIDEO) == 0 || sdl::DisplayLostNow()) return false;
   const std::string utf8 = Cp932ToUtf8Lossy(cp932);
   return sdl::Api().SetClipboardText(utf8.c_str()) == 0;
 }
 
 std::optional<std::string> SdlClipboard::GetText() {
-  if (!sdl::Load() || sdl::Api().WasInit(SDL_INIT_VIDEO) == 0 || sdl::Api().HasClipboardText() != SDL_TRUE)
+  if (!sdl::Load() || sdl::Api().WasInit(SDL_INIT_VIDEO) == 0 || sdl::DisplayLostNow() ||
+      sdl::Api().HasClipboardText() != SDL_TRUE)
     return std::nullopt;
   char* utf8 = sdl::Api().GetClipboardText();
   if (utf8 == nullptr) return std::nullopt;

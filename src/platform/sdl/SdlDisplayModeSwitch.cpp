@@ -12,6 +12,7 @@
 
 #include "platform/StopSignals.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/X11DisplayLoss.h"
 
 namespace orrivel::platform {
 namespace {
@@ -39,8 +40,11 @@ std::vector<DisplayMode> DisplayModesOf(int display) {
   return modes;
 }
 
+// A display that is gone took its modes with it, and SDL would wait on
+// its broken connection.
 void GiveModeBack() {
-  if (SDL_Window* window = g_modeWindow.exchange(nullptr)) sdl::Api().SetWindowFullscreen(window, 0);
+  SDL_Window* window = g_modeWindow.exchange(nullptr);
+  if (window != nullptr && !sdl::DisplayLost()) sdl::Api().SetWindowFullscreen(window, 0);
 }
 
 // Dying with the display in the game's mode would leave the player's
@@ -131,7 +135,7 @@ void SdlDisplayModeSwitch::Leave(WindowId window) {
   auto* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));
   if (sdl != nullptr && g_modeWindow.load() == sdl) g_modeWindow = nullptr;
   // Leaving SDL's exclusive full screen puts the desktop's mode back.
-  if (sdl != nullptr) sdl::Api().SetWindowFullscreen(sdl, 0);
+  if (sdl != nullptr && !sdl::DisplayLost()) sdl::Api().SetWindowFullscreen(sdl, 0);
 }
 
 }  // namespace orrivel::platform

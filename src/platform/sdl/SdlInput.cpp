@@ -9,6 +9,7 @@
 #include "platform/ProgramCursors.h"
 #include "platform/TextCodec.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11Keyboard.h"
 
 namespace orrivel::platform {
@@ -72,15 +73,20 @@ uint32_t SdlInput::MouseButtons() {
   return buttons;
 }
 
+// The pointer's calls reach the X server on SDL's connection, from the
+// scripts' thread too: once the server is gone they are not made (a thread
+// could wait for the broken connection for ever).
 int32_t SdlInput::ShowCursor(bool show) {
   cursorCount_ += show ? 1 : -1;
-  sdl::Api().ShowCursor(cursorCount_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  if (!sdl::DisplayLostNow()) sdl::Api().ShowCursor(cursorCount_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
   return cursorCount_;
 }
 
 uint32_t SdlInput::SystemCursor(int32_t shape) {
   if (shape < 0 || shape > 12) return 0;
-  if (!cursors_[size_t(shape)]) cursors_[size_t(shape)] = sdl::Api().CreateSystemCursor(kShapes[shape]);
+  if (!cursors_[size_t(shape)] && !sdl::DisplayLostNow()) {
+    cursors_[size_t(shape)] = sdl::Api().CreateSystemCursor(kShapes[shape]);
+  }
   return cursors_[size_t(shape)] ? uint32_t(shape) + 1 : 0;
 }
 
@@ -88,7 +94,7 @@ uint32_t SdlInput::ResourceCursor(uint32_t resourceId) {
   std::optional<ProgramCursor> picture = MakeProgramCursor(resourceId);
   if (!picture) return 0;
   const size_t slot = std::size(kShapes) + (resourceId - ProgramCursor::kFirstResource);
-  if (!cursors_[slot]) {
+  if (!cursors_[slot] && !sdl::DisplayLostNow()) {
     SDL_Surface* surface = sdl::Api().CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), picture->width,
                                                               picture->height, 32, picture->width * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);
@@ -100,7 +106,7 @@ uint32_t SdlInput::ResourceCursor(uint32_t resourceId) {
 }
 
 void SdlInput::SetCursor(uint32_t handle) {
-  if (handle >= 1 && handle <= cursors_.size() && cursors_[handle - 1]) {
+  if (handle >= 1 && handle <= cursors_.size() && cursors_[handle - 1] && !sdl::DisplayLostNow()) {
     sdl::Api().SetCursor(static_cast<SDL_Cursor*>(cursors_[handle - 1]));
   }
 }

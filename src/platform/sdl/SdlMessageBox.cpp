@@ -9,7 +9,9 @@
 #include "platform/MessageBoxPainter.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11ErrorGuard.h"
+#include "platform/sdl/X11Library.h"
 #include "platform/sdl/X11EventWait.h"
 #include "platform/sdl/X11PictureDraw.h"
 #include "platform/sdl/X11WindowHints.h"
@@ -19,6 +21,10 @@ namespace orrivel::platform {
 namespace {
 
 bool Present(SDL_Window* window, const MessageBoxPainter& painter, size_t focus) {
+  // SDL may draw the box through a renderer, whose GL driver must not
+  // reach a broken connection (see SdlPresenter::PrepareRenderer).
+  if (sdl::DisplayLostNow()) return false;
+  const sdl::DisplayBoundCalls driver;
   std::vector<uint32_t> pixels = painter.Paint(focus);
   SDL_Surface* target = sdl::Api().GetWindowSurface(window);
   // A display of too few colours for SDL still shows the box: the refusal
@@ -121,13 +127,20 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
   if (!window) return -1;
   // SDL may have opened its X connection for this box just now.
   sdl::GuardX11Errors();
+  // A box of the start may come before the game's window: the connection
+  // is kept running from here on if it breaks, so the box can end.
+  sdl::X11Window x11;
+  if (sdl::X11WindowOf(window, x11)) sdl::WatchForLostDisplay(x11.display);
   // The surface before anything else is said about the window: SDL may
   // draw a window's surface through a renderer that wants other window
   // flags, and then makes the window anew. Made anew once shown, the box
   // would show twice and lose what it is (a dialog of its owner) and the
   // focus asked for it, and the manager would hand the keyboard to a
   // window other than the one the player sees.
-  sdl::Api().GetWindowSurface(window);
+  if (!sdl::DisplayLostNow()) {
+    const sdl::DisplayBoundCalls driver;
+    sdl::Api().GetWindowSurface(window);
+  }
   SDL_Window* const ownerWindow = static_cast<SDL_Window*>(owner);
   if (ownerWindow) sdl::Api().SetWindowModalFor(window, ownerWindow);
   sdl::MarkX11Dialog(window, ownerWindow != nullptr);
@@ -156,7 +169,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
     if (whileOpen) whileOpen();
     boxFocus.AskAgainUntilFocused();
     SDL_Event event;
-    if (!sdl::Api().PollEvent(&event)) {
+    if (!sdl::PollSdlEvent(&event)) {
       sdl::WaitForSdlEvents(window, 50);
       continue;
     }
@@ -229,6 +242,11 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
     }
   }
   sdl::NoteX11WindowGone(window);
+  if (!answered) answer = painter->EscapeAnswer();
+  // On a display that is gone SDL would wait for the server for ever to
+  // take the box away: it goes with the process, which ends on the stop
+  // the loss noted.
+  if (sdl::DisplayLost()) return answer;
   sdl::Api().DestroyWindow(window);
   // SDL lets one window hold the keyboard: the box's hold may have taken
   // the owner's away.
@@ -236,7 +254,7 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
     sdl::Api().SetWindowKeyboardGrab(ownerWindow, SDL_TRUE);
   }
   for (SDL_Event& event : others) sdl::Api().PushEvent(&event);
-  return answered ? answer : painter->EscapeAnswer();
+  return answer;
 }
 
 }  // namespace orrivel::platform

@@ -54,6 +54,11 @@ void SdlPresenter::DropHandedSnapshots(WindowId window) {
 }
 
 void SdlPresenter::DestroyMenuTextures(View& view) {
+  const sdl::DisplayBoundCalls driver;
+  // Let go of unasked once the display is gone: the GL driver would ask the
+  // broken connection about the window (see PrepareRenderer). The process
+  // ends soon after, and with it what they hold.
+  if (sdl::DisplayLost()) view.barTexture = view.popupTexture = nullptr;
   if (view.barTexture) sdl::Api().DestroyTexture(AsTexture(view.barTexture));
   if (view.popupTexture) sdl::Api().DestroyTexture(AsTexture(view.popupTexture));
   view.barTexture = view.popupTexture = nullptr;
@@ -61,7 +66,12 @@ void SdlPresenter::DestroyMenuTextures(View& view) {
 }
 
 void SdlPresenter::Destroy(View& view) {
+  const sdl::DisplayBoundCalls driver;
   DestroyMenuTextures(view);
+  if (sdl::DisplayLost()) {
+    view = View{};
+    return;
+  }
   if (view.texture) sdl::Api().DestroyTexture(AsTexture(view.texture));
   if (view.renderer) sdl::Api().DestroyRenderer(AsRenderer(view.renderer));
   view = View{};
@@ -91,7 +101,8 @@ void SdlPresenter::Forget(WindowId window) {
 
 void SdlPresenter::ReadyWindow(void* sdlWindow) {
   auto* window = static_cast<SDL_Window*>(sdlWindow);
-  if (window == nullptr) return;
+  if (window == nullptr || sdl::DisplayLostNow()) return;
+  const sdl::DisplayBoundCalls driver;
   // The renderer the first present will choose, made and let go at once:
   // the window keeps the flags it was made anew with.
   if (SDL_Renderer* renderer = sdl::Api().CreateRenderer(window, -1, 0)) sdl::Api().DestroyRenderer(renderer);
@@ -101,7 +112,8 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
   // Once the display is gone, the renderer is never used again: the GL
   // driver asks the broken connection for the window's size and is left
   // with whatever its memory held, then draws past the end of its image.
-  if (sdl::DisplayLost()) return nullptr;
+  if (sdl::DisplayLostNow()) return nullptr;
+  const sdl::DisplayBoundCalls driver;
   SDL_Window* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));
   if (sdl == nullptr) return nullptr;
   View& view = views_[window];
@@ -125,6 +137,7 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
 SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_t height,
                                           const PresentOptions& options) {
   const PresenterLock locked(mutex_);
+  const sdl::DisplayBoundCalls driver;
   View* made = PrepareRenderer(window, options);
   if (made == nullptr) return nullptr;
   View& view = *made;
@@ -151,6 +164,7 @@ SdlPresenter::View* SdlPresenter::Prepare(WindowId window, int32_t width, int32_
 
 template <typename Row>
 int SdlPresenter::UploadAndShow(WindowId window, View& view, const Rect& part, Row row) {
+  const sdl::DisplayBoundCalls driver;
   // Nothing changed and the window still shows the texture: the frame on
   // screen is already this one, and drawing it again would only cost.
   if (part.IsEmpty() && !view.stale) return kPresentOk;
@@ -391,7 +405,8 @@ bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
   // The back buffer is undefined after every present: each one draws the
   // whole output again, borders included. Nothing is drawn once the display
   // is gone (see PrepareRenderer).
-  if (sdl::DisplayLost()) return false;
+  if (sdl::DisplayLostNow()) return false;
+  const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(view.renderer);
   int outW = 0, outH = 0;
   if (renderer == nullptr || sdl::Api().GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 ||
@@ -443,6 +458,7 @@ void SdlPresenter::ShowAgain(WindowId window) {
     return;
   }
   RunHandedWork();
+  const sdl::DisplayBoundCalls driver;
   auto it = views_.find(window);
   if (it != views_.end() && Redraw(window, it->second)) sdl::Api().RenderPresent(AsRenderer(it->second.renderer));
 }
@@ -472,6 +488,7 @@ void SdlPresenter::ShowMenu(WindowId window) {
     if (view == nullptr) return;
   }
   view->menuStale = true;
+  const sdl::DisplayBoundCalls driver;
   if (Redraw(window, *view)) sdl::Api().RenderPresent(AsRenderer(view->renderer));
 }
 
@@ -503,6 +520,7 @@ bool SdlPresenter::TakeSnapshot(WindowId window, const std::string& path) {
   const PresenterLock locked(mutex_);
   auto it = views_.find(window);
   if (it == views_.end()) return false;
+  const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // Drawn again exactly as Present does, and read before the next present:
   // the window's picture, without a menu bar above it.
@@ -529,7 +547,8 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
   }
   RunHandedWork();
   auto it = views_.find(window);
-  if (it == views_.end() || sdl::DisplayLost()) return false;
+  if (it == views_.end() || sdl::DisplayLostNow()) return false;
+  const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // The fill goes over the last frame, not over whatever the back buffer holds.
   Redraw(window, it->second);
@@ -554,9 +573,10 @@ void SdlPresenter::NoteDeviceReset() {
   }
   // What the textures held is undefined after a reset: a later present that
   // names only its changed part would leave stale pixels around it.
+  const sdl::DisplayBoundCalls driver;
   for (auto& [window, view] : views_) {
     DestroyMenuTextures(view);
-    if (view.texture) sdl::Api().DestroyTexture(AsTexture(view.texture));
+    if (view.texture && !sdl::DisplayLost()) sdl::Api().DestroyTexture(AsTexture(view.texture));
     view.texture = nullptr;
     view.width = view.height = 0;
   }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11Library.h"
 
 namespace orrivel::platform::sdl {
@@ -56,7 +57,10 @@ bool AboutAWindow(const XErrorEvent& error) {
 }
 
 int OnX11Error(Display* display, XErrorEvent* error) {
-  if (error == nullptr) return 0;
+  // Once the display is gone, every request fails for that alone (the GL
+  // driver makes up errors of its own about the windows it can no longer
+  // find): the run is ending, and said why.
+  if (error == nullptr || DisplayLost()) return 0;
   if (AboutAWindow(*error) && Gone().Has(error->resourceid)) {
     std::fprintf(stderr,
                  "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): the window was "

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11Library.h"
 
 namespace orrivel::platform::sdl {
@@ -41,27 +42,44 @@ void TakeWakes() {
   }
 }
 
-}  // namespace
-
-bool WaitForSdlEvents(_XDisplay* display, int ms) {
-  const WaitFunctions* x = display != nullptr ? ResolveX11FunctionsOnce(&FindWaitFunctions) : nullptr;
-  if (x == nullptr || WakeDescriptor() < 0) return Api().WaitEventTimeout(nullptr, ms) != 0;
-  // What the connection already holds becomes SDL's events: the wait below
-  // then sees only what is still to come.
-  Api().PumpEvents();
-  if (Api().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-  // SDL's requests of the pump leave; their answers come on the connection.
-  x->flush(display);
-  if (x->queued(display, QueuedAlready) > 0) return true;
-  pollfd watched[2] = {{x->connection(display), POLLIN, 0}, {WakeDescriptor(), POLLIN, 0}};
+// Waits on the X connection (none when negative) and the wake.
+bool PollConnectionAndWake(int connection, int ms) {
+  pollfd watched[2] = {{connection, POLLIN, 0}, {WakeDescriptor(), POLLIN, 0}};
   const int ready = ::poll(watched, 2, ms < 0 ? -1 : ms);
   if (ready > 0 && (watched[1].revents & POLLIN) != 0) TakeWakes();
   return ready > 0;
 }
 
+}  // namespace
+
+bool WaitForSdlEvents(_XDisplay* display, int ms) {
+  // Once the display is gone SDL reads nothing more from it (its pump would
+  // work on what the broken connection left half read): only the other
+  // threads' wakes end the wait.
+  if (DisplayLostNow() && WakeDescriptor() >= 0) return PollConnectionAndWake(-1, ms);
+  const WaitFunctions* x = display != nullptr ? ResolveX11FunctionsOnce(&FindWaitFunctions) : nullptr;
+  if (x == nullptr || WakeDescriptor() < 0) return Api().WaitEventTimeout(nullptr, ms) != 0;
+  // What the connection already holds becomes SDL's events: the wait below
+  // then sees only what is still to come.
+  {
+    const DisplayBoundCalls pump;
+    Api().PumpEvents();
+  }
+  if (Api().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // SDL's requests of the pump leave; their answers come on the connection.
+  x->flush(display);
+  if (x->queued(display, QueuedAlready) > 0) return true;
+  return PollConnectionAndWake(x->connection(display), ms);
+}
+
 bool WaitForSdlEvents(SDL_Window* window, int ms) {
   X11Window x11;
   return WaitForSdlEvents(X11WindowOf(window, x11) ? x11.display : nullptr, ms);
+}
+
+bool PollSdlEvent(SDL_Event* event) {
+  const DisplayBoundCalls pump;
+  return Api().PollEvent(event) != 0;
 }
 
 void WakeSdlEventWait() {

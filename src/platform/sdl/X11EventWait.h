@@ -10,6 +10,7 @@
 // server, and SDL never notes a window to wake.
 
 struct SDL_Window;
+union SDL_Event;
 struct _XDisplay;
 
 namespace orrivel::platform::sdl {
@@ -22,6 +23,11 @@ namespace orrivel::platform::sdl {
 // pushes an event as well.
 bool WaitForSdlEvents(_XDisplay* display, int ms);
 bool WaitForSdlEvents(SDL_Window* window, int ms);
+
+// SDL's next event, after pumping what the connection holds; false when
+// there is none. Bound to the display (X11DisplayLoss.h): SDL's pump goes
+// on with the events it read after a request of theirs failed.
+bool PollSdlEvent(SDL_Event* event);
 
 // Wakes the window thread's wait, or its next one. Any thread.
 void WakeSdlEventWait();

@@ -10,13 +10,15 @@
 namespace orrivel::platform::sdl {
 namespace {
 
-// The X library SDL loaded, opened by this program once and then kept.
-void* X11LibraryHandle() {
+constexpr const char* kX11Library = "libX11.so.6";
+
+// The X library SDL loaded, opened by this program once and then kept
+// (`flags` add to the loader's flags of the first opening).
+void* X11LibraryHandle(int flags = RTLD_NOLOAD) {
   static std::atomic<void*> held{nullptr};
   if (void* library = held.load(std::memory_order_acquire)) return library;
-  // Found only when it is loaded already: the program never brings the X
-  // library in itself.
-  void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  // Found only when it is loaded already, unless the caller brings it in.
+  void* library = ::dlopen(kX11Library, RTLD_LAZY | flags);
   if (library == nullptr) return nullptr;
   void* expected = nullptr;
   if (!held.compare_exchange_strong(expected, library, std::memory_order_acq_rel)) {
@@ -39,6 +41,8 @@ bool X11WindowOf(SDL_Window* window, X11Window& out) {
   out.window = info.info.x11.window;
   return out.display != nullptr;
 }
+
+bool LoadX11Library() { return X11LibraryHandle(0) != nullptr; }
 
 void* FindX11Function(const char* name) {
   void* library = X11LibraryHandle();

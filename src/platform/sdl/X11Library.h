@@ -1,7 +1,8 @@
 #pragma once
 
 // The X library as SDL loaded it. The program does not link the X library
-// (a headless run never loads it): the few X calls SDL has no word for find
+// (a headless run never loads it; a run in a window on X brings it in just
+// before SDL does): the few X calls SDL has no word for find
 // their functions in SDL's copy, and none is made where SDL loaded none.
 //
 // Finding a function goes through the dynamic loader, whose lookups take
@@ -25,6 +26,11 @@ struct X11Window {
 
 // False when the window is not on X.
 bool X11WindowOf(SDL_Window* window, X11Window& out);
+
+// Brings the X library in before SDL does (SDL then finds it loaded), for
+// what must be in place before SDL's connection opens; false when there is
+// none.
+bool LoadX11Library();
 
 // The function of that name in the X library SDL loaded; null when SDL
 // loaded none or the library has no such function. The library, once

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11Library.h"
 
 namespace orrivel::platform::sdl {
@@ -70,7 +71,7 @@ X11MapOutcome MapX11WindowWithin(SDL_Window* window, std::chrono::milliseconds l
       return X11MapOutcome::Mapped;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - start >= limit) return X11MapOutcome::NoAnswer;
+    if (now - start >= limit || DisplayLost()) return X11MapOutcome::NoAnswer;
     if (now - askedAt >= kAskAgainAfter) {
       x->mapRaised(x11.display, x11.window);
       x->flush(x11.display);
@@ -81,10 +82,14 @@ X11MapOutcome MapX11WindowWithin(SDL_Window* window, std::chrono::milliseconds l
 }
 
 bool ShowSdlWindowWithoutHanging(SDL_Window* window) {
+  // SDL's show waits for the server's word, which a display that is gone
+  // never sends.
+  if (DisplayLostNow()) return false;
   // A window SDL has shown already is left as it stands: SDL's show does
   // nothing to it (a minimized window stays minimized).
   const bool shown = (sdl::Api().GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
   if (!shown && MapX11WindowWithin(window, kShowLimit) == X11MapOutcome::NoAnswer) {
+    if (DisplayLost()) return false;
     std::fprintf(stderr, "orrivel: the window manager has not mapped the window yet; it is shown when it does\n");
     return false;
   }
@@ -95,9 +100,11 @@ bool ShowSdlWindowWithoutHanging(SDL_Window* window) {
 bool RestoreSdlWindowWithoutHanging(SDL_Window* window) {
   // SDL maps a minimized window again on the way and waits for the map as
   // its show does.
+  if (DisplayLostNow()) return false;
   const uint32_t flags = sdl::Api().GetWindowFlags(window);
   const bool mapsAgain = (flags & SDL_WINDOW_MINIMIZED) != 0 || (flags & SDL_WINDOW_SHOWN) == 0;
   if (mapsAgain && MapX11WindowWithin(window, kShowLimit) == X11MapOutcome::NoAnswer) {
+    if (DisplayLost()) return false;
     std::fprintf(stderr, "orrivel: the window manager has not mapped the window yet; it is shown when it does\n");
     return false;
   }
