@@ -155,8 +155,9 @@ TEST_F(SettingsStoreTest, ModesPlaceTheSettingsAndTheSaves) {
       // The shipped settings are the ones read, wherever they were copied.
       EXPECT_EQ(app.screenMode, 2);
       // Mode 2 writes its new folder into them at once.
-      if (!settingsFolder.empty() && c.mode != 2)
+      if (!settingsFolder.empty() && c.mode != 2) {
         EXPECT_EQ(ReadFile(root_ / settingsFolder / "USER.CFG"), ReadFile(game_ / "USER.CFG"));
+      }
 
       app.screenMode = 1;
       ASSERT_TRUE(store.Save(app));
@@ -170,7 +171,9 @@ TEST_F(SettingsStoreTest, ModesPlaceTheSettingsAndTheSaves) {
       ASSERT_EQ(ReadUserConfig(ReadFile(root_ / written / "USER.CFG"), back), 0);
       EXPECT_EQ(back.window[0], 1);
       EXPECT_EQ(ReadFile(root_ / saveFolder / "APP_CFG.DAT"), EncodeAppConfig(store.blocks.appConfig));
-      if (c.mode == 2) EXPECT_EQ(back.chosenFolder, Internal(root_ / chosen));
+      if (c.mode == 2) {
+        EXPECT_EQ(back.chosenFolder, Internal(root_ / chosen));
+      }
     }
   }
 }
@@ -362,9 +365,14 @@ TEST_F(SettingsStoreTest, ADamagedUserConfigGivesWayToTheDefaults) {
     std::string expected = (root_ / c.damaged).string() + "\nが壊れているため、初期設定を使います。";
     if (*c.setAside) expected += "\n壊れたファイルは\n" + (root_ / c.setAside).string() + "\nとして残しました。";
     EXPECT_EQ(Messages().back(), expected);
-    if (*c.setAside) EXPECT_EQ(ReadFile(root_ / c.setAside), damaged);
-    else EXPECT_EQ(ReadFile(root_ / c.damaged), damaged);
-    if (*c.written) EXPECT_EQ(ReadFile(root_ / c.written), EncodeUserConfig(AppSettings()));
+    if (*c.setAside) {
+      EXPECT_EQ(ReadFile(root_ / c.setAside), damaged);
+    } else {
+      EXPECT_EQ(ReadFile(root_ / c.damaged), damaged);
+    }
+    if (*c.written) {
+      EXPECT_EQ(ReadFile(root_ / c.written), EncodeUserConfig(AppSettings()));
+    }
     std::error_code ignored;
     fs::remove(root_ / "game/USER.CFG.damaged", ignored);
   }
