@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "MenuCommandScripts.h"
 #include "ProbeGameFiles.h"
 #include "ProgramRun.h"
 #include "RunningGame.h"
@@ -507,19 +508,7 @@ TEST_F(DesktopProgramTest, TheSystemInformationCopiedIsOnTheXClipboard) {
 // other page's; OK keeps it all.
 TEST_F(DesktopProgramTest, TheSettingsSheetMovesAKeyAndPutsBackAPagesDefaults) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  WriteGame(R"(
-scene MAIN
-  yield
-  yield
-  yield
-  native !RunMenuCommand @args @scratch
-loop:
-  yield
-  jmp @loop
-data
-scratch: word 0
-args: word 0 0
-)");
+  WriteGame(test::MenuCommandScripts(0).c_str());
   AppSettings::AppConfigBlock before = DefaultAppConfigBlock();
   ASSERT_EQ(before[114], 44);  // decide: Z
   ASSERT_EQ(before[115], 45);  // cancel: X

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../scene/GoldenSupport.h"
+#include "MenuCommandScripts.h"
 #include "SobAssembler.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
@@ -246,19 +247,7 @@ class DrawnDialogsProgramTest : public ::testing::Test {
 // file holds what an input file's commands would have set.
 TEST_F(DrawnDialogsProgramTest, ThePlayersClicksAndKeysOnTheSettingsSheetAreKept) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
-  WriteGame(R"(
-scene MAIN
-  yield
-  yield
-  yield
-  native !RunMenuCommand @args @scratch
-loop:
-  yield
-  jmp @loop
-data
-scratch: word 0
-args: word 0 0
-)");
+  WriteGame(test::MenuCommandScripts(0).c_str());
   StartInWindow();
   // The window by its caption, looked for again until the sheet shows over
   // it: the window system may swap the first for another of the same

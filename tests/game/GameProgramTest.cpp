@@ -34,6 +34,7 @@
 #include "platform/TextCodec.h"
 #include "ProbeGameFiles.h"
 #include "PictureColours.h"
+#include "MenuCommandScripts.h"
 #include "ProgramRun.h"
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
@@ -891,21 +892,8 @@ TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
 // own Japanese pieces (sound, input, drives, processes and devices
 // included), and the player's settings keep the box ticked.
 TEST_F(GameProgramTest, TheVersionDialogDescribesTheMachineHeadless) {
-  // The scripts ask for the menu's version command (menu command 5) on
-  // their fourth step, and yield from then on.
-  WriteGame(R"(
-scene MAIN
-  yield
-  yield
-  yield
-  native !RunMenuCommand @args @scratch
-loop:
-  yield
-  jmp @loop
-data
-scratch: word 0
-args: word 5 0
-)");
+  // The scripts ask for the menu's version command.
+  WriteGame(test::MenuCommandScripts(5).c_str());
   const fs::path input = Input("1 answer 1013 checked\n1 answer ok\n30 quit\n");
   Child run = StartOnGame({"--input", input.string()});
   const std::optional<int> status = run.Wait(kSlowMachine);
@@ -933,19 +921,7 @@ args: word 5 0
 // as this system names them, Japanese letters and all.
 TEST_F(GameProgramTest, TheInformationBoxNamesTheProgramAndTheGameFolderAsTheSystemDoes) {
   game_ = root_ / "情報ゲーム";
-  WriteGame(R"(
-scene MAIN
-  yield
-  yield
-  yield
-  native !RunMenuCommand @args @scratch
-loop:
-  yield
-  jmp @loop
-data
-scratch: word 0
-args: word 5 0
-)");
+  WriteGame(test::MenuCommandScripts(5).c_str());
   const fs::path elsewhere = root_ / "elsewhere";
   fs::create_directories(elsewhere);
   const fs::path input = Input("1 answer 1013 checked\n1 answer ok\n30 quit\n");

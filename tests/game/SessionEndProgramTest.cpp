@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "ProbeGameFiles.h"
 #include "ProgramRun.h"
-#include "SobAssembler.h"
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
 #include "XSessionManager.h"
@@ -70,12 +70,6 @@ Bytes ReadBytes(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 class SessionEndProgramTest : public ::testing::Test {
  protected:
   SessionEndProgramTest() {
@@ -115,24 +109,16 @@ class SessionEndProgramTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
     game_ = root_ / "game";
-    AppSettings settings;
-    settings.SetSaveFolderMode(3);
+    AppSettings settings = test::ProbeGameSettings();
     settings.system[18] = 1;
-    settings.info[0] = "PROGRAM";
-    settings.info[4] = "Saves";
-    settings.window[0] = 2;
     settings.user[0] = workerThread ? 1 : 0;
-    WriteBytes(game_ / "script" / "VQ_APP.SYS", EncodeSystemFile(settings.system));
-    WriteBytes(game_ / "script" / "VQ_APP.INF", EncodeInfoFile(settings.version, settings.info));
-    WriteBytes(game_ / "USER.CFG", EncodeUserConfig(settings));
+    test::WriteSettingsFiles(game_, settings);
     // The player's folder as an earlier run left it (a folder without its
     // settings would be asked about first).
-    WriteBytes(root_ / "data" / "Saves" / "USER.CFG", EncodeUserConfig(settings));
-    WriteBytes(root_ / "data" / "Saves" / "APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
-    sob::Project project;
+    test::WriteBytes(root_ / "data" / "Saves" / "USER.CFG", EncodeUserConfig(settings));
+    test::WriteBytes(root_ / "data" / "Saves" / "APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
     std::string error;
-    ASSERT_TRUE(sob::Assemble(kAsksAQuestion, project, error)) << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) WriteBytes(game_ / "script" / name, bytes);
+    ASSERT_TRUE(test::WriteScripts(game_, kAsksAQuestion, error)) << error;
   }
 
   // A display with the window manager on it; false when either is missing.
@@ -146,6 +132,28 @@ class SessionEndProgramTest : public ::testing::Test {
     test::ProgramOptions options;
     options.environment.emplace_back("SESSION_MANAGER", session.Address());
     run_ = test::StartProgramInWindow(xServer_.Name(), root_, {"/L" + game_.string()}, options);
+  }
+
+  enum class Game { kSample, kAsksAQuestion };
+  // Runs `body` on the game named, started in a window on the desktop as a
+  // client of a session manager of its own, once with the frames on the
+  // main thread and once on the worker; skipped where a piece of the
+  // desktop is missing, and not run again after a fatal failure.
+  void InBothThreadModes(Game game, const std::function<void(test::XSessionManager&)>& body) {
+    for (const bool workerThread : {false, true}) {
+      SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+      if (game == Game::kSample) CopyGame(workerThread);
+      else WriteQuestionGame(workerThread);
+      if (HasFatalFailure()) return;
+      test::XSessionManager session;
+      if (!session.Running()) GTEST_SKIP() << "no session management library";
+      if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+      Start(session);
+      body(session);
+      manager_.Stop();
+      xServer_.Stop();
+      if (HasFatalFailure()) return;
+    }
   }
 
   // Where the player's file of that name is; empty while there is none.
@@ -259,13 +267,7 @@ class SessionEndProgramTest : public ::testing::Test {
 // are written again though the game goes on, before the manager hears the
 // game saved, and the manager's order to end then ends it in order.
 TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn) {
-  for (const bool workerThread : {false, true}) {
-    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
-    CopyGame(workerThread);
-    test::XSessionManager session;
-    if (!session.Running()) GTEST_SKIP() << "no session management library";
-    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
-    Start(session);
+  InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
     ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
     RemoveSessionFiles();
     bool writtenWhenAnswered = false;
@@ -274,53 +276,32 @@ TEST_F(SessionEndProgramTest, ASaveRequestWritesTheSessionsFilesAndTheGameGoesOn
     EXPECT_TRUE(writtenWhenAnswered) << "the answer came before the files were written";
     EXPECT_TRUE(WaitFor([&] { return AllSessionFilesWritten(); }, kSlowMachine)) << run_.Err();
     EXPECT_TRUE(Running());
-    ASSERT_TRUE(session.Die(kSlowMachine)) << "the game did not leave the session\n" << run_.Err();
-    const std::optional<int> status = run_.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "still running after the session ended";
-    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
-    manager_.Stop();
-    xServer_.Stop();
-  }
+    ExpectTheSessionsEndEndsTheGame(session);
+  });
 }
 
 // The player was asked whether to quit when the desktop logs out: the
 // game's files are written and the desktop hears so at once, not when the
 // player answers, and not before the worker has written what is its own.
 TEST_F(SessionEndProgramTest, ASaveAskedWithTheQuitQuestionOpenIsAnsweredOnceTheFilesAreWritten) {
-  for (const bool workerThread : {false, true}) {
-    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
-    CopyGame(workerThread);
-    test::XSessionManager session;
-    if (!session.Running()) GTEST_SKIP() << "no session management library";
-    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
-    Start(session);
+  InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
     ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
     ASSERT_TRUE(AskToQuit()) << "no quit question\n" << run_.Err();
     ExpectASaveAnsweredWithTheBoxOpen(session, kSessionFiles, [&] { return DrawnCaptionShows(); });
     ExpectTheSessionsEndEndsTheGame(session);
-    manager_.Stop();
-    xServer_.Stop();
-  }
+  });
 }
 
 // The same while the scripts' question waits in a box of its own: in the
 // worker's mode the worker, which asked it, waits for the window thread
 // all that time.
 TEST_F(SessionEndProgramTest, ASaveAskedWithTheScriptsQuestionBoxOpenIsAnsweredOnceTheSettingsAreWritten) {
-  for (const bool workerThread : {false, true}) {
-    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
-    WriteQuestionGame(workerThread);
-    test::XSessionManager session;
-    if (!session.Running()) GTEST_SKIP() << "no session management library";
-    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
-    Start(session);
+  InBothThreadModes(Game::kAsksAQuestion, [&](test::XSessionManager& session) {
     ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
     ASSERT_TRUE(WaitFor([&] { return QuestionBoxShows(); }, kSlowMachine)) << "no question\n" << run_.Err();
     ExpectASaveAnsweredWithTheBoxOpen(session, kSettingsFiles, [&] { return QuestionBoxShows(); });
     ExpectTheSessionsEndEndsTheGame(session);
-    manager_.Stop();
-    xServer_.Stop();
-  }
+  });
 }
 
 // A desktop's manager asks a client to save as soon as it has registered,
@@ -329,13 +310,7 @@ TEST_F(SessionEndProgramTest, ASaveAskedWithTheScriptsQuestionBoxOpenIsAnsweredO
 // side of the protocol keeps one save under way, and refuses a second
 // answer as an error.
 TEST_F(SessionEndProgramTest, TwoSavesAskedBeforeTheGameListensGetOneAnswerAndNoProtocolError) {
-  for (const bool workerThread : {false, true}) {
-    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
-    CopyGame(workerThread);
-    test::XSessionManager session;
-    if (!session.Running()) GTEST_SKIP() << "no session management library";
-    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
-    Start(session);
+  InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
     ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
     // Stopped, the game reads neither request before both were sent.
     run_.Signal(SIGSTOP);
@@ -349,21 +324,13 @@ TEST_F(SessionEndProgramTest, TwoSavesAskedBeforeTheGameListensGetOneAnswerAndNo
     EXPECT_EQ(run_.Err().find("protocol error"), std::string::npos) << run_.Err();
     EXPECT_EQ(session.SavesDone(), 2);
     ExpectTheSessionsEndEndsTheGame(session);
-    manager_.Stop();
-    xServer_.Stop();
-  }
+  });
 }
 
 // The X server ends under a running game: the program ends, and what a
 // stop signal would have written is written.
 TEST_F(SessionEndProgramTest, ALostDisplayLeavesTheSessionsFilesWritten) {
-  for (const bool workerThread : {false, true}) {
-    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
-    CopyGame(workerThread);
-    test::XSessionManager session;
-    if (!session.Running()) GTEST_SKIP() << "no session management library";
-    if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
-    Start(session);
+  InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
     ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
     RemoveSessionFiles();
     xServer_.Stop();
@@ -372,8 +339,7 @@ TEST_F(SessionEndProgramTest, ALostDisplayLeavesTheSessionsFilesWritten) {
     EXPECT_TRUE(WIFEXITED(*status)) << Describe(*status) << "\n" << run_.Err();
     for (const char* name : kSessionFiles) EXPECT_FALSE(PlayerFile(name).empty()) << name << "\n" << run_.Err();
     EXPECT_NE(run_.Err().find("the display is gone"), std::string::npos) << run_.Err();
-    manager_.Stop();
-  }
+  });
 }
 
 }  // namespace

@@ -345,7 +345,51 @@ TEST_F(WorkerBoxesProgramTest, SnapshotsAndTheFramesSettingsSheetWorkInAnInputFi
 
 // A suite of its own: a program start of its own, and a time limit of its
 // own beside the other cases' long walks.
-class WorkerBoxesExposeProgramTest : public WorkerBoxesProgramTest {};
+class WorkerBoxesExposeProgramTest : public WorkerBoxesProgramTest {
+ protected:
+  static bool ToolsMissing() {
+    return !OnPath("Xvfb") || !OnPath("xrefresh") || !OnPath("xdotool") || !OnPath("import");
+  }
+
+  // A window laid over the whole screen and taken away: the game's window
+  // is exposed.
+  bool Expose() const {
+    return std::system(("timeout 60 xrefresh -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
+  // The game played on the input file in a window on a display of its
+  // own, the run's folder `place`; exposed until its window shows at the
+  // sample's width. The menu bar above the picture is `bar_` high.
+  void StartExposedGame(const fs::path& game, const fs::path& place, const fs::path& input) {
+    fs::create_directories(place);
+    // Room for the window with its menu bar above the picture.
+    ASSERT_TRUE(xServer_.Start("1440x900x24"));
+    display_ = xServer_.Name();
+    run_ = test::StartProgramInWindow(display_, place, {"--input", input.string(), "/L" + game.string()});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          Expose();
+          window_ = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
+          return window_ && window_->width == 1280;
+        },
+        kSlowMachine))
+        << "no window\n" << run_.Err();
+    bar_ = window_->height - 720;
+    ASSERT_GE(bar_, 0);
+  }
+
+  // The stop signal ends the run in order.
+  void ExpectTheStopSignalEndsTheRun() {
+    run_.Signal(SIGTERM);
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after the stop signal\n" << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+  }
+
+  Child run_;
+  std::optional<test::WindowPlace> window_;
+  int32_t bar_ = 0;
+};
 
 // In the worker-thread mode the window is exposed again and again (a
 // window laid over the whole screen and taken away) while the scripts
@@ -354,8 +398,7 @@ class WorkerBoxesExposeProgramTest : public WorkerBoxesProgramTest {};
 // reads the scene the scripts are changing. Once the scene stands still,
 // the uncovered window shows what the program's own snapshot shows.
 TEST_F(WorkerBoxesExposeProgramTest, AnExposedWindowShowsTheLastPresentedPictureWhileTheWorkersScriptsChangeTheScene) {
-  if (!OnPath("Xvfb") || !OnPath("xrefresh") || !OnPath("xdotool") || !OnPath("import"))
-    GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
+  if (ToolsMissing()) GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
   const fs::path input = root_ / "expose.input";
   std::ofstream(input) << "31 move 640 208\n33 click 640 208\n90 key C\n112 click 728 537\n150 key F9\n"
                           "170 click 640 600\n190 key C\n212 click 728 537\n260 snapshot probe\n";
@@ -363,63 +406,43 @@ TEST_F(WorkerBoxesExposeProgramTest, AnExposedWindowShowsTheLastPresentedPicture
   CopySampleGame(game, true);
   if (HasFatalFailure()) return;
   const fs::path place = root_ / "run";
-  fs::create_directories(place);
-  // Room for the window with its menu bar above the picture.
-  ASSERT_TRUE(xServer_.Start("1440x900x24"));
-  display_ = xServer_.Name();
-  Child run = test::StartProgramInWindow(display_, place, {"--input", input.string(), "/L" + game.string()});
-  const auto expose = [&] {
-    return std::system(("timeout 60 xrefresh -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
-  };
-  std::optional<test::WindowPlace> window;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        expose();
-        window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
-        return window && window->width == 1280;
-      },
-      kSlowMachine))
-      << "no window\n" << run.Err();
-  const int32_t bar = window->height - 720;
-  ASSERT_GE(bar, 0);
+  StartExposedGame(game, place, input);
+  if (HasFatalFailure()) return;
   const fs::path probe = place / "probe.png";
   std::optional<int> ended;
   ASSERT_TRUE(WaitFor(
       [&] {
-        expose();
+        Expose();
         if (fs::exists(probe)) return true;
-        ended = run.Wait(std::chrono::milliseconds(0));
+        ended = run_.Wait(std::chrono::milliseconds(0));
         return ended.has_value();
       },
       kSlowMachine))
-      << "no snapshot\n" << run.Err();
-  ASSERT_FALSE(ended) << "ended before its snapshot: " << Describe(*ended) << "\n" << run.Err();
+      << "no snapshot\n" << run_.Err();
+  ASSERT_FALSE(ended) << "ended before its snapshot: " << Describe(*ended) << "\n" << run_.Err();
   // The page's text and the picture above it, in the snapshot and in the
   // window under its menu bar; what the window shows is read after an
   // exposure, until it is the snapshot's picture.
   const Crop parts[] = {{0, 0, 1280, 520}, {20, 530, 290, 575}};
   test::ScreenShot shot;
   for (const Crop& part : parts) {
-    const Crop inWindow{part.left, part.top + uint32_t(bar), part.right, part.bottom + uint32_t(bar)};
+    const Crop inWindow{part.left, part.top + uint32_t(bar_), part.right, part.bottom + uint32_t(bar_)};
     Bytes snapped, shown;
     EXPECT_TRUE(WaitFor(
         [&] {
           snapped = PictureColours(probe, part);
-          if (!expose() || !shot.Grab(display_, window->id)) return false;
+          if (!Expose() || !shot.Grab(display_, window_->id)) return false;
           shown = PictureColours(shot.File(), inWindow);
           return !snapped.empty() && shown == snapped;
         },
         kSlowMachine))
         << "the exposed window does not show the snapshot's picture (" << part.left << "," << part.top << ")-("
         << part.right << "," << part.bottom << "): " << shot.File().string() << "\n"
-        << run.Err();
+        << run_.Err();
   }
-  run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(kSlowMachine);
-  ASSERT_TRUE(status) << "still running after the stop signal\n" << run.Err();
-  EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
-  EXPECT_TRUE(WaitFor([&] { return run.Err().find("入力・その他設定 -> OK") != std::string::npos; }, kSlowMachine))
-      << run.Err();
+  ExpectTheStopSignalEndsTheRun();
+  EXPECT_TRUE(WaitFor([&] { return run_.Err().find("入力・その他設定 -> OK") != std::string::npos; }, kSlowMachine))
+      << run_.Err();
 }
 
 // The page's key opens the settings sheet after the message window faded
@@ -430,8 +453,7 @@ TEST_F(WorkerBoxesExposeProgramTest, AnExposedWindowShowsTheLastPresentedPicture
 // window stood beside the sheet, the player sees only the picture behind
 // it (black in the sample), never the window or its text at any strength.
 TEST_F(WorkerBoxesExposeProgramTest, ThePageStaysFadedBehindTheSettingsSheetWhileTheWindowIsExposedInBothThreadModes) {
-  if (!OnPath("Xvfb") || !OnPath("xrefresh") || !OnPath("xdotool") || !OnPath("import"))
-    GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
+  if (ToolsMissing()) GTEST_SKIP() << "no virtual display, xrefresh, xdotool or import";
   const fs::path input = root_ / "sheet-open.input";
   // The story's first page, then the sheet, which stays open.
   std::ofstream(input) << "31 move 640 208\n33 click 640 208\n90 key C\n";
@@ -446,39 +468,23 @@ TEST_F(WorkerBoxesExposeProgramTest, ThePageStaysFadedBehindTheSettingsSheetWhil
     CopySampleGame(game, threadMode);
     if (HasFatalFailure()) return;
     const fs::path place = root_ / ("run-" + mode);
-    fs::create_directories(place);
-    ASSERT_TRUE(xServer_.Start("1440x900x24"));
-    display_ = xServer_.Name();
-    Child run = test::StartProgramInWindow(display_, place, {"--input", input.string(), "/L" + game.string()});
-    const auto expose = [&] {
-      return std::system(("timeout 60 xrefresh -display " + display_ + " >/dev/null 2>&1").c_str()) == 0;
-    };
-    std::optional<test::WindowPlace> window;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          expose();
-          window = test::LocateWindow(display_, "--onlyvisible --class '^orrivel$'");
-          return window && window->width == 1280;
-        },
-        kSlowMachine))
-        << "no window\n" << run.Err();
-    const int32_t bar = window->height - 720;
-    ASSERT_GE(bar, 0);
+    StartExposedGame(game, place, input);
+    if (HasFatalFailure()) return;
     // The sheet is up once its face, a light grey, shows in the middle.
     test::ScreenShot shot;
     const auto sheetShown = [&] {
-      const uint32_t face = shot.Pixel(640, bar + 360);
+      const uint32_t face = shot.Pixel(640, bar_ + 360);
       return (face >> 16) > 0xA0 && ((face >> 8) & 0xFF) > 0xA0 && (face & 0xFF) > 0xA0;
     };
-    ASSERT_TRUE(WaitFor([&] { return expose() && shot.Grab(display_, window->id) && sheetShown(); }, kSlowMachine))
-        << "the sheet never showed: " << shot.File().string() << "\n" << run.Err();
+    ASSERT_TRUE(WaitFor([&] { return Expose() && shot.Grab(display_, window_->id) && sheetShown(); }, kSlowMachine))
+        << "the sheet never showed: " << shot.File().string() << "\n" << run_.Err();
     for (int32_t look = 0; look < kPaintsLooked; ++look) {
       SCOPED_TRACE("exposure " + std::to_string(look + 1));
-      ASSERT_TRUE(expose());
-      ASSERT_TRUE(shot.Grab(display_, window->id));
+      ASSERT_TRUE(Expose());
+      ASSERT_TRUE(shot.Grab(display_, window_->id));
       EXPECT_TRUE(sheetShown()) << shot.File().string();
       for (const Crop& part : besideTheSheet) {
-        const Crop inWindow{part.left, part.top + uint32_t(bar), part.right, part.bottom + uint32_t(bar)};
+        const Crop inWindow{part.left, part.top + uint32_t(bar_), part.right, part.bottom + uint32_t(bar_)};
         const Bytes shown = PictureColours(shot.File(), inWindow);
         ASSERT_FALSE(shown.empty());
         const uint8_t brightest = *std::max_element(shown.begin(), shown.end());
@@ -494,10 +500,7 @@ TEST_F(WorkerBoxesExposeProgramTest, ThePageStaysFadedBehindTheSettingsSheetWhil
         break;
       }
     }
-    run.Signal(SIGTERM);
-    const std::optional<int> status = run.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "still running after the stop signal\n" << run.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << run.Err();
+    ExpectTheStopSignalEndsTheRun();
     xServer_.Stop();
     if (HasFailure()) return;
   }
