@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/Cp932.h"
 #include "base/ScopedLock.h"
 #include "base/SoundDeviceList.h"
 #include "base/StartupHooks.h"
@@ -158,7 +159,7 @@ int Application::Init() {
     // the game data.
     const char* saveFolder = reportInProgramFolder != 1 ? GetSaveFolder() : nullptr;
     std::string folder = saveFolder && *saveFolder ? saveFolder : baseFolder;
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (!folder.empty() && !cp932::EndsWithChar(folder, '\\') && !cp932::EndsWithChar(folder, '/')) folder += '\\';
     std::string path = folder + "SYS_LOG.TXT";
     if (!report.Open(path)) {
       ShowMessageBox(Text("ログファイルの作成に失敗"), kIconStop, kDesktopWindow);

@@ -32,4 +32,8 @@ std::string ToLower(std::string_view text);
 // single-byte characters only). Returns <0, 0 or >0 like strcmp.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// True when the text's last character is the single-byte character c: the
+// second byte of a two-byte character (0x5C after 表, say) never is.
+bool EndsWithChar(std::string_view text, char c);
+
 }  // namespace orrivel::cp932

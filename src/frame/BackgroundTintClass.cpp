@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "resource/Paths.h"
+
 namespace orrivel {
 
 namespace {
@@ -12,7 +14,7 @@ struct BackgroundName {
 };
 
 std::string_view BaseName(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
+  const size_t slash = FindLastSeparator(name);
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   const size_t dot = name.find('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);

@@ -15,6 +15,7 @@
 #include "raster/LibraryImageOps.h"
 #include "raster/Surface.h"
 #include "resource/DcpManager.h"
+#include "resource/Paths.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
@@ -37,7 +38,7 @@ bool SameName(const char* field, std::string_view name) {
 }
 
 std::string_view FileBaseName(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
+  const size_t slash = FindLastSeparator(name);
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 

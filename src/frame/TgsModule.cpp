@@ -371,7 +371,7 @@ int32_t TgsModule::LoadState(SobCursor& in) {
 int32_t TgsModule::SetFolder(const char* path) {
   if (!path) return 1;
   folder_ = path;
-  if (folder_.empty() || folder_.back() != '\\') folder_ += '\\';
+  if (!cp932::EndsWithChar(folder_, '\\')) folder_ += '\\';
   return 0;
 }
 

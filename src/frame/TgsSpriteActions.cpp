@@ -15,6 +15,7 @@
 #include "frame/PictureColourModes.h"
 #include "frame/TgsLayerSets.h"
 #include "resource/DcpManager.h"
+#include "resource/Paths.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
 #include "scene/SpriteCanvas.h"
@@ -39,7 +40,7 @@ constexpr int32_t kOrderToBack = 2;
 
 // A sprite's file name without its folder and extension.
 std::string_view SpriteBaseName(std::string_view name) {
-  if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (const size_t slash = FindLastSeparator(name); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   return name.substr(0, name.find('.'));
 }
 

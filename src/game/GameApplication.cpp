@@ -290,12 +290,16 @@ int GameApplication::LoadStartupFiles() {
   // entries before the plug-ins of its kind.
   const char* line = TakeWindowOption(commandLine, &screenModeHint);
   if (line && line[0] == '/' && (line[1] == 'L' || line[1] == 'l')) {
-    if (const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2)) {
-      SetBaseFolder(*internal);
-    } else {
+    const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2);
+    if (!internal) {
+      // No other folder stands in for the one asked for: a game found
+      // there would run with its own saves in place of the one named.
+      unreachableGameFolder = line + 2;
       std::fprintf(stderr, "orrivel: the game folder \"%s\" has letters outside the games' character set (CP932)\n",
                    line + 2);
+      return kInitConfigureFailed;
     }
+    SetBaseFolder(*internal);
     baseFolder = BaseFolder();
   }
   archives = std::make_unique<ArchiveManager>();
@@ -979,6 +983,9 @@ void GameApplication::OpenSoundOutput() {
 }
 
 std::string GameApplication::DescribeGameFolder() const {
+  if (!unreachableGameFolder.empty()) {
+    return "game folder \"" + unreachableGameFolder + "\" (no name in the games' character set, CP932)";
+  }
   const std::string& folder = baseFolder.empty() ? BaseFolder() : baseFolder;
   std::string where = "game folder \"" + platform::HostPathForMessage(folder) + "\"";
   if (!ResolveHostPath(folder, ResolveMode::Existing)) where += " (missing)";

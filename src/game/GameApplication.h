@@ -371,6 +371,9 @@ class GameApplication : public Application {
   // BootScripts' result, for the failure report.
   int scriptArchiveCode = -1;
   int bootResult = 0;
+  // The "/L" folder as it was given, when it has no form in the games'
+  // character set: the start is refused naming it.
+  std::string unreachableGameFolder;
   // One line for whoever runs the program when the scripts could not boot or
   // stopped in a fault: the game folder, the script archive's mount result
   // and the failure's code. Empty when the run ended normally.

@@ -10,6 +10,7 @@
 #include "platform/PathResolver.h"
 #include "platform/TextCodec.h"
 #include "resource/BaseFolder.h"
+#include "resource/Paths.h"
 #include "resource/WholeFile.h"
 
 namespace orrivel {
@@ -33,7 +34,7 @@ constexpr int kDataFolder = 0x1C;
 std::string Cp932(const char* utf8) { return Utf8ToCp932Lossy(utf8); }
 
 std::string WithSeparator(std::string folder) {
-  if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+  if (!EndsWithSeparator(folder)) folder += '\\';
   return folder;
 }
 

@@ -142,7 +142,7 @@ std::optional<ProgramWord> FirstWord(std::string_view command) {
     const size_t length = cp932::CharLength(command, i);
     const char c = command[i];
     if (length == 1 && c == '"') {
-      if (!quoted || word.program.empty() || word.program.back() == '\\') return std::nullopt;
+      if (!quoted || word.program.empty() || cp932::EndsWithChar(word.program, '\\')) return std::nullopt;
       ++i;
       if (i < command.size() && command[i] != ' ' && command[i] != '\t') return std::nullopt;
       word.restAt = i;

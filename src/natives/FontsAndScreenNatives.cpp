@@ -253,13 +253,13 @@ FontFaceList& FaceList() {
   return list;
 }
 
-constexpr uint8_t kShiftJisCharSet = 128;
-
+// The charset is taken as given: 0 is a charset of its own (the Latin
+// faces), not "none asked for".
 uint32_t NativeEnumFontFaces(NativeArgs& args) {
   const uint8_t flags = args.Byte(0);
   const uint8_t charSet = args.Byte(1);
   if (args.Failed()) return 0;
-  return uint32_t(FaceList().EnumFontFaces(flags, charSet != 0 ? charSet : kShiftJisCharSet));
+  return uint32_t(FaceList().EnumFontFaces(flags, charSet));
 }
 
 const LogFont* FaceAt(NativeArgs& args) {

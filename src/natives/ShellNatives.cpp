@@ -18,6 +18,7 @@
 #include "platform/PngWriter.h"
 #include "raster/Surface.h"
 #include "resource/ArchiveManager.h"
+#include "resource/Paths.h"
 #include "script/ScriptAddressSpace.h"
 
 namespace orrivel {
@@ -95,7 +96,7 @@ uint32_t GetSystemFolder(NativeArgs& args) {
   // have is 0, as when the system has none.
   if (!FindSpecialFolderPath(path.data(), *folder)) return 0;
   std::string text = path.data();
-  if (text.empty() || text.back() != '\\') text += '\\';
+  if (!EndsWithSeparator(text)) text += '\\';
   if (text.size() >= kDialogPathRoom) return 0;
   return args.WriteText(0, text) == int64_t(text.size()) ? 1 : 0;
 }

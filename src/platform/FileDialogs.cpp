@@ -74,9 +74,11 @@ std::string StartLocation(const FileDialogRequest& request) {
   return folder + name;
 }
 
-bool HasExtension(const std::string& internalPath) {
-  size_t slash = internalPath.find_last_of("\\/");
-  size_t dot = internalPath.rfind('.');
+// Read on the machine's own form of the path: there '/' is the only
+// separator, where a byte 0x5C of the engine's form may be half of a letter.
+bool HasExtension(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  const size_t dot = hostPath.rfind('.');
   return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
@@ -159,7 +161,7 @@ FileDialogAnswer DesktopFileDialogs::Show(const FileDialogRequest& request) {
   answer.chosen = true;
   answer.path = *internal;
   answer.filterIndex = request.filterIndex ? request.filterIndex : 1;
-  if (request.kind == FileDialogKind::Save && !request.defaultExtension.empty() && !HasExtension(answer.path))
+  if (request.kind == FileDialogKind::Save && !request.defaultExtension.empty() && !HasExtension(output))
     answer.path += "." + request.defaultExtension;
   return answer;
 }

@@ -21,5 +21,30 @@ TEST(Cp932, LeadByteAtEndIsOneCharacter) {
   EXPECT_EQ(cp932::CharLength("\x81\x40", 0), 2u);
 }
 
+
+TEST(Cp932, EndsWithCharTakesNoSecondByteForTheCharacter) {
+  struct Case {
+    std::string text;
+    char c;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"", '\\', false},
+      {"\\", '\\', true},
+      {"C:\\Saves\\", '\\', true},
+      {"C:\\Saves", '\\', false},
+      {"C:\\\x90\xDD\x92\xE8\x95\x5C", '\\', false},        // ends in 表, second byte 0x5C
+      {"C:\\\x90\xDD\x92\xE8\x95\x5C\\", '\\', true},       // 表 then a separator
+      {"\x83\x5C", '\\', false},                            // ソ alone
+      {"a\x5C\x83\x5C", '\\', false},                       // a separator, then ソ
+      {"\x95", '\\', false},                                // a lead byte cut off
+      {"dir/", '/', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cp932::EndsWithChar(c.text, c.c), c.ends);
+  }
+}
+
 }  // namespace
 }  // namespace orrivel

@@ -201,6 +201,28 @@ TEST_F(LayerSetsTest, TintClassesFollowTheTable) {
   EXPECT_EQ(s.FindSprite(2, 0, 0)->record.colourMode, 0);
 }
 
+// A file's character comes from the first letters of its name after the
+// last separator; 0x5C as the second byte of ソ is none.
+TEST_F(LayerSetsTest, ACharacterIsFoundByANameWithTwoByteLetters) {
+  TgsLayerSets& s = *sets_;
+  s.characters = {"ABC", "XYZ"};
+  struct Case {
+    const char* name;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {"ABC01.ELG", 0},
+      {"CHR\\XYZ01.ELG", 1},
+      {"ABC\x83\x5C.ELG", 0},                // ABCソ
+      {"\x83\x5C\\XYZ\x83\x5C" "01.ELG", 1},  // ソ\XYZソ01
+      {"\x83\x5C" "AB.ELG", SpriteSlotRecord::kUnlisted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(s.CharacterIndexOf(c.name), c.index);
+  }
+}
+
 TEST_F(LayerSetsTest, ColourModesChangeThePixelsAsDocumented) {
   TgsLayerSets& s = *sets_;
   struct Mode {

@@ -975,6 +975,37 @@ TEST_F(GameProgramTest, ARelativeGameFolderWithJapaneseLettersIsFoundByBothRoads
   }
 }
 
+// A "/L" folder whose name has no form in the games' character set is
+// refused, with exit 1 and a message naming it as given, whether or not a
+// game lies beside the program: a game found elsewhere must not run (with
+// its own saves) in place of the one asked for.
+TEST_F(GameProgramTest, AGameFolderWithNoCp932NameIsRefusedNamingIt) {
+  const fs::path alone = root_ / "a" / "alone";
+  fs::create_directories(alone);
+  std::error_code linked;
+  fs::copy_file(ORRIVEL_PROGRAM, alone / "orrivel", linked);
+  ASSERT_FALSE(linked) << linked.message();
+  const std::string asked = "../\xF0\x9F\x8E\xAE";
+  for (const bool gameBeside : {true, false}) {
+    SCOPED_TRACE(gameBeside ? "a game beside the program" : "no game beside the program");
+    fs::remove_all(root_ / "data");
+    fs::remove_all(alone / "script");
+    if (gameBeside) {
+      game_ = alone;
+      WriteGame(kYields);
+    }
+    Child run = Start({"--input", Input("5 quit\n").string(), "/L" + asked}, true, RLIM_INFINITY, root_,
+                      alone / "orrivel");
+    const std::optional<int> status = run.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the start hangs";
+    EXPECT_EQ(Describe(*status), "exit 1") << run.Err();
+    EXPECT_NE(run.Err().find("start-up refused with code 1 (game folder \"" + asked + "\""), std::string::npos)
+        << run.Err();
+    EXPECT_EQ(run.Err().find(alone.string()), std::string::npos) << run.Err();
+    EXPECT_FALSE(fs::exists(PlayerFolder() / "USER.CFG")) << "another game ran";
+  }
+}
+
 // The start-up report asked for in the shipped USER.CFG (written from the
 // settings tool's text form), with Direct3D asked for and not, the screen
 // presented through the display device: SYS_LOG.TXT

@@ -277,9 +277,26 @@ TEST_F(FontsAndScreenNativesTest, FormattedTextIsCutAt511Characters) {
   for (int32_t x = kept.width + 2; x < whole.width; ++x) ASSERT_FALSE(columnInked(x)) << x;
 }
 
+// Flag 8 keeps the faces of the charset asked for, 0 (the Latin faces)
+// as any other.
+TEST_F(FontsAndScreenNativesTest, TheCharsetFilterKeepsTheFacesOfTheCharsetAsked) {
+  for (const uint8_t charSet : {uint8_t(0), uint8_t(128)}) {
+    SCOPED_TRACE(int(charSet));
+    FontFaceList reference;
+    const int32_t count = reference.EnumFontFaces(FontFaceList::kCharSetOnly, charSet);
+    ASSERT_GT(count, 0) << "no face of the charset installed";
+    EXPECT_EQ(Result("NativeEnumFontFaces", {Arg::Int(FontFaceList::kCharSetOnly), Arg::Int(charSet)}), count);
+    for (int32_t i = 0; i < count; ++i) {
+      const NativeCall call = Call("NativeGetFontFaceName", {Arg::Int(i), Arg::Buffer(64, "old")});
+      EXPECT_EQ(call.texts.at(1), std::string(reference.Faces()[size_t(i)].faceName));
+      EXPECT_EQ(reference.Faces()[size_t(i)].charSet, charSet);
+    }
+  }
+}
+
 TEST_F(FontsAndScreenNativesTest, FaceListEntries) {
   FontFaceList reference;
-  const int32_t count = reference.EnumFontFaces(0, 128);
+  const int32_t count = reference.EnumFontFaces(0, 0);
   EXPECT_EQ(Result("NativeEnumFontFaces", {Arg::Int(0), Arg::Int(0)}), count);
   if (count > 0) {
     const NativeCall call = Call("NativeGetFontFaceName", {Arg::Int(0), Arg::Buffer(64, "old")});

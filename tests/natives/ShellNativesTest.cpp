@@ -180,6 +180,19 @@ TEST_F(ShellNativesTest, SystemFolders) {
   }
 }
 
+// A folder whose name ends in a two-byte character with 0x5C for its second
+// byte (表) still gets its separator: a script appends a file name to it.
+TEST_F(ShellNativesTest, ASystemFolderEndingInATwoByteLetterGetsItsSeparator) {
+  const std::filesystem::path config = folder_ / "home" / "\xE8\xA8\xAD\xE5\xAE\x9A\xE8\xA1\xA8";  // 設定表
+  std::filesystem::create_directories(config);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const NativeCall call = harness_.Call("GetSystemFolder", {Arg::Buffer(260, "untouched"), Arg::Int(3)});
+  ::setenv("XDG_CONFIG_HOME", (folder_ / "home" / ".config").c_str(), 1);
+  EXPECT_EQ(call.result, 1u);
+  EXPECT_EQ(call.texts.at(0), Internal(config) + "\\");
+  EXPECT_EQ(call.texts.at(0).substr(call.texts.at(0).size() - 3), "\x95\x5C\\");
+}
+
 TEST_F(ShellNativesTest, ExportFileCopiesAGameFileToDisk) {
   {
     std::ofstream(folder_ / "source.bin", std::ios::binary) << "exported bytes";
