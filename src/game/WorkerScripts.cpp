@@ -2,6 +2,7 @@
 // plain message loop, and the scripts boot, step and end here, on the
 // application's worker, which tells the main window when they are done.
 #include "game/GameApplication.h"
+#include "platform/SessionFiles.h"
 
 namespace orrivel {
 
@@ -12,6 +13,8 @@ int GameApplication::BeginWorkerScripts() {
   if (bootResult != 0) {
     scripts.reset();
   } else {
+    // Started: what the player does from now on is theirs to lose.
+    platform::SetSessionHasFilesToWrite(true);
     TakeCatchUpFromBootBlock();
     PublishScriptRoots();
   }
