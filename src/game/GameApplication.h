@@ -198,6 +198,9 @@ class GameApplication : public Application {
   // window thread; otherwise they are written at once.
   void WriteSessionFiles();
   void WriteSessionFilesNow();
+  // The same, for a program about to end at once (its display lost): the
+  // owner of the data writes, and this returns once it has (or could not).
+  void WriteSessionFilesBeforeTheEnd();
   // Enters or leaves the pump's waiting state. The second timer list is
   // paused while the pump waits (its tasks keep their places and due times)
   // and resumed when it stops waiting; repeating a state does nothing.

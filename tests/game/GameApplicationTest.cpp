@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,8 @@
 #include "resource/WholeFile.h"
 #include "sound/SoundDevice.h"
 #include "game/GameDialogs.h"
+#include "game/LostDisplayWrites.h"
+#include "platform/DisplayLoss.h"
 #include "SobAssembler.h"
 #include "base/SystemInfo.h"
 #include "elg/BmpWriter.h"
@@ -1224,6 +1228,66 @@ TEST_F(GameApplicationTest, WorkerThreadModeRunsTheScriptsOnTheWorker) {
   EXPECT_EQ(app.scriptSteps, 9u);
   EXPECT_NE(stepper, std::thread::id());
   EXPECT_NE(stepper, std::this_thread::get_id());
+}
+
+// A display lost where the program ends at once, seen by a thread other
+// than the worker while the worker runs the scripts: the files are written
+// by the worker, which owns what they hold, and the thread that saw the
+// loss goes on to the end only once they are.
+class LastWritesGame : public WorkerGame {
+ public:
+  using WorkerGame::WorkerGame;
+  void SaveSettings(int code) override {
+    {
+      const std::lock_guard hold(lock);
+      savedOn.push_back(std::this_thread::get_id());
+    }
+    WorkerGame::SaveSettings(code);
+  }
+  std::mutex lock;
+  std::vector<std::thread::id> savedOn;
+};
+
+TEST_F(GameApplicationTest, TheLastWritesOfALostDisplayAreDoneByTheWorkerInItsMode) {
+  WriteGameFile("SCRIPT.LPK", ScriptArchive(kWaitsEightTimes));
+  LastWritesGame app("LastWrites");
+  app.frameSettings.rate = 0;
+  const LostDisplayWrites lastWrites(app);
+  std::thread::id stepper;
+  std::thread sawTheLoss;
+  std::atomic<bool> lastActionDone{false};
+  // Waits for what the other thread does, with a busy machine's limit.
+  const auto waitFor = [](const std::function<bool()>& happened) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!happened()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
+  int frames = 0;
+  app.framePump = [&] {
+    stepper = std::this_thread::get_id();
+    if (++frames == 2) {
+      sawTheLoss = std::thread([&] {
+        platform::RunLostDisplayLastAction();
+        lastActionDone = true;
+      });
+      // The next frame starts once the writes are handed over (or were
+      // done without the worker).
+      EXPECT_TRUE(waitFor([&] { return backend_.ThreadWorkPending() || lastActionDone; }));
+    } else if (frames == 3) {
+      EXPECT_TRUE(waitFor([&] { return lastActionDone.load(); }));
+    }
+    return 1;
+  };
+  EXPECT_TRUE(Run(app).empty());
+  if (sawTheLoss.joinable()) sawTheLoss.join();
+  EXPECT_TRUE(lastActionDone);
+  ASSERT_NE(stepper, std::thread::id());
+  const std::lock_guard hold(app.lock);
+  ASSERT_FALSE(app.savedOn.empty());
+  EXPECT_EQ(app.savedOn.front(), stepper) << "the settings were written by the thread that saw the loss";
 }
 
 // The boot byte that switches the low-priority requests off holds from the
