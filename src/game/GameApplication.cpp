@@ -1047,7 +1047,8 @@ bool GameApplication::ProgramClosing() const {
 int GameApplication::PumpFrame(bool workerPass) {
   // Every frame of the scripts' thread passes here, also inside a native
   // that waits for the player: what was handed to it (the session's
-  // files) is done between two frames.
+  // files) is done between two frames, where its data is at rest.
+  const WorkerAtRest atRest(*this);
   platform::CurrentBackend().RunThreadWork();
   ApplyFrameSettings();
   GameFramePorts ports(*this);

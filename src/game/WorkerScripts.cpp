@@ -7,6 +7,7 @@
 namespace orrivel {
 
 int GameApplication::BeginWorkerScripts() {
+  const WorkerAtWork atWork(*this);
   // Not booted, and not a failure either: the run ends in order.
   if (StartCutShort()) return -1;
   bootResult = BootScripts();
@@ -26,6 +27,7 @@ void GameApplication::PublishScriptRoots() {
 }
 
 int GameApplication::RunWorkerPass() {
+  const WorkerAtWork atWork(*this);
   // The worker is the scripts' thread: what it does for them between their
   // natives reads files by their names only inside their roots, as on the
   // main thread's loop.
@@ -54,6 +56,7 @@ int GameApplication::RunWorkerPass() {
 }
 
 void GameApplication::EndWorkerScripts() {
+  const WorkerAtWork atWork(*this);
   sound.DeleteAllSounds();
   scriptRootsBeside_.Publish(nullptr);
 }

@@ -8,6 +8,7 @@
 // their tables and seeding give.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -240,6 +241,20 @@ stateArgs: word @stateName 2 $best $blank
 stateName: string "RATE.DAT"
 )";
 
+// How late a wait of one period (16 ms) wakes on this machine now, on
+// average over a second's worth of waits, in milliseconds.
+double WakeLatenessMs() {
+  using std::chrono::steady_clock;
+  constexpr int kWaits = 60;
+  double late = 0;
+  for (int i = 0; i < kWaits; ++i) {
+    const steady_clock::time_point asked = steady_clock::now();
+    ::poll(nullptr, 0, 16);
+    late += std::chrono::duration<double, std::milli>(steady_clock::now() - asked).count() - 16.0;
+  }
+  return late / kWaits;
+}
+
 // The text of the state file, wherever the player's folder put it.
 std::optional<std::string> ProbeText(const fs::path& folder, const std::string& name) {
   const std::optional<test::ProbeState> state = test::ReadProbeState(folder, name);
@@ -306,8 +321,10 @@ TEST_F(BaseServicesProgramTest, StopwatchesFreezeThawAndTheFramesComeAtTheRateTh
 // In a window on a display the frames come a whole period apart as they
 // do headless: at 60 frames a second the period is 16 ms, and a second
 // counts up to 63 frames (62 whole periods and the frame that completes
-// the second), which a pacing by 1000/60 ms never reaches. The most the
-// game reports in any second comes to 62 or more, and never above 63;
+// the second), which a pacing by 1000/60 ms never passes 60. Each wake-up
+// that comes late adds to the period, so a busy machine counts fewer: the
+// test waits for a second that counts more than 60, and never above 63,
+// and is skipped where the machine's own waits wake too late to show it;
 // alike when the scripts run as a job on the worker thread.
 TEST_F(BaseServicesProgramTest, InAWindowTheGameRunsAFrameEveryWholePeriod) {
   for (const bool threadMode : {false, true}) {
@@ -322,11 +339,17 @@ TEST_F(BaseServicesProgramTest, InAWindowTheGameRunsAFrameEveryWholePeriod) {
       const std::optional<test::ProbeState> state = test::ReadProbeState(root_ / "data", "RATE.DAT");
       return state ? state->number : 0u;
     };
-    EXPECT_TRUE(test::WaitFor(
-        [&] { return most() >= 62 || run.Wait(std::chrono::milliseconds(0)).has_value(); }, test::kSlowMachine))
-        << "the most frames a second counted: " << most();
-    EXPECT_LE(most(), 63u);
+    const bool above = test::WaitFor(
+        [&] { return most() >= 61 || run.Wait(std::chrono::milliseconds(0)).has_value(); }, std::chrono::seconds(60));
     ASSERT_TRUE(run.Running()) << "the run ended\n" << run.Err();
+    EXPECT_LE(most(), 63u);
+    if (!above) {
+      // More than 60 needs wake-ups less than 0.4 ms late on average; a
+      // machine this busy cannot show the period.
+      const double late = WakeLatenessMs();
+      if (late > 0.35) GTEST_SKIP() << "wake-ups come " << late << " ms late here; the most counted: " << most();
+      ADD_FAILURE() << "the most frames a second counted: " << most() << " (wake-ups " << late << " ms late)";
+    }
     RecordProperty(threadMode ? "most_frames_thread_mode" : "most_frames", int(most()));
   }
 }

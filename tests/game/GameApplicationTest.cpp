@@ -62,8 +62,6 @@
 #include "resource/WholeFile.h"
 #include "sound/SoundDevice.h"
 #include "game/GameDialogs.h"
-#include "game/LostDisplayWrites.h"
-#include "platform/DisplayLoss.h"
 #include "SobAssembler.h"
 #include "base/SystemInfo.h"
 #include "elg/BmpWriter.h"
@@ -1232,8 +1230,12 @@ TEST_F(GameApplicationTest, WorkerThreadModeRunsTheScriptsOnTheWorker) {
 
 // A display lost where the program ends at once, seen by a thread other
 // than the worker while the worker runs the scripts: the files are written
-// by the worker, which owns what they hold, and the thread that saw the
-// loss goes on to the end only once they are.
+// by the worker, which owns what they hold, when it is at its work (here a
+// native that waits for the window thread and takes what is handed to it
+// meanwhile); when it is held up in a frame pump, where its data is at
+// rest, it is kept there while the thread that saw the loss writes them.
+// Either way the thread that saw the loss goes on to the end only once
+// they are written.
 class LastWritesGame : public WorkerGame {
  public:
   using WorkerGame::WorkerGame;
@@ -1248,15 +1250,9 @@ class LastWritesGame : public WorkerGame {
   std::vector<std::thread::id> savedOn;
 };
 
-TEST_F(GameApplicationTest, TheLastWritesOfALostDisplayAreDoneByTheWorkerInItsMode) {
+TEST_F(GameApplicationTest, TheLastWritesOfALostDisplayAreDoneWhileTheWorkerIsNotAtItsWork) {
   WriteGameFile("SCRIPT.LPK", ScriptArchive(kWaitsEightTimes));
-  LastWritesGame app("LastWrites");
-  app.frameSettings.rate = 0;
-  const LostDisplayWrites lastWrites(app);
-  std::thread::id stepper;
-  std::thread sawTheLoss;
-  std::atomic<bool> lastActionDone{false};
-  // Waits for what the other thread does, with a busy machine's limit.
+  // Waits for what another thread does, with a busy machine's limit.
   const auto waitFor = [](const std::function<bool()>& happened) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!happened()) {
@@ -1265,29 +1261,42 @@ TEST_F(GameApplicationTest, TheLastWritesOfALostDisplayAreDoneByTheWorkerInItsMo
     }
     return true;
   };
-  int frames = 0;
-  app.framePump = [&] {
-    stepper = std::this_thread::get_id();
-    if (++frames == 2) {
+  for (const bool atWork : {true, false}) {
+    SCOPED_TRACE(atWork ? "the worker at its work" : "the worker held up in a frame pump");
+    LastWritesGame app(atWork ? "LastWritesAtWork" : "LastWritesAtRest");
+    app.frameSettings.rate = 0;
+    std::thread::id stepper, sawIt;
+    std::thread sawTheLoss;
+    std::atomic<bool> lastActionDone{false};
+    int frames = 0;
+    app.framePump = [&] {
+      stepper = std::this_thread::get_id();
+      if (++frames != 2) return 1;
+      std::optional<WorkerAtWork> working;
+      if (atWork) working.emplace(app);
       sawTheLoss = std::thread([&] {
-        platform::RunLostDisplayLastAction();
+        sawIt = std::this_thread::get_id();
+        // What the program's last action for a lost display does (that
+        // action runs once a process).
+        app.WriteSessionFilesBeforeTheEnd();
         lastActionDone = true;
       });
-      // The next frame starts once the writes are handed over (or were
-      // done without the worker).
-      EXPECT_TRUE(waitFor([&] { return backend_.ThreadWorkPending() || lastActionDone; }));
-    } else if (frames == 3) {
+      if (atWork) {
+        EXPECT_TRUE(waitFor([&] { return backend_.ThreadWorkPending() || lastActionDone; }));
+        backend_.RunThreadWork();
+      }
       EXPECT_TRUE(waitFor([&] { return lastActionDone.load(); }));
-    }
-    return 1;
-  };
-  EXPECT_TRUE(Run(app).empty());
-  if (sawTheLoss.joinable()) sawTheLoss.join();
-  EXPECT_TRUE(lastActionDone);
-  ASSERT_NE(stepper, std::thread::id());
-  const std::lock_guard hold(app.lock);
-  ASSERT_FALSE(app.savedOn.empty());
-  EXPECT_EQ(app.savedOn.front(), stepper) << "the settings were written by the thread that saw the loss";
+      return 1;
+    };
+    EXPECT_TRUE(Run(app).empty());
+    if (sawTheLoss.joinable()) sawTheLoss.join();
+    EXPECT_TRUE(lastActionDone);
+    ASSERT_NE(stepper, std::thread::id());
+    const std::lock_guard hold(app.lock);
+    ASSERT_FALSE(app.savedOn.empty());
+    EXPECT_EQ(app.savedOn.front(), atWork ? stepper : sawIt)
+        << (app.savedOn.front() == sawIt ? "written by the thread that saw the loss" : "written by the worker");
+  }
 }
 
 // The boot byte that switches the low-priority requests off holds from the
