@@ -25,6 +25,7 @@
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameControlHost.h"
 #include "game/SettingsSheetWindow.h"
+#include "game/StartHold.h"
 #include "natives/ProcessObjects.h"
 #include "natives/SystemNativePort.h"
 #include "scene/ControlFactory.h"
@@ -40,6 +41,7 @@
 #include "platform/KeyTable.h"
 #include "platform/font/FontFace.h"
 #include "platform/PathResolver.h"
+#include "platform/SessionFiles.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
 #include "raster/BlendTables.h"
@@ -122,6 +124,7 @@ FontLookupWarmUp& TheFontLookupWarmUp() {
 }  // namespace
 
 GameApplication::~GameApplication() {
+  platform::SetSessionHasFilesToWrite(false);
   TheFontLookupWarmUp().Join();
   // The object list's tasks (sprite and layer actions, animations,
   // transitions) work on what the scripts made: they stop and go while the
@@ -524,6 +527,7 @@ void GameApplication::InstallSystemMenu(TgsNativeContext& frame) {
 }
 
 int GameApplication::BootScripts() {
+  HoldStartAt("boot");
   scripts.reset();
   // The movie natives play under the application's lock, in its window.
   movies.Close();
@@ -918,11 +922,6 @@ void GameApplication::ApplyBootPacing() {
   pacing.SetDisplay(backend.ScreenPresenter().SupportsVSync(), refresh == 60 || refresh == 0);
   pacing.SetPlayerVSync(settings.blocks.user[5] != 0);
   pacing.ApplyFramePacing(-1);
-  // On a display the frames keep to the exact rate and the pump sleeps
-  // until the next one is due. A run on a virtual clock moves it by whole
-  // periods, one a frame, and keeps the whole-period pacing that matches.
-  const bool virtualClock = scriptedRun != nullptr && scriptedRun->HasVirtualClock();
-  limiter.SetExactPeriod(!backend.IsHeadless() && !virtualClock);
 }
 
 void GameApplication::ForwardMenuState(uint32_t value) {
@@ -1025,6 +1024,7 @@ void GameApplication::MainLoop() {
     scripts.reset();
     return;
   }
+  platform::SetSessionHasFilesToWrite(true);
   TakeCatchUpFromBootBlock();
   // From here on the program's work on this thread is what the scripts
   // asked for, also between their natives: the timers' tasks, the frames,
@@ -1054,7 +1054,8 @@ bool GameApplication::ProgramClosing() const {
 int GameApplication::PumpFrame(bool workerPass) {
   // Every frame of the scripts' thread passes here, also inside a native
   // that waits for the player: what was handed to it (the session's
-  // files) is done between two frames.
+  // files) is done between two frames, where its data is at rest.
+  const WorkerAtRest atRest(*this);
   platform::CurrentBackend().RunThreadWork();
   ApplyFrameSettings();
   GameFramePorts ports(*this);

@@ -198,6 +198,9 @@ class GameApplication : public Application {
   // window thread; otherwise they are written at once.
   void WriteSessionFiles();
   void WriteSessionFilesNow();
+  // The same, for a program about to end at once (its display lost): the
+  // owner of the data writes, and this returns once it has (or could not).
+  void WriteSessionFilesBeforeTheEnd();
   // Enters or leaves the pump's waiting state. The second timer list is
   // paused while the pump waits (its tasks keep their places and due times)
   // and resumed when it stops waiting; repeating a state does nothing.
@@ -428,6 +431,13 @@ class GameApplication : public Application {
   // The records RunOnWindowThread has in flight: the only addresses its
   // message is trusted with.
   std::mutex windowWorkLock_;
+  // Held by the worker, in its mode, while what the session's files hold
+  // may be changing: all of its job but its frame pumps, where it is
+  // between two changes. The last writes of a lost display take it when
+  // the worker does not take the writes itself (WorkerAtWork).
+  std::mutex workerAtWork_;
+  friend class WorkerAtWork;
+  friend class WorkerAtRest;
   std::set<const WindowThreadWork*> windowWork_;
   // The process's kernel choice before this application's start picked the
   // packed ones; given back when it goes.
@@ -470,6 +480,33 @@ class GameApplication : public Application {
   int modalDepth_ = 0;
   bool fileDropOn_ = false;
   FrameSettings appliedSettings_;
+};
+
+// The worker's hold of its data (GameApplication::workerAtWork_) for a
+// scope of its job, in the worker's mode; nested scopes hold it once.
+class WorkerAtWork {
+ public:
+  explicit WorkerAtWork(GameApplication& app);
+  ~WorkerAtWork();
+  WorkerAtWork(const WorkerAtWork&) = delete;
+  WorkerAtWork& operator=(const WorkerAtWork&) = delete;
+
+ private:
+  GameApplication& app_;
+  bool held_;
+};
+
+// Lets go of that hold for a frame pump of the worker, and takes it back.
+class WorkerAtRest {
+ public:
+  explicit WorkerAtRest(GameApplication& app);
+  ~WorkerAtRest();
+  WorkerAtRest(const WorkerAtRest&) = delete;
+  WorkerAtRest& operator=(const WorkerAtRest&) = delete;
+
+ private:
+  GameApplication& app_;
+  bool resting_;
 };
 
 }  // namespace orrivel

@@ -10,10 +10,10 @@ namespace {
 
 std::atomic<GameApplication*> g_app{nullptr};
 
-// The program ends right after: the files are written by this thread,
-// whatever the others were doing, as the only chance left to keep them.
+// The program ends right after: the files are written now, by the thread
+// that owns them, as the only chance left to keep them.
 void WriteBeforeTheEnd() {
-  if (GameApplication* app = g_app.load()) app->WriteSessionFilesNow();
+  if (GameApplication* app = g_app.load()) app->WriteSessionFilesBeforeTheEnd();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // While it lives, a display lost in a way that ends the program at once
 // still leaves the game's session files written (the settings, the
-// frame's read marks, the scripts' files), by whichever thread saw it.
+// frame's read marks, the scripts' files), written by the thread that owns
+// them whichever thread saw the loss.
 namespace orrivel {
 
 class GameApplication;

@@ -2,16 +2,20 @@
 // plain message loop, and the scripts boot, step and end here, on the
 // application's worker, which tells the main window when they are done.
 #include "game/GameApplication.h"
+#include "platform/SessionFiles.h"
 
 namespace orrivel {
 
 int GameApplication::BeginWorkerScripts() {
+  const WorkerAtWork atWork(*this);
   // Not booted, and not a failure either: the run ends in order.
   if (StartCutShort()) return -1;
   bootResult = BootScripts();
   if (bootResult != 0) {
     scripts.reset();
   } else {
+    // Started: what the player does from now on is theirs to lose.
+    platform::SetSessionHasFilesToWrite(true);
     TakeCatchUpFromBootBlock();
     PublishScriptRoots();
   }
@@ -23,6 +27,7 @@ void GameApplication::PublishScriptRoots() {
 }
 
 int GameApplication::RunWorkerPass() {
+  const WorkerAtWork atWork(*this);
   // The worker is the scripts' thread: what it does for them between their
   // natives reads files by their names only inside their roots, as on the
   // main thread's loop.
@@ -51,6 +56,7 @@ int GameApplication::RunWorkerPass() {
 }
 
 void GameApplication::EndWorkerScripts() {
+  const WorkerAtWork atWork(*this);
   sound.DeleteAllSounds();
   scriptRootsBeside_.Publish(nullptr);
 }

@@ -96,10 +96,10 @@ TEST(FrameRateLimiter, PerformanceCounterPath) {
   EXPECT_EQ(limiter.PeriodCounts(), 16666u);
   clock.AdvanceCounter(5000);
   EXPECT_FALSE(limiter.IsFrameDue());
-  EXPECT_EQ(limiter.SleepHintMs(), 4u);  // 5000 counts of 16666 is 4 ms of the period
+  EXPECT_EQ(limiter.SleepHintMs(), 11u);  // 11666 counts of 16666 left: 11 whole ms
   clock.AdvanceCounter(5000);
   EXPECT_FALSE(limiter.IsFrameDue());
-  EXPECT_EQ(limiter.SleepHintMs(), 0u);  // past half a period
+  EXPECT_EQ(limiter.SleepHintMs(), 6u);  // past half a period, 6.666 ms left
   clock.AdvanceCounter(6666);
   EXPECT_TRUE(limiter.IsFrameDue());
 
@@ -142,81 +142,103 @@ TEST(FrameRateLimiter, FallsBackToTheTickWhenTheCounterCannotPace) {
   EXPECT_EQ(limiter.PeriodCounts(), 33333u);
 }
 
-// On the fixed schedule a frame falls due every 1000/60 ms on average on
-// either clock: asked every tenth of a millisecond for three seconds, the
-// limiter runs 180 frames, 16, 17 and 17 ms apart, and the hint of a pass
-// that finds no frame due is the time left until the next one.
-TEST(FrameRateLimiter, TheExactPeriodKeepsSixtyFramesASecondOnBothClocks) {
-  for (const bool counter : {false, true}) {
-    SCOPED_TRACE(counter);
+// One pass of the limiter after a frame: how long since the last frame
+// (milliseconds on the tick, counts of the 1 MHz counter), and what the
+// limiter says. A frame is due a whole period after the last one (16 ms at
+// 60 on the tick, 1000 / rate truncated); a late one counts the whole
+// periods it missed beyond the one expected and leaves half a period to
+// sleep; a pass too early sleeps the whole milliseconds left of the period.
+TEST(FrameRateLimiter, EachPassAfterAFrameAsTheRuleGivesIt) {
+  struct Case {
+    bool counter;
+    int32_t rate;
+    uint64_t elapsed;  // ms on the tick, counts on the counter
+    bool due;
+    int32_t missed;   // counted missed periods
+    uint32_t hintMs;  // the sleep hint after the pass
+  };
+  const Case cases[] = {
+      // Rate 60 on the tick: period 16 ms.
+      {false, 60, 0, false, 0, 16},
+      {false, 60, 15, false, 0, 1},
+      {false, 60, 16, true, 0, 16},  // on time: the hint of the pass before stays
+      {false, 60, 17, true, 0, 16},
+      {false, 60, 31, true, 0, 16},
+      {false, 60, 32, true, 1, 8},
+      {false, 60, 33, true, 1, 8},
+      {false, 60, 56, true, 2, 8},  // 3.5 periods
+      {false, 60, 1000, true, 61, 8},
+      // Other rates on the tick: 1000 / rate truncated.
+      {false, 30, 32, false, 0, 1},   // period 33 ms
+      {false, 30, 66, true, 1, 16},
+      {false, 7, 141, false, 0, 1},   // period 142 ms
+      {false, 7, 284, true, 1, 71},
+      {false, 1000, 0, false, 0, 1},  // period 1 ms
+      {false, 1000, 3, true, 2, 0},
+      {false, 1001, 0, true, 0, 0},   // period 0: every pass is a frame
+      // Rate 60 on the counter: period 16666 counts, 16 ms.
+      {true, 60, 0, false, 0, 16},
+      {true, 60, 5000, false, 0, 11},  // 11.666 ms left
+      {true, 60, 10000, false, 0, 6},  // past half the period: still the time left
+      {true, 60, 16000, false, 0, 0},  // less than a millisecond left
+      {true, 60, 16666, true, 0, 16},
+      {true, 60, 33331, true, 0, 16},
+      {true, 60, 33332, true, 1, 8},
+      {true, 60, 58331, true, 2, 8},  // 3.5 periods
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.counter ? "counter" : "tick") << ", rate " << c.rate << ", elapsed "
+                                    << c.elapsed);
     platform::ManualClock clock(1000);
     platform::ScopedClock scoped(clock);
-    FrameRateLimiter limiter(60, counter);
-    limiter.SetExactPeriod(true);
+    FrameRateLimiter limiter(c.rate, c.counter);
+    ASSERT_EQ(limiter.UsesPerformanceCounter(), c.counter);
+    limiter.SetCountMissedPeriods(true);
+    // A pass right after the start sets the hint a due frame may keep.
+    if (c.elapsed != 0 && limiter.PeriodMs() != 0) ASSERT_FALSE(limiter.IsFrameDue());
+    if (c.counter) clock.AdvanceCounter(c.elapsed);
+    else clock.Advance(uint32_t(c.elapsed));
+    EXPECT_EQ(limiter.IsFrameDue(), c.due);
+    EXPECT_EQ(limiter.MissedPeriods(), c.missed);
+    EXPECT_EQ(limiter.SleepHintMs(), c.hintMs);
+  }
+}
+
+// Asked every tenth of a millisecond for three seconds, the limiter runs
+// a frame every whole period, and the measured rate is the frames of the
+// last span of frames that made up a second: at 60 on the tick 63 (16 ms
+// apart, the 63rd completing the second), on the counter 60 (16.7 ms
+// apart as the passes meet the period).
+TEST(FrameRateLimiter, TheMeasuredRateCountsTheFramesOfEachSecond) {
+  struct Case {
+    bool counter;
+    int32_t rate;
+    uint32_t frames;    // in three seconds
+    uint32_t measured;  // after them
+    uint64_t gapTenths;
+  };
+  const Case cases[] = {
+      {false, 60, 187, 63, 160},  // 3000 / 16
+      {false, 30, 90, 31, 330},   // 3000 / 33
+      {false, 50, 150, 50, 200},
+      {true, 60, 179, 60, 167},  // 16666 counts, met by the pass at 16700
+      {true, 30, 89, 30, 334},   // 33333 counts, met at 33400
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.counter ? "counter" : "tick") << ", rate " << c.rate);
+    platform::ManualClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    FrameRateLimiter limiter(c.rate, c.counter);
     std::vector<uint64_t> dueAt;  // in tenths of a millisecond
     for (uint64_t tenth = 1; tenth <= 30000; ++tenth) {
       clock.AdvanceCounter(100);  // the counter runs at 1 MHz
       if (tenth % 10 == 0) clock.SetTick(clock.TickMs() + 1);
-      if (limiter.IsFrameDue()) {
-        dueAt.push_back(tenth);
-        continue;
-      }
-      // Whole milliseconds left on the tick; rounded up on the counter.
-      const uint64_t frame = dueAt.size() + 1;
-      const uint64_t left = counter ? (frame * 1000000 / 60 - tenth * 100 + 999) / 1000
-                                    : frame * 1000 / 60 - tenth / 10;
-      ASSERT_EQ(limiter.SleepHintMs(), uint32_t(left)) << tenth;
+      if (limiter.IsFrameDue()) dueAt.push_back(tenth);
     }
-    ASSERT_EQ(dueAt.size(), 180u);
-    for (size_t i = 1; i < dueAt.size(); ++i) {
-      const uint64_t gap = dueAt[i] - dueAt[i - 1];
-      EXPECT_GE(gap, 160u) << i;
-      EXPECT_LE(gap, 170u) << i;
-    }
-    EXPECT_EQ(dueAt.back(), 30000u);  // the 180th frame lands on the third second
-    EXPECT_EQ(limiter.MeasuredRate(), 60u);
+    EXPECT_EQ(dueAt.size(), c.frames);
+    for (size_t i = 1; i < dueAt.size(); ++i) ASSERT_EQ(dueAt[i] - dueAt[i - 1], c.gapTenths) << i;
+    EXPECT_EQ(limiter.MeasuredRate(), c.measured);
   }
-}
-
-// Waking late costs nothing over a second: the frame after a late one comes
-// sooner. A frame a whole period late or more starts the schedule again
-// from itself rather than running the missed frames back to back.
-TEST(FrameRateLimiter, TheExactPeriodMakesUpLateWakeUpsButRestartsAfterAWholePeriod) {
-  platform::ManualClock clock(1000);
-  platform::ScopedClock scoped(clock);
-  FrameRateLimiter limiter(60, false);
-  limiter.SetExactPeriod(true);
-  // Each pass sleeps its hint and wakes 3 ms late.
-  int frames = 0;
-  uint32_t elapsed = 0;
-  while (elapsed < 1000) {
-    if (limiter.IsFrameDue()) {
-      ++frames;
-      clock.Advance(1);
-      elapsed += 1;
-      continue;
-    }
-    const uint32_t wait = limiter.SleepHintMs() + 3;
-    clock.Advance(wait);
-    elapsed += wait;
-  }
-  EXPECT_GE(frames, 59);
-  EXPECT_LE(frames, 61);
-
-  // 40 ms without a look: one frame, the missed ones counted, and the next
-  // a whole period after it.
-  limiter.SetRate(60, false);
-  limiter.SetCountMissedPeriods(true);
-  clock.Advance(40);
-  EXPECT_TRUE(limiter.IsFrameDue());
-  EXPECT_EQ(limiter.MissedPeriods(), 1);  // 40 ms is 2.4 periods
-  EXPECT_FALSE(limiter.IsFrameDue());
-  clock.Advance(15);
-  EXPECT_FALSE(limiter.IsFrameDue());
-  EXPECT_EQ(limiter.SleepHintMs(), 1u);
-  clock.Advance(1);
-  EXPECT_TRUE(limiter.IsFrameDue());
-  EXPECT_EQ(limiter.MissedPeriods(), 0);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 // their tables and seeding give.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +211,50 @@ stateName: string "MATH.DAT"
 )";
 }
 
+// Every frame MAIN reads the frames counted in the last second (native 3,
+// item 18) and, when that is the most so far, writes it to RATE.DAT.
+constexpr const char* kRateProbe = R"(
+vars
+  int result = 0
+  int value = 0
+  int best = 0
+  int more = 0
+  str blank size 4
+scene MAIN
+frame:
+  native !GetAppState @measured $value
+  mov $best @compare.1
+  mov $value @compare.2
+compare:
+  lt 0 0 $more
+  mov $more @higher.1
+higher:
+  bz 0 @rest
+  mov $value $best
+  native !WriteStateFile @stateArgs $result
+rest:
+  yield
+  jmp @frame
+data
+measured:  word 18
+stateArgs: word @stateName 2 $best $blank
+stateName: string "RATE.DAT"
+)";
+
+// How late a wait of one period (16 ms) wakes on this machine now, on
+// average over a second's worth of waits, in milliseconds.
+double WakeLatenessMs() {
+  using std::chrono::steady_clock;
+  constexpr int kWaits = 60;
+  double late = 0;
+  for (int i = 0; i < kWaits; ++i) {
+    const steady_clock::time_point asked = steady_clock::now();
+    ::poll(nullptr, 0, 16);
+    late += std::chrono::duration<double, std::milli>(steady_clock::now() - asked).count() - 16.0;
+  }
+  return late / kWaits;
+}
+
 // The text of the state file, wherever the player's folder put it.
 std::optional<std::string> ProbeText(const fs::path& folder, const std::string& name) {
   const std::optional<test::ProbeState> state = test::ReadProbeState(folder, name);
@@ -270,6 +316,44 @@ TEST_F(BaseServicesProgramTest, StopwatchesFreezeThawAndTheFramesComeAtTheRateTh
   EXPECT_EQ(read[11], 30u) << "the rate the scripts asked for";
   EXPECT_GE(read[12], 29u) << "frames counted in a second at that rate";
   EXPECT_LE(read[12], 31u) << "frames counted in a second at that rate";
+}
+
+// In a window on a display the frames come a whole period apart as they
+// do headless: at 60 frames a second the period is 16 ms, and a second
+// counts up to 63 frames (62 whole periods and the frame that completes
+// the second), which a pacing by 1000/60 ms never passes 60. Each wake-up
+// that comes late adds to the period, so a busy machine counts fewer: the
+// test waits for a second that counts more than 60, and never above 63,
+// and is skipped where the machine's own waits wake too late to show it;
+// alike when the scripts run as a job on the worker thread.
+TEST_F(BaseServicesProgramTest, InAWindowTheGameRunsAFrameEveryWholePeriod) {
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    test::VirtualDisplay xServer;
+    if (!xServer.Start("1024x768x24")) GTEST_SKIP() << "no virtual display";
+    std::error_code ignored;
+    fs::remove_all(root_ / "data", ignored);
+    WriteGame(kRateProbe, threadMode);
+    test::Child run = test::StartProgramInWindow(xServer.Name(), root_, {"/L" + game_.string()});
+    const auto most = [&] {
+      const std::optional<test::ProbeState> state = test::ReadProbeState(root_ / "data", "RATE.DAT");
+      return state ? state->number : 0u;
+    };
+    const bool above = test::WaitFor(
+        [&] { return most() >= 61 || run.Wait(std::chrono::milliseconds(0)).has_value(); }, std::chrono::seconds(60));
+    ASSERT_TRUE(run.Running()) << "the run ended\n" << run.Err();
+    EXPECT_LE(most(), 63u);
+    if (!above) {
+      // More than 60 needs the game's passes less than 0.4 ms late on
+      // average, and theirs come later than a bare wait's (each takes the
+      // window's events first): a machine whose bare waits are this late
+      // cannot show the period.
+      const double late = WakeLatenessMs();
+      if (late > 0.15) GTEST_SKIP() << "wake-ups come " << late << " ms late here; the most counted: " << most();
+      ADD_FAILURE() << "the most frames a second counted: " << most() << " (wake-ups " << late << " ms late)";
+    }
+    RecordProperty(threadMode ? "most_frames_thread_mode" : "most_frames", int(most()));
+  }
 }
 
 // The cosine table holds cos(2 pi k / 512) x 65536 cut toward zero; the

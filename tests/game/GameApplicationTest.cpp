@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1224,6 +1226,77 @@ TEST_F(GameApplicationTest, WorkerThreadModeRunsTheScriptsOnTheWorker) {
   EXPECT_EQ(app.scriptSteps, 9u);
   EXPECT_NE(stepper, std::thread::id());
   EXPECT_NE(stepper, std::this_thread::get_id());
+}
+
+// A display lost where the program ends at once, seen by a thread other
+// than the worker while the worker runs the scripts: the files are written
+// by the worker, which owns what they hold, when it is at its work (here a
+// native that waits for the window thread and takes what is handed to it
+// meanwhile); when it is held up in a frame pump, where its data is at
+// rest, it is kept there while the thread that saw the loss writes them.
+// Either way the thread that saw the loss goes on to the end only once
+// they are written.
+class LastWritesGame : public WorkerGame {
+ public:
+  using WorkerGame::WorkerGame;
+  void SaveSettings(int code) override {
+    {
+      const std::lock_guard hold(lock);
+      savedOn.push_back(std::this_thread::get_id());
+    }
+    WorkerGame::SaveSettings(code);
+  }
+  std::mutex lock;
+  std::vector<std::thread::id> savedOn;
+};
+
+TEST_F(GameApplicationTest, TheLastWritesOfALostDisplayAreDoneWhileTheWorkerIsNotAtItsWork) {
+  WriteGameFile("SCRIPT.LPK", ScriptArchive(kWaitsEightTimes));
+  // Waits for what another thread does, with a busy machine's limit.
+  const auto waitFor = [](const std::function<bool()>& happened) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!happened()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
+  for (const bool atWork : {true, false}) {
+    SCOPED_TRACE(atWork ? "the worker at its work" : "the worker held up in a frame pump");
+    LastWritesGame app(atWork ? "LastWritesAtWork" : "LastWritesAtRest");
+    app.frameSettings.rate = 0;
+    std::thread::id stepper, sawIt;
+    std::thread sawTheLoss;
+    std::atomic<bool> lastActionDone{false};
+    int frames = 0;
+    app.framePump = [&] {
+      stepper = std::this_thread::get_id();
+      if (++frames != 2) return 1;
+      std::optional<WorkerAtWork> working;
+      if (atWork) working.emplace(app);
+      sawTheLoss = std::thread([&] {
+        sawIt = std::this_thread::get_id();
+        // What the program's last action for a lost display does (that
+        // action runs once a process).
+        app.WriteSessionFilesBeforeTheEnd();
+        lastActionDone = true;
+      });
+      if (atWork) {
+        EXPECT_TRUE(waitFor([&] { return backend_.ThreadWorkPending() || lastActionDone; }));
+        backend_.RunThreadWork();
+      }
+      EXPECT_TRUE(waitFor([&] { return lastActionDone.load(); }));
+      return 1;
+    };
+    EXPECT_TRUE(Run(app).empty());
+    if (sawTheLoss.joinable()) sawTheLoss.join();
+    EXPECT_TRUE(lastActionDone);
+    ASSERT_NE(stepper, std::thread::id());
+    const std::lock_guard hold(app.lock);
+    ASSERT_FALSE(app.savedOn.empty());
+    EXPECT_EQ(app.savedOn.front(), atWork ? stepper : sawIt)
+        << (app.savedOn.front() == sawIt ? "written by the thread that saw the loss" : "written by the worker");
+  }
 }
 
 // The boot byte that switches the low-priority requests off holds from the

@@ -37,6 +37,8 @@
 #include "WindowOnDisplay.h"
 #include "game/AppSettings.h"
 #include "lpk/LpkWriter.h"
+#include "script/SceneFlagFile.h"
+#include "script/SceneFlagTable.h"
 
 namespace orrivel {
 namespace {
@@ -440,6 +442,21 @@ TEST_F(LostDisplayProgramTest, LostAtTheTitleOrDuringATransitionTheSessionsFiles
 // without waiting for the server to take its window away.
 TEST_F(LostDisplayProgramTest, LostWithABoxOpenTheBoxEndsAndTheFilesAreWritten) {
   LoseTheDisplayAtEach({&kScriptBox, &kFrameBox}, 1);
+}
+
+// Lost on a page with the scripts on the worker, which owns the text
+// frame's read marks: TEXT_LOG.DAT is written whole, every record of it
+// holding together, as the frame reads it back.
+TEST_F(LostDisplayProgramTest, LostOnAPageInTheWorkersModeTheReadMarksAreWrittenWhole) {
+  if (!ToolsThere()) GTEST_SKIP() << "no virtual display, window manager, xdotool or import";
+  std::string said;
+  ASSERT_TRUE(LoseTheDisplayAt(kPage, true, said)) << said;
+  const fs::path file = PlayerFile("TEXT_LOG.DAT");
+  ASSERT_FALSE(file.empty());
+  const Bytes bytes = ReadBytes(file);
+  SceneFlagTable table;
+  EXPECT_EQ(SceneFlagFile::Read(bytes.data(), bytes.size(), table, "TSLG"), SceneFlagFile::kOk)
+      << bytes.size() << " bytes";
 }
 
 // Every moment, as many times as ORRIVEL_LOST_DISPLAY_SWEEP asks.

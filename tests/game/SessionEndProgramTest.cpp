@@ -131,6 +131,7 @@ class SessionEndProgramTest : public ::testing::Test {
   void Start(const test::XSessionManager& session) {
     test::ProgramOptions options;
     options.environment.emplace_back("SESSION_MANAGER", session.Address());
+    if (!holdStage_.empty()) options.environment.emplace_back("ORRIVEL_HOLD_START", holdStage_ + ":" + HoldRelease().string());
     run_ = test::StartProgramInWindow(xServer_.Name(), root_, {"/L" + game_.string()}, options);
   }
 
@@ -148,6 +149,7 @@ class SessionEndProgramTest : public ::testing::Test {
       test::XSessionManager session;
       if (!session.Running()) GTEST_SKIP() << "no session management library";
       if (!StartDesktop()) GTEST_SKIP() << "no virtual display or window manager";
+      session.SaveWithRegistration(saveWithRegistration_);
       Start(session);
       body(session);
       manager_.Stop();
@@ -253,7 +255,15 @@ class SessionEndProgramTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "the run ended: " << Describe(*status) << "\n" << run_.Err();
   }
 
+  // The start waits at this stage (empty: nowhere) until HoldRelease()
+  // exists.
+  fs::path HoldRelease() const { return root_ / "release-the-start"; }
+  bool StartHeld() const { return fs::exists(HoldRelease().string() + ".waiting"); }
+  void ReleaseTheStart() const { std::ofstream(HoldRelease()).put('\n'); }
+
   fs::path root_, game_;
+  std::string holdStage_;
+  bool saveWithRegistration_ = false;
   test::VirtualDisplay xServer_;
   test::WindowManagerOnDisplay manager_;
   test::ScreenShot screen_;
@@ -325,6 +335,44 @@ TEST_F(SessionEndProgramTest, TwoSavesAskedBeforeTheGameListensGetOneAnswerAndNo
     EXPECT_EQ(session.SavesDone(), 2);
     ExpectTheSessionsEndEndsTheGame(session);
   });
+}
+
+// A desktop's manager asks a new client to save with the reply to its
+// registration, and may ask at any moment of a long start: the game
+// answers while its start is still under way (held here at the
+// registration, and in the scripts' boot), not once the start is over.
+// Nothing the player could lose exists yet. The game then starts, and a
+// later save writes its files.
+TEST_F(SessionEndProgramTest, ASaveAskedDuringTheStartIsAnsweredWhileTheStartIsUnderWay) {
+  struct Case {
+    const char* stage;
+    bool withRegistration;
+  };
+  for (const Case& c : {Case{"registered", true}, Case{"boot", false}}) {
+    SCOPED_TRACE(c.stage);
+    holdStage_ = c.stage;
+    saveWithRegistration_ = c.withRegistration;
+    InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
+      ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
+      const auto registered = std::chrono::steady_clock::now();
+      ASSERT_TRUE(WaitFor([&] { return StartHeld(); }, kSlowMachine)) << "the start never got there\n" << run_.Err();
+      const auto asked = c.withRegistration ? registered : std::chrono::steady_clock::now();
+      const bool answered = c.withRegistration
+                                ? WaitFor([&] { return session.SavesDone() == 1; }, kSlowMachine)
+                                : session.SaveYourself(false, kSlowMachine);
+      const auto took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+      // Released only now: an answer that waited for the start never came.
+      ReleaseTheStart();
+      ASSERT_TRUE(answered) << "no answer while the start was under way\n" << run_.Err();
+      RecordProperty(std::string("answer_ms_") + c.stage, int(took.count()));
+      EXPECT_TRUE(Running());
+      ASSERT_TRUE(SaveUntilTheFrameIsUp(session));
+      EXPECT_EQ(run_.Err().find("protocol error"), std::string::npos) << run_.Err();
+      ExpectTheSessionsEndEndsTheGame(session);
+    });
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
 }
 
 // The X server ends under a running game: the program ends, and what a

@@ -65,6 +65,10 @@ struct XSessionManagerCallbacks {
     std::free(id);
     auto* self = static_cast<XSessionManager::Protocol*>(data)->owner;
     std::lock_guard lock(self->mutex_);
+    if (replied && self->saveWithRegistration_) {
+      SmsSaveYourself(client, SmSaveLocal, False, SmInteractStyleNone, False);
+      ++self->asksSent_;
+    }
     self->registered_ = true;
     self->changed_.notify_all();
     return replied;
@@ -235,6 +239,11 @@ bool XSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds limi
 
 bool XSessionManager::Die(std::chrono::milliseconds limit) {
   return AskAndWait(Ask::Die, limit, [&] { return closed_; });
+}
+
+void XSessionManager::SaveWithRegistration(bool on) {
+  std::lock_guard lock(mutex_);
+  saveWithRegistration_ = on;
 }
 
 int XSessionManager::SavesDone() {

@@ -44,6 +44,9 @@ class XSessionManager {
   bool Die(std::chrono::milliseconds limit);
   // How many saves the client reported done so far.
   int SavesDone();
+  // A desktop's manager asks a new client to save with the reply to its
+  // registration; set before the client registers.
+  void SaveWithRegistration(bool on);
 
  private:
   struct Protocol;
@@ -63,6 +66,7 @@ class XSessionManager {
   bool registered_ = false;
   bool closed_ = false;
   int savesDone_ = 0;
+  bool saveWithRegistration_ = false;
   std::function<void()> whenAnswered_;
   bool stop_ = false;
   std::thread serving_;

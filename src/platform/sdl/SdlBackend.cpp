@@ -114,11 +114,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   SdlBackend* windows = backend.get();
   backend->sessionManager_.Connect({[windows] { windows->QueryEndSession(); },
                                     [windows] { return !windows->ThreadWorkPending(); },
-                                    [] { NoteOrderlyStop(); }});
+                                    [windows] {
+                                      NoteOrderlyStop();
+                                      windows->WakeWindowThread();
+                                    },
+                                    [windows] { windows->WakeWindowThread(); }});
   return backend;
 }
 
 SdlBackend::~SdlBackend() {
+  // The manager's thread calls on the windows: it ends first.
+  sessionManager_.Close();
   // SDL would wait forever for the answers of a display that went away:
   // the process ends with its windows as they are.
   if (sdl::DisplayLost()) return;

@@ -3,6 +3,7 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/SessionFiles.h"
 #include "platform/ThreadId.h"
 
 namespace orrivel::platform::sdl {
@@ -94,13 +96,19 @@ void DescribeProgram(const SessionFunctions& f, SmcConn connection) {
 }  // namespace
 
 struct SessionManagerClient::Callbacks {
+  // On the serving thread.
   static void SaveYourself(SmcConn, SmPointer data, int, Bool, int, Bool) {
     auto* self = static_cast<SessionManagerClient*>(data);
-    if (self->events_.save) self->events_.save();
-    // Answered once written (AnswerOnceSaved). A manager that asks again
-    // before the answer hears one answer for both: its library keeps one
-    // save under way, and refuses a second answer as a protocol error.
-    self->answerOwed_ = true;
+    const bool handOver = SessionHasFilesToWrite() && self->events_.save;
+    {
+      // Answered once written (AnswerOnceSaved). A manager that asks again
+      // before the answer hears one answer for both: its library keeps one
+      // save under way, and refuses a second answer as a protocol error.
+      const std::lock_guard hold(self->mutex_);
+      self->answerOwed_ = true;
+      if (handOver) self->saveAsked_ = true;
+    }
+    if (handOver && self->events_.wake) self->events_.wake();
   }
   static void Die(SmcConn, SmPointer data) {
     auto* self = static_cast<SessionManagerClient*>(data);
@@ -122,6 +130,11 @@ bool SessionManagerClient::Connect(Events events) {
     std::fprintf(stderr, "orrivel: no session management library; the session manager is not told of the game\n");
     return false;
   }
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "orrivel: the session manager is not told of the game (no pipe)\n");
+    return false;
+  }
   events_ = std::move(events);
   SmcCallbacks callbacks{};
   callbacks.save_yourself.callback = &Callbacks::SaveYourself;
@@ -140,56 +153,121 @@ bool SessionManagerClient::Connect(Events events) {
   if (connection == nullptr) {
     std::fprintf(stderr, "orrivel: the session manager could not be reached (%s)\n", error);
     events_ = Events{};
+    ::close(wake[0]);
+    ::close(wake[1]);
     return false;
   }
   connection_ = connection;
   descriptor_ = f->descriptorOf(f->iceConnection(connection));
+  wakeRead_ = wake[0];
+  wakeWrite_ = wake[1];
   thread_ = CurrentThreadId();
   ending_ = false;
-  answerOwed_ = false;
+  saveAsked_ = saving_ = answerOwed_ = stop_ = connectionClosed_ = false;
   DescribeProgram(*f, connection);
+  serving_ = std::thread([this] { Serve(); });
   return true;
 }
 
 void SessionManagerClient::Pump() {
-  // A box the save shows pumps again: the message in hand is finished
-  // first.
-  if (connection_ == nullptr || pumping_ || CurrentThreadId() != thread_) return;
+  // A box the save shows pumps again: the save in hand is finished first.
+  if (wakeWrite_ < 0 || pumping_ || CurrentThreadId() != thread_) return;
+  {
+    const std::lock_guard hold(mutex_);
+    if (!saveAsked_) return;
+    saveAsked_ = false;
+    saving_ = true;
+  }
   pumping_ = true;
-  PumpMessages();
-  AnswerOnceSaved();
+  events_.save();
   pumping_ = false;
+  {
+    const std::lock_guard hold(mutex_);
+    saving_ = false;
+  }
+  WakeServingThread();
+}
+
+void SessionManagerClient::WakeServingThread() {
+  const char one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &one, 1);
+}
+
+void SessionManagerClient::Serve() {
+  for (;;) {
+    bool waitingForTheSave;
+    {
+      const std::lock_guard hold(mutex_);
+      if (stop_) return;
+      waitingForTheSave = answerOwed_;
+    }
+    // While a save is written (perhaps by a thread the connecting one
+    // handed it to) the answer is looked for now and then; otherwise the
+    // thread sleeps until the manager or the program has something.
+    pollfd waiting[2] = {{descriptor_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    ::poll(waiting, 2, waitingForTheSave ? 20 : -1);
+    if ((waiting[1].revents & POLLIN) != 0) {
+      char drained[64];
+      while (::read(wakeRead_, drained, sizeof drained) > 0) {
+      }
+    }
+    {
+      const std::lock_guard hold(mutex_);
+      if (stop_) return;
+    }
+    if ((waiting[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !ReadMessages()) {
+      // The manager went away, or ended the session: nothing more to hear.
+      if (const SessionFunctions* f = LoadSessionFunctions()) f->close(static_cast<SmcConn>(connection_), 0, nullptr);
+      const std::lock_guard hold(mutex_);
+      connectionClosed_ = true;
+      return;
+    }
+    AnswerOnceSaved();
+  }
 }
 
 void SessionManagerClient::AnswerOnceSaved() {
-  if (connection_ == nullptr || !answerOwed_) return;
+  {
+    const std::lock_guard hold(mutex_);
+    if (!answerOwed_ || saveAsked_ || saving_) return;
+  }
   if (events_.saved && !events_.saved()) return;
-  answerOwed_ = false;
+  {
+    const std::lock_guard hold(mutex_);
+    if (!answerOwed_ || saveAsked_ || saving_) return;
+    answerOwed_ = false;
+  }
   // Saved: the program stays ready for the end, or goes on if the session
   // does.
   if (const SessionFunctions* f = LoadSessionFunctions()) f->saveDone(static_cast<SmcConn>(connection_), True);
 }
 
-void SessionManagerClient::PumpMessages() {
+bool SessionManagerClient::ReadMessages() {
   const SessionFunctions* f = LoadSessionFunctions();
   auto* connection = static_cast<SmcConn>(connection_);
   for (;;) {
     pollfd waiting{descriptor_, POLLIN, 0};
-    if (::poll(&waiting, 1, 0) <= 0) return;
+    if (::poll(&waiting, 1, 0) <= 0) return true;
     const IceProcessMessagesStatus status = f->process(f->iceConnection(connection), nullptr, nullptr);
-    if (status != IceProcessMessagesSuccess || ending_) {
-      // The manager went away, or ended the session: nothing more to hear.
-      Close();
-      return;
-    }
+    if (status != IceProcessMessagesSuccess || ending_) return false;
   }
 }
 
 void SessionManagerClient::Close() {
   if (connection_ == nullptr) return;
-  if (const SessionFunctions* f = LoadSessionFunctions()) f->close(static_cast<SmcConn>(connection_), 0, nullptr);
+  {
+    const std::lock_guard hold(mutex_);
+    stop_ = true;
+  }
+  WakeServingThread();
+  if (serving_.joinable()) serving_.join();
+  const SessionFunctions* f = LoadSessionFunctions();
+  if (f != nullptr && !connectionClosed_) f->close(static_cast<SmcConn>(connection_), 0, nullptr);
   connection_ = nullptr;
   descriptor_ = -1;
+  ::close(wakeRead_);
+  ::close(wakeWrite_);
+  wakeRead_ = wakeWrite_ = -1;
   events_ = Events{};
 }
 
