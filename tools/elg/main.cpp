@@ -233,21 +233,27 @@ int Encode(int argc, char** argv) {
   return 0;
 }
 
-// The picture `data` holds, through the engine's own decoder: 0, or the
-// decoder's code for a file it refuses.
-std::int32_t DecodeElg(const std::vector<std::uint8_t>& data, ElgDecoder::Header* header, Canvas* canvas) {
+// The picture the file `path` holds in `data`, through the engine's own
+// decoder: 0, or the decoder's code for a file it refuses.
+std::int32_t DecodeElg(const std::string& path, const std::vector<std::uint8_t>& data, ElgDecoder::Header* header,
+                       Canvas* canvas) {
   const std::int32_t code = ElgDecoder::ParseHeader(data.data(), data.size(), header);
   if (code != 0) return code;
   ElgDecoder decoder;
-  return decoder.DecodeInto(data.data(), data.size(), &Canvas::Allocate, canvas, header->depth == 8, nullptr,
-                            nullptr);
+  try {
+    return decoder.DecodeInto(data.data(), data.size(), &Canvas::Allocate, canvas, header->depth == 8, nullptr,
+                              nullptr);
+  } catch (const std::bad_alloc&) {
+    throw ToolFailure(path, "no memory for a picture of " + std::to_string(header->width) + " x " +
+                                std::to_string(header->height));
+  }
 }
 
 int Decode(const std::string& in, const std::string& out) {
   const std::vector<std::uint8_t> data = ReadWholeFileOrFail(in);
   ElgDecoder::Header header;
   Canvas canvas;
-  const std::int32_t code = DecodeElg(data, &header, &canvas);
+  const std::int32_t code = DecodeElg(in, data, &header, &canvas);
   if (code != 0) {
     std::fprintf(stderr, "elg: %s: not a valid ELG picture (code %d)\n", in.c_str(), code);
     return 1;
@@ -274,7 +280,7 @@ int Info(const std::string& in) {
   const std::vector<std::uint8_t> data = ReadWholeFileOrFail(in);
   ElgDecoder::Header h;
   Canvas canvas;
-  const std::int32_t code = DecodeElg(data, &h, &canvas);
+  const std::int32_t code = DecodeElg(in, data, &h, &canvas);
   if (code != 0) {
     std::fprintf(stderr, "elg: %s: not an ELG picture (code %d)\n", in.c_str(), code);
     return 1;

@@ -136,6 +136,19 @@ std::vector<uint8_t> PatternElg(uint16_t width, uint16_t height) {
   return EncodeElg(image, ElgHeaderVariant::kDepthOnly);
 }
 
+template <class Allocate>
+bool DecodesWhole(const std::vector<uint8_t>& bytes, Allocate allocate, void* pixels) {
+  ElgDecoder::Header header;
+  if (ElgDecoder::ParseHeader(bytes.data(), bytes.size(), &header) == 0) {
+    ElgDecoder decoder;
+    return decoder.DecodeInto(bytes.data(), bytes.size(), allocate, pixels, header.depth == 8, nullptr, nullptr) == 0;
+  }
+  BmpDecoder::Layout layout;
+  if (BmpDecoder::ReadLayout(bytes.data(), bytes.size(), &layout) != 0) return false;
+  BmpDecoder bmp;
+  return bmp.DecodeInto(bytes.data(), bytes.size(), allocate, pixels, layout.header.bitCount < 16, nullptr, nullptr) == 0;
+}
+
 // Whether the engine's decoders take `bytes` whole as an ELG picture or a
 // bitmap (a LAG's pictures are one or the other).
 bool IsPicture(const std::vector<uint8_t>& bytes) {
@@ -150,17 +163,11 @@ bool IsPicture(const std::vector<uint8_t>& bytes) {
       return p->bytes.data();
     }
   } pixels;
-  ElgDecoder::Header header;
-  if (ElgDecoder::ParseHeader(bytes.data(), bytes.size(), &header) == 0) {
-    ElgDecoder decoder;
-    return decoder.DecodeInto(bytes.data(), bytes.size(), &Pixels::Allocate, &pixels, header.depth == 8, nullptr,
-                              nullptr) == 0;
+  try {
+    return DecodesWhole(bytes, &Pixels::Allocate, &pixels);
+  } catch (const std::bad_alloc&) {
+    return false;  // a size no picture of an animation has
   }
-  BmpDecoder::Layout layout;
-  if (BmpDecoder::ReadLayout(bytes.data(), bytes.size(), &layout) != 0) return false;
-  BmpDecoder bmp;
-  return bmp.DecodeInto(bytes.data(), bytes.size(), &Pixels::Allocate, &pixels, layout.header.bitCount < 16, nullptr,
-                        nullptr) == 0;
 }
 
 int WriteLagCommand(int argc, char** argv) {
