@@ -136,6 +136,14 @@ inline void MakeFolderOrFail(const std::string& path) {
   if (!std::filesystem::is_directory(path, error)) throw ToolFailure(path, "is a file, not a folder");
 }
 
+// A ToolFailure when a folder stands where the file `path` is to be
+// written: a tool writing several files looks at every target first, so
+// that it writes all of them or none.
+inline void RefuseFolderInPlaceOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw ToolFailure(path, ReasonOf(EISDIR));
+}
+
 // A ToolFailure unless `path` is a folder that is there.
 inline void RequireFolderOrFail(const std::string& path) {
   struct stat info {};

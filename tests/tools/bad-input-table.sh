@@ -53,6 +53,8 @@ case "$tool" in
     "$binary" build ok.tgs story > /dev/null || fail_setup "tob build"
     cut_half story/MAIN.TOB CUT.TOB
     cut_half story/TGS_INIT.DAT CUTINIT.DAT
+    # A folder where the last file of a build goes.
+    rm story/TGS_INIT.DAT && mkdir story/TGS_INIT.DAT
     ;;
   cfg)
     cp "$source_dir/sample/settings/USER.CFG.txt" user.txt
@@ -94,6 +96,8 @@ case "$tool" in
   sob)
     cp "$source_dir/tools/sob/example.sas" ok.sas
     "$binary" build ok.sas scripts || fail_setup "sob build"
+    # A folder where one file of a build goes.
+    rm scripts/USER_VAR.SOB && mkdir scripts/USER_VAR.SOB
     ;;
 esac
 

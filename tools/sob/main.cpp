@@ -66,7 +66,12 @@ bool LoadFiles(const std::string& source, std::map<std::string, Bytes>& files) {
 int Build(const std::vector<std::string>& inputs, const std::string& outDir) {
   std::map<std::string, Bytes> files;
   if (inputs.size() == 1 ? !LoadFiles(inputs.front(), files) : !LoadFiles(inputs, files)) return 2;
+  if (files.empty()) {
+    std::fprintf(stderr, "sob: %s: the sources make no files\n", inputs.front().c_str());
+    return 2;
+  }
   MakeFolderOrFail(outDir);
+  for (const auto& [name, bytes] : files) RefuseFolderInPlaceOf((fs::path(outDir) / name).string());
   for (const auto& [name, bytes] : files) WriteWholeFileOrFail((fs::path(outDir) / name).string(), bytes);
   return 0;
 }

@@ -25,9 +25,10 @@ int Build(const std::string& input, const std::string& outDir) {
     std::fprintf(stderr, "tob: %s: %s\n", input.c_str(), error.c_str());
     return 2;
   }
+  const auto files = orrivel::tob::StoryFiles(story);
   MakeFolderOrFail(outDir);
-  for (const auto& [name, bytes] : orrivel::tob::StoryFiles(story))
-    WriteWholeFileOrFail((fs::path(outDir) / name).string(), bytes);
+  for (const auto& [name, bytes] : files) RefuseFolderInPlaceOf((fs::path(outDir) / name).string());
+  for (const auto& [name, bytes] : files) WriteWholeFileOrFail((fs::path(outDir) / name).string(), bytes);
   return 0;
 }
 
