@@ -141,6 +141,8 @@ while read -r row_tool named arguments; do
     echo "FAILED: $tool $arguments: $problem"
     sed 's/^/  stderr: /' "$scratch/stderr" | head -5
     head -c 300 "$scratch/stdout" | sed 's/^/  stdout: /' | head -3
+  else
+    echo "ok ($status): $tool $arguments: $(head -n 1 "$scratch/stderr")"
   fi
   if [ "$before" != "$after" ]; then
     # Put the folder back as it was for the next row.

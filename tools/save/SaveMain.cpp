@@ -223,7 +223,8 @@ int Write(int argc, char** argv) {
   for (int i = 4; i < argc; ++i) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
-    if (option != "--stored" && i + 1 >= argc) {
+    const bool takesValue = option == "--title" || option == "--comment" || option == "--thumb";
+    if (takesValue && i + 1 >= argc) {
       std::fprintf(stderr, "save: %s: a value follows it\n", option.c_str());
       return 1;
     }
