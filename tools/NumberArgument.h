@@ -25,7 +25,10 @@ inline bool ReadNumberArgument(const std::string& text, long long low, long long
 // Tells on standard error that the argument `name`, given as `value`, does
 // not read, and why; the status the tool ends with for it.
 inline int RefuseArgument(const char* tool, const std::string& name, const std::string& value, const char* why) {
-  std::fprintf(stderr, "%s: %s %s: %s\n", tool, name.c_str(), value.c_str(), why);
+  if (value.empty())  // an option given without its value
+    std::fprintf(stderr, "%s: %s: %s\n", tool, name.c_str(), why);
+  else
+    std::fprintf(stderr, "%s: %s %s: %s\n", tool, name.c_str(), value.c_str(), why);
   return 2;
 }
 

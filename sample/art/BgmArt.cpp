@@ -8,9 +8,10 @@
 //   sample_bgm <music folder> <voice folder>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "ToolFiles.h"
 
 #include "OggFixture.h"
 
@@ -60,20 +61,21 @@ std::vector<int16_t> Phrase(const std::vector<int>& syllables, double syllableSe
 }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
+  orrivel::tools::WriteWholeFileOrFail(path, bytes);
+  return true;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
+int Compose(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: sample_bgm <music folder> <voice folder>\n");
     return 2;
   }
   const std::string folder = argv[1];
   const std::string voices = argv[2];
+  // Both folders are looked at before anything is written into either.
+  orrivel::tools::RequireFolderOrFail(folder);
+  orrivel::tools::RequireFolderOrFail(voices);
   using orrivel::testing::EncodeOgg;
   const auto intro = Melody({0, 4, 7, 12}, 0.25);
   const auto loop = Melody({7, 5, 4, 2, 0, 2, 4, 0}, 0.25);
@@ -87,4 +89,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orrivel::tools::RunTool("sample_bgm", [&] { return Compose(argc, argv); });
 }

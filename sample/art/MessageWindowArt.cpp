@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "elg/ElgWriter.h"
 #include "layout/LayoutWriter.h"
 #include "platform/TextCodec.h"
@@ -62,10 +62,10 @@ struct Canvas {
   }
 };
 
+// Each picture is written whole or not at all; a failure names the file.
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
+  orrivel::tools::WriteWholeFileOrFail(path.string(), bytes);
+  return true;
 }
 
 // A panel: translucent dark blue inside a light border.
@@ -344,15 +344,13 @@ bool WriteBackgrounds(const std::filesystem::path& out) {
          Write(out / "BG_DAWN.ELG", gradient(0x304878, 0xF0A060).Elg());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Draw(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: sample_art OUTDIR\n");
     return 2;
   }
   const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
+  orrivel::tools::MakeFolderOrFail(out.string());
   bool ok = Write(out / "MS_FRM.ELG", Panel(1280, 200).Elg());
   ok = ok && Write(out / "MS_NAME.ELG", Panel(240, 40).Elg());
   ok = ok && Write(out / "MS_SEL.ELG", Selection().Elg());
@@ -376,4 +374,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orrivel::tools::RunTool("sample_art", [&] { return Draw(argc, argv); });
 }

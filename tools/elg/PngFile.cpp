@@ -4,13 +4,22 @@
 
 #include <cstring>
 
+#include "ToolFiles.h"
+
 namespace orrivel::tools {
 
 bool ReadPng(const std::string& path, PngPicture* out, std::string* error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  // Read whole first, so that a missing file or a folder is told as such.
+  std::vector<std::uint8_t> file;
+  if (!ReadWholeFile(path, &file, error)) return false;
+  if (file.empty()) {
+    *error = "the file is empty";
+    return false;
+  }
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
     *error = image.message;
     return false;
   }
@@ -61,12 +70,21 @@ bool WritePng(const std::string& path, const PngPicture& in, std::string* error)
     for (std::size_t i = 0; i < count; ++i) std::memmove(&pixels[i * 3], &in.pixels[i * 4], 3);
     pixels.resize(count * 3);
   }
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0,
-                               in.indexed ? colormap.data() : nullptr)) {
+  // Encoded in memory, then written whole through a temporary file, so a
+  // failed write leaves no half picture.
+  png_alloc_size_t size = 0;
+  const void* colours = in.indexed ? colormap.data() : nullptr;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colours)) {
     *error = image.message;
     return false;
   }
-  return true;
+  std::vector<std::uint8_t> encoded(size);
+  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, colours)) {
+    *error = image.message;
+    return false;
+  }
+  encoded.resize(size);
+  return WriteWholeFile(path, encoded, error);
 }
 
 }  // namespace orrivel::tools

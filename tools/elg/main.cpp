@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "elg/ElgWriter.h"
 #include "elg/PngFile.h"
 #include "NumberArgument.h"
+#include "ToolFiles.h"
 #include "resource/BmpDecoder.h"
 #include "resource/ElgDecoder.h"
 
@@ -34,26 +33,6 @@ int Usage() {
                "       elg decode INPUT.elg OUTPUT.png\n"
                "       elg info INPUT.elg\n");
   return 2;
-}
-
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// Written beside the target and renamed over it, so a failed write leaves
-// no half file.
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& data) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!out.flush()) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
@@ -92,10 +71,7 @@ struct Canvas {
 bool LoadInput(const std::string& path, PngPicture* picture, std::string* error) {
   if (!EndsWithNoCase(path, ".bmp")) return ReadPng(path, picture, error);
   std::vector<std::uint8_t> data;
-  if (!ReadFile(path, &data)) {
-    *error = "cannot read " + path;
-    return false;
-  }
+  if (!ReadWholeFile(path, &data, error)) return false;
   BmpDecoder bmp;
   BmpDecoder::Layout layout;
   if (BmpDecoder::ReadLayout(data.data(), data.size(), &layout) != 0) {
@@ -153,6 +129,8 @@ int Encode(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
+    const bool takesValue = a == "--variant" || a == "--depth" || a == "--offset" || a == "--chunk";
+    if (takesValue && i + 1 == argc) return RefuseArgument("elg", a, "", "a value follows it");
     if (a == "--variant" && i + 1 < argc) {
       const std::string v = argv[++i];
       if (v == "plain") {
@@ -187,8 +165,9 @@ int Encode(int argc, char** argv) {
         return RefuseArgument("elg", a, chunkArg, "a chunk is TYPE:FILE, its type a number from 1 to 255");
       ElgChunk chunk;
       chunk.type = std::uint8_t(type);
-      if (!ReadFile(chunkArg.substr(colon + 1), &chunk.data)) {
-        std::fprintf(stderr, "elg: --chunk %s: cannot read %s\n", chunkArg.c_str(), chunkArg.substr(colon + 1).c_str());
+      std::string why;
+      if (!ReadWholeFile(chunkArg.substr(colon + 1), &chunk.data, &why)) {
+        std::fprintf(stderr, "elg: --chunk %s: %s\n", chunkArg.c_str(), why.c_str());
         return 1;
       }
       image.chunks.push_back(std::move(chunk));
@@ -243,10 +222,7 @@ int Encode(int argc, char** argv) {
   image.height = std::uint16_t(picture.height);
   ElgEncodeStats counts;
   const std::vector<std::uint8_t> elg = EncodeElg(image, variant, &counts);
-  if (!WriteFile(files[1], elg)) {
-    std::fprintf(stderr, "elg: cannot write %s\n", files[1].c_str());
-    return 1;
-  }
+  WriteWholeFileOrFail(files[1], elg);
   if (stats) {
     std::printf("%u x %u, %u bits, %zu bytes\n", picture.width, picture.height, depth,
                 elg.size());
@@ -257,44 +233,54 @@ int Encode(int argc, char** argv) {
   return 0;
 }
 
-int Decode(const std::string& in, const std::string& out) {
-  std::vector<std::uint8_t> data;
-  if (!ReadFile(in, &data)) {
-    std::fprintf(stderr, "elg: cannot read %s\n", in.c_str());
-    return 1;
+// The picture the file `path` holds in `data`, through the engine's own
+// decoder: 0, or the decoder's code for a file it refuses.
+std::int32_t DecodeElg(const std::string& path, const std::vector<std::uint8_t>& data, ElgDecoder::Header* header,
+                       Canvas* canvas) {
+  const std::int32_t code = ElgDecoder::ParseHeader(data.data(), data.size(), header);
+  if (code != 0) return code;
+  ElgDecoder decoder;
+  try {
+    return decoder.DecodeInto(data.data(), data.size(), &Canvas::Allocate, canvas, header->depth == 8, nullptr,
+                              nullptr);
+  } catch (const std::bad_alloc&) {
+    throw ToolFailure(path, "no memory for a picture of " + std::to_string(header->width) + " x " +
+                                std::to_string(header->height));
   }
-  ElgDecoder::Header header;
-  std::int32_t code = ElgDecoder::ParseHeader(data.data(), data.size(), &header);
-  if (code == 0) {
-    Canvas canvas;
-    ElgDecoder decoder;
-    code = decoder.DecodeInto(data.data(), data.size(), &Canvas::Allocate, &canvas,
-                              header.depth == 8, nullptr, nullptr);
-    if (code == 0) {
-      PngPicture picture;
-      picture.width = canvas.width;
-      picture.height = canvas.height;
-      picture.indexed = header.depth == 8;
-      picture.hasAlpha = header.depth == 32;
-      picture.pixels = std::move(canvas.pixels);
-      picture.palette = std::move(canvas.palette);
-      std::string error;
-      if (!WritePng(out, picture, &error)) {
-        std::fprintf(stderr, "elg: %s: %s\n", out.c_str(), error.c_str());
-        return 1;
-      }
-      return 0;
-    }
-  }
-  std::fprintf(stderr, "elg: %s: not a valid ELG picture (code %d)\n", in.c_str(), code);
-  return 1;
 }
 
+int Decode(const std::string& in, const std::string& out) {
+  const std::vector<std::uint8_t> data = ReadWholeFileOrFail(in);
+  ElgDecoder::Header header;
+  Canvas canvas;
+  const std::int32_t code = DecodeElg(in, data, &header, &canvas);
+  if (code != 0) {
+    std::fprintf(stderr, "elg: %s: not a valid ELG picture (code %d)\n", in.c_str(), code);
+    return 1;
+  }
+  PngPicture picture;
+  picture.width = canvas.width;
+  picture.height = canvas.height;
+  picture.indexed = header.depth == 8;
+  picture.hasAlpha = header.depth == 32;
+  picture.pixels = std::move(canvas.pixels);
+  picture.palette = std::move(canvas.palette);
+  std::string error;
+  if (!WritePng(out, picture, &error)) {
+    std::fprintf(stderr, "elg: %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// The header of a picture the decoder takes whole; a file whose header
+// reads but whose pixels do not (cut, damaged) is refused as decode
+// refuses it.
 int Info(const std::string& in) {
-  std::vector<std::uint8_t> data;
-  if (!ReadFile(in, &data)) return 1;
+  const std::vector<std::uint8_t> data = ReadWholeFileOrFail(in);
   ElgDecoder::Header h;
-  const std::int32_t code = ElgDecoder::ParseHeader(data.data(), data.size(), &h);
+  Canvas canvas;
+  const std::int32_t code = DecodeElg(in, data, &h, &canvas);
   if (code != 0) {
     std::fprintf(stderr, "elg: %s: not an ELG picture (code %d)\n", in.c_str(), code);
     return 1;
@@ -304,13 +290,17 @@ int Info(const std::string& in) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "encode") return Encode(argc - 2, argv + 2);
   if (command == "decode" && argc == 4) return Decode(argv[2], argv[3]);
   if (command == "info" && argc == 3) return Info(argv[2]);
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTool("elg", [&] { return Run(argc, argv); });
 }

@@ -1,9 +1,9 @@
 #include "layout/LayoutWords.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "ToolFiles.h"
 
 namespace orrivel::tools {
 namespace {
@@ -42,8 +42,9 @@ bool LadFromWords(const std::vector<std::string>& words, LadDocument* document, 
       document->SetFrameSize(width, height);
       sized = true;
     } else if (word == "--pool" && hasValue) {
-      if (!ReadHostFile(words[++i], &document->pool)) {
-        *error = "cannot read the pool file " + words[i];
+      std::string why;
+      if (!ReadWholeFile(words[++i], &document->pool, &why)) {
+        *error = "the pool file " + words[i] + ": " + why;
         return false;
       }
     } else if (word == "--name" && hasValue) {
@@ -81,10 +82,8 @@ std::vector<std::string> SplitFields(const std::string& word) {
 long NumberOf(const std::string& text) { return std::strtol(text.c_str(), nullptr, 0); }
 
 bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>* bytes) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  std::string why;
+  return ReadWholeFile(hostPath, bytes, &why);
 }
 
 }  // namespace orrivel::tools

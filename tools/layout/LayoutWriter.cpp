@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "ToolFiles.h"
+
 namespace orrivel::tools {
 namespace {
 
@@ -120,16 +122,8 @@ std::vector<uint8_t> WriteLad(const LadDocument& document) {
 }
 
 bool WriteFileBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = hostPath + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string why;
+  return WriteWholeFile(hostPath, bytes, &why);
 }
 
 }  // namespace orrivel::tools

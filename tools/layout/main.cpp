@@ -21,6 +21,9 @@
 #include "layout/LayoutWords.h"
 #include "layout/LayoutWriter.h"
 #include "NumberArgument.h"
+#include "ToolFiles.h"
+#include "resource/BmpDecoder.h"
+#include "resource/ElgDecoder.h"
 #include "resource/LadAnimation.h"
 #include "resource/LagAnimation.h"
 #include "resource/LgmFile.h"
@@ -85,7 +88,8 @@ int WriteLgmCommand(int argc, char** argv) {
       document.parts.push_back(part);
     }
   }
-  return WriteFileBytes(argv[2], WriteLgm(document, form)) ? 0 : 1;
+  WriteWholeFileOrFail(argv[2], WriteLgm(document, form));
+  return 0;
 }
 
 int WriteLadCommand(int argc, char** argv) {
@@ -95,7 +99,8 @@ int WriteLadCommand(int argc, char** argv) {
     std::fprintf(stderr, "layout lad: %s\n", error.c_str());
     return Usage();
   }
-  return WriteFileBytes(argv[2], WriteLad(document)) ? 0 : 1;
+  WriteWholeFileOrFail(argv[2], WriteLad(document));
+  return 0;
 }
 
 // Surfaces that take any picture bytes without decoding them, for `show`.
@@ -129,6 +134,40 @@ std::vector<uint8_t> PatternElg(uint16_t width, uint16_t height) {
     for (uint32_t x = 0; x < width; ++x) image.pixels.insert(image.pixels.end(), {uint8_t(x * 8), uint8_t(y * 8), 0x40, uint8_t(x ^ y)});
   }
   return EncodeElg(image, ElgHeaderVariant::kDepthOnly);
+}
+
+template <class Allocate>
+bool DecodesWhole(const std::vector<uint8_t>& bytes, Allocate allocate, void* pixels) {
+  ElgDecoder::Header header;
+  if (ElgDecoder::ParseHeader(bytes.data(), bytes.size(), &header) == 0) {
+    ElgDecoder decoder;
+    return decoder.DecodeInto(bytes.data(), bytes.size(), allocate, pixels, header.depth == 8, nullptr, nullptr) == 0;
+  }
+  BmpDecoder::Layout layout;
+  if (BmpDecoder::ReadLayout(bytes.data(), bytes.size(), &layout) != 0) return false;
+  BmpDecoder bmp;
+  return bmp.DecodeInto(bytes.data(), bytes.size(), allocate, pixels, layout.header.bitCount < 16, nullptr, nullptr) == 0;
+}
+
+// Whether the engine's decoders take `bytes` whole as an ELG picture or a
+// bitmap (a LAG's pictures are one or the other).
+bool IsPicture(const std::vector<uint8_t>& bytes) {
+  struct Pixels {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> palette = std::vector<uint8_t>(1024, 0);
+    static uint8_t* Allocate(int32_t w, int32_t h, int32_t bits, bool, int32_t* pitch, uint8_t** pal, void* user) {
+      auto* p = static_cast<Pixels*>(user);
+      *pitch = w * (bits / 8);
+      if (pal) *pal = p->palette.data();
+      p->bytes.assign(size_t(*pitch) * size_t(h), 0);
+      return p->bytes.data();
+    }
+  } pixels;
+  try {
+    return DecodesWhole(bytes, &Pixels::Allocate, &pixels);
+  } catch (const std::bad_alloc&) {
+    return false;  // a size no picture of an animation has
+  }
 }
 
 int WriteLagCommand(int argc, char** argv) {
@@ -179,15 +218,20 @@ int WriteLagCommand(int argc, char** argv) {
             !ReadField(argument, f[0].substr(x + 1), kPatternSide, &height))
           return 2;
         picture.file = PatternElg(uint16_t(width), uint16_t(height));
-      } else if (!ReadHostFile(f[0].c_str(), &picture.file)) {
-        return 1;
+      } else {
+        picture.file = ReadWholeFileOrFail(f[0]);
+        if (!IsPicture(picture.file)) {
+          std::fprintf(stderr, "layout: %s: not an ELG picture or a bitmap the engine decodes\n", f[0].c_str());
+          return 1;
+        }
       }
       document.pictures.push_back(std::move(picture));
     } else {
       return Usage();
     }
   }
-  return WriteFileBytes(argv[2], WriteLag(document)) ? 0 : 1;
+  WriteWholeFileOrFail(argv[2], WriteLag(document));
+  return 0;
 }
 
 void ShowSequences(int32_t count, int32_t (*start)(const void*, int32_t), int32_t (*end)(const void*, int32_t),
@@ -197,9 +241,14 @@ void ShowSequences(int32_t count, int32_t (*start)(const void*, int32_t), int32_
   }
 }
 
+// A file the reader refuses is told on standard error too.
+int Refused(const char* path, int code) {
+  if (code != 0) std::fprintf(stderr, "layout: %s: the engine's reader refuses it (code %d)\n", path, code);
+  return code;
+}
+
 int ShowCommand(const char* path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadHostFile(path, &bytes)) return 1;
+  const std::vector<uint8_t> bytes = ReadWholeFileOrFail(path);
   if (bytes.size() >= 4 && !std::memcmp(bytes.data(), "LGM", 4)) {
     LgmFile file;
     const int code = ParseLgm(bytes.data(), bytes.size(), LgmRecordForm::kSprite, &file);
@@ -211,7 +260,7 @@ int ShowCommand(const char* path) {
       if (part.hasSize) std::printf(" size %dx%d flag %u", part.width, part.height, part.flag);
       std::printf("\n");
     }
-    return code;
+    return Refused(path, code);
   }
   if (bytes.size() >= 4 && !std::memcmp(bytes.data(), "LAD", 4)) {
     LadAnimation lad;
@@ -222,7 +271,7 @@ int ShowCommand(const char* path) {
     ShowSequences(
         lad.SequenceCount(), [](const void* a, int32_t s) { return static_cast<const LadAnimation*>(a)->GetSequenceStart(s); },
         [](const void* a, int32_t s) { return static_cast<const LadAnimation*>(a)->GetSequenceEnd(s); }, &lad);
-    return code;
+    return Refused(path, code);
   }
   if (bytes.size() >= 4 && !std::memcmp(bytes.data(), "LAG", 4)) {
     // Pictures are only located here, not decoded.
@@ -234,18 +283,22 @@ int ShowCommand(const char* path) {
     ShowSequences(
         lag.SequenceCount(), [](const void* a, int32_t s) { return static_cast<const LagAnimation*>(a)->GetSequenceStart(s); },
         [](const void* a, int32_t s) { return static_cast<const LagAnimation*>(a)->GetSequenceEnd(s); }, &lag);
-    return code;
+    return Refused(path, code);
   }
-  std::fprintf(stderr, "%s: not an LGM, LAG or LAD file\n", path);
+  std::fprintf(stderr, "layout: %s: not an LGM, LAG or LAD file\n", path);
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "lgm")) return WriteLgmCommand(argc, argv);
   if (argc >= 3 && !std::strcmp(argv[1], "lad")) return WriteLadCommand(argc, argv);
   if (argc >= 3 && !std::strcmp(argv[1], "lag")) return WriteLagCommand(argc, argv);
   if (argc == 3 && !std::strcmp(argv[1], "show")) return ShowCommand(argv[2]);
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTool("layout", [&] { return Run(argc, argv); });
 }

@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lpk/ExtractPath.h"
 #include "lpk/LpkWriter.h"
 #include "NumberArgument.h"
+#include "ToolFiles.h"
 #include "platform/PathResolver.h"
 #include "platform/TextCodec.h"
 #include "resource/ArchiveManager.h"
@@ -44,17 +43,11 @@ void Usage() {
                "  lpk extract [--key1 X --key2 X] <archive.lpk> <folder>\n");
 }
 
-bool ReadHostFile(const fs::path& path, std::vector<uint8_t>* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 int Pack(const tools::LpkWriterOptions& options, bool pack, bool scrambleBytes, const std::string& folder,
          const std::string& archive) {
   std::vector<tools::LpkWriterMember> members;
   std::vector<fs::path> files;
+  tools::RequireFolderOrFail(folder);
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
@@ -69,17 +62,14 @@ int Pack(const tools::LpkWriterOptions& options, bool pack, bool scrambleBytes, 
       return 1;
     }
     member.name = *name;
-    if (!ReadHostFile(file, &member.data)) {
-      std::fprintf(stderr, "lpk: cannot read %s\n", file.c_str());
-      return 1;
-    }
+    member.data = tools::ReadWholeFileOrFail(file.string());
     member.pack = pack;
     member.scrambleBytes = scrambleBytes;
     members.push_back(std::move(member));
   }
-  std::string error;
-  if (!tools::WriteLpkFile(archive, options, members, &error)) {
-    std::fprintf(stderr, "lpk: %s\n", error.c_str());
+  std::string why;
+  if (!tools::WriteLpkFile(archive, options, members, &why)) {
+    std::fprintf(stderr, "lpk: %s\n", why.c_str());
     return 1;
   }
   std::printf("%zu members\n", members.size());
@@ -112,6 +102,7 @@ int Extract(const std::string& hostPath, const std::string& folder) {
   SetLpkListing(true);
   ArchivePtr archive(OpenArchive(hostPath));
   if (!archive) return 1;
+  tools::MakeFolderOrFail(folder);
   int failures = 0;
   for (const ArchiveListEntry& entry : *archive->GetEntryList()) {
     const auto relative = tools::ExtractPath(entry.name, entry.record.index);
@@ -132,17 +123,17 @@ int Extract(const std::string& hostPath, const std::string& folder) {
     const fs::path target = fs::path(folder) / *relative;
     std::error_code made;
     fs::create_directories(target.parent_path(), made);
-    std::ofstream out(target, std::ios::binary);
-    out.write(static_cast<const char*>(block.pointer), block.size);
+    std::string why;
+    if (!tools::WriteWholeFile(target.string(), block.pointer, block.size, &why)) {
+      std::fprintf(stderr, "lpk: %s: %s\n", target.c_str(), why.c_str());
+      ++failures;
+    }
     ArchiveManagerFree(&block);
-    if (!out) ++failures;
   }
   return failures ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) {
     Usage();
     return 2;
@@ -180,4 +171,10 @@ int main(int argc, char** argv) {
   if (command == "extract" && positional.size() == 2) return Extract(positional[0], positional[1]);
   Usage();
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::RunTool("lpk", [&] { return Run(argc, argv); });
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "ToolFiles.h"
 #include "base/Cp932.h"
 #include "platform/TextCodec.h"
 #include "resource/LpkCipher.h"
@@ -245,20 +246,10 @@ bool WriteLpkFile(const std::string& hostPath, const LpkWriterOptions& options,
       platform::Utf8ToCp932Lossy(slash == std::string::npos ? hostPath : hostPath.substr(slash + 1));
   std::vector<uint8_t> bytes;
   if (!BuildLpk(fileName, options, members, &bytes, error)) return false;
-  const std::string temp = hostPath + ".tmp~";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    *error = "cannot create " + temp;
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), hostPath.c_str()) != 0) {
-    std::remove(temp.c_str());
-    *error = "cannot write " + hostPath;
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteWholeFile(hostPath, bytes, &why)) return true;
+  *error = hostPath + ": " + why;
+  return false;
 }
 
 }  // namespace orrivel::tools

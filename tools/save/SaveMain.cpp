@@ -9,11 +9,10 @@
 //   the header of the copy stays sound unless the kind is the header's.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ToolFiles.h"
 #include "elg/PngFile.h"
 #include "natives/GameSaveState.h"
 #include "game/SaveFile.h"
@@ -23,17 +22,16 @@ namespace {
 using orrivel::SaveFileLayout;
 using Bytes = std::vector<uint8_t>;
 
-bool ReadFile(const std::string& path, Bytes& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+using orrivel::tools::ReadWholeFileOrFail;
+using orrivel::tools::ToolFailure;
+using orrivel::tools::WriteWholeFileOrFail;
 
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
+int Usage() {
+  std::fprintf(stderr,
+               "usage: save dump FILE [THUMB.png|-] [STATE.bin]\n"
+               "       save write OUT STATE.bin [--title T] [--comment C] [--thumb PNG] [--stored]\n"
+               "       save damage IN OUT KIND | save damage --list\n");
+  return 1;
 }
 
 uint32_t U32At(const Bytes& b, size_t at) {
@@ -73,11 +71,7 @@ void PrintSections(const Bytes& state) {
 }
 
 int Dump(int argc, char** argv) {
-  Bytes file;
-  if (!ReadFile(argv[2], file)) {
-    std::fprintf(stderr, "cannot read %s\n", argv[2]);
-    return 1;
-  }
+  const Bytes file = ReadWholeFileOrFail(argv[2]);
   std::printf("size %zu\nmagic %.4s\nversion %u\n", file.size(), file.size() >= 4 ? (const char*)file.data() : "",
               U32At(file, 4));
   orrivel::SaveFileInfo info;
@@ -108,10 +102,14 @@ int Dump(int argc, char** argv) {
       png.pixels.insert(png.pixels.end(), {info.thumbnail[i], info.thumbnail[i + 1], info.thumbnail[i + 2], 255});
     }
     std::string error;
-    if (!orrivel::tools::WritePng(argv[3], png, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!orrivel::tools::WritePng(argv[3], png, &error)) throw ToolFailure(argv[3], error);
   }
-  if (argc > 4 && code == 0) WriteFile(argv[4], state);
-  return code == 0 ? 0 : 2;
+  if (argc > 4 && code == 0) WriteWholeFileOrFail(argv[4], state);
+  if (code != 0) {
+    std::fprintf(stderr, "save: %s: not a sound save (load %d)\n", argv[2], code);
+    return 2;
+  }
+  return 0;
 }
 
 // One kind of damage: to the file's header fields, or to the state inside
@@ -188,22 +186,22 @@ int DamageSave(int argc, char** argv) {
     for (const Damage& d : kDamages) std::printf("%s\n", d.name);
     return 0;
   }
-  if (argc != 5) return 1;
-  Bytes file, state;
-  if (!ReadFile(argv[2], file) || orrivel::ParseSaveFile(file, state) != 0) {
-    std::fprintf(stderr, "%s is not a sound save\n", argv[2]);
+  if (argc != 5) return Usage();
+  Bytes file = ReadWholeFileOrFail(argv[2]), state;
+  if (orrivel::ParseSaveFile(file, state) != 0) {
+    std::fprintf(stderr, "save: %s is not a sound save\n", argv[2]);
     return 1;
   }
   orrivel::GameSaveStateLayout layout;
   if (!orrivel::SplitGameSaveState(state, layout)) {
-    std::fprintf(stderr, "the state of %s does not split into its sections\n", argv[2]);
+    std::fprintf(stderr, "save: the state of %s does not split into its sections\n", argv[2]);
     return 1;
   }
   for (const Damage& d : kDamages) {
     if (std::strcmp(d.name, argv[4]) != 0) continue;
     const Bytes sound = state;
     if (!d.apply(file, state, layout)) {
-      std::fprintf(stderr, "%s cannot take damage %s\n", argv[2], d.name);
+      std::fprintf(stderr, "save: %s cannot take damage %s\n", argv[2], d.name);
       return 1;
     }
     if (state != sound) {
@@ -211,23 +209,25 @@ int DamageSave(int argc, char** argv) {
       orrivel::ReadSaveFileInfo(file, info);
       file = orrivel::BuildSaveFile(info, state, U32At(file, SaveFileLayout::kUnpackedSizeOffset) != 0);
     }
-    return WriteFile(argv[3], file) ? 0 : 1;
+    WriteWholeFileOrFail(argv[3], file);
+    return 0;
   }
-  std::fprintf(stderr, "unknown damage %s (save damage --list names them)\n", argv[4]);
+  std::fprintf(stderr, "save: unknown damage %s (save damage --list names them)\n", argv[4]);
   return 1;
 }
 
 int Write(int argc, char** argv) {
-  Bytes state;
-  if (!ReadFile(argv[3], state)) {
-    std::fprintf(stderr, "cannot read %s\n", argv[3]);
-    return 1;
-  }
+  const Bytes state = ReadWholeFileOrFail(argv[3]);
   orrivel::SaveFileInfo info;
   bool pack = true;
   for (int i = 4; i < argc; ++i) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
+    const bool takesValue = option == "--title" || option == "--comment" || option == "--thumb";
+    if (takesValue && i + 1 >= argc) {
+      std::fprintf(stderr, "save: %s: a value follows it\n", option.c_str());
+      return 1;
+    }
     if (option == "--stored") {
       pack = false;
     } else if (option == "--title") {
@@ -240,29 +240,31 @@ int Write(int argc, char** argv) {
       std::string error;
       if (!orrivel::tools::ReadPng(value, &png, &error) || png.indexed || png.width != SaveFileLayout::kThumbWidth ||
           png.height != SaveFileLayout::kThumbHeight) {
-        std::fprintf(stderr, "the thumbnail must be a 132 x 74 colour PNG\n");
+        std::fprintf(stderr, "save: --thumb %s: %s\n", value,
+                     error.empty() ? "the thumbnail must be a 132 x 74 colour PNG" : error.c_str());
         return 1;
       }
       for (size_t p = 0, o = 0; o < info.thumbnail.size(); p += 4, o += 3)
         std::memcpy(&info.thumbnail[o], &png.pixels[p], 3);
       ++i;
     } else {
-      std::fprintf(stderr, "unknown option %s\n", option.c_str());
+      std::fprintf(stderr, "save: unknown option %s\n", option.c_str());
       return 1;
     }
   }
-  return WriteFile(argv[2], orrivel::BuildSaveFile(info, state, pack)) ? 0 : 1;
+  WriteWholeFileOrFail(argv[2], orrivel::BuildSaveFile(info, state, pack));
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argc, argv);
+  if (argc >= 4 && std::strcmp(argv[1], "write") == 0) return Write(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "damage") == 0) return DamageSave(argc, argv);
+  return Usage();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argc, argv);
-  if (argc >= 4 && std::strcmp(argv[1], "write") == 0) return Write(argc, argv);
-  if (argc >= 3 && std::strcmp(argv[1], "damage") == 0 && DamageSave(argc, argv) == 0) return 0;
-  std::fprintf(stderr,
-               "usage: save dump FILE [THUMB.png|-] [STATE.bin]\n"
-               "       save write OUT STATE.bin [--title T] [--comment C] [--thumb PNG] [--stored]\n"
-               "       save damage IN OUT KIND | save damage --list\n");
-  return 1;
+  return orrivel::tools::RunTool("save", [&] { return Run(argc, argv); });
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "NumberArgument.h"
+#include "ToolFiles.h"
 #include "base/Application.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
@@ -56,19 +57,26 @@ Rect Report(CheckApp& app, const char* stage, const char* probe) {
   return client;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Check(int argc, char** argv) {
   const char* probe = nullptr;
   uint32_t hold = 500;
+  // Every argument is read before a window opens: one that does not read
+  // ends the check with a message naming it.
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--probe") == 0 && i + 1 < argc) probe = argv[++i];
-    else if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) {
+    const std::string option = argv[i];
+    const bool takesValue = option == "--probe" || option == "--hold";
+    if (takesValue && i + 1 == argc) return tools::RefuseArgument("screenmode", option, "", "a value follows it");
+    if (option == "--probe") {
+      probe = argv[++i];
+    } else if (option == "--hold") {
       const std::string given = argv[++i];
       long long ms = 0;
       if (!tools::ReadNumberArgument(given, 0, 600000, &ms))
         return tools::RefuseArgument("screenmode", "--hold", given, "milliseconds from 0 to 600000");
       hold = uint32_t(ms);
+    } else if (option != "--headless") {
+      return tools::RefuseArgument("screenmode", option, "",
+                                   "no such option (usage: screenmode [--probe COMMAND] [--hold MS] [--headless])");
     }
   }
   std::string why;
@@ -95,4 +103,10 @@ int main(int argc, char** argv) {
   std::printf("switch to full screen %d, back %d, client size %s\n", toFull, toWindow,
               before == after ? "kept" : "changed");
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orrivel::tools::RunTool("screenmode", [&] { return Check(argc, argv); });
 }

@@ -10,42 +10,31 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "NumberArgument.h"
 #include "SobAssembler.h"
+#include "ToolFiles.h"
 #include "base/Cp932.h"
 #include "script/ScriptHost.h"
 
 namespace fs = std::filesystem;
 using orrivel::sob::Bytes;
+using namespace orrivel::tools;
 
 namespace {
 
 constexpr uint32_t kRecordingNatives = 64;
-
-bool ReadWhole(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 // The files of a project: assembled from .sas sources (one project, their
 // texts read in turn), or read from a folder.
 bool LoadFiles(const std::vector<std::string>& sources, std::map<std::string, Bytes>& files) {
   std::string text;
   for (const std::string& source : sources) {
-    std::string part;
-    if (!ReadWhole(source, part)) {
-      std::fprintf(stderr, "sob: cannot read %s\n", source.c_str());
-      return false;
-    }
-    text += part;
+    text += ReadWholeFileOrFail<std::string>(source);
     if (!text.empty() && text.back() != '\n') text += '\n';
   }
   orrivel::sob::Project project;
@@ -62,9 +51,12 @@ bool LoadFiles(const std::string& source, std::map<std::string, Bytes>& files) {
   std::error_code ec;
   if (fs::is_directory(source, ec)) {
     for (const auto& entry : fs::directory_iterator(source)) {
-      std::string data;
-      if (entry.is_regular_file() && ReadWhole(entry.path(), data))
-        files[orrivel::cp932::ToUpper(entry.path().filename().string())] = Bytes(data.begin(), data.end());
+      if (entry.is_regular_file())
+        files[orrivel::cp932::ToUpper(entry.path().filename().string())] = ReadWholeFileOrFail(entry.path().string());
+    }
+    if (files.empty()) {
+      std::fprintf(stderr, "sob: %s: the folder holds no files of a project\n", source.c_str());
+      return false;
     }
     return true;
   }
@@ -74,15 +66,13 @@ bool LoadFiles(const std::string& source, std::map<std::string, Bytes>& files) {
 int Build(const std::vector<std::string>& inputs, const std::string& outDir) {
   std::map<std::string, Bytes> files;
   if (inputs.size() == 1 ? !LoadFiles(inputs.front(), files) : !LoadFiles(inputs, files)) return 2;
-  fs::create_directories(outDir);
-  for (const auto& [name, bytes] : files) {
-    std::ofstream out(fs::path(outDir) / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-      std::fprintf(stderr, "sob: cannot write %s\n", name.c_str());
-      return 2;
-    }
+  if (files.empty()) {
+    std::fprintf(stderr, "sob: %s: the sources make no files\n", inputs.front().c_str());
+    return 2;
   }
+  MakeFolderOrFail(outDir);
+  for (const auto& [name, bytes] : files) RefuseFolderInPlaceOf((fs::path(outDir) / name).string());
+  for (const auto& [name, bytes] : files) WriteWholeFileOrFail((fs::path(outDir) / name).string(), bytes);
   return 0;
 }
 
@@ -115,15 +105,29 @@ std::string Cells(orrivel::ScriptAddressSpace& space, uint32_t block, int count)
   return text;
 }
 
-int Run(int argc, char** argv) {
+int RunScripts(int argc, char** argv) {
   std::string source = argv[2];
   std::string scene = "MAIN";
   long steps = 10000;
   unsigned long long budget = 10'000'000;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--scene")) scene = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--steps")) steps = std::atol(argv[i + 1]);
-    else if (!std::strcmp(argv[i], "--budget")) budget = std::strtoull(argv[i + 1], nullptr, 10);
+  for (int i = 3; i < argc; i += 2) {
+    const std::string option = argv[i];
+    const std::string value = i + 1 < argc ? argv[i + 1] : "";
+    long long number = 0;
+    if (i + 1 == argc) return RefuseArgument("sob", option, value, "a value follows it");
+    if (option == "--scene") {
+      scene = value;
+    } else if (option == "--steps") {
+      if (!ReadNumberArgument(value, 0, INT32_MAX, &number, 10))
+        return RefuseArgument("sob", option, value, "a number of steps from 0 to 2147483647");
+      steps = long(number);
+    } else if (option == "--budget") {
+      if (!ReadNumberArgument(value, 0, INT64_MAX, &number, 10))
+        return RefuseArgument("sob", option, value, "a number of instructions from 0 up");
+      budget = (unsigned long long)number;
+    } else {
+      return RefuseArgument("sob", option, value, "no such option (--scene, --steps or --budget)");
+    }
   }
   std::map<std::string, Bytes> files;
   if (!LoadFiles(source, files)) return 2;
@@ -203,9 +207,8 @@ int Bundle(const std::string& source, const std::string& scene, const std::strin
     return 2;
   }
   bundle.insert(bundle.end(), it->second.begin(), it->second.end());
-  std::ofstream file(out, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bundle.data()), std::streamsize(bundle.size()));
-  return file ? 0 : 2;
+  WriteWholeFileOrFail(out, bundle);
+  return 0;
 }
 
 // Runs the project's MAIN to its end, then writes the engine's own save
@@ -219,11 +222,13 @@ int SaveFiles(const std::string& source, const std::string& outDir) {
   orrivel::ScriptRequestState state;
   orrivel::ScriptHost host(&state);
   ReadFrom(files, host);
-  fs::create_directories(outDir);
+  MakeFolderOrFail(outDir);
   host.SetFileWriter([&outDir](const std::string& path, std::span<const uint8_t> data) {
-    std::ofstream out(fs::path(outDir) / path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    return bool(out);
+    const std::string target = (fs::path(outDir) / path).string();
+    std::string why;
+    if (WriteWholeFile(target, data.data(), data.size(), &why)) return true;
+    std::fprintf(stderr, "sob: %s: %s\n", target.c_str(), why.c_str());
+    return false;
   });
   for (uint32_t n = 3; n < kRecordingNatives; ++n) host.RegisterNative([](orrivel::NativeArgs&) { return 0u; });
   host.Machine().SetInstructionBudget(10'000'000);
@@ -258,12 +263,10 @@ int SaveFiles(const std::string& source, const std::string& outDir) {
   return failed ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc >= 4 && !std::strcmp(argv[1], "build"))
     return Build(std::vector<std::string>(argv + 2, argv + argc - 1), argv[argc - 1]);
-  if (argc >= 3 && !std::strcmp(argv[1], "run")) return Run(argc, argv);
+  if (argc >= 3 && !std::strcmp(argv[1], "run")) return RunScripts(argc, argv);
   if (argc >= 5 && !std::strcmp(argv[1], "bundle")) return Bundle(argv[2], argv[3], argv[4]);
   if (argc >= 4 && !std::strcmp(argv[1], "savefiles")) return SaveFiles(argv[2], argv[3]);
   std::fprintf(stderr,
@@ -272,4 +275,10 @@ int main(int argc, char** argv) {
                "       sob bundle (DIR | INPUT.sas) SCENE OUTFILE\n"
                "       sob savefiles (DIR | INPUT.sas) OUTDIR\n");
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTool("sob", [&] { return Run(argc, argv); });
 }

@@ -34,7 +34,10 @@ bool Compile(std::string_view text, Story& story, std::string& error);
 // "<NAME>.TOB" for every module and "TGS_INIT.DAT" listing them in order.
 std::vector<std::pair<std::string, Bytes>> StoryFiles(const Story& story);
 
-// A readable listing of a module, a "TGS_INIT.DAT" or a "TEXT_LOG.DAT".
+// A readable listing of a module, a "TGS_INIT.DAT" or a "TEXT_LOG.DAT";
+// `sound` tells whether the file read whole as one of them (the listing of
+// a damaged file ends where the damage begins).
+std::string Dump(const Bytes& file, bool* sound);
 std::string Dump(const Bytes& file);
 
 }  // namespace orrivel::tob

@@ -22,9 +22,10 @@ std::string Printable(const uint8_t* bytes, size_t n) {
   return platform::Cp932ToUtf8Lossy(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
-std::string DumpModule(const Bytes& file) {
+std::string DumpModule(const Bytes& file, bool* sound) {
   TobLayout layout;
   if (TobImage::Parse(file.data(), file.size(), layout) != TobImage::kOk) return "not a sound module\n";
+  *sound = true;
   std::string out = layout.hasResumeTable ? "module TOB1\n" : "module TOB0\n";
   out += Format("text offset %llu, text size %llu\n", layout.textOffset, layout.textSize);
   uint64_t at = layout.labelsOffset;
@@ -80,7 +81,7 @@ std::string DumpModule(const Bytes& file) {
   return out;
 }
 
-std::string DumpReadFlags(const Bytes& file) {
+std::string DumpReadFlags(const Bytes& file, bool* sound) {
   SobCursor header(file.data(), file.size());
   header.Take(4);
   const uint32_t stored = header.U32();
@@ -107,12 +108,19 @@ std::string DumpReadFlags(const Bytes& file) {
     out += shown + Format(": read %llu of %llu", set[0], counts[0]) +
            Format(", choices %llu of %llu\n", set[1], counts[2]);
   }
+  *sound = cursor.Ok();
   return out;
 }
 
-std::string DumpScriptTable(const Bytes& file) {
+// A record takes at least its length byte and its two counts.
+constexpr uint64_t kShortestScriptRecord = 9;
+
+std::string DumpScriptTable(const Bytes& file, bool* sound) {
   SobCursor cursor(file.data(), file.size());
   const uint32_t count = cursor.U32();
+  if (!cursor.Ok()) return "not a TGS_INIT.DAT: no count\n";
+  // A count the file cannot hold is no table (a file of another kind).
+  if (count > (file.size() - 4) / kShortestScriptRecord) return Format("not a TGS_INIT.DAT: %llu scripts in %llu bytes\n", count, file.size());
   std::string out = Format("TGS_INIT.DAT: %llu scripts\n", count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t length = cursor.U8();
@@ -123,15 +131,23 @@ std::string DumpScriptTable(const Bytes& file) {
     out += Printable(name, length ? std::strlen(reinterpret_cast<const char*>(name)) : 0) +
            Format(": %llu messages, %llu choices\n", messages, choices);
   }
+  if (cursor.Remaining() != 0) return out + Format("%llu bytes after the last record\n", cursor.Remaining());
+  *sound = true;
   return out;
 }
 
 }  // namespace
 
+std::string Dump(const Bytes& file, bool* sound) {
+  *sound = false;
+  if (file.size() >= 4 && std::memcmp(file.data(), "TOB", 3) == 0) return DumpModule(file, sound);
+  if (file.size() >= 4 && std::memcmp(file.data(), "TSLG", 4) == 0) return DumpReadFlags(file, sound);
+  return DumpScriptTable(file, sound);
+}
+
 std::string Dump(const Bytes& file) {
-  if (file.size() >= 4 && std::memcmp(file.data(), "TOB", 3) == 0) return DumpModule(file);
-  if (file.size() >= 4 && std::memcmp(file.data(), "TSLG", 4) == 0) return DumpReadFlags(file);
-  return DumpScriptTable(file);
+  bool sound = false;
+  return Dump(file, &sound);
 }
 
 }  // namespace orrivel::tob

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "NumberArgument.h"
+#include "ToolFiles.h"
 #include "base/MathTables.h"
 #include "elg/PngFile.h"
 #include "raster/BlendTables.h"
@@ -25,9 +27,18 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
+// Refuses the argument `name` given as `value` with the reason, and shows
+// the usage.
+int Refuse(const std::string& name, const std::string& value, const char* why) {
+  const int status = orrivel::tools::RefuseArgument("transition-sheet", name, value, why);
+  Usage();
+  return status;
+}
 
-int main(int argc, char** argv) {
+// A side of the sample, in pixels: the sheet holds a row of them per mode.
+constexpr long long kLargestSide = 4096;
+
+int Run(int argc, char** argv) {
   using namespace orrivel;
   tools::SheetRequest request;
   request.progress = {0, 1, 64, 128, 192, 255, 256};
@@ -35,28 +46,36 @@ int main(int argc, char** argv) {
   std::string output;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+    const bool takesValue = arg == "--backend" || arg == "--size" || arg == "--modes" || arg == "--progress";
+    if (takesValue && i + 1 == argc) return Refuse(arg, "", "a value follows it");
+    const std::string value = takesValue ? argv[++i] : "";
     std::vector<int32_t> values;
-    if (arg == "--backend" && hasValue) {
-      if (!tools::ParseList(argv[++i], &values) || values.size() != 1) return Usage();
-      request.backend = values[0];
-    } else if (arg == "--size" && hasValue) {
-      if (std::sscanf(argv[++i], "%dx%d", &request.width, &request.height) != 2) return Usage();
-    } else if (arg == "--modes" && hasValue) {
-      const std::string list = argv[++i];
-      if (list == "all") continue;
-      if (!tools::ParseList(list, &values)) return Usage();
+    if (arg == "--backend") {
+      long long backend = 0;
+      if (!tools::ReadNumberArgument(value, 0, 2, &backend, 10)) return Refuse(arg, value, "the back end is 0, 1 or 2");
+      request.backend = int32_t(backend);
+    } else if (arg == "--size") {
+      const size_t x = value.find('x');
+      long long width = 0, height = 0;
+      if (x == std::string::npos || !tools::ReadNumberArgument(value.substr(0, x), 1, kLargestSide, &width, 10) ||
+          !tools::ReadNumberArgument(value.substr(x + 1), 1, kLargestSide, &height, 10))
+        return Refuse(arg, value, "the size is WxH, each from 1 to 4096");
+      request.width = int32_t(width);
+      request.height = int32_t(height);
+    } else if (arg == "--modes") {
+      if (value == "all") continue;
+      if (!tools::ParseList(value, &values)) return Refuse(arg, value, "a list of mode numbers, or all");
       request.modes.clear();
       for (int32_t mode : values) {
-        if (mode < 0 || uint32_t(mode) >= kTransitionModeCount) return Usage();
+        if (mode < 0 || uint32_t(mode) >= kTransitionModeCount) return Refuse(arg, value, "no such mode");
         request.modes.push_back(uint32_t(mode));
       }
-    } else if (arg == "--progress" && hasValue) {
-      if (!tools::ParseList(argv[++i], &request.progress)) return Usage();
-    } else if (output.empty() && arg[0] != '-') {
+    } else if (arg == "--progress") {
+      if (!tools::ParseList(value, &request.progress)) return Refuse(arg, value, "a list of numbers");
+    } else if (output.empty() && !arg.empty() && arg[0] != '-') {
       output = arg;
     } else {
-      return Usage();
+      return Refuse(arg, "", output.empty() ? "no such option" : "one output only");
     }
   }
   if (output.empty()) return Usage();
@@ -80,8 +99,14 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!tools::WritePng(output, picture, &error)) {
-    std::fprintf(stderr, "transition-sheet: %s\n", error.c_str());
+    std::fprintf(stderr, "transition-sheet: %s: %s\n", output.c_str(), error.c_str());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orrivel::tools::RunTool("transition-sheet", [&] { return Run(argc, argv); });
 }
