@@ -51,8 +51,11 @@ Point AnchorPoint(uint32_t mode, int32_t left, int32_t top, int64_t width, int64
 void RotateAbout(const MathTables& tables, int32_t angle, const Point& anchor, float* x, float* y) {
   // c is the table's entry for -a and -s its entry for -a - 128, so the
   // turn is anticlockwise as seen with y growing downwards.
-  const int64_t c = tables.Cos(-angle);
-  const int64_t s = -int64_t(tables.Cos(-angle - 128));
+  // The angle is a script's whole cell: taken to one turn first, so that
+  // negating it cannot overflow.
+  const int32_t a = int32_t(uint32_t(angle) & 511);
+  const int64_t c = tables.Cos(-a);
+  const int64_t s = -int64_t(tables.Cos(-a - 128));
   const int64_t dx = int64_t(std::lround(*x)) - anchor.x;
   const int64_t dy = int64_t(std::lround(*y)) - anchor.y;
   *x = float(((c * dx + s * dy) >> 16) + anchor.x);

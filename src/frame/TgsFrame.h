@@ -716,6 +716,11 @@ class TgsFrame : public TgsModule {
   // history is only checked to hold together. 0; 2 a history block that
   // does not; kLoadDamaged.
   static int32_t ParseSaveBlock(SobCursor& in, TgsFrameBlock& block);
+  // What LoadFrom would answer for a block, told without changing the
+  // frame: the block read whole, the modules it names loaded aside, and its
+  // resume point looked up in the module it would make current. The same
+  // codes.
+  int32_t CheckSaveBlock(SobCursor& in);
   // Ends the effect slots and clears both sets' layers, layer animations,
   // quakes and sprites (before a saved state is put back, and when a run
   // ends).

@@ -496,6 +496,17 @@ int32_t TgsFrame::LoadFrom(SobCursor& in) {
   return 0;
 }
 
+int32_t TgsFrame::CheckSaveBlock(SobCursor& in) {
+  TgsFrameBlock block;
+  if (const int32_t code = ParseSaveBlock(in, block); code != 0) return code;
+  StagedState staged;
+  SobCursor modules(block.moduleState.data(), block.moduleState.size());
+  if (StageState(modules, staged) != 0) return 1;
+  const int32_t resumePoint = block.records.resumePoint;
+  if (resumePoint >= 0 && ResumeOffset(*staged.current, uint32_t(resumePoint)) < 0) return 3;
+  return 0;
+}
+
 int32_t TgsFrame::GetCommentText(std::string& out) const {
   const MessageTextWindow* window = CurrentWindow();
   if (!window || !window->HasPageText()) return 1;

@@ -318,7 +318,7 @@ int32_t TgsModule::SaveState(ByteWriter& out) const {
   return out.Ok() ? 0 : 1;
 }
 
-int32_t TgsModule::LoadState(SobCursor& in) {
+int32_t TgsModule::StageState(SobCursor& in, StagedState& staged) {
   if (in.Remaining() == 0) return 1;
   // Read the whole state first: a cut or lying state changes nothing.
   std::vector<std::string> runNames, residentNames;
@@ -359,13 +359,31 @@ int32_t TgsModule::LoadState(SobCursor& in) {
       index == kTopOfRunStack ? run.back().get() : std::next(resident.begin(), index)->get();
   if (offset >= current->layout.textSize) return 3;
 
-  runStack_.swap(run);
-  resident_.swap(resident);
-  callStack_ = std::move(frames);
-  SelectCurrent(current, index);
-  readPosition_ = current->TextStart() + offset;
+  staged.run = std::move(run);
+  staged.resident = std::move(resident);
+  staged.frames = std::move(frames);
+  staged.current = current;
+  staged.index = index;
+  staged.offset = offset;
+  return 0;
+}
+
+int32_t TgsModule::LoadState(SobCursor& in) {
+  StagedState staged;
+  if (const int32_t code = StageState(in, staged); code != 0) return code;
+  runStack_.swap(staged.run);
+  resident_.swap(staged.resident);
+  callStack_ = std::move(staged.frames);
+  SelectCurrent(staged.current, staged.index);
+  readPosition_ = staged.current->TextStart() + staged.offset;
   argumentTop_ = 0;
   return 0;
+}
+
+int32_t TgsModule::ResumeOffset(const TgsLoadedModule& module, uint32_t n) const {
+  const uint8_t* image = space_.Bytes(module.image, module.imageSize);
+  const int32_t offset = image ? TobImage::ResumePoint(image, module.layout, n) : -1;
+  return offset >= 0 && uint32_t(offset) < module.layout.textSize ? offset : -1;
 }
 
 int32_t TgsModule::SetFolder(const char* path) {

@@ -94,6 +94,23 @@ class TgsModule {
   // modules are left as they were.
   virtual int32_t LoadState(SobCursor& in);
 
+  // The modules a state names, loaded aside and not yet in use: what
+  // LoadState puts in place.
+  struct StagedState {
+    std::vector<std::unique_ptr<TgsLoadedModule>> run;
+    std::list<std::unique_ptr<TgsLoadedModule>> resident;
+    std::vector<TgsCallFrame> frames;
+    TgsLoadedModule* current = nullptr;
+    int32_t index = kTopOfRunStack;
+    uint32_t offset = 0;  // the read position from the current text's start
+  };
+  // Reads a state and loads the modules it names into `staged`, leaving
+  // the running modules as they are; LoadState's codes.
+  int32_t StageState(SobCursor& in, StagedState& staged);
+  // The text offset of resume point n of a module, -1 when the module has
+  // no such point or it lies outside the module's text.
+  int32_t ResumeOffset(const TgsLoadedModule& module, uint32_t n) const;
+
   // Opens folder + name + ".TOB": 0; 1 open failure; 2 not a module; 3 the
   // upper-cased name is not in a non-empty script table.
   int32_t LoadScript(std::string_view name, Placement placement);

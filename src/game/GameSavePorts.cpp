@@ -152,7 +152,12 @@ std::unique_ptr<GameSaveService> MakeGameSaveService(GameApplication& app) {
     if (!app.scripts) return 1;
     std::optional<std::vector<uint8_t>> snapshot;
     const int32_t code = app.scripts->RestoreSaveState(blob, snapshot);
-    if (code == 0) saves->SetSnapshot(std::move(snapshot));
+    if (code != 0) return code;
+    // The state a save carries for going back to its choice is loaded
+    // later, after the story it goes back from has been left: one that
+    // would be refused then is dropped now, and the save loads without it.
+    if (snapshot && CheckGameSaveState(*app.scripts, *snapshot) != kGameStateOk) snapshot.reset();
+    saves->SetSnapshot(std::move(snapshot));
     return code;
   };
   p.checkState = [&app](std::span<const uint8_t> blob) -> int32_t {

@@ -68,8 +68,17 @@ int32_t CheckGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob) 
   if (blob.empty()) return kGameStateNoBlob;
   GameSaveStateLayout layout;
   if (!SplitForGame(host, blob, layout)) return kGameStateDamaged;
-  if (FrameOf(host) && !layout.withFrame) return kGameStateRefused;
+  TgsFrame* frame = FrameOf(host);
+  if (frame && !layout.withFrame) return kGameStateRefused;
   if (!VariablesMatch(host, blob.first(size_t(layout.historyFlag)))) return kGameStateVariablesDiffer;
+  // The frame's block is tried as its load would take it: the modules it
+  // names must load, and its resume point must lie in the text of the one
+  // it makes current. A load refused there would come only after the
+  // running story was left.
+  if (frame) {
+    SobCursor block(blob.data() + layout.frameBlock, size_t(layout.end - layout.frameBlock));
+    if (frame->CheckSaveBlock(block) != 0) return kGameStateRefused;
+  }
   return kGameStateOk;
 }
 

@@ -33,8 +33,11 @@ enum GameSaveStateCode : int32_t {
 
 // What GameScriptHost::RestoreSaveState would answer for the blob as far as it can be
 // told without changing anything: its parts read whole, a frame block when
-// a frame is open, and saved variables that match the game's. 0, 1, 2, 3
-// (a frame is open and the blob has no block for it) or 4 (damaged).
+// a frame is open, saved variables that match the game's, and a frame
+// block the open frame would take (its modules load, its call stack and
+// read position lie in them, its resume point lies in the current one's
+// text). 0, 1, 2, 3 (a frame is open and the blob has no block for it, or
+// the frame would refuse its block) or 4 (damaged).
 int32_t CheckGameSaveState(GameScriptHost& host, std::span<const uint8_t> blob);
 
 // Where the parts of a state blob lie, as offsets into it.

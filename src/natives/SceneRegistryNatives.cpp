@@ -205,21 +205,26 @@ uint32_t OnVertices(SceneObject* object, OnQuad&& onQuad, OnShape&& onShape) {
 
 uint8_t ClampedAlpha(int32_t alpha) { return uint8_t(std::clamp(alpha, 0, 255)); }
 
+// Cell 1 names the anchor (0 top-left, 1 right, 2 bottom, 3 bottom-right,
+// 4 centre, any other value an offset of its own), cell 2 the angle in
+// 512ths of a turn. The angle is the whole cell: a byte would reach only
+// half a turn, and a turn back (-128) would come out as a turn forward.
 uint32_t NativeSetSceneObjectAnchor(NativeArgs& args) {
   SceneObject* object = SceneObjectAt(args, 0);
   const uint32_t anchor = args.Cell(1);
+  const int32_t angle = args.Int(2);
   if (object == nullptr || args.Failed()) return 0;
   if (auto* quad = dynamic_cast<D3DQuad*>(object)) {
-    quad->SetAnchor(0, anchor);
+    quad->SetAnchor(angle, anchor);
     return 1;
   }
   if (auto* box = dynamic_cast<D3DColorBox*>(object)) {
-    box->SetAnchor(0, anchor);
+    box->SetAnchor(angle, anchor);
     return 1;
   }
   // The polygon and the triangle.
   if (auto* shape = dynamic_cast<D3DPointShape*>(object)) {
-    shape->SetAnchor(0, anchor);
+    shape->SetAnchor(angle, anchor);
     return 1;
   }
   return 0;

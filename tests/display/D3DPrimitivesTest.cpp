@@ -290,6 +290,25 @@ TEST_F(D3DPrimitivesTest, AnchorModesTurnAboutTheirPoint) {
   edge.Create(8, 4, 0xFF00FF00u, 0x7FFFFFFC, 0);
   edge.SetAnchor(256, 3);
   EXPECT_EQ(edge.Vertices()[3].x, float(0x7FFFFFFF));
+
+  // A script's whole cell is an angle: it turns modulo a full turn, and
+  // the extremes of the cell do not overflow when the turn is negated.
+  D3DColorBox spun;
+  spun.Create(8, 4, 0xFF00FF00u, 0, 0);
+  const struct {
+    int32_t angle;
+    int32_t sameAs;
+  } angles[] = {{INT32_MIN, 0}, {INT32_MAX, 511}, {-128, 384}, {512 + 128, 128}};
+  for (const auto& a : angles) {
+    SCOPED_TRACE(a.angle);
+    spun.SetAnchor(a.sameAs, 4);
+    const std::vector<ColoredVertex> expected(spun.Vertices().begin(), spun.Vertices().end());
+    spun.SetAnchor(a.angle, 4);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(spun.Vertices()[i].x, expected[i].x) << i;
+      EXPECT_EQ(spun.Vertices()[i].y, expected[i].y) << i;
+    }
+  }
 }
 
 TEST_F(D3DPrimitivesTest, StatesGoThroughTheCacheOnlyWhenTheRegistryAsks) {

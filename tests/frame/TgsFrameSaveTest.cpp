@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TgsFrameTestSupport.h"
 #include "script/ByteWriter.h"
 #include "script/SobCursor.h"
@@ -218,6 +220,58 @@ TEST(TgsFrameSave, RefusedBlocksChangeNothing) {
     }
     EXPECT_EQ(f.frame->Records().caption, "kept") << c.name;
     EXPECT_EQ(f.frame->ReadPosition(), readAt) << c.name;
+  }
+}
+
+// The check answers for a block what the load would, and changes nothing
+// even for a block the load would take: the modules the block names are
+// loaded aside, and the resume point is looked up in the one it makes
+// current.
+TEST(TgsFrameSave, TheCheckAnswersAsTheLoadWould) {
+  SaveFixture f;
+  f.FillRecords(true, true, true, true);
+  const std::vector<uint8_t> good = f.Save();
+  const size_t moduleBytes = f.frame->GetStateSize();
+  const auto putWord = [](std::vector<uint8_t>& b, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  // The module state: run count, "T" (u16 length and the name with its
+  // NUL), resident count, call-stack depth, the current index and the
+  // read position; the resume point leads the scalars after it.
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int32_t code;
+  } cases[] = {
+      {"as saved", [](auto&) {}, 0},
+      {"no resume point", [&](auto& b) { putWord(b, moduleBytes, 0xFFFFFFFFu); }, 0},
+      {"resume point 99", [&](auto& b) { putWord(b, moduleBytes, 99); }, 3},
+      {"resume point past the table", [&](auto& b) { b[moduleBytes] = 40; }, 3},
+      {"a module the game does not have", [](auto& b) { b[6] = 'Q'; }, 1},
+      {"a current resident the state does not list", [&](auto& b) { putWord(b, moduleBytes - 8, 0); }, 1},
+      {"a read position past the text", [&](auto& b) { putWord(b, moduleBytes - 4, 0x7FFFFFF0u); }, 1},
+      {"history flag neither 0 nor 1", [&](auto& b) { b[moduleBytes + 3664] = 2; }, 2},
+      {"name field past the tail", [](auto& b) { b.back() = 9; }, TgsFrame::kLoadDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> block = good;
+    c.damage(block);
+    f.frame->Records() = {};
+    f.frame->Records().caption = "kept";
+    const uint32_t readAt = f.frame->ReadPosition();
+    const bool pending = f.frame->ReapplyPending();
+    SobCursor checked(block.data(), block.size());
+    EXPECT_EQ(f.frame->CheckSaveBlock(checked), c.code);
+    EXPECT_EQ(f.frame->Records().caption, "kept");
+    EXPECT_EQ(f.frame->ReadPosition(), readAt);
+    EXPECT_EQ(f.frame->ReapplyPending(), pending);
+    SobCursor loaded(block.data(), block.size());
+    EXPECT_EQ(f.frame->LoadFrom(loaded), c.code) << "the load answers otherwise";
+  }
+  for (size_t cut = 0; cut < good.size(); cut += 7) {
+    SobCursor in(good.data(), cut);
+    ASSERT_NE(f.frame->CheckSaveBlock(in), 0) << cut;
   }
 }
 

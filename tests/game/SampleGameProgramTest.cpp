@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +20,8 @@
 #include "frame/TextHistoryBuffer.h"
 #include "frame/TgsFrame.h"
 #include "game/GameApplication.h"
+#include "game/SaveFile.h"
+#include "natives/GameSaveState.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
 #include "raster/Surface.h"
@@ -197,6 +202,127 @@ TEST_F(SampleGameProgramTest, TheQuickLoadQuestionShowsAWholeFrameAndWordedButto
                 size_t(width) * 4);
   }
   test::ExpectGolden(box, "sample_quick_load_question", "game");
+}
+
+
+// The state inside a save file, changed in place and written back around
+// the same information part; false when the file does not read.
+bool RewriteSavedState(const fs::path& file,
+                       const std::function<void(std::vector<uint8_t>&, const GameSaveStateLayout&)>& change) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  SaveFileInfo info;
+  std::vector<uint8_t> blob;
+  GameSaveStateLayout layout;
+  if (!ReadSaveFileInfo(bytes, info) || ParseSaveFile(bytes, blob) != kSaveFileOk ||
+      !SplitGameSaveState(blob, layout) || !layout.withFrame)
+    return false;
+  change(blob, layout);
+  const std::vector<uint8_t> rewritten = BuildSaveFile(info, blob, true);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(rewritten.data()), std::streamsize(rewritten.size()));
+  return bool(out);
+}
+
+void PutU32(std::vector<uint8_t>& blob, uint64_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) blob[size_t(at) + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// The quick save's file in the player's data folder, when there is one.
+std::optional<fs::path> QuickSaveFile(const fs::path& data) {
+  std::error_code error;
+  if (!fs::exists(data, error)) return std::nullopt;
+  for (const auto& entry : fs::recursive_directory_iterator(data, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("DATA11", 0) == 0 && entry.path().extension() == ".SAV") return entry.path();
+  }
+  return std::nullopt;
+}
+
+// A quick save made at the story's choice (Shift+F1), whose frame block is
+// then changed where only the load itself would find it out, is loaded
+// back from the next page (F1, then a click where the question's はい
+// stands). A save the load cannot take is refused before the story is
+// left: the next page stays on the screen, the player's clicks read on in
+// the same story, and its frame is still there just before the player
+// quits. The save as it was written loads, and the choice is taken again.
+TEST_F(SampleGameProgramTest, AQuickSaveTheLoadCannotTakeIsRefusedAndTheStoryGoesOn) {
+  const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
+  const std::string input =
+      "31 move 640 208\n33 click 640 208\n89 click 640 600\n118 click 640 600\n148 click 640 600\n"
+      "178 click 640 600\n229 key shift+f1\n240 move 640 272\n242 click 640 272\n300 key f1\n340 click 581 392\n"
+      "400 snapshot after\n420 move 640 600\n440 move 640 272\n442 click 640 272\n520 quit\n";
+  using Entries = std::vector<int32_t>;
+  using Change = std::function<void(std::vector<uint8_t>&, const GameSaveStateLayout&)>;
+  // The frame block opens with the module state: u32 count of the run
+  // stack's modules, each name as u16 length and its bytes, the resident
+  // list, the call stack, then u32 the current module's index and u32 the
+  // read position in its text. The frame's scalars follow, the resume
+  // point first.
+  const Entries notTaken{-1}, taken{1};
+  const std::vector<Entries> refused{notTaken, taken}, loaded{notTaken, taken, notTaken, taken};
+  const struct {
+    const char* name;
+    Change change;
+    std::vector<Entries> seen;  // the history's choice entries, as they changed
+  } cases[] = {
+      {"as saved", [](std::vector<uint8_t>&, const GameSaveStateLayout&) {}, loaded},
+      {"a resume point of 99",
+       [](std::vector<uint8_t>& blob, const GameSaveStateLayout& l) {
+         PutU32(blob, l.frameBlock + l.frame.records, 99);
+       },
+       refused},
+      {"a module the game does not have",
+       [](std::vector<uint8_t>& blob, const GameSaveStateLayout& l) { blob[size_t(l.frameBlock) + 4 + 2] = '~'; },
+       refused},
+      {"a read position past the module's text",
+       [](std::vector<uint8_t>& blob, const GameSaveStateLayout& l) {
+         PutU32(blob, l.frameBlock + l.frame.records - 4, 0x7FFFFFF0u);
+       },
+       refused},
+      {"a current module the state does not list",
+       [](std::vector<uint8_t>& blob, const GameSaveStateLayout& l) {
+         PutU32(blob, l.frameBlock + l.frame.records - 8, 7);
+       },
+       refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(folder_ / "data", ignored);
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
+    platform::ScriptedRun run(std::move(events), true, folder_.string());
+    testing::ProgramObjects program;
+    GameApplication app;
+    std::vector<Entries> seen;
+    bool changed = false, rewritten = false, storyBeforeQuit = false;
+    uint32_t frame = 0;
+    RunInput(app, run, [&] {
+      ++frame;
+      // The save is changed once it is on disk, before the load reads it.
+      if (!changed) {
+        if (const auto file = QuickSaveFile(folder_ / "data")) {
+          changed = true;
+          rewritten = RewriteSavedState(*file, c.change);
+        }
+      }
+      const Entries now = HistoryChoices(app);
+      if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+      if (frame == 510) storyBeforeQuit = !now.empty();
+    });
+    EXPECT_TRUE(rewritten) << "the quick save was made and read";
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_TRUE(storyBeforeQuit) << "the story's frame is gone before the player quits";
+    // The screen after the load's answer shows a page, not a black screen.
+    const tools::PngPicture after = Snapshot("after");
+    size_t lit = 0;
+    for (size_t i = 0; i < after.pixels.size(); i += 4)
+      lit += (after.pixels[i] | after.pixels[i + 1] | after.pixels[i + 2]) != 0;
+    EXPECT_GT(lit, after.pixels.size() / 4 / 8) << "the screen is black";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "SnapshotGolden.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "natives/GameScriptHost.h"
@@ -252,6 +253,108 @@ TEST_F(SceneObjectsProgramTest, AfterARendererResetTheNextFrameShowsTheWholePict
   EXPECT_EQ(afterReset.front(), (Rect{0, 0, 640, 480})) << "the whole picture goes up";
   EXPECT_EQ(Shown("after", 32, 32), 0x0000FFu);
   EXPECT_EQ(Shown("after", 100, 100), 0x000000u);
+}
+
+
+// Native 286 turns a scene object's corners about its anchor: cell 1 names
+// the anchor, cell 2 the angle in 512ths of a turn. MAIN registers a black
+// ground, then turns each kind a quarter (128) anticlockwise: a red colour
+// box of 60 x 20 at (40, 60) about its centre (4), a textured quad of a
+// 60 x 20 green canvas picture with a yellow left end at (200, 100) about
+// its top-left corner (0), and a blue triangle (0, 0), (60, 0), (0, 20) at
+// (320, 30) about the bottom-right corner of its bounds (3).
+constexpr const char* kTurnsAboutAnchors = R"(
+vars
+  int boxTurned = -9
+  int quadTurned = -9
+  int triangleTurned = -9
+  int marked = -9
+  int result = 0
+  int box = 0
+  int image = 0
+  int quad = 0
+  int triangle = 0
+scene MAIN
+  native !NativeSetScreenImage @none $result
+  native !NativeCreateD3DColorBox @groundArgs $result
+  mov $result @groundReg
+  native !NativeRegisterSceneObject @groundReg $result
+  native !NativeCreateD3DColorBox @boxArgs $box
+  mov $box @boxReg
+  native !NativeRegisterSceneObject @boxReg $result
+  mov $box @boxTurn
+  native !NativeSetSceneObjectAnchor @boxTurn $boxTurned
+  native !NativeCreateDecodedCanvasObjectB @imageArgs $image
+  mov $image @fillArgs
+  native !NativeFillRectRgb @fillArgs $result
+  mov $image @endArgs
+  native !NativeFillRectRgb @endArgs $marked
+  mov $image @quadArgs
+  native !NativeCreateD3DQuadSubclass @quadArgs $quad
+  mov $quad @placeArgs
+  native !NativeSetSceneObjectPosition @placeArgs $result
+  mov $quad @quadReg
+  native !NativeRegisterSceneObject @quadReg $result
+  mov $quad @quadTurn
+  native !NativeSetSceneObjectAnchor @quadTurn $quadTurned
+  native !NativeCreateD3DTriangle @triangleArgs $triangle
+  mov $triangle @triangleReg
+  native !NativeRegisterSceneObject @triangleReg $result
+  mov $triangle @triangleTurn
+  native !NativeSetSceneObjectAnchor @triangleTurn $triangleTurned
+wait:
+  yield
+  jmp @wait
+data
+none:         word 0
+groundArgs:   word 640 480 0xFF000000 0 0
+groundReg:    word 0 30 0
+boxArgs:      word 60 20 0xFFFF0000 40 60
+boxReg:       word 0 20 0
+boxTurn:      word 0 4 128
+imageArgs:    word 32 60 20 32 0
+fillArgs:     word 0 0 0 60 20 0 255 0
+endArgs:      word 0 0 0 12 20 255 255 0
+quadArgs:     word 0 65535 0 0 0 0 0
+placeArgs:    word 0 200 100
+quadReg:      word 0 10 0
+quadTurn:     word 0 0 128
+triangleArgs: word 0 0 60 0 0 20 0xFF4080FF 320 30
+triangleReg:  word 0 10 0
+triangleTurn: word 0 3 128
+)";
+
+TEST_F(SceneObjectsProgramTest, Native286TurnsEachKindAboutItsAnchor) {
+  WriteSceneSettings(1);
+  testing::ProgramObjects program;
+  GameApplication app;
+  Play(app, kTurnsAboutAnchors, "6 snapshot turned\n8 quit\n");
+  ASSERT_TRUE(app.scripts);
+  EXPECT_EQ(Read(app, 0), 1) << "the colour box is turned";
+  EXPECT_EQ(Read(app, 1), 1) << "the quad is turned";
+  EXPECT_EQ(Read(app, 2), 1) << "the triangle is turned";
+  EXPECT_EQ(Read(app, 3), 1) << "the picture's end is marked";
+  const struct {
+    const char* golden;
+    test::Crop crop;
+    // A point the turned shape covers and one the unturned shape covered.
+    int32_t inX, inY, outX, outY;
+    uint32_t colour;
+  } kinds[] = {
+      // About its centre (70, 70): now 20 wide, 60 high.
+      {"turned_colour_box", {0, 0, 140, 140}, 70, 45, 45, 70, 0xFF0000u},
+      // About its top-left (200, 100): it now rises from there, its
+      // yellow end at the bottom.
+      {"turned_quad", {140, 0, 280, 140}, 210, 95, 240, 110, 0xFFFF00u},
+      // About (380, 50): the long side now runs down from there.
+      {"turned_triangle", {280, 0, 420, 140}, 362, 100, 330, 32, 0x4080FFu},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.golden);
+    EXPECT_EQ(Shown("turned", kind.inX, kind.inY), kind.colour);
+    EXPECT_EQ(Shown("turned", kind.outX, kind.outY), 0x000000u);
+    test::ExpectSnapshotPart(folder_ / "turned.png", kind.crop, kind.golden);
+  }
 }
 
 }  // namespace
