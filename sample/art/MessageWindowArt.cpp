@@ -3,13 +3,13 @@
 // the window frame, the name plate, the choice line (at rest and in
 // focus), the bar, the two click-wait cursor strips (4 and 6 cells), ten
 // bar buttons of four cells (normal, hover, pressed, disabled) and
-// "SYS_FRAM.GMP" placing them; and
+// "SYS_FRAM.GMP" placing them, each button saying what it does; and
 // the thirteen parts of the in-game question box: its corners and edges,
 // which join into one frame around the box's inside, and its five buttons
 // of two cells (normal, hover), each lettered with its word (はい, いいえ,
 // OK) in the engine's own outline font; the system menu's
-// panel, items and layout, the history screen's parts, rule picture 1 and
-// the story's two backgrounds.
+// panel, its twelve items lettered with their names, and its layout, the
+// history screen's parts, rule picture 1 and the story's two backgrounds.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -98,21 +98,6 @@ Canvas CursorStrip(int cells, uint32_t colour) {
   return c;
 }
 
-// A bar button: four 40 x 24 cells, normal, hover, pressed and disabled,
-// with a mark of its own (i + 1 short bars).
-Canvas Button(int index) {
-  const uint32_t faces[] = {0xE0304060, 0xE0506890, 0xE0203050, 0x80303030};
-  const uint32_t marks[] = {0xFFFFFFFF, 0xFFFFF000, 0xFFC0C0C0, 0xFF707070};
-  Canvas c(160, 24, 0);
-  for (int cell = 0; cell < 4; ++cell) {
-    const int x0 = 40 * cell;
-    c.Fill(x0, 0, x0 + 40, 24, faces[cell]);
-    c.Frame(x0, 0, x0 + 40, 24, 1, marks[cell]);
-    for (int m = 0; m <= index; ++m) c.Fill(x0 + 4 + 3 * m, 8, x0 + 6 + 3 * m, 16, marks[cell]);
-  }
-  return c;
-}
-
 // The question box's face: the very colour the engine fills its inside
 // with, so the frame's parts and the inside join without a seam.
 constexpr uint32_t kBoxFace = 0xB3004B91;
@@ -166,9 +151,9 @@ Canvas BoxEdge(uint16_t width, uint16_t height, Side outer) {
 // outline font, blended over what the cell shows.
 class ButtonLettering {
  public:
-  ButtonLettering() {
+  explicit ButtonLettering(int32_t pixels = 18) {
     orrivel::BuildBlendTables();
-    made_ = font_.SetFont(kPixels, 0, 0, orrivel::platform::Utf8ToCp932Lossy("ＭＳ Ｐゴシック").c_str()) == 0;
+    made_ = font_.SetFont(pixels, 0, 0, orrivel::platform::Utf8ToCp932Lossy("ＭＳ Ｐゴシック").c_str()) == 0;
   }
 
   bool Draw(Canvas& c, int x0, int width, const char* utf8, uint32_t colour) {
@@ -182,6 +167,8 @@ class ButtonLettering {
     font_.textGreen = uint8_t(colour >> 8);
     font_.textBlue = uint8_t(colour);
     if (font_.DrawTextClipped(&mask, 0, 0, text.c_str(), nullptr, nullptr) != 0) return false;
+    // A word wider than its cell would run into the next one.
+    if (size.width > width - 2) return false;
     const int left = x0 + (width - size.width) / 2, top = (c.height - size.height) / 2;
     for (int y = 0; y < size.height; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(mask.GetScanLine(y));
@@ -191,8 +178,6 @@ class ButtonLettering {
   }
 
  private:
-  static constexpr int32_t kPixels = 18;
-
   // The letter's pixel (its coverage in alpha) over the cell's.
   static void Blend(Canvas& c, int x, int y, uint32_t over) {
     if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
@@ -209,6 +194,30 @@ class ButtonLettering {
   orrivel::OutlineFont font_;
   bool made_ = false;
 };
+
+// The bar's buttons: ten of 58 x 24, 62 pixels apart along the bar's right
+// part, each saying in a word or two what it does (the tool tip names it in
+// full).
+constexpr int kBarButtonWidth = 58;
+constexpr int kBarButtonPitch = 62;
+constexpr int kBarButtonsLeft = 1280 - 10 * kBarButtonPitch;
+constexpr const char* kBarButtonWords[10] = {"Qセーブ", "Qロード", "戻る", "セーブ", "ロード",
+                                             "スキップ", "オート", "履歴", "設定", "消去"};
+
+// A bar button: four cells, normal, hover, pressed and disabled, each with
+// the button's word.
+bool BarButton(const std::filesystem::path& path, ButtonLettering& lettering, const char* word) {
+  const uint32_t faces[] = {0xE0304060, 0xE0506890, 0xE0203050, 0x80303030};
+  const uint32_t marks[] = {0xFFFFFFFF, 0xFFFFF000, 0xFFC0C0C0, 0xFF707070};
+  Canvas c(uint16_t(4 * kBarButtonWidth), 24, 0);
+  for (int cell = 0; cell < 4; ++cell) {
+    const int x0 = kBarButtonWidth * cell;
+    c.Fill(x0, 0, x0 + kBarButtonWidth, 24, faces[cell]);
+    c.Frame(x0, 0, x0 + kBarButtonWidth, 24, 1, marks[cell]);
+    if (!lettering.Draw(c, x0, kBarButtonWidth, word, marks[cell] & 0xFFFFFF)) return false;
+  }
+  return Write(path, c.Elg());
+}
 
 // A question-box button: two cells of the given width, 32 high (normal,
 // and hovered: lighter, its word in yellow), each saying its word.
@@ -247,10 +256,15 @@ bool WriteQuestionBoxParts(const std::filesystem::path& out) {
   return ok;
 }
 
+// The system menu's items in their order, by name.
+constexpr const char* kMenuItemNames[12] = {"オートプレイ", "スキップ",     "前の選択肢に戻る", "テキスト履歴",
+                                            "ウィンドウを消去", "セーブ",   "ロード",           "クイックセーブ",
+                                            "クイックロード", "環境設定", "タイトルに戻る",   "ゲーム終了"};
+
 // The system menu: a panel of 148 x 330 and twelve items of three 132 x 22
-// cells (normal, hover, pressed) marked with i + 1 short bars, placed by
+// cells (normal, hover, pressed) each saying its name, placed by
 // "SM_BG.GMP" 24 pixels apart from 43 down.
-bool WriteSystemMenuParts(const std::filesystem::path& out) {
+bool WriteSystemMenuParts(const std::filesystem::path& out, ButtonLettering& lettering) {
   bool ok = Write(out / "SM_BASE.ELG", Panel(148, 330).Elg());
   orrivel::tools::LgmDocument layout;
   const uint32_t faces[] = {0xE0304060, 0xE0506890, 0xE0203050};
@@ -261,7 +275,7 @@ bool WriteSystemMenuParts(const std::filesystem::path& out) {
       const int x0 = 132 * cell;
       c.Fill(x0, 0, x0 + 132, 22, faces[cell]);
       c.Frame(x0, 0, x0 + 132, 22, 1, marks[cell]);
-      for (int m = 0; m <= i; ++m) c.Fill(x0 + 6 + 4 * m, 7, x0 + 8 + 4 * m, 15, marks[cell]);
+      ok = ok && lettering.Draw(c, x0, 132, kMenuItemNames[i], marks[cell] & 0xFFFFFF);
     }
     const std::string name = "SM_IT" + std::to_string(i) + ".ELG";
     ok = ok && Write(out / name, c.Elg());
@@ -360,13 +374,15 @@ int Draw(int argc, char** argv) {
   ok = ok && Write(out / "MS_CUR0.ELG", CursorStrip(4, 0xFFFFFFFF).Elg());
   ok = ok && Write(out / "MS_CUR1.ELG", CursorStrip(6, 0xFFFFF000).Elg());
   orrivel::tools::LgmDocument layout;
+  ButtonLettering small(13);
   for (int i = 0; i < 10; ++i) {
     const std::string name = "MS_BTN" + std::to_string(i) + ".ELG";
-    ok = ok && Write(out / name, Button(i).Elg());
-    layout.parts.push_back({name, 1, int16_t(820 + 45 * i), 692, 255, 1, 40, 24, 0});
+    ok = ok && BarButton(out / name, small, kBarButtonWords[i]);
+    layout.parts.push_back(
+        {name, 1, int16_t(kBarButtonsLeft + kBarButtonPitch * i), 692, 255, 1, kBarButtonWidth, 24, 0});
   }
   ok = ok && WriteQuestionBoxParts(out);
-  ok = ok && WriteSystemMenuParts(out) && WriteHistoryParts(out) && WriteRulePicture(out) &&
+  ok = ok && WriteSystemMenuParts(out, small) && WriteHistoryParts(out) && WriteRulePicture(out) &&
             WriteBackgrounds(out);
   ok = ok && Write(out / "SYS_FRAM.GMP", orrivel::tools::WriteLgm(layout, orrivel::tools::LgmForm::kControl));
   if (!ok) {

@@ -23,6 +23,23 @@ namespace {
 
 ConfirmBox* currentBox = nullptr;
 
+// Makes the letters of a text drawn on a translucent picture as opaque as
+// their coverage: the text's coverage (with its outline) is drawn alone as
+// alpha, and each pixel's alpha a becomes a + c (255 - a) / 255.
+void MakeTextOpaque(Surface& picture, Font& font, int32_t x, int32_t y, const char* text) {
+  Surface coverage;
+  if (coverage.Create(picture.GetWidth(), picture.GetHeight(), 32, 0) != 0 || coverage.GetBits() == nullptr) return;
+  if (font.DrawTextClipped(&coverage, x, y, text, nullptr, nullptr) != 0) return;
+  for (int32_t row = 0; row < picture.GetHeight(); ++row) {
+    uint8_t* out = picture.GetScanLine(row);
+    const uint8_t* in = coverage.GetScanLine(row);
+    for (int32_t column = 0; column < picture.GetWidth(); ++column) {
+      const uint32_t a = out[4 * column + 3], c = in[4 * column + 3];
+      out[4 * column + 3] = uint8_t(a + (c * (255 - a) + 127) / 255);
+    }
+  }
+}
+
 int32_t ButtonSetOf(int32_t mode) { return std::min(mode & 3, 2); }
 
 // The first and second button's parts of a set.
@@ -105,8 +122,11 @@ int32_t ConfirmBox::Open(const char* text, uint32_t delayMs) {
   size.width = std::min(size.width, ConfirmBoxLayout::kScreenWidth - kNoticeX);
   size.height = std::min(size.height, ConfirmBoxLayout::kScreenHeight);
   if (noticeSurface_.Create(size.width, size.height, 32, 0) != 0) return 1;
-  // A new surface starts all zero (transparent): the text goes straight on.
-  if (font->DrawText(&noticeSurface_, 0, 0, text, nullptr, nullptr) != 0) return 1;
+  // A new surface starts all zero (transparent): the letters go on as their
+  // colour with their coverage for alpha, and the notice is laid over the
+  // page by it, with nothing around the letters.
+  if (font->DrawTextClipped(&noticeSurface_, 0, 0, text, nullptr, nullptr) != 0) return 1;
+  noticeSurface_.SetHasAlpha(true);
   // The sprite may still show the surface's old pixels: it takes the new
   // picture and starts below the screen again.
   noticeSprite_.SetImage(&noticeSurface_, nullptr, kNoticeX, kNoticeHiddenY);
@@ -172,9 +192,14 @@ bool ConfirmBox::DrawBox(const char* text) {
   put(part[kRightBottom], w - kCornerWidth, h - kBottomHeight);
   boxSurface_.FillBox(kCornerWidth, kTopHeight, w - 2 * kCornerWidth, h - kTopHeight - kBottomHeight,
                       kInsideColour);
-  if (ports_.font != nullptr && text != nullptr)
-    ports_.font->DrawText(&boxSurface_, layout_.textX - layout_.x, layout_.textY - layout_.y, text, nullptr,
-                          nullptr);
+  if (ports_.font != nullptr && text != nullptr) {
+    const int32_t x = layout_.textX - layout_.x, y = layout_.textY - layout_.y;
+    ports_.font->DrawText(&boxSurface_, x, y, text, nullptr, nullptr);
+    MakeTextOpaque(boxSurface_, *ports_.font, x, y, text);
+  }
+  // The box is laid over the screen by its alpha: its inside is see-through
+  // (its letters are not) and its frame's parts keep their own shapes.
+  boxSurface_.SetHasAlpha(true);
   return true;
 }
 

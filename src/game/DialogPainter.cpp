@@ -138,6 +138,38 @@ Rect ComboArrow(const Rect& r) {
   return Rect{r.right - 2 - side, r.top + 2, r.right - 2, r.bottom - 2};
 }
 
+// What a dialog's wrap places whole: a Latin word (a run of single-byte
+// letters, digits and signs), a run of spaces, or one character of any
+// other kind (Japanese breaks between any two).
+struct WrapPiece {
+  enum Kind { kWord, kSpaces, kCharacter };
+  std::string text;
+  Kind kind;
+};
+
+bool IsWordByte(unsigned char c) { return c > ' ' && c < 0x80; }
+
+std::vector<WrapPiece> WrapPieces(const std::string& paragraph) {
+  std::vector<WrapPiece> pieces;
+  for (size_t i = 0; i < paragraph.size();) {
+    const auto c = static_cast<unsigned char>(paragraph[i]);
+    const bool word = IsWordByte(c), space = c == ' ';
+    if (word || space) {
+      size_t end = i;
+      while (end < paragraph.size() && (word ? IsWordByte(static_cast<unsigned char>(paragraph[end]))
+                                             : paragraph[end] == ' '))
+        ++end;
+      pieces.push_back({paragraph.substr(i, end - i), word ? WrapPiece::kWord : WrapPiece::kSpaces});
+      i = end;
+      continue;
+    }
+    const size_t bytes = cp932::CharLength(paragraph, i);
+    pieces.push_back({paragraph.substr(i, bytes), WrapPiece::kCharacter});
+    i += bytes;
+  }
+  return pieces;
+}
+
 }  // namespace
 
 int32_t DialogPainter::SliderThumbX(const DialogControl& slider) {
@@ -230,19 +262,53 @@ std::vector<std::string> DialogPainter::WrapLines(const std::string& text, int32
       lines.push_back(paragraph);
       continue;
     }
+    // A line broken at spaces leaves them at its end, out of the measure;
+    // the next line does not start with them.
     std::string line;
-    for (size_t i = 0; i < paragraph.size();) {
-      const size_t bytes = cp932::CharLength(paragraph, i);
-      std::string longer = line + paragraph.substr(i, bytes);
-      if (!line.empty() && lineWidth(longer) > width) {
-        lines.push_back(std::move(line));
-        if (lines.size() >= mostLines) return lines;
-        line = paragraph.substr(i, bytes);
-      } else {
-        line = std::move(longer);
+    bool broken = false;
+    auto breakLine = [&] {
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(std::move(line));
+      line.clear();
+      broken = true;
+      return lines.size() < mostLines;
+    };
+    // One character at a time, as Japanese breaks.
+    auto placeByCharacter = [&](const std::string& piece) {
+      for (size_t i = 0; i < piece.size();) {
+        const size_t bytes = cp932::CharLength(piece, i);
+        std::string longer = line + piece.substr(i, bytes);
+        if (!line.empty() && lineWidth(longer) > width) {
+          if (!breakLine()) return false;
+          line = piece.substr(i, bytes);
+        } else {
+          line = std::move(longer);
+        }
+        broken = false;
+        i += bytes;
       }
-      i += bytes;
+      return true;
+    };
+    bool room = true;
+    for (const WrapPiece& piece : WrapPieces(paragraph)) {
+      if (piece.kind == WrapPiece::kSpaces) {
+        if (!broken) line += piece.text;
+        continue;
+      }
+      if (piece.kind == WrapPiece::kWord && line.find_first_not_of(' ') != std::string::npos &&
+          lineWidth(line + piece.text) > width) {
+        // The word goes to the next line whole, unless even a line of its
+        // own cannot hold it.
+        if (!(room = breakLine())) break;
+      }
+      if (piece.kind == WrapPiece::kWord && lineWidth(line + piece.text) <= width) {
+        line += piece.text;
+        broken = false;
+      } else if (!(room = placeByCharacter(piece.text))) {
+        break;
+      }
     }
+    if (!room) return lines;
     lines.push_back(std::move(line));
   }
   return lines;

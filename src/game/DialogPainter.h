@@ -77,11 +77,12 @@ class DialogPainter {
   int32_t MeasureText(const platform::DialogControl& control, const std::string& text);
 
   // A CP932 text's lines as a text control shows them: broken at its line
-  // feeds (a CR LF end counts as one), and each line wrapped one character
-  // at a time where it would grow wider than `width` (0: never), as a
-  // dialog breaks Japanese; a two-byte character is never split. A
-  // character wider than the width alone still gets a line of its own.
-  // At most `mostLines` lines are made.
+  // feeds (a CR LF end counts as one), and each line wrapped where it would
+  // grow wider than `width` (0: never): Latin text at the spaces between its
+  // words (the spaces at a break are dropped), Japanese between any two
+  // characters; a two-byte character is never split. A word wider than the
+  // width breaks inside, and a character wider than it alone still gets a
+  // line of its own. At most `mostLines` lines are made.
   static std::vector<std::string> WrapLines(const std::string& text, int32_t width,
                                             const std::function<int32_t(const std::string&)>& lineWidth,
                                             size_t mostLines = SIZE_MAX);

@@ -154,6 +154,9 @@ int32_t GameControlHost::BuildTipImage(Surface& surface, Font* font, const char*
   if (font != nullptr && text != nullptr && textSize.width > 0) {
     font->DrawText(&surface, 1 + kTipMarginX, 1 + kTipMarginY, text, nullptr, nullptr);
   }
+  // The tip is laid over the screen by its alpha: the fill lets the page
+  // show faintly, the shadow darkens it by half, the corners leave it be.
+  surface.SetHasAlpha(true);
   return 0;
 }
 

@@ -62,6 +62,9 @@ int32_t ImeModeIndicator::Create(SpriteList* list, ImeContext* ime, Font* font, 
     return 2;
   }
   surface_.FillRect(0, nullptr);
+  // The labels stand over what lies beside the entry, by their letters'
+  // coverage: nothing of the surface around them shows.
+  surface_.SetHasAlpha(true);
   if (sprite_.SetImage(&surface_, nullptr, x, y) != 0) {
     Release();
     return 2;
@@ -121,7 +124,7 @@ void ImeModeIndicator::Draw() {
     int32_t x = edge;
     for (const char* label : shown_) {
       const std::string text = platform::Utf8ToCp932Lossy(label);
-      font_->DrawText(&surface_, x, edge, text.c_str(), nullptr, nullptr);
+      font_->DrawTextClipped(&surface_, x, edge, text.c_str(), nullptr, nullptr);
       Size size{};
       font_->MeasureText(text.c_str(), &size, nullptr, nullptr, false, nullptr);
       x += size.width;

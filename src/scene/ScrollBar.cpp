@@ -318,6 +318,15 @@ void ScrollBar::ApplyKey(Surface* surface) const {
   }
 }
 
+void ScrollBar::ShowComposed(ImageSprite& sprite, Surface* composed, const Rect& first) {
+  // A new picture starts the sprite afresh: the way it was drawn (by the
+  // picture's alpha, at the bar's opacity) is the bar's, and stays.
+  const uint8_t mode = sprite.GetDrawMode(), opacity = sprite.GetOpacity();
+  if (sprite.SetImage(composed, &first, 0, 0) != 0) return;
+  sprite.SetDrawMode(mode);
+  sprite.SetOpacity(opacity);
+}
+
 bool ScrollBar::ComposeAlong(Surface* dst, Surface* src, int32_t length, int32_t startCap, int32_t endCap) {
   const int32_t srcLength = vertical_ ? src->GetHeight() : src->GetWidth();
   const int32_t cross = vertical_ ? src->GetWidth() : src->GetHeight();
@@ -357,7 +366,7 @@ int32_t ScrollBar::SetTrack(int32_t length, int32_t total, int32_t visible, int3
     // A composed picture takes the key again; a drawn bar has none.
     if (!drawn_) ApplyKey(trackSurface_.get());
     const Rect first = vertical_ ? Rect{0, 0, trackCell_, trackLength} : Rect{0, 0, trackLength, trackCell_};
-    trackSprite_->SetImage(trackSurface_.get(), &first, 0, 0);
+    ShowComposed(*trackSprite_, trackSurface_.get(), first);
     (vertical_ ? height_ : width_) = trackLength;
     (vertical_ ? width_ : height_) = trackCell_;
   }
@@ -379,7 +388,7 @@ int32_t ScrollBar::SetTrack(int32_t length, int32_t total, int32_t visible, int3
     if (!ComposeAlong(&thumbSurface_, thumbSource_.get(), thumbLength, thumbStartCap_, thumbEndCap_)) return 3;
     if (!drawn_) ApplyKey(&thumbSurface_);
     const Rect first = vertical_ ? Rect{0, 0, thumbCell_, thumbLength} : Rect{0, 0, thumbLength, thumbCell_};
-    thumbSprite_.SetImage(&thumbSurface_, &first, 0, 0);
+    ShowComposed(thumbSprite_, &thumbSurface_, first);
   } else {
     thumbLength = vertical_ ? thumbSprite_.GetHeight() : thumbSprite_.GetWidth();
   }

@@ -181,6 +181,8 @@ class ScrollBar : public Control {
   void MoveThumb();
   void UpdateArrows();
   void Notify();
+  // Shows a composed picture in the sprite, drawn as before.
+  static void ShowComposed(ImageSprite& sprite, Surface* composed, const Rect& first);
   // Composes dst along the axis from src: the start cap, the middle
   // repeated, the end cap. False when dst cannot be made.
   bool ComposeAlong(Surface* dst, Surface* src, int32_t length, int32_t startCap, int32_t endCap);

@@ -23,6 +23,21 @@
 namespace orrivel {
 namespace {
 
+// The block font whose text drawn as an alpha mask covers its blocks whole,
+// as a real font's coverage covers a solid glyph.
+class CoverageBlockFont : public test::BlockFont {
+ public:
+  int DrawTextClipped(Image* image, int32_t x, int32_t y, const char* text, Rect* bounds, Point* end) override {
+    const int result = DrawText(image, x, y, text, bounds, end);
+    auto* s = static_cast<Surface*>(image);
+    const int32_t width = int32_t(std::string(text).size()) * kCharWidth - 2;
+    for (int32_t row = std::max(y, 0); row < std::min(y + kCharHeight, s->GetHeight()); ++row)
+      for (int32_t column = std::max(x, 0); column < std::min(x + width, s->GetWidth()); ++column)
+        s->GetScanLine(row)[4 * column + 3] = 0xFF;
+    return result;
+  }
+};
+
 using Log = std::vector<std::string>;
 
 constexpr uint32_t kLeftButton = 1, kRightButton = 2;
@@ -105,7 +120,7 @@ class ConfirmBoxTest : public test::SceneTest, protected test::HeadlessControlIn
 
   test::RecordingHost host;
   SpriteList list;
-  test::BlockFont font;
+  CoverageBlockFont font;
   std::array<std::unique_ptr<Surface>, ConfirmBox::kPartCount> parts;
   // The lists outlive the box, as the program's do.
   TimerList timers;

@@ -266,6 +266,45 @@ TEST_F(GameDialogsTest, ALongQuestionIsWrappedWholeInItsBox) {
   });
 }
 
+// A long Latin question wraps at the spaces between its words, as the
+// box's layout measured it: no word is cut at a line's end, and the last
+// line still shows (checked by eye once).
+TEST_F(GameDialogsTest, ALatinQuestionBreaksBetweenItsWords) {
+  const std::string question =
+      "This saved game was written by another installation of the program, and loading it brings several "
+      "settings back to their defaults. Do you really want to continue loading the chapter?";
+  GameApplication app;
+  RunWith(app, [&] {
+    const platform::WindowId main = app.mainWindow.GetHandle();
+    bool looked = false;
+    dialogs_.whileOpen = [&](const DialogRequest& request) {
+      looked = true;
+      const DialogControl* text = request.Find(kControlText);
+      ASSERT_NE(text, nullptr);
+      ASSERT_GE(text->rect.Height(), 2 * DialogPainter::kFontPixels);
+      const Rect area = DrawnArea(main, request);
+      Surface shot;
+      TakeShown(main, area, shot);
+      // Ink on the text's second line: the words carried over are there.
+      const platform::Point client = DialogPainter::ClientOrigin();
+      const int32_t secondTop = client.y + text->rect.top + DialogPainter::kFontPixels;
+      int32_t ink = 0;
+      for (int32_t y = secondTop; y < secondTop + DialogPainter::kFontPixels; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(shot.GetScanLine(y));
+        for (int32_t x = client.x + text->rect.left; x < client.x + text->rect.right; ++x) {
+          if ((row[x] & 0xFFFFFF) == 0) ++ink;
+        }
+      }
+      EXPECT_GT(ink, 0) << "nothing drawn on the text's second line";
+      test::ExpectGolden(shot, "message_dialog_latin_question", "game");
+    };
+    dialogs_.Answer(1);
+    EXPECT_EQ(app.dialogs.ShowMessageDialog(question.c_str(), 2), 1);
+    EXPECT_TRUE(looked);
+    dialogs_.whileOpen = nullptr;
+  });
+}
+
 TEST_F(GameDialogsTest, TheBoxSitsOnItsOwnerAndTheCursorOnItsDefaultButton) {
   for (const bool glide : {true, false}) {
     SCOPED_TRACE(glide);

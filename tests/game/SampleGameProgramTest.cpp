@@ -204,7 +204,6 @@ TEST_F(SampleGameProgramTest, TheQuickLoadQuestionShowsAWholeFrameAndWordedButto
   test::ExpectGolden(box, "sample_quick_load_question", "game");
 }
 
-
 // The state inside a save file, changed in place and written back around
 // the same information part; false when the file does not read.
 bool RewriteSavedState(const fs::path& file,
@@ -323,6 +322,33 @@ TEST_F(SampleGameProgramTest, AQuickSaveTheLoadCannotTakeIsRefusedAndTheStoryGoe
       lit += (after.pixels[i] | after.pixels[i + 1] | after.pixels[i + 2]) != 0;
     EXPECT_GT(lit, after.pixels.size() / 4 / 8) << "the screen is black";
   }
+}
+
+// The bar a newcomer sees under every page, and the system menu a right
+// click opens: each of the bar's buttons and each of the menu's items says
+// in words what it does (checked by eye once).
+TEST_F(SampleGameProgramTest, TheBarsButtonsAndTheMenusItemsSayWhatTheyDo) {
+  // The story's first page with the pointer on the bar's first button,
+  // which shows the bar; then the menu at (400, 300), its default item (the
+  // sixth, the save screen) under the pointer.
+  ASSERT_EQ(Play("31 move 640 208\n33 click 640 208\n80 move 690 704\n90 snapshot page\n92 rclick 400 300\n"
+                 "112 snapshot menu\n114 quit\n"),
+            std::vector<std::string>{});
+  auto golden = [this](const std::string& shot, int32_t left, int32_t top, int32_t width, int32_t height,
+                       const std::string& name) {
+    const tools::PngPicture shown = Snapshot(shot);
+    ASSERT_EQ(shown.width, 1280u);
+    ASSERT_EQ(shown.height, 720u);
+    Surface part;
+    ASSERT_EQ(part.Create(width, height, 32, 0), 0);
+    for (int32_t y = 0; y < height; ++y) {
+      std::memcpy(part.GetScanLine(y), &shown.pixels[(size_t(top + y) * shown.width + size_t(left)) * 4],
+                  size_t(width) * 4);
+    }
+    test::ExpectGolden(part, name, "game");
+  };
+  golden("page", 640, 684, 640, 36, "sample_bar_buttons");
+  golden("menu", 316, 127, 168, 350, "sample_system_menu");
 }
 
 }  // namespace

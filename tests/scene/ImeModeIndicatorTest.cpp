@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TextEntryTestSupport.h"
+#include "text/OutlineFont.h"
 
 namespace orrivel {
 namespace {
@@ -91,6 +92,40 @@ TEST_F(ImeModeIndicatorTest, DrawsWhatTheInputMethodSaysOnlyWhenItChanges) {
   indicator.Release();
   EXPECT_EQ(indicator.GetWidth(), 0);
   indicator.Draw();  // no context: nothing
+}
+
+// The labels stand over whatever lies beside the entry by their letters
+// alone: around them, and in the cells no label takes, what lies under
+// the indicator shows.
+TEST_F(ImeModeIndicatorTest, OnlyTheLettersCoverWhatLiesUnderIt) {
+  OutlineFont outline;
+  ASSERT_EQ(outline.SetFont(16, 0, 0, test::Sjis("ＭＳ ゴシック").c_str()), 0);
+  ImeModeIndicator indicator;
+  ASSERT_EQ(hook.Ime().SetOpen(false), 0);
+  ASSERT_EQ(indicator.Create(&list, &hook.Ime(), &outline, 0, 0, false, 7), 0);
+  ASSERT_EQ(AsStrings(indicator.ShownLabels()), (Labels{"英数"}));
+  const int32_t width = indicator.GetWidth(), height = indicator.GetHeight();
+  constexpr uint32_t kUnder = 0x336699;
+  Surface under;
+  ASSERT_EQ(under.Create(width, height, 32, 0), 0);
+  under.FillRect(0xFF000000u | kUnder, nullptr);
+  auto& sprite = const_cast<ImageSprite&>(indicator.Sprite());
+  sprite.SetVisible(1);
+  ASSERT_EQ(sprite.DrawTo(&under), 0);
+  int32_t light = 0, shown = 0, others = 0, coveredPastLabels = 0;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t p = test::Pixel32(under, x, y) & 0xFFFFFF;
+      if (p == kUnder) ++shown;
+      else if ((p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) ++light;
+      else ++others;
+      // Two labels fill two of the four cells at most.
+      if (x >= width / 2 && p != kUnder) ++coveredPastLabels;
+    }
+  EXPECT_EQ(coveredPastLabels, 0) << "the cells past the labels hide nothing";
+  EXPECT_GT(light, 20) << "the letters show";
+  EXPECT_GT(shown, width * height / 2) << "what lies under them shows around them";
+  EXPECT_LT(others, light * 2) << "only the letters' soft edges mix";
 }
 
 TEST_F(ImeModeIndicatorTest, ItStandsWhereItIsPut) {

@@ -421,5 +421,56 @@ TEST_F(ScrollBarPictureTest, CapsStretchTheThumbAndTheTrack) {
   EXPECT_EQ(bar.ThumbSprite().GetSourceRect().top, 24);  // the disabled cell
 }
 
+// A bar's thumb and track are pictures composed again for each length of
+// track and thumb: they stay drawn the way the bar was made, by their
+// alpha or at the bar's opacity, over what lies under them (a blue page).
+TEST_F(ScrollBarPictureTest, ComposedThumbsAndTracksKeepTheBarsWayOfDrawing) {
+  // Half-transparent red pictures, three cells stacked: a thumb 10 long
+  // with caps 3 and 3, a track 6 long with caps 2 and 2.
+  folder.WritePicture(*test::MakeSolid32(10, 36, 0x80FF0000u), "HALFTHUMB.BMP");
+  folder.WritePicture(*test::MakeSolid32(6, 36, 0x80FF0000u), "HALFTRACK.BMP");
+  constexpr uint32_t kPage = 0x0000FF;
+  const struct {
+    const char* name;
+    bool fromPictures;
+    uint32_t least, most;  // what the middle pixel of the thumb and the track may be, channel by channel
+  } cases[] = {
+      // Red at half alpha over blue.
+      {"pictures drawn by their alpha", true, 0x7D007D, 0x820082},
+      // The thumb's grey 0x80 and the track's 0x20 at the opacity 0x80.
+      {"a drawn bar at the opacity of its colours", false, 0x0E0E8D, 0x4242C1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollBar made;
+    if (c.fromPictures) {
+      ASSERT_EQ(made.Create(&list, 0, 0, 0, 0, 0, "HALFTHUMB.BMP", 3, 3, "HALFTRACK.BMP", 2, 2, nullptr, nullptr,
+                            false, false, Drawable::kModeAlpha, 255, -1, -1, 0),
+                0);
+    } else {
+      ASSERT_EQ(made.CreateDrawn(&list, 0, 0, 0, false, 16, 0x80808080, 0x80202020, 0x80FFFFFF, 0x80000000,
+                                 0xFF000000, 0),
+                0);
+    }
+    ASSERT_EQ(made.SetTrack(200, 400, 100, 0, 0, 1), 0);
+    for (const bool thumb : {true, false}) {
+      SCOPED_TRACE(thumb ? "thumb" : "track");
+      auto* sprite = const_cast<ImageSprite*>(thumb ? &made.ThumbSprite() : made.TrackSprite());
+      ASSERT_NE(sprite, nullptr);
+      Surface page;
+      ASSERT_EQ(page.Create(260, 40, 32, 0), 0);
+      page.FillRect(0xFF000000u | kPage, nullptr);
+      ASSERT_EQ(sprite->DrawTo(&page), 0);
+      const uint32_t seen =
+          test::Pixel32(page, sprite->GetX() + sprite->GetWidth() / 2, sprite->GetY() + sprite->GetHeight() / 2) &
+          0xFFFFFF;
+      for (int shift : {16, 8, 0}) {
+        EXPECT_GE(seen >> shift & 0xFF, c.least >> shift & 0xFF) << std::hex << seen;
+        EXPECT_LE(seen >> shift & 0xFF, c.most >> shift & 0xFF) << std::hex << seen;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orrivel
