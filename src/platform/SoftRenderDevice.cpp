@@ -9,6 +9,12 @@ SoftRenderDevice::SoftRenderDevice(const MachineDevice& device, SoftSurface* tar
   if (target != nullptr) state_.clip = Rect{0, 0, target->Width(), target->Height()};
 }
 
+void SoftRenderDevice::Record(const StateCall& call) {
+  // Dropped half a log at a time, so a call costs the same on average.
+  if (log_.size() >= 2 * kCallLogLimit) log_.erase(log_.begin(), log_.end() - kCallLogLimit);
+  log_.push_back(call);
+}
+
 int SoftRenderDevice::GetCaps(DeviceCaps* out) {
   if (out == nullptr) return kRenderInvalid;
   *out = device_.caps;
@@ -24,7 +30,7 @@ int SoftRenderDevice::EnumTextureFormats(std::vector<SurfacePixelFormat>* out) {
 int SoftRenderDevice::SetRenderState(uint32_t state, uint32_t value) {
   if (state >= kRenderStateCount) return kRenderInvalid;
   if (failStates_) return kRenderFailed;
-  log_.push_back({false, state, value});
+  Record({false, state, value});
   state_.render[state] = value;
   return kRenderOk;
 }
@@ -41,7 +47,7 @@ int SoftRenderDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32
   // One stage is rasterised; the states of the others are accepted and kept
   // nowhere, as a device with one blend stage would.
   if (stage != 0) return kRenderOk;
-  log_.push_back({true, type, value});
+  Record({true, type, value});
   state_.stage[type] = value;
   if (type == kTssAddress) state_.stage[kTssAddressU] = state_.stage[kTssAddressV] = value;
   return kRenderOk;

@@ -69,7 +69,13 @@ class HeadlessBackend : public Backend {
     boxObserver_ = std::move(observer);
   }
 
-  // Every message that reached a window procedure, in order.
+  // The messages that reached a window procedure, in order: at least the
+  // last kTranscriptLimit (all of them when fewer came since the start or
+  // the last clear). A headless game runs for as long as a windowed one and
+  // every frame delivers messages, so older ones are dropped.
+  static constexpr size_t kTranscriptLimit = 16384;
+  // The same for the message boxes and the input method's changes below.
+  static constexpr size_t kRecordLimit = 1024;
   const std::vector<Message>& Transcript() const { return transcript_; }
   void ClearTranscript() { transcript_.clear(); }
   std::vector<uint32_t> DeliveredTo(WindowId window) const;
@@ -96,12 +102,20 @@ class HeadlessBackend : public Backend {
   void WaitForActivity(uint32_t ms) override;
   bool NativeRegisterClass(const WindowClass&) override { return !failRegisterClass_; }
   bool NativeCreate(WindowRecord&) override { return !failCreateWindow_; }
-  void OnDeliver(const Message& message) override { transcript_.push_back(message); }
+  void OnDeliver(const Message& message) override;
   void NativeSetImeSystemWindows(WindowRecord& record) override {
-    imeContextChanges_.push_back({record.id, record.imeContextActive, record.imeSystemWindows});
+    KeepLatest(imeContextChanges_, {record.id, record.imeContextActive, record.imeSystemWindows}, kRecordLimit);
   }
 
  private:
+  // Appends to a record that keeps at least the last `limit` entries,
+  // dropping the older half at a time so an entry costs the same on average.
+  template <class T>
+  static void KeepLatest(std::vector<T>& record, T entry, size_t limit) {
+    if (record.size() >= 2 * limit) record.erase(record.begin(), record.end() - std::ptrdiff_t(limit));
+    record.push_back(std::move(entry));
+  }
+
   DisplayMode desktop_;
   std::vector<MonitorDesc> monitors_;
   std::string runtimeFolder_;
