@@ -161,8 +161,6 @@ class SoftRenderDevice : public RenderDevice {
   void SetFailBeginScene(bool fail) { failBeginScene_ = fail; }
 
  private:
-  void Record(const StateCall& call);
-
   MachineDevice device_;
   SoftSurface* target_;
   RasterState state_;

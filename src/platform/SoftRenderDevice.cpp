@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/KeepLatest.h"
 #include "platform/RenderDevice.h"
 
 namespace orrivel::platform {
@@ -7,12 +8,6 @@ namespace orrivel::platform {
 SoftRenderDevice::SoftRenderDevice(const MachineDevice& device, SoftSurface* target)
     : device_(device), target_(target) {
   if (target != nullptr) state_.clip = Rect{0, 0, target->Width(), target->Height()};
-}
-
-void SoftRenderDevice::Record(const StateCall& call) {
-  // Dropped half a log at a time, so a call costs the same on average.
-  if (log_.size() >= 2 * kCallLogLimit) log_.erase(log_.begin(), log_.end() - kCallLogLimit);
-  log_.push_back(call);
 }
 
 int SoftRenderDevice::GetCaps(DeviceCaps* out) {
@@ -30,7 +25,7 @@ int SoftRenderDevice::EnumTextureFormats(std::vector<SurfacePixelFormat>* out) {
 int SoftRenderDevice::SetRenderState(uint32_t state, uint32_t value) {
   if (state >= kRenderStateCount) return kRenderInvalid;
   if (failStates_) return kRenderFailed;
-  Record({false, state, value});
+  KeepLatest(log_, StateCall{false, state, value}, kCallLogLimit);
   state_.render[state] = value;
   return kRenderOk;
 }
@@ -47,7 +42,7 @@ int SoftRenderDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32
   // One stage is rasterised; the states of the others are accepted and kept
   // nowhere, as a device with one blend stage would.
   if (stage != 0) return kRenderOk;
-  Record({true, type, value});
+  KeepLatest(log_, StateCall{true, type, value}, kCallLogLimit);
   state_.stage[type] = value;
   if (type == kTssAddress) state_.stage[kTssAddressU] = state_.stage[kTssAddressV] = value;
   return kRenderOk;

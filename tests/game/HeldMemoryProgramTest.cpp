@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "RunningGame.h"
 #include "ScriptObjectCycles.h"
@@ -130,6 +131,28 @@ TEST_F(HeldMemoryProgramTest, ScreenModeChangesWithObjectsAliveLeaveNothingHeld)
   // The headless window system's record of the messages stays within its
   // bound whatever the run's length.
   EXPECT_LE(backend().Transcript().size(), 2 * platform::HeadlessBackend::kTranscriptLimit);
+}
+
+// The scripts' log (refusals, pictures a frame could not load, objects
+// taken from the tasks that held them) may get a line every frame for as
+// long as the game runs: the host keeps the latest lines, in order, within
+// twice its limit.
+TEST_F(HeldMemoryProgramTest, TheScriptsLogKeepsTheLatestLinesWithinItsLimit) {
+  const size_t lines = 3 * GameScriptHost::kLogLimit;
+  GameApplication app;
+  std::vector<std::string> kept;
+  RunFrames(
+      app,
+      [&](GameScriptHost& host) {
+        for (size_t i = 0; i < lines; ++i) host.Log("line " + std::to_string(i));
+        kept = host.LogLines();
+        return false;
+      },
+      10);
+  ASSERT_GE(kept.size(), GameScriptHost::kLogLimit);
+  EXPECT_LE(kept.size(), 2 * GameScriptHost::kLogLimit);
+  EXPECT_EQ(kept.back(), "line " + std::to_string(lines - 1));
+  EXPECT_EQ(kept.front(), "line " + std::to_string(lines - kept.size()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/KeepLatest.h"
 #include "platform/headless/HeadlessPresenter.h"
 
 namespace orrivel::platform {
@@ -108,14 +109,6 @@ class HeadlessBackend : public Backend {
   }
 
  private:
-  // Appends to a record that keeps at least the last `limit` entries,
-  // dropping the older half at a time so an entry costs the same on average.
-  template <class T>
-  static void KeepLatest(std::vector<T>& record, T entry, size_t limit) {
-    if (record.size() >= 2 * limit) record.erase(record.begin(), record.end() - std::ptrdiff_t(limit));
-    record.push_back(std::move(entry));
-  }
-
   DisplayMode desktop_;
   std::vector<MonitorDesc> monitors_;
   std::string runtimeFolder_;
