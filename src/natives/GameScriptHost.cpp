@@ -12,6 +12,7 @@
 #include "natives/ScriptLooseFileGuard.h"
 #include "natives/ScriptObjectWatcher.h"
 #include "natives/SystemNativePort.h"
+#include "platform/KeepLatest.h"
 #include "resource/BaseFolder.h"
 #include "scene/TextListControlBase.h"
 #include "sound/SoundManager.h"
@@ -164,7 +165,7 @@ bool GameScriptHost::IsNotBuilt(uint32_t gameNumber) const {
 }
 
 void GameScriptHost::Log(const std::string& line) {
-  log_.push_back(line);
+  platform::KeepLatest(log_, line, kLogLimit);
   if (setup_.logSink) setup_.logSink(line);
   else std::fprintf(stderr, "orrivel: %s\n", line.c_str());
 }

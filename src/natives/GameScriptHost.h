@@ -189,6 +189,9 @@ class GameScriptHost : public ScriptHost {
 
   // Game natives still answered by the "not built yet" entry.
   bool IsNotBuilt(uint32_t gameNumber) const;
+  // The latest lines logged: at least the last kLogLimit (a script may
+  // have a refused call logged every frame for as long as it runs).
+  static constexpr size_t kLogLimit = 1024;
   const std::vector<std::string>& LogLines() const { return log_; }
   void Log(const std::string& line);
 

@@ -149,6 +149,11 @@ class SoftRenderDevice : public RenderDevice {
   SoftSurface* Texture() const { return state_.texture; }
   bool InScene() const { return inScene_; }
   uint32_t SceneCount() const { return sceneCount_; }
+  // The latest state calls, oldest first: at least the last kCallLogLimit
+  // (all of them when fewer were made since the device or the last clear).
+  // The device lives as long as its screen mode and states are set every
+  // frame, so older calls are dropped.
+  static constexpr size_t kCallLogLimit = 4096;
   const std::vector<StateCall>& CallLog() const { return log_; }
   void ClearCallLog() { log_.clear(); }
   // Test hooks: state calls fail; BeginScene fails.

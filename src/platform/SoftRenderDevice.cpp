@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/KeepLatest.h"
 #include "platform/RenderDevice.h"
 
 namespace orrivel::platform {
@@ -24,7 +25,7 @@ int SoftRenderDevice::EnumTextureFormats(std::vector<SurfacePixelFormat>* out) {
 int SoftRenderDevice::SetRenderState(uint32_t state, uint32_t value) {
   if (state >= kRenderStateCount) return kRenderInvalid;
   if (failStates_) return kRenderFailed;
-  log_.push_back({false, state, value});
+  KeepLatest(log_, StateCall{false, state, value}, kCallLogLimit);
   state_.render[state] = value;
   return kRenderOk;
 }
@@ -41,7 +42,7 @@ int SoftRenderDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32
   // One stage is rasterised; the states of the others are accepted and kept
   // nowhere, as a device with one blend stage would.
   if (stage != 0) return kRenderOk;
-  log_.push_back({true, type, value});
+  KeepLatest(log_, StateCall{true, type, value}, kCallLogLimit);
   state_.stage[type] = value;
   if (type == kTssAddress) state_.stage[kTssAddressU] = state_.stage[kTssAddressV] = value;
   return kRenderOk;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/KeepLatest.h"
+
 namespace orrivel::platform {
 namespace {
 
@@ -64,14 +66,14 @@ bool SystemThreadPriority::RestoreLoweredThread() {
 }
 
 bool RecordingThreadPriority::LowerCurrentThread() {
-  calls_.push_back(Call::Lower);
+  KeepLatest(calls_, Call::Lower, kCallLimit);
   const bool changed = !lowered_;
   lowered_ = true;
   return changed;
 }
 
 bool RecordingThreadPriority::RestoreLoweredThread() {
-  calls_.push_back(Call::Restore);
+  KeepLatest(calls_, Call::Restore, kCallLimit);
   const bool changed = lowered_;
   lowered_ = false;
   return changed;

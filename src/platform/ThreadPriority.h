@@ -7,6 +7,7 @@
 // lowers a thread only when it could restore the saved level later; otherwise
 // it records the request and changes nothing. The headless service changes
 // nothing and records the calls.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,6 +48,9 @@ class RecordingThreadPriority : public ThreadPriority {
   enum class Call : uint8_t { Lower, Restore };
   bool LowerCurrentThread() override;
   bool RestoreLoweredThread() override;
+  // The latest calls: at least the last kCallLimit (a headless run lowers
+  // and restores its thread for as long as it runs).
+  static constexpr size_t kCallLimit = 1024;
   const std::vector<Call>& Calls() const { return calls_; }
   bool Lowered() const { return lowered_; }
 

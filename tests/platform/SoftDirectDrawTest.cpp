@@ -92,5 +92,34 @@ TEST(SoftDirectDrawTest, SurfacesLevelsAndDevices) {
   for (const MachineDevice& d : dd.EnumDevices()) EXPECT_FALSE(d.hardware);
 }
 
+// A device lives as long as its screen mode and states are set every
+// frame: its log of state calls keeps the latest ones, in order, and never
+// more than twice its limit.
+TEST(SoftDirectDrawTest, TheDevicesStateLogKeepsTheLatestCallsWithinItsLimit) {
+  ScopedDisplayMachine machine(FakeSingleDisplayMachine(true));
+  SoftDirectDraw dd;
+  ASSERT_EQ(dd.Initialize(nullptr, false), kDdOk);
+  SoftSurface target;
+  target.Create(4, 4, SurfaceFormat::X8R8G8B8);
+  std::unique_ptr<SoftRenderDevice> device;
+  ASSERT_EQ(dd.CreateDevice(kDeviceHal, &target, &device), kDdOk);
+  const uint32_t sent = uint32_t(5 * SoftRenderDevice::kCallLogLimit + 3);
+  for (uint32_t i = 0; i < sent; ++i) {
+    if (i % 2 == 0) {
+      ASSERT_EQ(device->SetRenderState(kRsTextureFactor, i), kRenderOk);
+    } else {
+      ASSERT_EQ(device->SetTextureStageState(0, kTssColorOp, i), kRenderOk);
+    }
+  }
+  const std::vector<StateCall>& log = device->CallLog();
+  ASSERT_GE(log.size(), SoftRenderDevice::kCallLogLimit);
+  EXPECT_LE(log.size(), 2 * SoftRenderDevice::kCallLogLimit);
+  for (size_t i = 0; i < log.size(); ++i) {
+    const uint32_t call = uint32_t(sent - log.size() + i);
+    ASSERT_EQ(log[i], (StateCall{call % 2 == 1, call % 2 == 0 ? uint32_t(kRsTextureFactor) : uint32_t(kTssColorOp), call}))
+        << i;
+  }
+}
+
 }  // namespace
 }  // namespace orrivel::platform

@@ -58,4 +58,22 @@ TEST(ThreadPriority, HeadlessServiceRecordsTheCalls) {
 }
 
 }  // namespace
+// A headless run lowers and restores its thread for as long as it runs:
+// the record keeps the latest calls, in order, within twice its limit.
+TEST(ThreadPriority, HeadlessServiceKeepsTheLatestCallsWithinItsLimit) {
+  RecordingThreadPriority recording;
+  const size_t pairs = 3 * RecordingThreadPriority::kCallLimit;
+  for (size_t i = 0; i < pairs; ++i) {
+    recording.LowerCurrentThread();
+    recording.RestoreLoweredThread();
+  }
+  recording.LowerCurrentThread();
+  const auto& calls = recording.Calls();
+  ASSERT_GE(calls.size(), RecordingThreadPriority::kCallLimit);
+  EXPECT_LE(calls.size(), 2 * RecordingThreadPriority::kCallLimit);
+  EXPECT_EQ(calls.back(), RecordingThreadPriority::Call::Lower);
+  EXPECT_EQ(calls[calls.size() - 2], RecordingThreadPriority::Call::Restore);
+  EXPECT_TRUE(recording.Lowered());
+}
+
 }  // namespace orrivel::platform

@@ -399,5 +399,22 @@ TEST(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   std::filesystem::remove_all(folder);
 }
 
+// A headless program runs as long as a windowed one: the record of the
+// messages its windows heard keeps the latest ones, in order, and never
+// more than twice its limit however many were sent.
+TEST_F(WindowSystemTest, TheTranscriptKeepsTheLatestMessagesWithinItsLimit) {
+  EchoClient client;
+  const WindowId window = Make(client);
+  backend.ClearTranscript();
+  const size_t sent = 5 * HeadlessBackend::kTranscriptLimit + 7;
+  for (size_t i = 0; i < sent; ++i) backend.SendMessage(window, WM_USER + 1, i, 0);
+  const std::vector<Message>& kept = backend.Transcript();
+  ASSERT_GE(kept.size(), HeadlessBackend::kTranscriptLimit);
+  EXPECT_LE(kept.size(), 2 * HeadlessBackend::kTranscriptLimit);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].wParam, sent - kept.size() + i) << i;
+  }
+}
+
 }  // namespace
 }  // namespace orrivel::platform

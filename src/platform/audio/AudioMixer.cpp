@@ -6,7 +6,16 @@ namespace orrivel::platform {
 
 void AudioMixer::Add(const std::shared_ptr<MixSource>& source) {
   std::lock_guard guard(listLock_);
+  // The list is also swept here, not only by a mix: with no output running
+  // (a muted or missing device) every sound made and deleted would leave
+  // its entry behind for good.
+  std::erase_if(sources_, [](const std::weak_ptr<MixSource>& s) { return s.expired(); });
   sources_.push_back(source);
+}
+
+size_t AudioMixer::ListedCount() {
+  std::lock_guard guard(listLock_);
+  return sources_.size();
 }
 
 std::vector<std::shared_ptr<MixSource>> AudioMixer::LiveSources() {

@@ -20,6 +20,8 @@ class AudioMixer {
   // The woken targets are appended to woken when given.
   void Mix(int16_t* out, uint32_t frames, const WaveFormat& output, std::vector<AudioWakeTarget*>* woken);
   size_t SourceCount();
+  // The entries the list holds, gone sources not yet swept out included.
+  size_t ListedCount();
 
  private:
   std::vector<std::shared_ptr<MixSource>> LiveSources();

@@ -128,7 +128,7 @@ std::string HeadlessBackend::RuntimeFolder() {
 }
 
 int HeadlessBackend::ShowMessageBox(const MessageBoxRequest& request) {
-  boxes_.push_back(request);
+  KeepLatest(boxes_, request, kRecordLimit);
   if (boxObserver_) boxObserver_(request);
   // An input file's answer presses the box's button, as it does in a
   // window; it is written out with the answer.
@@ -155,6 +155,10 @@ void HeadlessBackend::FillClient(WindowId window, const Rect&, uint32_t rgb) {
 uint32_t HeadlessBackend::LastFill(WindowId window) const {
   auto it = lastFill_.find(window);
   return it == lastFill_.end() ? 0xFFFFFFFFu : it->second;
+}
+
+void HeadlessBackend::OnDeliver(const Message& message) {
+  KeepLatest(transcript_, message, kTranscriptLimit);
 }
 
 std::vector<uint32_t> HeadlessBackend::DeliveredTo(WindowId window) const {

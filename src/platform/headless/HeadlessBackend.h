@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/KeepLatest.h"
 #include "platform/headless/HeadlessPresenter.h"
 
 namespace orrivel::platform {
@@ -69,7 +70,13 @@ class HeadlessBackend : public Backend {
     boxObserver_ = std::move(observer);
   }
 
-  // Every message that reached a window procedure, in order.
+  // The messages that reached a window procedure, in order: at least the
+  // last kTranscriptLimit (all of them when fewer came since the start or
+  // the last clear). A headless game runs for as long as a windowed one and
+  // every frame delivers messages, so older ones are dropped.
+  static constexpr size_t kTranscriptLimit = 16384;
+  // The same for the message boxes and the input method's changes below.
+  static constexpr size_t kRecordLimit = 1024;
   const std::vector<Message>& Transcript() const { return transcript_; }
   void ClearTranscript() { transcript_.clear(); }
   std::vector<uint32_t> DeliveredTo(WindowId window) const;
@@ -96,9 +103,9 @@ class HeadlessBackend : public Backend {
   void WaitForActivity(uint32_t ms) override;
   bool NativeRegisterClass(const WindowClass&) override { return !failRegisterClass_; }
   bool NativeCreate(WindowRecord&) override { return !failCreateWindow_; }
-  void OnDeliver(const Message& message) override { transcript_.push_back(message); }
+  void OnDeliver(const Message& message) override;
   void NativeSetImeSystemWindows(WindowRecord& record) override {
-    imeContextChanges_.push_back({record.id, record.imeContextActive, record.imeSystemWindows});
+    KeepLatest(imeContextChanges_, {record.id, record.imeContextActive, record.imeSystemWindows}, kRecordLimit);
   }
 
  private:
