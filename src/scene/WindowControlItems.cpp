@@ -199,12 +199,12 @@ bool WindowControl::HitTest(int32_t x, int32_t y) {
   if (dragging_) {
     InputDevice* pointer = host != nullptr ? host->GetPointerDevice() : nullptr;
     if (pointer != nullptr && pointer->IsDown(kPointerButton)) {
-      SetPosition(x - dragX_, y - dragY_);
+      SetPosition(WrappingMinus(x, dragX_), WrappingMinus(y, dragY_));
       return true;
     }
     dragging_ = false;
   }
-  const int32_t wx = x - GetX(), wy = y - GetY();
+  const int32_t wx = WrappingMinus(x, GetX()), wy = WrappingMinus(y, GetY());
   if (alphaThreshold_ != 0 && IsOpaqueAt(wx, wy)) {
     if (!itemsLocked_) LeaveSelected();
     hoverItem_ = -1;
@@ -212,7 +212,8 @@ bool WindowControl::HitTest(int32_t x, int32_t y) {
     return true;
   }
   if (itemsLocked_) return false;
-  if (clickGuard_ && (std::abs(x - guardX_) > kClickGuardPixels || std::abs(y - guardY_) > kClickGuardPixels))
+  if (clickGuard_ && (std::abs(int64_t(x) - guardX_) > kClickGuardPixels ||
+                      std::abs(int64_t(y) - guardY_) > kClickGuardPixels))
     clickGuard_ = false;
   if (IsItemReady(ItemAtMask(wx, wy))) {
     if (host != nullptr) host->SetCursorKind(kCursorItem);
