@@ -2,6 +2,7 @@
 
 #include "base/CursorObject.h"
 #include "base/TickSource.h"
+#include "base/WrappingInt32.h"
 #include "platform/Backend.h"
 #include "platform/InputSource.h"
 
@@ -152,7 +153,7 @@ int32_t MouseDevice::SetImageCursor(CursorObject* object, uint32_t frameCount, u
   hotX_ = hotX;
   hotY_ = hotY;
   if (frameCount != 0) {
-    frameWidth_ = source.Width();
+    frameWidth_ = WrappingMinus(source.right, source.left);
     originX_ = source.left;
     originY_ = source.top;
   }
@@ -169,7 +170,7 @@ void MouseDevice::UpdateImageCursor() {
   if (!object_ || !imageCursorVisible_) return;
   if (trackedX_ && trackedY_ && *trackedX_ >= 0 && *trackedY_ >= 0) {
     object_->SetVisible(true);
-    object_->SetPosition(*trackedX_ - hotX_, *trackedY_ - hotY_);
+    object_->SetPosition(WrappingMinus(*trackedX_, hotX_), WrappingMinus(*trackedY_, hotY_));
   } else {
     object_->SetVisible(false);
     return;

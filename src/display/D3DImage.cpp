@@ -1,5 +1,6 @@
 #include "display/D3DImage.h"
 
+#include "base/WrappingInt32.h"
 #include "display/D3DDevice.h"
 #include "display/PrimitiveVertex.h"
 #include "display/SurfacePixelOps.h"
@@ -84,8 +85,9 @@ int D3DImage::DrawImage(D3DDevice* device) {
   platform::SoftSurface* surface = image_ != nullptr ? image_->GetDirectDrawSurface() : nullptr;
   if (target == nullptr || surface == nullptr) return kDrawNoTarget;
   const Rect clip{0, 0, target->Width(), target->Height()};
-  Rect moved{source_.left + offsetX_, source_.top + offsetY_, source_.right + offsetX_,
-             source_.bottom + offsetY_};
+  // The offset is a script's cell: the moved edges wrap as cells do.
+  Rect moved{WrappingPlus(source_.left, offsetX_), WrappingPlus(source_.top, offsetY_),
+             WrappingPlus(source_.right, offsetX_), WrappingPlus(source_.bottom, offsetY_)};
   moved = CutToImage(image_, &moved);
   if (moved.IsEmpty()) return 0;
   const int32_t key = image_->GetColorKey() != kNoColorKey ? 0 : -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/WrappingInt32.h"
 #include "display/D3DDevice.h"
 #include "display/SceneObjectRegistry.h"
 #include "display/TextureSource.h"
@@ -60,10 +61,10 @@ Rect D3DQuad::ContentRect() const {
 }
 
 void D3DQuad::MapTexture() {
-  const float left = float(texture_->TexelToU(source_.left + offsetX_));
-  const float right = float(texture_->TexelToU(source_.right + offsetX_));
-  const float top = float(texture_->TexelToV(source_.top + offsetY_));
-  const float bottom = float(texture_->TexelToV(source_.bottom + offsetY_));
+  const float left = float(texture_->TexelToU(WrappingPlus(source_.left, offsetX_)));
+  const float right = float(texture_->TexelToU(WrappingPlus(source_.right, offsetX_)));
+  const float top = float(texture_->TexelToV(WrappingPlus(source_.top, offsetY_)));
+  const float bottom = float(texture_->TexelToV(WrappingPlus(source_.bottom, offsetY_)));
   vertices_[0].u = vertices_[2].u = left;
   vertices_[1].u = vertices_[3].u = right;
   vertices_[0].v = vertices_[1].v = top;

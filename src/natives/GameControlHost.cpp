@@ -162,12 +162,14 @@ int32_t GameControlHost::BuildTipImage(Surface& surface, Font* font, const char*
 
 void GameControlHost::PlaceTip(int32_t pointerX, int32_t pointerY, int32_t offsetY, int32_t width, int32_t height,
                                int32_t screenWidth, int32_t screenHeight, int32_t* x, int32_t* y) {
-  int32_t left = pointerX;
-  int32_t top = pointerY + offsetY;
-  if (left + width > screenWidth) left -= left + width - screenWidth;
-  if (top + height > screenHeight) top -= top + height - screenHeight;
-  *x = left;
-  *y = top;
+  // Worked out wide: a pointer a script put far off holds the tip at the
+  // screen's far edge rather than overflowing.
+  int64_t left = pointerX;
+  int64_t top = int64_t(pointerY) + offsetY;
+  if (left + width > screenWidth) left = int64_t(screenWidth) - width;
+  if (top + height > screenHeight) top = int64_t(screenHeight) - height;
+  *x = int32_t(left);
+  *y = int32_t(top);
 }
 
 void GameControlHost::ShowTooltip(const char* text, int32_t x, int32_t y) {

@@ -6,6 +6,7 @@
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "natives/AppNativePort.h"
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameControlHost.h"
@@ -106,9 +107,10 @@ void GameDrawable::BindSkipButton(uint32_t buttonHandle) { skipButton_ = buttonH
 // --- the window's overrides -------------------------------------------------------------------
 
 void GameDrawable::SetPosition(int32_t x, int32_t y) {
-  const int32_t dx = x - GetX(), dy = y - GetY();
+  const int32_t dx = WrappingMinus(x, GetX()), dy = WrappingMinus(y, GetY());
   WindowControl::SetPosition(x, y);
-  if (WindowControl* plate = NamePlate()) plate->SetPosition(plate->GetX() + dx, plate->GetY() + dy);
+  if (WindowControl* plate = NamePlate())
+    plate->SetPosition(WrappingPlus(plate->GetX(), dx), WrappingPlus(plate->GetY(), dy));
 }
 
 void GameDrawable::SetVisible(bool show) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "base/WrappingInt32.h"
 #include "natives/BlitPlacement.h"
 #include "natives/GameScriptHost.h"
 #include "natives/ImageNativeCells.h"
@@ -221,8 +222,9 @@ uint32_t StretchDrawImageOpNative(NativeArgs& args) {
   return StretchBlitCells(args, 0, 1, 6, [&](Surface& d, Surface* s, P p) {
     const Rect source = p.sourceRect ? *p.sourceRect : Rect{0, 0, s->GetWidth(), s->GetHeight()};
     const Size size = p.size ? *p.size : Size{d.GetWidth(), d.GetHeight()};
-    return StretchDrawImageOp(&d, s, source.left, source.top, source.right - source.left, source.bottom - source.top, p.x,
-                              p.y, size.width, size.height, mode, smoothing, opacity, last);
+    return StretchDrawImageOp(&d, s, source.left, source.top, WrappingMinus(source.right, source.left),
+                              WrappingMinus(source.bottom, source.top), p.x, p.y, size.width, size.height, mode,
+                              smoothing, opacity, last);
   });
 }
 

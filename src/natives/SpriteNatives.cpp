@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/DecimalRange.h"
+#include "base/WrappingInt32.h"
 #include "display/DisplayScreenDevice.h"
 #include "display/DrawObjectManager.h"
 #include "natives/DisplayObjectArguments.h"
@@ -496,11 +497,15 @@ bool SetSizeAligned(Drawable* drawable, int32_t width, int32_t height, int32_t h
   Rect after;
   drawable->GetBounds(&after);
   const auto shift = [](int32_t align, int32_t oldExtent, int32_t newExtent) {
-    if (align == 1) return (oldExtent - newExtent) / 2;
-    return align == 2 ? oldExtent - newExtent : 0;
+    const int32_t grown = WrappingMinus(oldExtent, newExtent);
+    if (align == 1) return grown / 2;
+    return align == 2 ? grown : 0;
   };
-  const int32_t dx = shift(horizontal, before.Width(), after.Width()) + before.left - after.left;
-  const int32_t dy = shift(vertical, before.Height(), after.Height()) + before.top - after.top;
+  const auto extent = [](int32_t from, int32_t to) { return WrappingMinus(to, from); };
+  const int32_t dx = WrappingPlus(shift(horizontal, extent(before.left, before.right), extent(after.left, after.right)),
+                                  WrappingMinus(before.left, after.left));
+  const int32_t dy = WrappingPlus(shift(vertical, extent(before.top, before.bottom), extent(after.top, after.bottom)),
+                                  WrappingMinus(before.top, after.top));
   const bool moved = (dx != 0 || dy != 0) && drawable->MoveBy(dx, dy);
   return resized || moved;
 }

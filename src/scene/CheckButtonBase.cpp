@@ -5,6 +5,7 @@
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
 #include "base/TickSource.h"
+#include "base/WrappingInt32.h"
 #include "scene/ControlEvents.h"
 #include "scene/ControlHost.h"
 
@@ -173,7 +174,8 @@ void CheckButtonBase::SetEventRecord(const PushEvents& events) { events_ = MakeC
 bool CheckButtonBase::HitTest(int32_t x, int32_t y) {
   if (locked_ != 0 || IsSelectedRadio()) return false;
   if (UsesPixelTest()) return PixelHitTest(x, y);
-  return uint32_t(x - GetX()) < uint32_t(GetWidth()) && uint32_t(y - GetY()) < uint32_t(GetHeight());
+  return uint32_t(WrappingMinus(x, GetX())) < uint32_t(GetWidth()) &&
+         uint32_t(WrappingMinus(y, GetY())) < uint32_t(GetHeight());
 }
 
 void CheckButtonBase::BecomeHovered() {
@@ -224,7 +226,7 @@ void CheckButtonBase::OnFocusGained(Control*, int32_t direction) {
   ControlHost* host = GetHost();
   const uint8_t mode = host != nullptr ? host->GetPointerMode() : 0;
   if (mode == 1) {
-    host->SetPointerPos(GetX() + GetWidth() / 2, GetY() + GetHeight() / 2);
+    host->SetPointerPos(WrappingPlus(GetX(), GetWidth() / 2), WrappingPlus(GetY(), GetHeight() / 2));
     return;
   }
   BecomeHovered();

@@ -1,5 +1,6 @@
 #include "scene/ColorBoxControl.h"
 
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/ListedDrawable.h"
 
@@ -58,7 +59,7 @@ int32_t ColorBoxControl::SetStateValue(uint32_t value) {
 }
 
 bool ColorBoxControl::PixelHitTest(int32_t x, int32_t y) {
-  return uint32_t(x - GetX()) < width_ && uint32_t(y - GetY()) < height_;
+  return uint32_t(WrappingMinus(x, GetX())) < width_ && uint32_t(WrappingMinus(y, GetY())) < height_;
 }
 
 int32_t ColorBoxControl::Create(SpriteList* list, int32_t order, int32_t x, int32_t y, int32_t width,

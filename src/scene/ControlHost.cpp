@@ -4,6 +4,7 @@
 
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
+#include "base/WrappingInt32.h"
 #include "scene/Control.h"
 
 namespace orrivel {
@@ -251,7 +252,7 @@ void ControlHost::TrackPointer(uint32_t now, int32_t x, int32_t y) {
   }
   if (hovered_ != nullptr) {
     Control* control = hovered_->control;
-    control->OnPointerMove(x - control->GetX(), y - control->GetY());
+    control->OnPointerMove(WrappingMinus(x, control->GetX()), WrappingMinus(y, control->GetY()));
   }
 }
 
@@ -292,7 +293,8 @@ bool ControlHost::TrackPointerButtons(uint32_t now, bool moved, int32_t x, int32
   bool pressed = false;
   if (hovered_ != nullptr) {
     Control* control = hovered_->control;
-    pressed = control->OnPointerButtons(x - control->GetX(), y - control->GetY(), GetPointerDevice());
+    pressed = control->OnPointerButtons(WrappingMinus(x, control->GetX()), WrappingMinus(y, control->GetY()),
+                                        GetPointerDevice());
     if (pressed) HideTooltip();
   }
   pointerTurn_ = false;

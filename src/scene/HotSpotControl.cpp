@@ -2,6 +2,7 @@
 
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
+#include "base/WrappingInt32.h"
 #include "scene/ControlEvents.h"
 #include "scene/ControlHost.h"
 
@@ -40,7 +41,7 @@ void HotSpotControl::SetEventRecord(const PushEvents& events) { events_ = MakeCo
 
 bool HotSpotControl::HitTest(int32_t x, int32_t y) {
   if (hitEnabled_ == 0) return false;
-  return uint32_t(x - x_) < uint32_t(width_) && uint32_t(y - y_) < uint32_t(height_);
+  return uint32_t(WrappingMinus(x, x_)) < uint32_t(width_) && uint32_t(WrappingMinus(y, y_)) < uint32_t(height_);
 }
 
 void HotSpotControl::Arm() {

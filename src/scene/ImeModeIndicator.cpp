@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ImeContext.h"
+#include "base/WrappingInt32.h"
 #include "platform/TextCodec.h"
 #include "raster/SpriteList.h"
 #include "scene/FontColourScope.h"
@@ -100,7 +101,9 @@ void ImeModeIndicator::SetPosition(int32_t x, int32_t y) {
   PlaceSprite();
 }
 
-void ImeModeIndicator::PlaceSprite() { sprite_.SetPosition(rightAligned_ ? x_ - GetWidth() : x_, y_); }
+void ImeModeIndicator::PlaceSprite() {
+  sprite_.SetPosition(rightAligned_ ? WrappingMinus(x_, GetWidth()) : x_, y_);
+}
 
 void ImeModeIndicator::Draw() {
   if (ime_ == nullptr || font_ == nullptr || surface_.GetBits() == nullptr) return;

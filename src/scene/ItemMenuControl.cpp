@@ -4,6 +4,7 @@
 
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
+#include "base/WrappingInt32.h"
 #include "scene/ControlEvents.h"
 #include "scene/ControlHost.h"
 
@@ -82,8 +83,8 @@ int32_t ItemMenuControl::SetSounds(const char* activateName, const char* hoverNa
 bool ItemMenuControl::HitTest(int32_t x, int32_t y) {
   if (entries_.empty()) return false;
   // Compared unsigned: points left of or above the map are outside.
-  const uint32_t u = uint32_t(x - GetX());
-  const uint32_t v = uint32_t(y - GetY());
+  const uint32_t u = uint32_t(WrappingMinus(x, GetX()));
+  const uint32_t v = uint32_t(WrappingMinus(y, GetY()));
   if (u < uint32_t(GetWidth()) && v < uint32_t(GetHeight())) {
     const uint8_t* row = map_.GetScanLine(int32_t(v));
     const uint8_t candidate = row != nullptr ? row[u] : 0xFF;

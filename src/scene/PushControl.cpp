@@ -3,6 +3,7 @@
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
 #include "base/TickSource.h"
+#include "base/WrappingInt32.h"
 #include "scene/ControlEvents.h"
 #include "scene/ControlHost.h"
 
@@ -17,7 +18,7 @@ bool PushControl::SetEnabled(bool enable) {
 bool PushControl::HitTest(int32_t x, int32_t y) {
   if (!rectangularHit_) return PixelHitTest(x, y);
   // Compared unsigned: points left of or above the control are outside.
-  return uint32_t(x - GetX()) < width_ && uint32_t(y - GetY()) < height_;
+  return uint32_t(WrappingMinus(x, GetX())) < width_ && uint32_t(WrappingMinus(y, GetY())) < height_;
 }
 
 void PushControl::SetEvents(const PushEvents& events) { events_ = MakeControlEvents(events); }
@@ -53,7 +54,7 @@ void PushControl::OnFocusGained(Control*, int32_t) {
   const uint8_t mode = host != nullptr ? host->GetPointerMode() : 0;
   if (mode == 1) {
     // The next host Update hovers the control by the pointer.
-    host->SetPointerPos(GetX() + int32_t(width_ / 2), GetY() + int32_t(height_ / 2));
+    host->SetPointerPos(WrappingPlus(GetX(), int32_t(width_ / 2)), WrappingPlus(GetY(), int32_t(height_ / 2)));
     return;
   }
   if (state_ == kNormal) BecomeHovered();

@@ -6,6 +6,7 @@
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
 #include "base/TickSource.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "raster/SurfaceDrawing.h"
 #include "scene/ControlHost.h"
@@ -34,6 +35,10 @@ void FillInclusive(Surface* s, int32_t left, int32_t top, int32_t right, int32_t
 
 // Scales a by b / c in 64 bits; c is never 0 where it is called.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) { return int32_t(int64_t(a) * b / c); }
+
+// A value or offset moved by a script's step, held to the cells' range
+// (the bar clamps it to its own range after).
+int32_t HeldSum(int32_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -298,10 +303,10 @@ int32_t ScrollBar::Create(SpriteList* list, int32_t order, int32_t x, int32_t y,
   trackStart_ = vertical ? trackOriginY : trackOriginX;
   originX_ = trackOriginX, originY_ = trackOriginY;
   if (vertical) {
-    if (back_) originY_ += back_->GetHeight();
+    if (back_) originY_ = WrappingPlus(originY_, back_->GetHeight());
     width_ = trackCell_;
   } else {
-    if (back_) originX_ += back_->GetWidth();
+    if (back_) originX_ = WrappingPlus(originX_, back_->GetWidth());
     height_ = trackCell_;
   }
   group_ = group;
@@ -352,12 +357,14 @@ int32_t ScrollBar::SetTrack(int32_t length, int32_t total, int32_t visible, int3
                             int32_t minimumMiddle) {
   if (spriteList_ == nullptr || total == 0) return 1;
   if (drawn_) endInset = 0;
-  const int32_t trackLength = length - ButtonLength(back_.get()) - ButtonLength(forward_.get());
+  const int32_t trackLength =
+      WrappingMinus(WrappingMinus(length, ButtonLength(back_.get())), ButtonLength(forward_.get()));
   if (trackSource_ == nullptr) {
     (vertical_ ? height_ : width_) = trackLength;
     const ScrollBarButton* button = back_ ? back_.get() : forward_.get();
     const int32_t thumbCross =
-        vertical_ ? thumbSprite_.GetWidth() + 2 * originX_ : thumbSprite_.GetHeight() + 2 * originY_;
+        vertical_ ? WrappingPlus(thumbSprite_.GetWidth(), WrappingTimes(2, originX_))
+                  : WrappingPlus(thumbSprite_.GetHeight(), WrappingTimes(2, originY_));
     const int32_t cross =
         button != nullptr ? (vertical_ ? button->GetWidth() : button->GetHeight()) : thumbCross;
     (vertical_ ? width_ : height_) = cross;
@@ -372,8 +379,8 @@ int32_t ScrollBar::SetTrack(int32_t length, int32_t total, int32_t visible, int3
   }
   state_ = kNormal;
   AttachToSpriteList(order_, group_, 1);
-  const int32_t travel = trackLength - (trackStart_ + endInset);
-  const int32_t least = std::max(minimumMiddle, 1) + thumbStartCap_ + thumbEndCap_;
+  const int32_t travel = WrappingMinus(trackLength, WrappingPlus(trackStart_, endInset));
+  const int32_t least = WrappingPlus(WrappingPlus(std::max(minimumMiddle, 1), thumbStartCap_), thumbEndCap_);
   int32_t thumbLength = std::max(MulDiv(travel, visible, total), least);
   if (thumbLength <= 0 || thumbLength >= travel || visible >= total) {
     // Nothing to scroll.
@@ -383,7 +390,8 @@ int32_t ScrollBar::SetTrack(int32_t length, int32_t total, int32_t visible, int3
     SetPosition(x_, y_);
     return -1;
   }
-  maximum_ = total - visible;
+  // A range wider than a cell holds scrolls over the widest one.
+  maximum_ = HeldSum(total, -int64_t(visible));
   if (thumbSource_) {
     if (!ComposeAlong(&thumbSurface_, thumbSource_.get(), thumbLength, thumbStartCap_, thumbEndCap_)) return 3;
     if (!drawn_) ApplyKey(&thumbSurface_);
@@ -394,7 +402,7 @@ int32_t ScrollBar::SetTrack(int32_t length, int32_t total, int32_t visible, int3
   }
   // A thumb picture as long as the travel still leaves one pixel to move
   // in, so that offsets and values never divide by zero.
-  trackLength_ = std::max(travel - thumbLength, 1);
+  trackLength_ = std::max(WrappingMinus(travel, thumbLength), 1);
   thumbLength_ = thumbLength;
   value_ = std::clamp(value, 0, maximum_);
   thumbOffset_ = MulDiv(trackLength_, value_, maximum_);
@@ -422,7 +430,8 @@ int32_t ScrollBar::MoveToList(SpriteList* list) {
 
 void ScrollBar::MoveThumb() {
   const int32_t offset = std::max(thumbOffset_, 0);
-  thumbSprite_.SetPosition(x_ + originX_ + (vertical_ ? 0 : offset), y_ + originY_ + (vertical_ ? offset : 0));
+  thumbSprite_.SetPosition(WrappingPlus(WrappingPlus(x_, originX_), vertical_ ? 0 : offset),
+                           WrappingPlus(WrappingPlus(y_, originY_), vertical_ ? offset : 0));
 }
 
 void ScrollBar::Notify() {
@@ -475,10 +484,10 @@ int32_t ScrollBar::Step(bool forward) {
 
 void ScrollBar::StepByKey(bool forward) {
   if (keyStep_ > 0) {
-    SetValue(value_ + (forward ? keyStep_ : -keyStep_));
+    SetValue(HeldSum(value_, forward ? int64_t(keyStep_) : -int64_t(keyStep_)));
   } else if (keyStep_ < 0) {
     // A negative step counts pixels of the thumb.
-    SetThumbOffset(thumbOffset_ + (forward ? -keyStep_ : keyStep_));
+    SetThumbOffset(HeldSum(thumbOffset_, forward ? -int64_t(keyStep_) : int64_t(keyStep_)));
   } else {
     Step(forward);
   }
@@ -525,9 +534,12 @@ void ScrollBar::SetPosition(int32_t x, int32_t y) {
   x_ = x, y_ = y;
   const int32_t backLength = ButtonLength(back_.get());
   if (back_) back_->SetPosition(x, y);
-  const int32_t trackX = vertical_ ? x : x + backLength, trackY = vertical_ ? y + backLength : y;
+  const int32_t trackX = vertical_ ? x : WrappingPlus(x, backLength);
+  const int32_t trackY = vertical_ ? WrappingPlus(y, backLength) : y;
   if (trackSprite_) trackSprite_->SetPosition(trackX, trackY);
-  if (forward_) forward_->SetPosition(vertical_ ? x : trackX + width_, vertical_ ? trackY + height_ : y);
+  if (forward_) {
+    forward_->SetPosition(vertical_ ? x : WrappingPlus(trackX, width_), vertical_ ? WrappingPlus(trackY, height_) : y);
+  }
   MoveThumb();
 }
 
@@ -576,7 +588,7 @@ bool ScrollBar::SetEnabled(bool enable) {
 bool ScrollBar::HitTest(int32_t x, int32_t y) {
   if (trackSprite_ && trackSprite_->GetSource() != nullptr) return trackSprite_->HitTest(x, y, pixelHit_);
   const int32_t backLength = ButtonLength(back_.get());
-  const int32_t left = x_ + (vertical_ ? 0 : backLength), top = y_ + (vertical_ ? backLength : 0);
+  const int64_t left = int64_t(x_) + (vertical_ ? 0 : backLength), top = int64_t(y_) + (vertical_ ? backLength : 0);
   return x >= left && x < left + width_ && y >= top && y < top + height_;
 }
 
@@ -640,8 +652,8 @@ void ScrollBar::OnFocusGained(Control*, int32_t) {
   const uint8_t mode = host != nullptr ? host->GetPointerMode() : 0;
   if (mode == 1) {
     const int32_t backLength = ButtonLength(back_.get());
-    host->SetPointerPos(x_ + (vertical_ ? 0 : backLength) + width_ / 2,
-                        y_ + (vertical_ ? backLength : 0) + height_ / 2);
+    host->SetPointerPos(WrappingPlus(WrappingPlus(x_, vertical_ ? 0 : backLength), width_ / 2),
+                        WrappingPlus(WrappingPlus(y_, vertical_ ? backLength : 0), height_ / 2));
     return;
   }
   if (state_ == kNormal) {
@@ -660,7 +672,7 @@ bool ScrollBar::OnPointerButtons(int32_t x, int32_t y, InputDevice* pointer) {
   const uint32_t now = CurrentTickMs();
   const int32_t along = Along(x, y);
   if (state_ == kHover && pointer->IsPressed(kPointerButton) && thumbOffset_ >= 0) {
-    const int32_t start = OriginAlong() + thumbOffset_;
+    const int64_t start = int64_t(OriginAlong()) + thumbOffset_;
     lastPointer_ = along;
     region_ = int8_t(along < start ? -1 : along < start + thumbLength_ ? 0 : 1);
     sounds_[kSoundActivate].Play(GetHost(), kControlSoundActivate);
@@ -669,13 +681,13 @@ bool ScrollBar::OnPointerButtons(int32_t x, int32_t y, InputDevice* pointer) {
     if (clickMode_ == 0) {
       if (region_ == 0) {
         drag = true;
-      } else if (SetThumbOffset(thumbOffset_ + region_ * thumbLength_) == 0) {
+      } else if (SetThumbOffset(HeldSum(thumbOffset_, int64_t(region_) * thumbLength_)) == 0) {
         repeatTime_ = now + kFirstRepeatMs;
       } else {
         taken = false;  // on to the wheel below
       }
     } else {
-      SetThumbOffset(along - OriginAlong() - thumbLength_ / 2);
+      SetThumbOffset(HeldSum(along, -(int64_t(OriginAlong()) + thumbLength_ / 2)));
       drag = !(clickMode_ == 1 && region_ != 0);
       if (!drag) region_ = 0;  // jumped: no paging follows
     }
@@ -695,10 +707,11 @@ bool ScrollBar::OnPointerButtons(int32_t x, int32_t y, InputDevice* pointer) {
       SetState(0, GetHost() != nullptr && HitTest(px, py) ? kHover : kNormal);
       EndDrag();
     } else if (dragging_) {
-      if (along != lastPointer_ && SetThumbOffset(thumbOffset_ + (along - lastPointer_)) == 0) lastPointer_ = along;
+      if (along != lastPointer_ && SetThumbOffset(HeldSum(thumbOffset_, int64_t(along) - lastPointer_)) == 0)
+        lastPointer_ = along;
     } else if (region_ != 0 && TickDiff(now, repeatTime_) >= 0) {
-      const bool moved = SetThumbOffset(thumbOffset_ + region_ * thumbLength_) == 0;
-      const int32_t start = OriginAlong() + thumbOffset_;
+      const bool moved = SetThumbOffset(HeldSum(thumbOffset_, int64_t(region_) * thumbLength_)) == 0;
+      const int64_t start = int64_t(OriginAlong()) + thumbOffset_;
       const bool sameSide = region_ < 0 ? along < start : along >= start + thumbLength_;
       if (moved && sameSide) {
         sounds_[kSoundActivate].Play(GetHost(), kControlSoundActivate);
@@ -734,11 +747,11 @@ bool ScrollBar::Update(ActionMap* actions) {
     return true;
   }
   if (pageBack_ != 0 && actions->IsPressed(pageBack_)) {
-    SetThumbOffset(thumbOffset_ - thumbLength_);
+    SetThumbOffset(HeldSum(thumbOffset_, -int64_t(thumbLength_)));
     return true;
   }
   if (pageForward_ != 0 && actions->IsPressed(pageForward_)) {
-    SetThumbOffset(thumbOffset_ + thumbLength_);
+    SetThumbOffset(HeldSum(thumbOffset_, thumbLength_));
     return true;
   }
   InputDevice* keyboard = GetHost() != nullptr ? GetHost()->GetKeyboard() : nullptr;

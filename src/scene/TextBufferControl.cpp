@@ -8,6 +8,7 @@
 #include "base/Cp932.h"
 #include "base/ImeContext.h"
 #include "base/InputDevice.h"
+#include "base/WrappingInt32.h"
 #include "platform/Messages.h"
 #include "scene/ControlHost.h"
 #include "scene/ImeModeIndicator.h"
@@ -374,7 +375,8 @@ void TextBufferControl::TakeFocus() {
 bool TextBufferControl::HitTest(int32_t x, int32_t y) {
   if (!buffer_ || !IsVisible()) return false;
   const int32_t left = GetX(), top = GetY();
-  if (x < left || y < top || x >= left + boxWidth_ || y >= top + boxHeight_) return false;
+  if (x < left || y < top || int64_t(x) >= int64_t(left) + boxWidth_ || int64_t(y) >= int64_t(top) + boxHeight_)
+    return false;
   if (ControlHost* host = GetHost()) {
     host->SetCursorKind(vertical_ ? kCursorVertical : kCursorHorizontal);
     if (hoverFocus_ && !readOnly_) TakeFocus();
@@ -418,7 +420,7 @@ void TextBufferControl::OnFocusGained(Control*, int32_t) {
     imeIndicator_->Draw();
   }
   if (host != nullptr && !focusFromMouse_)
-    host->SetPointerPos(GetX() + boxWidth_ / 2, GetY() + boxHeight_ / 2);
+    host->SetPointerPos(WrappingPlus(GetX(), boxWidth_ / 2), WrappingPlus(GetY(), boxHeight_ / 2));
   ShowCaret();
 }
 

@@ -6,6 +6,7 @@
 #include "base/Cp932.h"
 #include "base/ImeContext.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/CaretBlinkTask.h"
 #include "scene/ControlHost.h"
@@ -321,8 +322,8 @@ void TextEntryControl::DrawComposition() {
   compositionSprite_.SetPosition(x, y);
   compositionSprite_.SetVisible(1);
   // The candidate list goes beside the composition, clear of it.
-  const int32_t candidateX = vertical_ ? x + compositionSurface_.GetWidth() : x;
-  const int32_t candidateY = vertical_ ? y : y + compositionSurface_.GetHeight();
+  const int32_t candidateX = vertical_ ? WrappingPlus(x, compositionSurface_.GetWidth()) : x;
+  const int32_t candidateY = vertical_ ? y : WrappingPlus(y, compositionSurface_.GetHeight());
   if (changed || candidateX != candidateX_ || candidateY != candidateY_) {
     candidateX_ = candidateX;
     candidateY_ = candidateY;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "raster/Surface.h"
 #include "scene/ImageSprite.h"
@@ -83,8 +84,8 @@ class TextEntryControl : public TextBufferControl {
   // the surface, in whatever way the font is turned.
   void DrawCharacter(Surface* target, const std::string& text, int32_t along, int32_t across, int32_t width);
   // Screen point of a place inside the box.
-  int32_t ScreenX(int32_t along, int32_t across) const { return GetX() + (vertical_ ? across : along); }
-  int32_t ScreenY(int32_t along, int32_t across) const { return GetY() + (vertical_ ? along : across); }
+  int32_t ScreenX(int32_t along, int32_t across) const { return WrappingPlus(GetX(), vertical_ ? across : along); }
+  int32_t ScreenY(int32_t along, int32_t across) const { return WrappingPlus(GetY(), vertical_ ? along : across); }
   void FindCursorClause(int32_t cursor);
   bool DrawCompositionSurface();
 

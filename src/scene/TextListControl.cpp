@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "raster/SurfaceDrawing.h"
 #include "scene/ControlHost.h"
@@ -66,10 +67,12 @@ int32_t TextListControl::LineHeight() const { return HasFrame() ? body_.First()-
 
 int32_t TextListControl::Pitch() const {
   // Header and footer pictures join the lines edge to edge.
-  return LineHeight() + (header_ || footer_ ? 0 : lineSpacing_);
+  return WrappingPlus(LineHeight(), header_ || footer_ ? 0 : lineSpacing_);
 }
 
-int32_t TextListControl::LineTop(int32_t index) const { return y_ + HeaderHeight() + index * Pitch(); }
+int32_t TextListControl::LineTop(int32_t index) const {
+  return WrappingPlus(WrappingPlus(y_, HeaderHeight()), WrappingTimes(index, Pitch()));
+}
 
 Surface* TextListControl::LinePicture(int32_t index) const {
   return index >= 0 && index < int32_t(pictures_.size()) ? pictures_[size_t(index)].get() : nullptr;
@@ -95,16 +98,17 @@ void TextListControl::SetPosition(int32_t x, int32_t y) {
   x_ = x, y_ = y;
   PlaceStrip(headerSprite_.get(), x, y);
   for (int32_t i = 0; i < n; ++i) sprites_[size_t(i)]->SetPosition(x, LineTop(i));
-  PlaceStrip(footerSprite_.get(), x, LineTop(n - 1) + LineHeight());
+  PlaceStrip(footerSprite_.get(), x, WrappingPlus(LineTop(n - 1), LineHeight()));
 }
 
 void TextListControl::Relayout() {
   const int32_t n = LineCount();
   if (n == 0) return;
   width_ = CellWidth();
-  height_ = LineHeight() + (n - 1) * Pitch() + HeaderHeight() + FooterHeight();
+  height_ = WrappingPlus(WrappingPlus(LineHeight(), WrappingTimes(n - 1, Pitch())),
+                         WrappingPlus(HeaderHeight(), FooterHeight()));
   // Centred on the anchor; an odd height puts the extra pixel below.
-  SetPosition(anchorX_, anchorY_ - height_ / 2);
+  SetPosition(anchorX_, WrappingMinus(anchorY_, height_ / 2));
 }
 
 void TextListControl::SetVisible(bool show) {
@@ -155,7 +159,8 @@ bool TextListControl::SetEnabled(bool enable) {
 }
 
 bool TextListControl::HitTest(int32_t x, int32_t y) {
-  return LineCount() > 0 && IsVisible() && x >= x_ && x < x_ + width_ && y >= y_ && y < y_ + height_;
+  return LineCount() > 0 && IsVisible() && x >= x_ && int64_t(x) < int64_t(x_) + width_ && y >= y_ &&
+         int64_t(y) < int64_t(y_) + height_;
 }
 
 // --- lines ------------------------------------------------------------------------------------------
@@ -216,7 +221,7 @@ int32_t TextListControl::AddLine(const TextListLineArgs& line) {
   const int32_t cellWidth = CellWidth();
   // Two cells of the plain fill or of a one-cell frame; else the frame
   // picture's own cells.
-  const int32_t width = !HasFrame() || frameCells_ == 1 ? 2 * cellWidth : body_.First()->GetWidth();
+  const int32_t width = !HasFrame() || frameCells_ == 1 ? WrappingTimes(2, cellWidth) : body_.First()->GetWidth();
   if (cellWidth <= 0 || picture->Create(width, LineHeight(), 32, 0) != 0) return 2;
   if (!PaintLineBackground(picture.get())) return 2;
   const int32_t index = LineCount();
@@ -266,8 +271,9 @@ void TextListControl::DrawLineCells(Surface* picture, int32_t index, const TextL
     // Every cell after the first but a disabled one.
     const int32_t boxes = cells - 1 - (hasDisabledCell_ && cells > 2 ? 1 : 0);
     for (int32_t c = 1; c <= boxes; ++c)
-      picture->FillBox(c * cellWidth + marginLeft_, marginTop_, cellWidth - marginRight_ - marginLeft_,
-                       height - marginBottom_ - marginTop_, colour);
+      picture->FillBox(WrappingPlus(WrappingTimes(c, cellWidth), marginLeft_), marginTop_,
+                       WrappingMinus(WrappingMinus(cellWidth, marginRight_), marginLeft_),
+                       WrappingMinus(WrappingMinus(height, marginBottom_), marginTop_), colour);
   }
   const int32_t value = record != nullptr && record->value >= 0 ? record->value : index;
   const bool chosen = IsValueChosen(value);
@@ -278,17 +284,20 @@ void TextListControl::DrawLineCells(Surface* picture, int32_t index, const TextL
   const bool disabled = record->disabled;
   const uint32_t firstRgb = disabled ? disabledColour_ : chosen ? chosenColour_ : normalColour_;
   const uint32_t* firstGradient = disabled ? disabledGradient_ : chosen ? chosenGradient_ : normalGradient_;
-  const int32_t x = marginLeft_ + textOffsetX, y = marginTop_ + textOffsetY;
+  const int32_t x = WrappingPlus(marginLeft_, textOffsetX), y = WrappingPlus(marginTop_, textOffsetY);
   SetTextColour(firstRgb, firstGradient);
   DrawLineText(picture, x, y, record->text);
   // A disabled line keeps its disabled colour in the hover cell.
   if (!disabled) SetTextColour(hoverColour_, hoverGradient_);
-  DrawLineText(picture, cellWidth + x, y, record->text);
+  DrawLineText(picture, WrappingPlus(cellWidth, x), y, record->text);
   int32_t next = 2;
-  if (hasPressedCell_) DrawLineText(picture, next++ * cellWidth + x + pressOffsetX, y + pressOffsetY, record->text);
+  if (hasPressedCell_) {
+    DrawLineText(picture, WrappingPlus(WrappingPlus(WrappingTimes(next++, cellWidth), x), pressOffsetX),
+                 WrappingPlus(y, pressOffsetY), record->text);
+  }
   if (hasDisabledCell_ && !disabled) {
     SetTextColour(firstRgb, firstGradient);
-    DrawLineText(picture, next * cellWidth + x, y, record->text);
+    DrawLineText(picture, WrappingPlus(WrappingTimes(next, cellWidth), x), y, record->text);
   }
   saved.RestoreTo(*font_);
 }
@@ -537,36 +546,37 @@ void TextListControl::ShowLineCell(int32_t index, uint8_t state) {
   if (state == kPressed && !hasPressedCell_) {
     // No pressed cell: the hover cell, pushed by the press offset.
     cell = 1;
-    if (loose) sprite->SetPosition(x_ + pressOffsetX, LineTop(index) + pressOffsetY);
+    if (loose) sprite->SetPosition(WrappingPlus(x_, pressOffsetX), WrappingPlus(LineTop(index), pressOffsetY));
   } else if (state < kPressed && loose) {
     sprite->SetPosition(x_, LineTop(index));
   }
-  sprite->SetSourceOffset(cell * CellWidth(), 0);
+  sprite->SetSourceOffset(WrappingTimes(cell, CellWidth()), 0);
 }
 
 int32_t TextListControl::GetLineCentre(int32_t index, int32_t* x, int32_t* y) const {
   const ImageSprite* sprite = LineSprite(index);
   if (sprite == nullptr) return 0;
-  *y = sprite->GetY() + sprite->GetHeight() / 2;
+  *y = WrappingPlus(sprite->GetY(), sprite->GetHeight() / 2);
   // Toward the text's left edge on a bare list, else toward the right
   // margin; kept on the band where the pointer hovers lines, so that the
   // pointer moved there does hover the line.
-  const int32_t x0 =
-      frameMode_ == 0 && backAlpha_ == 0 ? marginLeft_ - 8 : width_ - marginRight_ + marginRight_ / 4 + 1;
-  *x = sprite->GetX() + std::clamp(x0, marginLeft_, std::max(marginLeft_, width_ - marginRight_));
+  const int32_t textRight = WrappingMinus(width_, marginRight_);
+  const int32_t x0 = frameMode_ == 0 && backAlpha_ == 0 ? WrappingMinus(marginLeft_, 8)
+                                                        : WrappingPlus(textRight, marginRight_ / 4 + 1);
+  *x = WrappingPlus(sprite->GetX(), std::clamp(x0, marginLeft_, std::max(marginLeft_, textRight)));
   return 1;
 }
 
 int32_t TextListControl::LineAt(int32_t x, int32_t y) const {
   const int32_t n = LineCount();
   if (IsPointerIdle() || n == 0) return -1;
-  if (x < marginLeft_ || x > width_ - marginRight_) return -1;
-  y -= HeaderHeight();
+  if (x < marginLeft_ || int64_t(x) > int64_t(width_) - marginRight_) return -1;
+  const int64_t inLines = int64_t(y) - HeaderHeight();
   const int32_t pitch = Pitch();
-  if (y < 0 || pitch <= 0) return -1;
-  const int32_t line = y / pitch;
-  const int32_t inside = y - line * pitch;
-  if (line >= n || inside < marginTop_ || inside >= LineHeight() - marginBottom_) return -1;
+  if (inLines < 0 || inLines > INT32_MAX || pitch <= 0) return -1;
+  const int32_t line = int32_t(inLines) / pitch;
+  const int32_t inside = int32_t(inLines) - line * pitch;
+  if (line >= n || inside < marginTop_ || int64_t(inside) >= int64_t(LineHeight()) - marginBottom_) return -1;
   return IsLineDisabled(line) ? -1 : line;
 }
 
@@ -575,21 +585,25 @@ bool TextListControl::HitFrame(int32_t x, int32_t y) const {
   if (!body_.Any() || n == 0) return false;
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
   const int32_t headerHeight = HeaderHeight(), footerHeight = FooterHeight();
-  if (x >= marginLeft_ && x < width_ - marginRight_ && y >= marginTop_ + headerHeight &&
-      y < height_ - marginBottom_ - footerHeight)
+  if (x >= marginLeft_ && int64_t(x) < int64_t(width_) - marginRight_ &&
+      int64_t(y) >= int64_t(marginTop_) + headerHeight && int64_t(y) < int64_t(height_) - marginBottom_ - footerHeight)
     return false;
   uint32_t pixel = 0;
+  const int64_t footerTop = int64_t(height_) - footerHeight;
+  const int32_t pitch = Pitch();
   if (y < headerHeight) {
     pixel = header_->GetPixel(x, y);
-  } else if (y >= height_ - footerHeight) {
-    pixel = footer_->GetPixel(x, y - (height_ - footerHeight));
+  } else if (y >= footerTop) {
+    pixel = footer_->GetPixel(x, int32_t(y - footerTop));
   } else {
+    // A spacing that takes the whole line height back leaves no lines to hit.
+    if (pitch <= 0) return false;
     const int32_t inBody = y - headerHeight;
-    const int32_t line = inBody / Pitch();
-    const int32_t inside = inBody - line * Pitch();
+    const int32_t line = inBody / pitch;
+    const int32_t inside = inBody - line * pitch;
     if (line >= n || inside >= LineHeight()) return false;
     const ImageSprite& sprite = *sprites_[size_t(line)];
-    pixel = pictures_[size_t(line)]->GetPixel(sprite.GetSourceRect().left + x, inside);
+    pixel = pictures_[size_t(line)]->GetPixel(WrappingPlus(sprite.GetSourceRect().left, x), inside);
   }
   return (pixel >> 24) >= dragAlpha;
 }

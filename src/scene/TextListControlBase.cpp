@@ -8,6 +8,7 @@
 #include "base/BitArray.h"
 #include "base/InputDevice.h"
 #include "base/TickSource.h"
+#include "base/WrappingInt32.h"
 #include "scene/ControlHost.h"
 
 namespace orrivel {
@@ -310,11 +311,11 @@ void TextListControlBase::OnFocusLost(Control*) { OnPointerLeave(); }
 // --- the pointer -----------------------------------------------------------------------------
 
 void TextListControlBase::OnPointerMove(int32_t x, int32_t y) {
-  const int32_t screenX = x + GetX(), screenY = y + GetY();
+  const int32_t screenX = WrappingPlus(x, GetX()), screenY = WrappingPlus(y, GetY());
   if (dragging_) {
     InputDevice* pointer = Host() != nullptr ? Host()->GetPointerDevice() : nullptr;
     if (pointer != nullptr && pointer->IsDown(kPointerButton)) {
-      SetPosition(screenX - dragOriginX_, screenY - dragOriginY_);
+      SetPosition(WrappingMinus(screenX, dragOriginX_), WrappingMinus(screenY, dragOriginY_));
       return;
     }
     dragging_ = false;
@@ -331,7 +332,8 @@ void TextListControlBase::OnPointerMove(int32_t x, int32_t y) {
     SetCursor(kCursorNone);
     return;
   }
-  if (pointerIdle_ && (std::abs(screenX - idleOriginX_) > kIdleSlack || std::abs(screenY - idleOriginY_) > kIdleSlack))
+  if (pointerIdle_ && (std::abs(int64_t(screenX) - idleOriginX_) > kIdleSlack ||
+                       std::abs(int64_t(screenY) - idleOriginY_) > kIdleSlack))
     pointerIdle_ = false;
   const int32_t line = LineAt(x, y);
   SetCursor(line >= 0 ? kCursorLine : kCursorNone);

@@ -5,6 +5,7 @@
 
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/ControlHost.h"
 #include "text/Font.h"
@@ -68,7 +69,7 @@ int32_t TextPanelControl::Create(SpriteList* list, int32_t order, Font* font, in
   }
   lineHeight_ = font->PixelHeight();
   lineSpacing_ = lineSpacing;
-  if (height < 0) height = (lineHeight_ + lineSpacing_) * -height - lineSpacing_;
+  if (height < 0) height = WrappingMinus(WrappingTimes(Pitch(), WrappingMinus(0, height)), lineSpacing_);
   if (height <= 0 || surface_.Create(width, height, 32, 0) != 0) {
     ReleaseContent();
     return 3;
@@ -84,7 +85,7 @@ int32_t TextPanelControl::Create(SpriteList* list, int32_t order, Font* font, in
     bar_.SetKeyStep(Pitch());
   }
   barLength_ = barLength;
-  barOffsetX_ = barX - x, barOffsetY_ = barY - y;
+  barOffsetX_ = WrappingMinus(barX, x), barOffsetY_ = WrappingMinus(barY, y);
   AttachToSpriteList(order, group, 1);
   font_ = font;
   return 0;
@@ -131,7 +132,7 @@ int32_t TextPanelControl::AppendLine(const char* text, const char* face, bool re
 
 void TextPanelControl::Refresh() {
   const int32_t n = LineCount();
-  const int32_t content = n > 0 ? Pitch() * n - lineSpacing_ : GetHeight();
+  const int32_t content = n > 0 ? WrappingMinus(WrappingTimes(Pitch(), n), lineSpacing_) : GetHeight();
   bar_.SetTrack(barLength_, content, GetHeight(), 0, 0, 1);
   hovered_ = savedHover_ = -1;
   Redraw();
@@ -164,12 +165,12 @@ uint8_t TextPanelControl::GetItemState(int32_t index) const {
 
 void TextPanelControl::ScrollIntoView(int32_t line) {
   const int32_t position = ScrollPosition();
-  const int32_t top = Pitch() * line - position;
+  const int32_t top = WrappingMinus(WrappingTimes(Pitch(), line), position);
   int32_t result = 1;
   if (top < 0) {
-    result = bar_.SetValue(top + position);
-  } else if (top + lineHeight_ > GetHeight()) {
-    result = bar_.SetValue(top - GetHeight() + position + lineHeight_);
+    result = bar_.SetValue(WrappingPlus(top, position));
+  } else if (int64_t(top) + lineHeight_ > GetHeight()) {
+    result = bar_.SetValue(WrappingPlus(WrappingMinus(top, GetHeight()), WrappingPlus(position, lineHeight_)));
   }
   // A moved bar has redrawn the panel through its listener.
   if (result != 0) Redraw();
@@ -184,7 +185,7 @@ void TextPanelControl::Redraw() {
     const int32_t n = LineCount();
     const int32_t pitch = Pitch();
     int32_t top = bar_.GetValue() < 0 ? 0 : -bar_.GetValue();
-    for (int32_t i = 0; i < n && top < GetHeight(); ++i, top += pitch) {
+    for (int32_t i = 0; i < n && top < GetHeight(); ++i, top = WrappingPlus(top, pitch)) {
       if (top <= -lineHeight_) continue;
       if (i == selected_) surface_.FillBox(left, top, areaWidth, lineHeight_, selectColour);
       if (icons_ && hasStates_ && i < StateCount()) {
@@ -213,7 +214,7 @@ void TextPanelControl::Redraw() {
 
 void TextPanelControl::SetPosition(int32_t x, int32_t y) {
   sprite_.SetPosition(x, y);
-  bar_.SetPosition(x + barOffsetX_, y + barOffsetY_);
+  bar_.SetPosition(WrappingPlus(x, barOffsetX_), WrappingPlus(y, barOffsetY_));
 }
 
 void TextPanelControl::SetVisible(bool show) {
@@ -247,8 +248,8 @@ bool TextPanelControl::SetEnabled(bool enable) {
 }
 
 bool TextPanelControl::HitTest(int32_t x, int32_t y) {
-  return sprite_.GetSource() != nullptr && x >= GetX() && x < GetX() + GetWidth() && y >= GetY() &&
-         y < GetY() + GetHeight();
+  return sprite_.GetSource() != nullptr && x >= GetX() && int64_t(x) < int64_t(GetX()) + GetWidth() &&
+         y >= GetY() && int64_t(y) < int64_t(GetY()) + GetHeight();
 }
 
 // --- input ---------------------------------------------------------------------------------------------------
@@ -257,7 +258,7 @@ int32_t TextPanelControl::EntryAt(int32_t x, int32_t y) const {
   const int32_t pitch = Pitch();
   // A spacing that eats the line height leaves nothing to point at.
   if (pitch <= 0 || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return -1;
-  const int32_t line = (ScrollPosition() + y) / pitch;
+  const int32_t line = int32_t((int64_t(ScrollPosition()) + y) / pitch);
   const int32_t n = LineCount();
   if (line >= n) return -1;
   return icons_ && x < iconWidth_ ? n + line : line;
@@ -318,7 +319,9 @@ void TextPanelControl::OnFocusGained(Control*, int32_t) {
   hovered_ = savedHover_;
   ControlHost* host = GetHost();
   const uint8_t mode = host != nullptr ? host->GetPointerMode() : 0;
-  if (mode == 1) host->SetPointerPos(GetX() + sprite_.GetWidth() / 2, GetY() + sprite_.GetHeight() / 2);
+  if (mode == 1) {
+    host->SetPointerPos(WrappingPlus(GetX(), sprite_.GetWidth() / 2), WrappingPlus(GetY(), sprite_.GetHeight() / 2));
+  }
   if (mode == 2) host->ParkPointer();
   Redraw();
 }
@@ -348,13 +351,13 @@ bool TextPanelControl::Update(ActionMap* actions) {
       return true;
     }
     // Whole lines the view holds.
-    const int32_t page = Pitch() > 0 ? (GetHeight() - lineSpacing_) / Pitch() : 0;
+    const int32_t page = Pitch() > 0 ? WrappingMinus(GetHeight(), lineSpacing_) / Pitch() : 0;
     if (pageUpAction != 0 && actions->IsPressed(pageUpAction)) {
-      HoverLine(std::clamp(line - page, 0, n - 1));
+      HoverLine(int32_t(std::clamp<int64_t>(int64_t(line) - page, 0, n - 1)));
       return true;
     }
     if (pageDownAction != 0 && actions->IsPressed(pageDownAction)) {
-      HoverLine(std::clamp(line + page, 0, n - 1));
+      HoverLine(int32_t(std::clamp<int64_t>(int64_t(line) + page, 0, n - 1)));
       return true;
     }
   }

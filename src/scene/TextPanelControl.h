@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "raster/Surface.h"
 #include "scene/Control.h"
@@ -126,7 +127,7 @@ class TextPanelControl : public TextPanelBase, private ScrollBarListener {
 
   void OnScrollValue(ScrollBar*, int32_t) override { Redraw(); }
   void ReleaseContent();
-  int32_t Pitch() const { return lineHeight_ + lineSpacing_; }
+  int32_t Pitch() const { return WrappingPlus(lineHeight_, lineSpacing_); }
   int32_t ScrollPosition() const { return std::max(bar_.GetValue(), 0); }
   void ScrollIntoView(int32_t line);
   void HoverLine(int32_t line);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "raster/SurfaceDrawing.h"
 #include "scene/ControlHost.h"
@@ -121,7 +122,7 @@ int32_t WindowControl::AttachToSpriteList(int32_t order, int32_t group, uint8_t 
 }
 
 void WindowControl::SetPosition(int32_t x, int32_t y) {
-  const int32_t dx = x - GetX(), dy = y - GetY();
+  const int32_t dx = WrappingMinus(x, GetX()), dy = WrappingMinus(y, GetY());
   sprite_.SetPosition(x, y);
   ForEachItemSprite([&](ImageSprite& sprite) { sprite.MoveBy(dx, dy); });
 }
@@ -239,23 +240,28 @@ int32_t WindowControl::RubyHeight() const { return AbsHeight(rubyFont_.Get()); }
 int32_t WindowControl::UpdateLineHeight() {
   if (font_ == nullptr) return 0;
   int32_t height = FontHeight();
-  if (!vertical_ && rubyEnabled_ && rubyFont_ != nullptr) height += rubyGap_ + RubyHeight();
+  if (!vertical_ && rubyEnabled_ && rubyFont_ != nullptr)
+    height = WrappingPlus(height, WrappingPlus(rubyGap_, RubyHeight()));
   lineHeight_ = std::max(height, minLineHeight_);
   // The insets across the line are part of the pitch, so that the hit
   // rectangles of items on neighbouring lines never overlap.
-  lineAdvance_ = lineHeight_ + (vertical_ ? itemInsetLeft_ + itemInsetRight_ : itemInsetTop_ + itemInsetBottom_);
+  lineAdvance_ = WrappingPlus(lineHeight_, vertical_ ? WrappingPlus(itemInsetLeft_, itemInsetRight_)
+                                                    : WrappingPlus(itemInsetTop_, itemInsetBottom_));
   return lineHeight_;
 }
 
 int32_t WindowControl::WaitMarkX() const {
-  return vertical_ ? lineHeight_ / 2 + itemInsetLeft_ : itemInsetTop_ + lineHeight_;
+  return vertical_ ? WrappingPlus(lineHeight_ / 2, itemInsetLeft_) : WrappingPlus(itemInsetTop_, lineHeight_);
 }
 
-int32_t WindowControl::WaitMarkY() const { return vertical_ ? itemInsetRight_ - lineAdvance_ : -itemInsetLeft_; }
+int32_t WindowControl::WaitMarkY() const {
+  return vertical_ ? WrappingMinus(itemInsetRight_, lineAdvance_) : WrappingMinus(0, itemInsetLeft_);
+}
 
 void WindowControl::RecomputeWrapLimit() {
-  const int32_t reserved = hangCount_ * FontHeight();
-  wrapLimit_ = vertical_ ? height_ - reserved - marginBottom_ : width_ - reserved - marginRight_;
+  const int32_t reserved = WrappingTimes(hangCount_, FontHeight());
+  wrapLimit_ = vertical_ ? WrappingMinus(WrappingMinus(height_, reserved), marginBottom_)
+                         : WrappingMinus(WrappingMinus(width_, reserved), marginRight_);
 }
 
 void WindowControl::RefreshMetrics() {
@@ -267,24 +273,24 @@ void WindowControl::RefreshMetrics() {
 
 void WindowControl::SetCursor(int32_t x, int32_t y) {
   CloseItemSegment();
-  if (x >= 0) cursorX_ = marginLeft_ + x;
-  if (y >= 0) cursorY_ = marginTop_ + y;
+  if (x >= 0) cursorX_ = WrappingPlus(marginLeft_, x);
+  if (y >= 0) cursorY_ = WrappingPlus(marginTop_, y);
 }
 
 void WindowControl::GetGlyphOrigin(int32_t* x, int32_t* y, int32_t glyphWidth, int32_t glyphHeight) const {
   if (vertical_) {
     // Centred across the column; the pen is the column's right edge.
-    if (x) *x = cursorX_ - (lineHeight_ - glyphWidth) / 2;
+    if (x) *x = WrappingMinus(cursorX_, WrappingMinus(lineHeight_, glyphWidth) / 2);
     if (y) *y = cursorY_;
   } else {
     if (x) *x = cursorX_;
-    if (y) *y = cursorY_ + lineHeight_ - glyphHeight;
+    if (y) *y = WrappingPlus(cursorY_, WrappingMinus(lineHeight_, glyphHeight));
   }
 }
 
 void WindowControl::ResetCursor(bool redraw) {
   if (vertical_) {
-    cursorX_ = width_ - marginRight_ + 1;
+    cursorX_ = WrappingPlus(WrappingMinus(width_, marginRight_), 1);
     cursorY_ = marginTop_;
   } else {
     cursorX_ = marginLeft_;
@@ -298,21 +304,26 @@ void WindowControl::ResetCursor(bool redraw) {
 }
 
 void WindowControl::CarriageReturn(bool redraw) {
-  if (vertical_) cursorY_ = marginTop_ + indent_;
-  else cursorX_ = marginLeft_ + indent_;
+  if (vertical_) cursorY_ = WrappingPlus(marginTop_, indent_);
+  else cursorX_ = WrappingPlus(marginLeft_, indent_);
   lineStartPos_ = vertical_ ? cursorY_ : cursorX_;
   pendingRuby_.reset();
   prevChar_ = 0;
   if (redraw) ClearPage();
 }
 
-void WindowControl::MarkIndent() { indent_ = vertical_ ? cursorY_ - marginTop_ : cursorX_ - marginLeft_; }
+void WindowControl::MarkIndent() {
+  indent_ = vertical_ ? WrappingMinus(cursorY_, marginTop_) : WrappingMinus(cursorX_, marginLeft_);
+}
 
 bool WindowControl::NewLine() {
   const int32_t keptAdvance = lineAdvance_, keptHeight = lineHeight_;
   UpdateLineHeight();
-  const bool noRoom = vertical_ ? cursorX_ - lineGap_ - lineHeight_ - keptAdvance <= marginLeft_
-                                : cursorY_ + lineHeight_ + lineGap_ + keptAdvance > height_ - marginBottom_;
+  // Compared wide: a gap, margin or line height from a script's cells
+  // takes a page past the 32-bit range as full rather than overflowing.
+  const bool noRoom =
+      vertical_ ? int64_t(cursorX_) - lineGap_ - lineHeight_ - keptAdvance <= marginLeft_
+                : int64_t(cursorY_) + lineHeight_ + lineGap_ + keptAdvance > int64_t(height_) - marginBottom_;
   if (noRoom) {
     lineAdvance_ = keptAdvance;
     lineHeight_ = keptHeight;
@@ -320,15 +331,16 @@ bool WindowControl::NewLine() {
   }
   CloseItemSegment();
   if (vertical_) {
-    cursorX_ -= lineGap_ + lineAdvance_;
-    cursorY_ = marginTop_ + indent_;
+    cursorX_ = WrappingMinus(cursorX_, WrappingPlus(lineGap_, lineAdvance_));
+    cursorY_ = WrappingPlus(marginTop_, indent_);
   } else {
-    cursorY_ += lineGap_ + lineAdvance_;
-    cursorX_ = marginLeft_ + indent_;
+    cursorY_ = WrappingPlus(cursorY_, WrappingPlus(lineGap_, lineAdvance_));
+    cursorX_ = WrappingPlus(marginLeft_, indent_);
   }
   prevChar_ = 0;
-  pageFull_ = vertical_ ? cursorX_ - lineHeight_ - lineGap_ - lineAdvance_ <= marginLeft_
-                        : cursorY_ + lineHeight_ + lineGap_ + lineAdvance_ > height_ - marginBottom_;
+  pageFull_ = vertical_
+                  ? int64_t(cursorX_) - lineHeight_ - lineGap_ - lineAdvance_ <= marginLeft_
+                  : int64_t(cursorY_) + lineHeight_ + lineGap_ + lineAdvance_ > int64_t(height_) - marginBottom_;
   return false;
 }
 
@@ -458,20 +470,25 @@ void WindowControl::CompositeFontText(Font* font, Surface* target, int32_t x, in
   }
   const Rect area{0, 0, width, height};
   textPiece_.FillRect(0, &area);
-  const int32_t originX = x + box.left - margin, originY = y + box.top - margin;
+  // The pen may stand anywhere a script's cells put it: the piece's place
+  // wraps as they do.
+  const int32_t originX = WrappingMinus(WrappingPlus(x, box.left), margin);
+  const int32_t originY = WrappingMinus(WrappingPlus(y, box.top), margin);
   Rect inPiece{0, 0, 0, 0};
-  Point penInPiece{x - originX, y - originY};
-  font->DrawTextClipped(&textPiece_, x - originX, y - originY, text, &inPiece, &penInPiece);
-  *end = Point{penInPiece.x + originX, penInPiece.y + originY};
+  Point penInPiece{WrappingMinus(x, originX), WrappingMinus(y, originY)};
+  font->DrawTextClipped(&textPiece_, penInPiece.x, penInPiece.y, text, &inPiece, &penInPiece);
+  *end = Point{WrappingPlus(penInPiece.x, originX), WrappingPlus(penInPiece.y, originY)};
   if (!IntersectRects(&inPiece, inPiece, area)) return;
-  DrawComposite(target, &textPiece_, 255, originX + inPiece.left, originY + inPiece.top, &inPiece);
-  *drawn = Rect{inPiece.left + originX, inPiece.top + originY, inPiece.right + originX, inPiece.bottom + originY};
+  DrawComposite(target, &textPiece_, 255, WrappingPlus(originX, inPiece.left), WrappingPlus(originY, inPiece.top),
+                &inPiece);
+  *drawn = Rect{WrappingPlus(inPiece.left, originX), WrappingPlus(inPiece.top, originY),
+                WrappingPlus(inPiece.right, originX), WrappingPlus(inPiece.bottom, originY)};
   Rect inTarget{0, 0, target->GetWidth(), target->GetHeight()};
   if (!IntersectRects(drawn, *drawn, inTarget)) *drawn = Rect{x, y, x, y};
 }
 
 bool WindowControl::AtLineHead() const {
-  return (vertical_ ? cursorY_ - marginTop_ : cursorX_ - marginLeft_) <= indent_;
+  return (vertical_ ? int64_t(cursorY_) - marginTop_ : int64_t(cursorX_) - marginLeft_) <= indent_;
 }
 
 int32_t WindowControl::WrapBefore(int32_t length, bool mayHang, const char* glyph) {
@@ -483,13 +500,13 @@ int32_t WindowControl::WrapBefore(int32_t length, bool mayHang, const char* glyp
     // Short of the limit a character still has to end inside the margin:
     // without reserved cells, or for a glyph wider than a cell, the next
     // one could start on the margin and be drawn wholly past it.
-    if (Along() + length <= AlongLimit()) return 0;
+    if (int64_t(Along()) + length <= AlongLimit()) return 0;
     if (glyph != nullptr) {
       Size size;
       font_->MeasureText(glyph, &size, nullptr, nullptr, false, nullptr);
-      if (Along() + size.width <= AlongLimit()) return 0;
+      if (int64_t(Along()) + size.width <= AlongLimit()) return 0;
     }
-  } else if (mayHang && Along() + length <= AlongLimit()) {
+  } else if (mayHang && int64_t(Along()) + length <= AlongLimit()) {
     return 0;
   }
   return NewLine() ? 1 : -1;
@@ -541,8 +558,8 @@ int32_t WindowControl::PutChar(const char** text, Surface* target) {
   // Place and draw: the glyph's cell sits on the line's bottom, or in the
   // middle of the column.
   int32_t cellX = cursorX_, cellY = cursorY_;
-  if (vertical_) cellX -= (lineHeight_ - h) / 2;
-  else cellY += lineHeight_ - h;
+  if (vertical_) cellX = WrappingMinus(cellX, WrappingMinus(lineHeight_, h) / 2);
+  else cellY = WrappingPlus(cellY, WrappingMinus(lineHeight_, h));
   const bool centred = vertical_ && centreWideGlyphs_ && wide;
   int32_t x = cellX, y = cellY;
   if (centred) {
@@ -550,21 +567,26 @@ int32_t WindowControl::PutChar(const char** text, Surface* target) {
     // column, the height across it.
     Size size;
     font_->MeasureText(glyph.c_str(), &size, nullptr, nullptr, false, nullptr);
-    x -= std::max((h - size.height) / 2, 0);
-    y += std::max((h - size.width) / 2, 0);
+    x = WrappingMinus(x, std::max(WrappingMinus(h, size.height) / 2, 0));
+    y = WrappingPlus(y, std::max(WrappingMinus(h, size.width) / 2, 0));
   }
   const Point end = DrawFontText(font_.Get(), target, x, y, glyph.c_str());
   // A centred glyph takes a whole cell (or its own length when longer).
-  const int32_t advance = centred ? std::max(h, end.y - cellY) : vertical_ ? end.y - y : end.x - x;
+  const int32_t advance = centred     ? std::max(h, WrappingMinus(end.y, cellY))
+                          : vertical_ ? WrappingMinus(end.y, y)
+                                      : WrappingMinus(end.x, x);
 
   if (itemOpen_) {
-    if (vertical_) RecordItemGlyph(cursorX_ - lineHeight_, cursorY_, cursorX_, cursorY_ + advance);
-    else RecordItemGlyph(cursorX_, cursorY_, cursorX_ + advance, cursorY_ + lineHeight_);
+    if (vertical_) {
+      RecordItemGlyph(WrappingMinus(cursorX_, lineHeight_), cursorY_, cursorX_, WrappingPlus(cursorY_, advance));
+    } else {
+      RecordItemGlyph(cursorX_, cursorY_, WrappingPlus(cursorX_, advance), WrappingPlus(cursorY_, lineHeight_));
+    }
   }
   DrawPendingRuby(target, cellX, cellY, advance);
 
   lineStartPos_ = Along();
-  Along() += charGap_ + advance;
+  Along() = WrappingPlus(Along(), WrappingPlus(charGap_, advance));
   atLineStart_ = false;
   return wrapped;
 }
@@ -577,11 +599,15 @@ void WindowControl::DrawPendingRuby(Surface* target, int32_t cellX, int32_t cell
   if (rubyFont_ == nullptr) return;
   Size size;
   rubyFont_->MeasureText(ruby.c_str(), &size, nullptr, nullptr, false, nullptr);
-  const int32_t away = rubyGap_ + RubyHeight();
+  const int32_t away = WrappingPlus(rubyGap_, RubyHeight());
+  const int32_t centring = WrappingMinus(advance, size.width) / 2;
   // Centred along the glyph's cell: above it, or right of its column
   // (turned text lies left of its pen).
-  if (vertical_) DrawFontText(rubyFont_.Get(), target, cellX + away, cellY + (advance - size.width) / 2, ruby.c_str());
-  else DrawFontText(rubyFont_.Get(), target, cellX + (advance - size.width) / 2, cellY - away, ruby.c_str());
+  if (vertical_) {
+    DrawFontText(rubyFont_.Get(), target, WrappingPlus(cellX, away), WrappingPlus(cellY, centring), ruby.c_str());
+  } else {
+    DrawFontText(rubyFont_.Get(), target, WrappingPlus(cellX, centring), WrappingMinus(cellY, away), ruby.c_str());
+  }
 }
 
 int32_t WindowControl::SetRuby(const char* text) {
@@ -597,14 +623,15 @@ int32_t WindowControl::DrawStringAt(const char* text, int32_t x, int32_t y, bool
   if (viaSetCursor) {
     SetCursor(x, y);
   } else {
-    cursorX_ = marginLeft_ + x;
-    cursorY_ = marginTop_ + y;
+    cursorX_ = WrappingPlus(marginLeft_, x);
+    cursorY_ = WrappingPlus(marginTop_, y);
   }
   int32_t gx = 0, gy = 0;
   GetGlyphOrigin(&gx, &gy, FontHeight(), FontHeight());
   const Point end = DrawFontText(font_.Get(), &surface_, gx, gy, text);
   lineStartPos_ = Along();
-  Along() += charGap_ + (vertical_ ? end.y - gy : end.x - gx);
+  const int32_t drawnLength = vertical_ ? WrappingMinus(end.y, gy) : WrappingMinus(end.x, gx);
+  Along() = WrappingPlus(Along(), WrappingPlus(charGap_, drawnLength));
   atLineStart_ = false;
   prevChar_ = 0;
   return 0;
@@ -617,46 +644,49 @@ int32_t WindowControl::DrawAligned(const char* text, int32_t alignment) {
   const int32_t length = size.width;
   // The text area widened by the item insets: an aligned item's hit
   // rectangle, insets included, then fills the area.
-  const Rect area{marginLeft_ - itemInsetLeft_, marginTop_ - itemInsetTop_, width_ - marginRight_ + itemInsetRight_,
-                  height_ - marginBottom_ + itemInsetBottom_};
+  const Rect area{WrappingMinus(marginLeft_, itemInsetLeft_), WrappingMinus(marginTop_, itemInsetTop_),
+                  WrappingPlus(WrappingMinus(width_, marginRight_), itemInsetRight_),
+                  WrappingPlus(WrappingMinus(height_, marginBottom_), itemInsetBottom_)};
+  const int32_t areaWidth = WrappingMinus(area.right, area.left), areaHeight = WrappingMinus(area.bottom, area.top);
   // Along the line: start, centre or end; across: the cursor's line, or
   // centred for alignment 0.
   const int32_t alongStart = vertical_ ? area.top : area.left;
-  const int32_t alongLength = vertical_ ? area.Height() : area.Width();
-  int32_t along = alongStart + (alongLength - length) / 2;
+  const int32_t alongLength = vertical_ ? areaHeight : areaWidth;
+  int32_t along = WrappingPlus(alongStart, WrappingMinus(alongLength, length) / 2);
   if (alignment == 2) along = alongStart;
-  if (alignment == 3) along = alongStart + alongLength - length;
+  if (alignment == 3) along = WrappingMinus(WrappingPlus(alongStart, alongLength), length);
   if (vertical_) {
-    const int32_t x = alignment == 0 ? area.left + (area.Width() + lineHeight_) / 2 : cursorX_;
+    const int32_t x = alignment == 0 ? WrappingPlus(area.left, WrappingPlus(areaWidth, lineHeight_) / 2) : cursorX_;
     cursorX_ = x;
     cursorY_ = along;
-    return DrawStringAt(text, -1, along - marginTop_, true);
+    return DrawStringAt(text, -1, WrappingMinus(along, marginTop_), true);
   }
-  const int32_t y = alignment == 0 ? area.top + (area.Height() - lineHeight_) / 2 : cursorY_;
+  const int32_t y = alignment == 0 ? WrappingPlus(area.top, WrappingMinus(areaHeight, lineHeight_) / 2) : cursorY_;
   cursorY_ = y;
   cursorX_ = along;
-  return DrawStringAt(text, along - marginLeft_, -1, true);
+  return DrawStringAt(text, WrappingMinus(along, marginLeft_), -1, true);
 }
 
 int32_t WindowControl::DrawJustified(const char** text, const Rect& rect) {
   if (font_ == nullptr || text == nullptr || *text == nullptr) return 0;
-  const Rect area{rect.left - itemInsetLeft_, rect.top - itemInsetTop_, rect.right + itemInsetRight_,
-                  rect.bottom + itemInsetBottom_};
+  const Rect area{WrappingMinus(rect.left, itemInsetLeft_), WrappingMinus(rect.top, itemInsetTop_),
+                  WrappingPlus(rect.right, itemInsetRight_), WrappingPlus(rect.bottom, itemInsetBottom_)};
+  const int32_t areaWidth = WrappingMinus(area.right, area.left), areaHeight = WrappingMinus(area.bottom, area.top);
   Size size;
   font_->MeasureText(*text, &size, nullptr, nullptr, false, nullptr);
   const int32_t n = CountTextCharacters(*text);
-  const int32_t free = (vertical_ ? area.Height() : area.Width()) - size.width;
+  const int32_t free = WrappingMinus(vertical_ ? areaHeight : areaWidth, size.width);
   const int32_t gap = free / (n + 1), rest = free % (n + 1);
   if (vertical_) {
-    cursorX_ = area.left + (area.Width() + lineHeight_) / 2;
-    cursorY_ = area.top + rest / 2;
+    cursorX_ = WrappingPlus(area.left, WrappingPlus(areaWidth, lineHeight_) / 2);
+    cursorY_ = WrappingPlus(area.top, rest / 2);
   } else {
-    cursorX_ = area.left + rest / 2;
+    cursorX_ = WrappingPlus(area.left, rest / 2);
     cursorY_ = area.top;
   }
   int32_t result = 0;
   while (**text != '\0') {
-    Along() += gap;
+    Along() = WrappingPlus(Along(), gap);
     result = PutNext(text);
     if (result == 1) break;
   }
@@ -671,11 +701,11 @@ int32_t WindowControl::DrawHorizontalRun(const char* text) {
   font_->SetAngle(0);
   Size size;
   font_->MeasureText(text, &size, nullptr, nullptr, false, nullptr);
-  const int32_t x = cursorX_ - lineHeight_ + (lineHeight_ - size.width) / 2;
+  const int32_t x = WrappingPlus(WrappingMinus(cursorX_, lineHeight_), WrappingMinus(lineHeight_, size.width) / 2);
   DrawFontText(font_.Get(), &surface_, x, cursorY_, text);
   font_->SetAngle(kVerticalAngle);
   lineStartPos_ = cursorY_;
-  cursorY_ += charGap_ + h;
+  cursorY_ = WrappingPlus(cursorY_, WrappingPlus(charGap_, h));
   atLineStart_ = false;
   prevChar_ = 0;
   return 0;

@@ -299,7 +299,7 @@ class WindowControl : public WindowControlBase {
   int32_t RubyHeight() const;
   // Along the line: x in horizontal writing, y in vertical.
   int32_t& Along() { return vertical_ ? cursorY_ : cursorX_; }
-  int32_t AlongLimit() const { return vertical_ ? height_ - marginBottom_ : width_ - marginRight_; }
+  int64_t AlongLimit() const { return vertical_ ? int64_t(height_) - marginBottom_ : int64_t(width_) - marginRight_; }
   // Step 2 of PutChar for something of the given length: 0 stays, -1 a line
   // was broken, 1 the page is full. A glyph that may run past the margin
   // short of the wrap limit is measured to see whether it still fits.

@@ -7,6 +7,7 @@
 
 #include "base/ActionMap.h"
 #include "base/InputDevice.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/ControlHost.h"
 #include "scene/WindowControl.h"
@@ -63,12 +64,12 @@ void WindowControl::CloseItemSegment() {
   if (!itemOpen_ || !segmentOpen_ || items_.empty()) return;
   segmentOpen_ = false;
   Rect rect = segment_;
-  rect.right += itemInsetRight_;
-  rect.bottom += itemInsetBottom_;
+  rect.right = WrappingPlus(rect.right, itemInsetRight_);
+  rect.bottom = WrappingPlus(rect.bottom, itemInsetBottom_);
   // An italic glyph leans past its advance.
   if (font_ != nullptr && font_->Logical().italic) {
-    if (vertical_) rect.bottom += font_->PixelHeight() / 4;
-    else rect.right += font_->PixelHeight() / 4;
+    if (vertical_) rect.bottom = WrappingPlus(rect.bottom, font_->PixelHeight() / 4);
+    else rect.right = WrappingPlus(rect.right, font_->PixelHeight() / 4);
   }
   items_.back()->rects.push_back(rect);
   FillItemMask(rect, uint8_t(items_.size()));
@@ -149,7 +150,8 @@ int32_t WindowControl::SelectItem(int32_t index) {
   if (mode == 1) {
     // The pointer goes to the item; the next frame's move selects it.
     const Rect& r = items_[size_t(index)]->rects.empty() ? Rect{} : items_[size_t(index)]->rects.front();
-    host->SetPointerPos(GetX() + (r.left + r.right) / 2, GetY() + (r.top + r.bottom) / 2);
+    host->SetPointerPos(WrappingPlus(GetX(), int32_t((int64_t(r.left) + r.right) / 2)),
+                        WrappingPlus(GetY(), int32_t((int64_t(r.top) + r.bottom) / 2)));
     return 1;
   }
   if (host != nullptr && host->IsHovered(this)) host->ClearHover();
@@ -185,7 +187,8 @@ int32_t WindowControl::ActivateItem(int32_t index) {
 
 bool WindowControl::IsOpaqueAt(int32_t x, int32_t y) {
   if (surface_.GetBits() == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  const bool inText = x >= marginLeft_ && x < width_ - marginRight_ && y >= marginTop_ && y < height_ - marginBottom_;
+  const bool inText = x >= marginLeft_ && int64_t(x) < int64_t(width_) - marginRight_ && y >= marginTop_ &&
+                      int64_t(y) < int64_t(height_) - marginBottom_;
   if (inText) return false;
   const uint32_t pixel = reinterpret_cast<const uint32_t*>(surface_.GetScanLine(y))[x];
   return (pixel >> 24) >= alphaThreshold_;
@@ -196,12 +199,12 @@ bool WindowControl::HitTest(int32_t x, int32_t y) {
   if (dragging_) {
     InputDevice* pointer = host != nullptr ? host->GetPointerDevice() : nullptr;
     if (pointer != nullptr && pointer->IsDown(kPointerButton)) {
-      SetPosition(x - dragX_, y - dragY_);
+      SetPosition(WrappingMinus(x, dragX_), WrappingMinus(y, dragY_));
       return true;
     }
     dragging_ = false;
   }
-  const int32_t wx = x - GetX(), wy = y - GetY();
+  const int32_t wx = WrappingMinus(x, GetX()), wy = WrappingMinus(y, GetY());
   if (alphaThreshold_ != 0 && IsOpaqueAt(wx, wy)) {
     if (!itemsLocked_) LeaveSelected();
     hoverItem_ = -1;
@@ -209,7 +212,8 @@ bool WindowControl::HitTest(int32_t x, int32_t y) {
     return true;
   }
   if (itemsLocked_) return false;
-  if (clickGuard_ && (std::abs(x - guardX_) > kClickGuardPixels || std::abs(y - guardY_) > kClickGuardPixels))
+  if (clickGuard_ && (std::abs(int64_t(x) - guardX_) > kClickGuardPixels ||
+                      std::abs(int64_t(y) - guardY_) > kClickGuardPixels))
     clickGuard_ = false;
   if (IsItemReady(ItemAtMask(wx, wy))) {
     if (host != nullptr) host->SetCursorKind(kCursorItem);

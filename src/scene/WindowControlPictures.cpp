@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "scene/WindowControl.h"
 
@@ -146,16 +147,19 @@ int32_t WindowControl::DrawPictureFile(const char* name, int32_t height) {
   int32_t x = 0, y = 0;
   GetGlyphOrigin(&x, &y, w, height > 0 ? height : h);
   // Vertical glyphs lie left of their pen.
-  if (vertical_) x -= w;
+  if (vertical_) x = WrappingMinus(x, w);
   surface_.AlphaBlend(picture.get(), x, y, nullptr, false);
-  Rect drawn{x, y, x + w, y + h};
+  Rect drawn{x, y, WrappingPlus(x, w), WrappingPlus(y, h)};
   if (IntersectRects(&drawn, drawn, Rect{0, 0, width_, height_})) sprite_.InvalidateSourceRect(&drawn);
   if (itemOpen_) {
-    if (vertical_) RecordItemGlyph(cursorX_ - lineHeight_, cursorY_, cursorX_, cursorY_ + length);
-    else RecordItemGlyph(cursorX_, cursorY_, cursorX_ + length, cursorY_ + lineHeight_);
+    if (vertical_) {
+      RecordItemGlyph(WrappingMinus(cursorX_, lineHeight_), cursorY_, cursorX_, WrappingPlus(cursorY_, length));
+    } else {
+      RecordItemGlyph(cursorX_, cursorY_, WrappingPlus(cursorX_, length), WrappingPlus(cursorY_, lineHeight_));
+    }
   }
   lineStartPos_ = Along();
-  Along() += charGap_ + length;
+  Along() = WrappingPlus(Along(), WrappingPlus(charGap_, length));
   atLineStart_ = false;
   prevChar_ = 0;
   return wrapped;

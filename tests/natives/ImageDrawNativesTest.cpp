@@ -324,5 +324,30 @@ TEST_F(ImageDrawNativesTest, LibraryNativesPassEveryCellOn) {
   }
 }
 
+// A stretched draw whose source rectangle spans more than a cell holds:
+// its width and height wrap as the cells do and the library refuses or
+// clips them; the target is left as it was.
+TEST_F(ImageDrawNativesTest, AStretchedSourceWiderThanTheCellsIsNotDrawn) {
+  BindLibrary();
+  const uint32_t source = Picture(4, 4);
+  S(source).FillRect(0xFFFFFFFFu, nullptr);
+  const std::vector<int64_t> rects[] = {
+      {INT32_MIN, 0, INT32_MAX, 4},
+      {0, INT32_MIN, 4, INT32_MAX},
+      {0x7FFFFFF0, 0x7FFFFFF0, -0x7FFFFFF0, -0x7FFFFFF0},
+      {-0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFF0},
+  };
+  for (const std::vector<int64_t>& rect : rects) {
+    SCOPED_TRACE(::testing::Message() << rect[0] << ", " << rect[1] << ", " << rect[2] << ", " << rect[3]);
+    const uint32_t target = Picture(4, 4);
+    S(target).FillRect(0xFF000000u, nullptr);
+    std::vector<int64_t> cells = {target, source, 0, 0, 255, 0, 0, 0, 4, 4};
+    cells.insert(cells.end(), rect.begin(), rect.end());
+    Result("NativeStretchDrawImageOp", Cells(cells));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(Word(S(target), x, y), 0xFF000000u) << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace orrivel::testing

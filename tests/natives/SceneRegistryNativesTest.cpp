@@ -297,6 +297,33 @@ TEST_F(SceneRegistryNativesTest, ASceneOfAnImageAColourBoxAndATriangle) {
   test::ExpectGolden(*GetObjectSurface(BackCorner(48, 40)), "scene_image_box_triangle", "natives");
 }
 
+// An image's source offset from cells at the far ends of their range: the
+// moved source wraps as the cells do and lies off the picture, so the
+// scene draws nothing of it; with no offset the picture shows.
+TEST_F(SceneRegistryNativesTest, AnImagesSourceOffsetAtTheCellsEdgeDrawsNothing) {
+  const uint32_t picture = SurfaceImage(16, 16);
+  ASSERT_EQ(Result("NativeFillImage", {Arg::Int(picture), Arg::Int(0), Arg::Int(160), Arg::Int(220)}), 0);
+  const uint32_t image = Made("NativeCreateD3DImage", {Arg::Int(picture), Arg::Absent()});
+  ASSERT_NE(image, 0u);
+  ASSERT_EQ(Result("NativeRegisterSceneObject", {Arg::Int(image), Arg::Int(1), Arg::Int(0)}), 0);
+  struct Row {
+    int32_t x, y;
+    bool drawn;
+  };
+  const Row rows[] = {{0x7FFFFFF0, 0, false},        {-0x7FFFFFF0, 0, false},        {0, INT32_MAX, false},
+                      {INT32_MIN, INT32_MIN, false}, {INT32_MAX, -0x7FFFFFF0, false}, {0, 0, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "offset " << row.x << ", " << row.y);
+    EXPECT_EQ(Result("NativeSetSceneObjectRect", {Arg::Int(image), Arg::Int(row.x), Arg::Int(row.y), Arg::Absent()}),
+              1);
+    ASSERT_EQ(back_->ColorFill(nullptr, 0x202020), 0);
+    ASSERT_EQ(Registry().DrawAll(0, 0, &Display()), 0);
+    Surface* corner = GetObjectSurface(BackCorner(8, 8));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(PixelAt(corner, 4, 4), row.drawn ? 0x00A0DCu : 0x202020u);
+  }
+}
+
 TEST_F(SceneRegistryNativesTest, SpritePathsRunAsTasks) {
   BoundPixelOps pixelOps;
   const uint32_t canvas =

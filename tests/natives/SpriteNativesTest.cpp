@@ -362,6 +362,37 @@ TEST_F(SpriteNativesTest, DrawablePropertiesAndKindOnlyRows) {
 }
 
 // Stale, foreign and wrong-kind handles give each row's failure value.
+// A box at the far ends of the cells given a new size that keeps its
+// right and bottom (or its middle) where they were: the shift wraps as the
+// cells do and the move stops at the range's edge, as every move does.
+TEST_F(SpriteNativesTest, AlignedSizesAtTheCellsEdgeStopAtTheRangesEdge) {
+  struct Row {
+    int32_t x, y;
+    int32_t align;
+    int32_t left, top;
+  };
+  const Row rows[] = {
+      {INT32_MIN, INT32_MIN, 2, INT32_MIN, INT32_MIN},
+      {-0x7FFFFFF0, -0x7FFFFFF0, 2, INT32_MIN, INT32_MIN},
+      {-0x7FFFFFF0 + 18, INT32_MIN, 1, -0x7FFFFFF0, INT32_MIN},
+      {-0x7FFFFFF0, INT32_MIN, 1, INT32_MIN, INT32_MIN},
+      {10, 20, 2, -26, -16},
+      {10, 20, 1, -8, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "at " << row.x << ", " << row.y << " aligned " << row.align);
+    const uint32_t box = Box(4, 4, 0xFF000000u, row.x, row.y);
+    ASSERT_NE(Listed(box), nullptr);
+    EXPECT_EQ(Result("NativeSetDrawableSizeAligned",
+                     {Arg::Int(box), Arg::Int(40), Arg::Int(40), Arg::Int(row.align), Arg::Int(row.align)}),
+              1);
+    Rect bounds;
+    Listed(box)->GetBounds(&bounds);
+    EXPECT_EQ(bounds.left, row.left);
+    EXPECT_EQ(bounds.top, row.top);
+  }
+}
+
 TEST_F(SpriteNativesTest, RefusedHandlesGiveTheRowFailureValue) {
   const uint32_t picture = Picture(4, 4, 0xFFFFFF);
   const uint32_t box = Box(4, 4, 0xFF000000u, 0, 0);

@@ -366,6 +366,49 @@ TEST_F(TimeAndInputNatives, CursorShapesPositionsAndTheImageCursor) {
   EXPECT_EQ(mouse.ImageCursor(), nullptr);
 }
 
+// A hot spot anywhere in the cells' range: the cursor's picture stands at
+// the pointer less the hot spot, worked out in 32 bits as the cells wrap,
+// frame after frame of the devices.
+TEST_F(TimeAndInputNatives, AnImageCursorsHotSpotAtTheCellsEdgeWraps) {
+  auto display = std::make_unique<DisplayScreenDevice>();
+  DisplayScreenDevice& objects = *display;
+  app->SetScreenDevice(std::move(display));
+  PictureImage picture(64, 16);
+  uint32_t drawn = 0;
+  const Rect frame{0, 0, 16, 16};
+  ASSERT_EQ(objects.CreateSceneObject<D3DImage>(&drawn, 1,
+                                                [&](D3DImage& image) { return image.Create(&picture, &frame, 0, 0); }),
+            0);
+  auto* image = static_cast<D3DImage*>(objects.GetSceneObject(drawn));
+  app->cursorX = 100;
+  app->cursorY = 50;
+  struct Row {
+    int32_t hotX, hotY;
+    int32_t x, y;  // where the picture stands
+  };
+  const Row rows[] = {
+      {0x7FFFFFF0, 0x7FFFFFF0, int32_t(0x80000074u), int32_t(0x80000042u)},
+      {-0x7FFFFFF0, -0x7FFFFFF0, int32_t(0x80000054u), int32_t(0x80000022u)},
+      {INT32_MIN, INT32_MAX, int32_t(0x80000064u), int32_t(0x80000033u)},
+      {INT32_MAX, INT32_MIN, int32_t(0x80000065u), int32_t(0x80000032u)},
+      {2, 3, 98, 47},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "hot spot " << row.hotX << ", " << row.hotY);
+    NativeCall call = harness->Call("SetImageCursor", {Arg::Int(int32_t(drawn)), Arg::Int(4), Arg::Int(100),
+                                                       Arg::Int(1), Arg::Int(row.hotX), Arg::Int(row.hotY)});
+    ASSERT_TRUE(call.Ran());
+    ASSERT_EQ(call.Result(), 0);
+    for (int step = 0; step < 3; ++step) {
+      clock.Advance(150);
+      Frame();
+      EXPECT_EQ(image->GetX(), row.x);
+      EXPECT_EQ(image->GetY(), row.y);
+    }
+  }
+  EXPECT_EQ(Call("SetImageCursor", {Arg::Int(0), Arg::Int(0), Arg::Int(0), Arg::Int(0), Arg::Int(0), Arg::Int(0)}), 0);
+}
+
 TEST_F(TimeAndInputNatives, MouseButtonsAndTheWheel) {
   struct Row {
     const char* pressed;
