@@ -63,11 +63,14 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
 
+# Every target runs, whatever the ones before it found; the failures are
+# listed at the end, each with the tail of its log, and fail the rule.
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DORRIVEL_FUZZ=ON -DORRIVEL_TESTS=OFF -DORRIVEL_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	@for f in $(FUZZ_BUILD)/bin/fuzz_*; do \
+	@failed=""; \
+	for f in $(FUZZ_BUILD)/bin/fuzz_*; do \
 	    [ -x "$$f" ] || continue; \
 	    name=$${f##*/fuzz_}; \
 	    mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/artifacts; \
@@ -77,8 +80,14 @@ fuzz: deps
 	    echo "== fuzz $$name ($(FUZZ_SECONDS) s)"; \
 	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$$timeout -rss_limit_mb=2048 -print_final_stats=0 \
 	        -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name- $(FUZZ_BUILD)/corpus/$$name 2>$(FUZZ_BUILD)/fuzz-$$name.log \
-	      || { tail -40 $(FUZZ_BUILD)/fuzz-$$name.log; exit 1; }; \
-	done
+	      || { echo "!! fuzz $$name failed"; failed="$$failed $$name"; }; \
+	done; \
+	[ -z "$$failed" ] && exit 0; \
+	for name in $$failed; do \
+	    echo "== failed: fuzz $$name ($(FUZZ_BUILD)/fuzz-$$name.log)"; tail -40 $(FUZZ_BUILD)/fuzz-$$name.log; \
+	done; \
+	echo "fuzz: $$(echo $$failed | wc -w) target(s) failed:$$failed"; \
+	exit 1
 
 # The thread tests, the preloader, the movie pipeline, the movie frame
 # surface and the game run on the worker thread (its input from the main

@@ -76,6 +76,8 @@ constexpr uint8_t kModeFullSave = 2;
 constexpr int kPumpsPerWait = 6;
 // Frames the scripts run after the load.
 constexpr int kFramesAfterLoad = 3;
+// The settings byte of the player's "always skip" choice.
+constexpr size_t kSettingAlwaysSkip = 3;
 
 // The game's variables, in the order the story names them too: each save
 // scope holds a number and a string buffer, and a normal number stays out
@@ -159,6 +161,12 @@ class RestoreGame {
     app_->commandLine = commandLine_.c_str();
     app_->showCommand = platform::SW_SHOWNORMAL;
     if (app_->Init() != 0) Fail("the game did not start");
+    // The player's "always skip" setting: a frame that takes a load back
+    // shows the restored screen at once instead of fading it in. The fade
+    // presents the whole screen frame after frame for half a second of the
+    // game's clock (seconds of drawing an input with the sanitizers), and
+    // nothing here looks at what it shows.
+    app_->settings.blocks.appConfig[kSettingAlwaysSkip] = 1;
     app_->isActive = true;
     app_->scriptedRun = &run_;
     app_->framePump = [this] {
@@ -413,6 +421,13 @@ void WriteSeeds(RestoreGame& game, const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+// The game is made before the first input, so that the time it takes to
+// make is not counted against that input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Game();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RestoreGame& game = Game();

@@ -121,6 +121,15 @@ FontLookupWarmUp& TheFontLookupWarmUp() {
   return warmUp;
 }
 
+// A plug-in that does not load is left out and the game goes on; whoever
+// put it in the game's folder learns how many of each kind stayed out.
+void ReportPluginFailures(int failures, const char* pattern) {
+  if (failures > 0) {
+    std::fprintf(stderr, "orrivel: %d plug-in%s (%s) in the game's plugin folder did not load\n", failures,
+                 failures == 1 ? "" : "s", pattern);
+  }
+}
+
 }  // namespace
 
 GameApplication::~GameApplication() {
@@ -308,7 +317,7 @@ int GameApplication::LoadStartupFiles() {
   archives = std::make_unique<ArchiveManager>();
   SetArchiveManager(archives.get());
   archives->RegisterLpkDecoder();
-  archives->LoadPlugins("plugin");
+  ReportPluginFailures(archives->LoadPlugins("plugin"), "*.ADL");
   // Every archive decoder is in place before the mounts, the Susie
   // plug-ins' too: a patch in a plug-in's format mounts like an LPK one.
   LoadPictureDecoders();
@@ -369,7 +378,7 @@ void GameApplication::LoadSoundCodecs() {
   // Without its library the Ogg codec stays out, and Ogg files find no
   // decoder unless a plug-in reads them.
   VorbisCodec::Register(soundCodecs, VorbisCodec::DefaultLibraryPath());
-  soundCodecs.LoadPlugins("plugin");
+  ReportPluginFailures(soundCodecs.LoadPlugins("plugin"), "*.SLL");
 }
 
 void GameApplication::RegisterStartupObjects() {
@@ -386,14 +395,14 @@ void GameApplication::LoadPictureDecoders() {
   // Built-in decoders first: a plug-in that claims the same extension
   // comes after them.
   images.RegisterBuiltInDecoders();
-  images.LoadPlugins("plugin");
-  ScanSpiPlugins("plugin", archives.get(), &images, true, true);
+  ReportPluginFailures(images.LoadPlugins("plugin"), "*.GLL");
+  ReportPluginFailures(ScanSpiPlugins("plugin", archives.get(), &images, true, true), "*.SPI");
 }
 
 void GameApplication::LoadEffectPluginsAndCacheLimit() {
   images.SetCacheLimit(ImageCacheMegabytes(imageCacheSetting));
-  dcpObjects.LoadPlugins("plugin");
-  tcpObjects.LoadPlugins("plugin");
+  ReportPluginFailures(dcpObjects.LoadPlugins("plugin"), "*.DCP");
+  ReportPluginFailures(tcpObjects.LoadPlugins("plugin"), "*.TCP");
 }
 
 int32_t GameApplication::ImageCacheMegabytes(uint8_t setting) {

@@ -1,5 +1,7 @@
 #include "platform/SharedLibrary.h"
 
+#include "platform/SharedObjectCheck.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <strings.h>
@@ -79,6 +81,13 @@ bool SharedLibrary::Open(std::string_view path) {
   }
   // A bare name would make the loader search its own paths; keep it to the file.
   const std::string target = file.find('/') == std::string::npos ? "./" + file : file;
+  // The loader trusts the file's headers and maps what they name; a file
+  // that is not a library for this machine, or is cut short, is refused
+  // here as a library that does not load.
+  if (std::string fault = SharedObjectFileFault(target); !fault.empty()) {
+    error_ = target + ": " + fault;
+    return false;
+  }
   handle_ = ::dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = ::dlerror();

@@ -20,7 +20,9 @@ class SharedLibrary {
   SharedLibrary& operator=(const SharedLibrary&) = delete;
 
   // Loads the library at the host path (after the name mapping). False when
-  // no file matches or the loader refuses it; Error() then says why.
+  // no file matches, the file is not a whole shared library for this
+  // machine (SharedObjectCheck.h) or the loader refuses it; Error() then
+  // says why.
   bool Open(std::string_view path);
   void Close();
   bool IsOpen() const { return handle_ != nullptr; }

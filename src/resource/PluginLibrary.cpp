@@ -1,5 +1,6 @@
 #include "resource/PluginLibrary.h"
 
+#include <cstdio>
 #include <new>
 
 #include "base/Cp932.h"
@@ -13,7 +14,12 @@ PluginLibraryPtr OpenPluginLibrary(std::string_view internalPath) {
   const auto host = platform::ResolveHostPath(internalPath, platform::ResolveMode::Existing);
   if (!host) return nullptr;
   auto library = std::make_shared<platform::SharedLibrary>();
-  if (!library->Open(*host)) return nullptr;
+  if (!library->Open(*host)) {
+    // Counted as a failure by the caller; the reason is told here, where
+    // it is known.
+    std::fprintf(stderr, "orrivel: a plug-in did not load: %s\n", library->Error().c_str());
+    return nullptr;
+  }
   return library;
 }
 
