@@ -1000,6 +1000,21 @@ Point SdlBackend::ClientAreaPlaceNow(uint32_t sdlWindowId, Point told) {
   return at;
 }
 
+bool SdlBackend::StretchedByManager(WindowId window, uint32_t sdlWindowId) {
+  if (sdl::DisplayLost()) return false;
+  SDL_Window* native = sdl::Api().GetWindowFromID(sdlWindowId);
+  Size own;
+  {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    if (native == nullptr || record == nullptr || record->fullScreen) return false;
+    own = Size{std::max(1, record->rect.Width()), std::max(1, record->rect.Height())};
+  }
+  int width = 0, height = 0;
+  if (!sdl::QueryX11ClientAreaSize(native, width, height)) return false;
+  return width != own.width || height != own.height;
+}
+
 void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xKey) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   SDL_Keymod mod = sdl::Api().GetModState();
@@ -1047,6 +1062,12 @@ void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xK
           KeepWindowSize(window, event.window.data1, event.window.data2);
           break;
         case SDL_WINDOWEVENT_MOVED: {
+          // A maximise moves the window to the work area's corner as the
+          // manager stretches it, and the game turns the maximise into
+          // full screen: the place the window comes back to is the one it
+          // stood at before, so a place passed through while stretched is
+          // not the window's.
+          if (StretchedByManager(window, event.window.windowID)) break;
           const Point at = ClientAreaPlaceNow(event.window.windowID, Point{event.window.data1, event.window.data2});
           {
             std::lock_guard lock(mutex_);
