@@ -414,6 +414,28 @@ class LostDisplayProgramTest : public ::testing::Test {
     }
   }
 
+  // Starts the sample game in a window on `display` with no video driver
+  // named: SDL takes the first that comes up, as it does for a player.
+  void StartWithSdlsOwnChoice(const std::string& display) {
+    test::ProgramOptions options;
+    options.inChild = [] { ::unsetenv("SDL_VIDEODRIVER"); };
+    run_ = test::StartProgramInWindow(display, root_, {"/L" + game_.string()}, options);
+  }
+
+  // How the run ended once it has; a failure when it still runs after a
+  // busy machine's while (it is then killed with the test).
+  ::testing::AssertionResult Ended(std::string& how) {
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    if (!status) return ::testing::AssertionFailure() << "still running\n" << run_.Out() << run_.Err();
+    how = Describe(*status);
+    const std::string said = run_.Out() + run_.Err();
+    if (!WIFEXITED(*status)) return ::testing::AssertionFailure() << "ended by " << how << "\n" << said;
+    if (said.find("Sanitizer") != std::string::npos || said.find("runtime error") != std::string::npos) {
+      return ::testing::AssertionFailure() << "a sanitizer's report\n" << said;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   fs::path root_, game_;
   std::string display_;
   test::VirtualDisplay xServer_;
@@ -457,6 +479,60 @@ TEST_F(LostDisplayProgramTest, LostOnAPageInTheWorkersModeTheReadMarksAreWritten
   SceneFlagTable table;
   EXPECT_EQ(SceneFlagFile::Read(bytes.data(), bytes.size(), table, "TSLG"), SceneFlagFile::kOk)
       << bytes.size() << " bytes";
+}
+
+// The X server named by DISPLAY has just ended when the program starts,
+// and no video driver is named: SDL falls back to a driver that shows
+// nothing, and the game must not run on unseen. The start says the display
+// could not be opened and the run ends, with one thread and with the
+// worker.
+TEST_F(LostDisplayProgramTest, ADisplayAlreadyGoneEndsTheStartWithTheDisplaysMessage) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "no virtual display";
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    MakeGame(kStartUp, workerThread);
+    ASSERT_TRUE(xServer_.Start());
+    const std::string gone = xServer_.Name();
+    xServer_.Stop();
+    const fs::path socket = "/tmp/.X11-unix/X" + gone.substr(1);
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(socket); }, kSlowMachine)) << socket << " stays";
+    StartWithSdlsOwnChoice(gone);
+    std::string how;
+    ASSERT_TRUE(Ended(how));
+    EXPECT_EQ(how, "exit 0") << run_.Out() << run_.Err();
+    EXPECT_NE(run_.Out().find("the display could not be opened"), std::string::npos) << run_.Out() << run_.Err();
+  }
+}
+
+// The X server goes away at a random moment of the program's first two
+// seconds, with no video driver named: before SDL reaches it, while SDL's
+// video starts, while the game's window is made or once it shows. Every
+// run ends, saying either that the display could not be opened or that it
+// is gone.
+TEST_F(LostDisplayProgramTest, ADisplayGoneAtAnyMomentOfTheStartAlwaysEndsTheRun) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "no virtual display";
+  constexpr int kRuns = 20;
+  std::mt19937 draw(std::random_device{}());
+  std::uniform_int_distribution<int> moments(0, 2000);
+  for (int run = 1; run <= kRuns; ++run) {
+    const bool workerThread = run % 2 == 0;
+    const int moment = moments(draw);
+    SCOPED_TRACE("run " + std::to_string(run) + (workerThread ? ", frames on the worker" : ", frames on the main thread") +
+                 ", the display gone " + std::to_string(moment) + " ms after the start");
+    MakeGame(kStartUp, workerThread);
+    ASSERT_TRUE(xServer_.Start());
+    StartWithSdlsOwnChoice(xServer_.Name());
+    // The moment is the point of the run: what the program is doing then
+    // is left to chance.
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+    xServer_.Stop();
+    std::string how;
+    ASSERT_TRUE(Ended(how));
+    const std::string said = run_.Out() + run_.Err();
+    EXPECT_TRUE(said.find("the display could not be opened") != std::string::npos ||
+                said.find("the display is gone") != std::string::npos)
+        << how << "\n" << said;
+  }
 }
 
 // Every moment, as many times as ORRIVEL_LOST_DISPLAY_SWEEP asks.

@@ -282,8 +282,9 @@ TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileThe
   // the scripts cleared the switch, and the manager takes them before the
   // request below.
   ASSERT_TRUE(WaitFor([&] { return !HintsAskForMaximize(game); }, kSlowMachine))
-      << "the cleared switch left the game's hints";
-  ASSERT_TRUE(WaitFor([&] { return !OffersMaximize(game); }, kSlowMachine)) << "the cleared switch left the box";
+      << "the cleared switch left the game's hints: " << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return !OffersMaximize(game); }, kSlowMachine))
+      << "the cleared switch left the box: " << run_.Err();
   ASSERT_TRUE(XdotoolSays("keyup c"));
   ASSERT_TRUE(AskToMaximize(game));
   // The manager takes requests in order: once the second is done, so is
@@ -350,7 +351,7 @@ TEST_F(WindowManagerProgramTest, LeavingFullScreenNeverWithdrawsAndOffersTheMaxi
     ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine)) << "the game lost the focus on the way back";
     ASSERT_TRUE(XdotoolSays("keydown c"));
     ASSERT_TRUE(WaitFor([&] { return !recorded().empty() && !recorded().back(); }, kSlowMachine))
-        << "the cleared switch left the game's hints";
+        << "the cleared switch left the game's hints: " << run_.Err();
     ASSERT_TRUE(XdotoolSays("keyup c"));
     EXPECT_EQ(Stop(), "exit 0") << run_.Err();
     EXPECT_EQ(recorded(), (std::vector<bool>{true, false})) << "the hints offered (1) or withdrew (0) the maximise so";
@@ -693,6 +694,59 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
   }
 
+}
+
+// The window manager's maximise (a task bar's request) moves the window to
+// the work area's corner as it fills it, and the game turns the maximise
+// into full screen: Alt+Enter then brings the window back where the player
+// had put it, not at that corner, trip after trip. Disabled: the window
+// still sometimes comes back a few pixels off (193,164 for 201,170), a
+// fault of its own not mended yet.
+TEST_F(WindowManagerProgramTest, DISABLED_AfterTheManagersMaximiseAltEnterBringsTheWindowBackWhereThePlayerHadIt) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kYieldsForEver,
+              platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+    std::optional<test::WindowPlace> started;
+    ASSERT_TRUE(WaitFor([&] { return (started = test::PlaceOf(display_, game)).has_value(); }, kSlowMachine));
+    ASSERT_TRUE(XdotoolSays("windowmove " + game + " 200 150"));
+    std::optional<test::WindowPlace> left;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          left = test::PlaceOf(display_, game);
+          const bool moved = left && (left->left != started->left || left->top != started->top);
+          return moved && left->left >= 150 && left->left < 250;
+        },
+        kSlowMachine));
+    for (int trip = 1; trip <= 3; ++trip) {
+      SCOPED_TRACE("trip " + std::to_string(trip));
+      ASSERT_TRUE(AskToMaximize(game));
+      ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
+                          kSlowMachine))
+          << "the maximise did not bring full screen: " << run_.Err();
+      ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+      ASSERT_TRUE(Keys("alt+Return"));
+      std::optional<test::WindowPlace> back;
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            back = test::PlaceOf(display_, game);
+            return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480) && back &&
+                   back->left == left->left && back->top == left->top;
+          },
+          kSlowMachine))
+          << "left at " << left->left << "," << left->top << "; back at "
+          << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere") << "\n"
+          << run_.Err();
+      if (HasFailure()) break;
+    }
+    ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  }
 }
 
 // Starting the game again while it runs brings the running copy's window

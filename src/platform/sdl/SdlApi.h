@@ -34,6 +34,7 @@ extern DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_Sys
   X(GetKeyboardState) X(GetModState) X(GetMouseState) X(GetNumAudioDevices) X(GetNumDisplayModes)          \
   X(GetNumVideoDisplays) X(GetRendererOutputSize) X(GetWindowBordersSize) X(GetWindowData)                 \
   X(GetWindowDisplayIndex)                                                                                 \
+  X(GetCurrentVideoDriver)                                                                                 \
   X(GetWindowFlags) X(GetWindowFromID) X(GetWindowID) X(GetWindowPosition) X(GetWindowSurface)             \
   X(GetWindowTitle) X(GetWindowWMInfo) X(HasEvents)                                                        \
   X(HasClipboardText) X(HideWindow) X(InitSubSystem) X(IsGameController) X(JoystickGetAttached)            \

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/DialogService.h"
@@ -15,6 +16,7 @@
 #include "platform/TextCodec.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBox.h"
+#include "platform/sdl/VideoDriverChoice.h"
 #include "platform/sdl/SdlFileDrop.h"
 #include "platform/sdl/X11ErrorGuard.h"
 #include "platform/sdl/X11EventWait.h"
@@ -69,6 +71,22 @@ SDL_Keymod ModifiersOfXKey(SDL_Keymod sdlMod, const sdl::X11KeyEventState& xKey,
   return SDL_Keymod(mod);
 }
 
+// SDL's video has started on a driver: one that shows windows to the
+// player, or else it is stopped again and the display counts as one that
+// could not be opened (SDL falls back to a driver without a screen when no
+// window system answers, and the game would run on unseen for ever).
+bool TookAWindowSystem(std::string* error) {
+  const char* driver = sdl::Api().GetCurrentVideoDriver();
+  if (sdl::DriverShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"))) return true;
+  if (error) {
+    *error = std::string("no window system answered (SDL could only start its \"") + (driver ? driver : "") +
+             "\" video, which shows no window)";
+  }
+  sdl::Api().QuitSubSystem(SDL_INIT_VIDEO);
+  sdl::Api().Quit();
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
@@ -97,6 +115,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     if (error) *error = sdl::Api().GetError();
     return nullptr;
   }
+  if (!TookAWindowSystem(error)) return nullptr;
   sdl::Api().StopTextInput();
   // The modifiers of a key are those its X event holds.
   sdl::AskForWindowSystemEvents();
@@ -987,6 +1006,21 @@ Point SdlBackend::ClientAreaPlaceNow(uint32_t sdlWindowId, Point told) {
   return at;
 }
 
+bool SdlBackend::StretchedByManager(WindowId window, uint32_t sdlWindowId) {
+  if (sdl::DisplayLost()) return false;
+  SDL_Window* native = sdl::Api().GetWindowFromID(sdlWindowId);
+  Size own;
+  {
+    std::lock_guard lock(mutex_);
+    const WindowRecord* record = Find(window);
+    if (native == nullptr || record == nullptr || record->fullScreen) return false;
+    own = Size{std::max(1, record->rect.Width()), std::max(1, record->rect.Height())};
+  }
+  int width = 0, height = 0;
+  if (!sdl::QueryX11ClientAreaSize(native, width, height)) return false;
+  return width != own.width || height != own.height;
+}
+
 void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xKey) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   SDL_Keymod mod = sdl::Api().GetModState();
@@ -1034,6 +1068,12 @@ void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xK
           KeepWindowSize(window, event.window.data1, event.window.data2);
           break;
         case SDL_WINDOWEVENT_MOVED: {
+          // A maximise moves the window to the work area's corner as the
+          // manager stretches it, and the game turns the maximise into
+          // full screen: the place the window comes back to is the one it
+          // stood at before, so a place passed through while stretched is
+          // not the window's.
+          if (StretchedByManager(window, event.window.windowID)) break;
           const Point at = ClientAreaPlaceNow(event.window.windowID, Point{event.window.data1, event.window.data2});
           {
             std::lock_guard lock(mutex_);

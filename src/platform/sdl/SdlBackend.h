@@ -108,6 +108,10 @@ class SdlBackend : public Backend {
   // Where the X server has the window's client area now; told (SDL's word)
   // when it cannot say.
   Point ClientAreaPlaceNow(uint32_t sdlWindowId, Point told);
+  // Whether the window manager has the window (not full screen) at a size
+  // other than its own, as the X server says now: stretching it for a
+  // maximise, which also takes it to the work area's corner.
+  bool StretchedByManager(WindowId window, uint32_t sdlWindowId);
   void KeepPlaces();
   // A full-screen request the window manager lost is asked again
   // (KeepFullScreens), window thread only.

@@ -10,10 +10,12 @@ namespace {
 struct PlaceFunctions {
   decltype(&::XDefaultRootWindow) rootOf = nullptr;
   decltype(&::XTranslateCoordinates) translate = nullptr;
+  decltype(&::XGetGeometry) geometry = nullptr;
 };
 
 bool FindPlaceFunctions(PlaceFunctions& x) {
-  return FindX11Function("XDefaultRootWindow", x.rootOf) && FindX11Function("XTranslateCoordinates", x.translate);
+  return FindX11Function("XDefaultRootWindow", x.rootOf) && FindX11Function("XTranslateCoordinates", x.translate) &&
+         FindX11Function("XGetGeometry", x.geometry);
 }
 
 }  // namespace
@@ -32,6 +34,20 @@ bool QueryX11ClientAreaPlace(SDL_Window* window, int& x, int& y) {
   }
   x = rootX;
   y = rootY;
+  return true;
+}
+
+bool QueryX11ClientAreaSize(SDL_Window* window, int& width, int& height) {
+  X11Window x11;
+  if (!X11WindowOf(window, x11)) return false;
+  const PlaceFunctions* functions = ResolveX11FunctionsOnce(&FindPlaceFunctions);
+  if (functions == nullptr) return false;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  if (!functions->geometry(x11.display, x11.window, &root, &x, &y, &w, &h, &border, &depth)) return false;
+  width = int(w);
+  height = int(h);
   return true;
 }
 

@@ -13,4 +13,8 @@ namespace orrivel::platform::sdl {
 // the window held earlier within its frame to where the frame stands now.
 bool QueryX11ClientAreaPlace(SDL_Window* window, int& x, int& y);
 
+// The size of the window's client area as the X server has it at this
+// moment (a window manager may be stretching it); false as above.
+bool QueryX11ClientAreaSize(SDL_Window* window, int& width, int& height);
+
 }  // namespace orrivel::platform::sdl
