@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
   // Whoever watches the run through a pipe or a file reads each status
   // line as it is written, not only once the program has ended.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // A write to a pipe or a connection that went away (a reader of the
+  // output gone, the display's server ended while the window is made)
+  // fails instead of killing the run before its exit-time writes.
+  platform::IgnoreFailedWriteSignals();
   std::string why;
   bool headless = platform::HeadlessRequested(argc, argv);
   auto backend = platform::CreateBackend(headless, &why);

@@ -46,6 +46,10 @@ void InstallStopSignalHandlers() {
   for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;
   for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  IgnoreFailedWriteSignals();
+}
+
+void IgnoreFailedWriteSignals() {
   // A file-size limit reached while writing (a save, a log) fails that
   // write with EFBIG, which the writer reports; the signal's default would
   // kill the program in the middle of it.

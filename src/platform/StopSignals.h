@@ -12,6 +12,11 @@ namespace orrivel::platform {
 // SIGPIPE, so that a write to a connection that went away fails too.
 // Installing again forgets the signals seen so far.
 void InstallStopSignalHandlers();
+// Ignores SIGPIPE and SIGXFSZ only, as the handlers above do. Whatever
+// opens a connection to the desktop (the display, the session manager)
+// does this first: the connection may break before the stop handlers are
+// in, and a write to it must fail, not end the program.
+void IgnoreFailedWriteSignals();
 // What runs in the signal handler just before a second stop signal ends the
 // program (null for nothing): it must be as safe there as it can be made.
 void SetStopSignalLastAction(void (*action)());

@@ -422,6 +422,31 @@ class LostDisplayProgramTest : public ::testing::Test {
     run_ = test::StartProgramInWindow(display, root_, {"/L" + game_.string()}, options);
   }
 
+  // As StartWithSdlsOwnChoice, the start held just after the display's
+  // connection is made until ReleaseTheStart().
+  void StartHeldOnceConnected(const std::string& display) {
+    test::ProgramOptions options;
+    options.inChild = [] { ::unsetenv("SDL_VIDEODRIVER"); };
+    options.environment.emplace_back("ORRIVEL_HOLD_START", "registered:" + HoldRelease().string());
+    run_ = test::StartProgramInWindow(display, root_, {"/L" + game_.string()}, options);
+  }
+  fs::path HoldRelease() const { return root_ / "release-the-start"; }
+  bool StartHeld() const { return fs::exists(HoldRelease().string() + ".waiting"); }
+  void ReleaseTheStart() const { std::ofstream(HoldRelease()).put('\n'); }
+
+  // Whether the running program ignores the signal, as its kernel status
+  // says; nullopt when the status cannot be read.
+  std::optional<bool> Ignores(int signal) const {
+    std::ifstream status("/proc/" + std::to_string(run_.Pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigIgn:", 0) != 0) continue;
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return ((mask >> (signal - 1)) & 1) != 0;
+    }
+    return std::nullopt;
+  }
+
   // How the run ended once it has; a failure when it still runs after a
   // busy machine's while (it is then killed with the test).
   ::testing::AssertionResult Ended(std::string& how) {
@@ -532,6 +557,32 @@ TEST_F(LostDisplayProgramTest, ADisplayGoneAtAnyMomentOfTheStartAlwaysEndsTheRun
     EXPECT_TRUE(said.find("the display could not be opened") != std::string::npos ||
                 said.find("the display is gone") != std::string::npos)
         << how << "\n" << said;
+  }
+}
+
+// The X server ends while the start is held just after SDL connected to
+// it, before anything of the game: a write to the broken connection fails
+// (SIGPIPE is ignored from before the connection is made) and the run
+// ends saying the display is gone, with one thread and with the worker.
+// One run in many of the test above was killed by SIGPIPE there.
+TEST_F(LostDisplayProgramTest, GoneJustAfterTheConnectionIsMadeAWriteToItDoesNotKillTheRun) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "no virtual display";
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "frames on the worker" : "frames on the main thread");
+    MakeGame(kStartUp, workerThread);
+    ASSERT_TRUE(xServer_.Start());
+    StartHeldOnceConnected(xServer_.Name());
+    ASSERT_TRUE(WaitFor([&] { return StartHeld() || run_.Wait(std::chrono::milliseconds(0)).has_value(); },
+                        kSlowMachine))
+        << run_.Out() << run_.Err();
+    ASSERT_TRUE(StartHeld()) << "ended before the hold\n" << run_.Out() << run_.Err();
+    EXPECT_EQ(Ignores(SIGPIPE), std::optional<bool>(true));
+    xServer_.Stop();
+    ReleaseTheStart();
+    std::string how;
+    ASSERT_TRUE(Ended(how));
+    EXPECT_NE((run_.Out() + run_.Err()).find("the display is gone"), std::string::npos)
+        << how << "\n" << run_.Out() << run_.Err();
   }
 }
 

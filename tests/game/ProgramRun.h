@@ -238,6 +238,8 @@ class Child {
   }
   ~Child() { Kill(); }
   bool Running() const { return pid_ > 0; }
+  // The process, while it runs and was not waited for (0 after).
+  pid_t Pid() const { return pid_; }
   // Only to a child still running (a pid of 0 would signal the whole
   // process group, the test included).
   void Signal(int signal) const {

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -117,6 +118,9 @@ struct XSessionManagerCallbacks {
 XSessionManager::XSessionManager() : protocol_(std::make_unique<Protocol>()) {
   protocol_->owner = this;
   IceSetIOErrorHandler(IgnoreIoError);
+  // A client that died (the game's run ended or was killed) fails the
+  // manager's next write; the signal's default would end the whole test.
+  std::signal(SIGPIPE, SIG_IGN);
   char error[256] = "";
   if (!SmsInitialize("orrivel-test", "1.0", XSessionManagerCallbacks::NewClient, protocol_.get(), AnyHost,
                      int(sizeof error), error)) {

@@ -90,6 +90,9 @@ bool TookAWindowSystem(std::string* error) {
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+  // The display's connection (and the session manager's) may break at any
+  // moment from here on, the first write to it included.
+  IgnoreFailedWriteSignals();
   if (!sdl::Load(error)) return nullptr;
   // Whole compositions in one event, however long.
   sdl::Api().SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
