@@ -93,7 +93,11 @@ class VirtualDisplay {
     // -noreset: a test's probes connect and leave one after the other,
     // and a server that starts over whenever its last client leaves
     // refuses whoever connects while it does.
-    return TryNumbers({"Xvfb", "", "-displayfd", "", "-screen", "0", screen, "-nolisten", "tcp", "-nopn", "-noreset"});
+    // -r: no auto-repeat. A test's key is a tap, but a busy machine can
+    // hold xdotool between its press and its release past the repeat
+    // delay, and the repeats act again (Alt+Enter switching back).
+    return TryNumbers(
+        {"Xvfb", "", "-displayfd", "", "-screen", "0", screen, "-nolisten", "tcp", "-nopn", "-noreset", "-r"});
   }
   // Two monitors side by side, as the desktop of a player with two has
   // them: 1280 x 1024 at (0, 0), the primary one, and 1024 x 768 at
@@ -111,7 +115,7 @@ class VirtualDisplay {
                              "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual 2400 1100\n"
                              "  EndSubSection\nEndSection\n";
     if (!TryNumbers({"Xorg", "", "-displayfd", "", "-config", config.string(), "-logfile", log.string(), "-nolisten",
-                     "tcp", "-noreset", "-novtswitch", "-sharevts"})) {
+                     "tcp", "-noreset", "-novtswitch", "-sharevts", "-r"})) {
       return false;
     }
     const std::string xrandr = "xrandr -display " + name_;

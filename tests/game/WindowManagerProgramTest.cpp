@@ -209,6 +209,26 @@ class WindowManagerProgramTest : public ::testing::Test {
   bool XdotoolSays(const std::string& words) { return std::system((XdotoolOn(display_, 20) + words).c_str()) == 0; }
   bool Keys(const std::string& keys) { return XdotoolSays("key " + keys); }
 
+  // Moves the game's window as a player drags it, to about 200,150, and
+  // gives where it then stands; nothing when it never got there. The
+  // centred window may already lie near that place: the move is done once
+  // the window stands elsewhere than it started.
+  std::optional<test::WindowPlace> MovedByThePlayer(const std::string& game) {
+    std::optional<test::WindowPlace> started, moved;
+    if (!WaitFor([&] { return (started = test::PlaceOf(display_, game)).has_value(); }, kSlowMachine) ||
+        !XdotoolSays("windowmove " + game + " 200 150")) {
+      return std::nullopt;
+    }
+    const bool there = WaitFor(
+        [&] {
+          moved = test::PlaceOf(display_, game);
+          const bool elsewhere = moved && (moved->left != started->left || moved->top != started->top);
+          return elsewhere && moved->left >= 150 && moved->left < 250;
+        },
+        kSlowMachine);
+    return there ? moved : std::nullopt;
+  }
+
   // Ends the run the orderly way and gives how it ended.
   std::string Stop() {
     run_.Signal(SIGTERM);
@@ -648,19 +668,8 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
   std::string game = GameWindow();
   ASSERT_FALSE(game.empty()) << run_.Err();
   ASSERT_TRUE(WaitFor([&] { return !test::FindWindows(display_, visible).empty(); }, kSlowMachine));
-  // The centred window may already lie near the place it is moved to: the
-  // move is done once the window stands elsewhere than it started.
-  std::optional<test::WindowPlace> started;
-  ASSERT_TRUE(WaitFor([&] { return (started = test::PlaceOf(display_, game)).has_value(); }, kSlowMachine));
-  ASSERT_TRUE(XdotoolSays("windowmove " + game + " 200 150"));
-  std::optional<test::WindowPlace> left;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        left = test::PlaceOf(display_, game);
-        const bool moved = left && (left->left != started->left || left->top != started->top);
-        return moved && left->left >= 150 && left->left < 250;
-      },
-      kSlowMachine));
+  const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+  ASSERT_TRUE(left.has_value());
   // A trip to full screen and back leaves it there too.
   ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
   ASSERT_TRUE(Keys("alt+Return"));
@@ -699,12 +708,12 @@ TEST_F(WindowManagerProgramTest, TheWindowComesBackWhereThePlayerLeftIt) {
 // The window manager's maximise (a task bar's request) moves the window to
 // the work area's corner as it fills it, and the game turns the maximise
 // into full screen: Alt+Enter then brings the window back where the player
-// had put it, not at that corner, trip after trip. Disabled: the window
-// still sometimes comes back a few pixels off (193,164 for 201,170), a
-// fault of its own not mended yet.
-TEST_F(WindowManagerProgramTest, DISABLED_AfterTheManagersMaximiseAltEnterBringsTheWindowBackWhereThePlayerHadIt) {
+// had put it, not at that corner, trip after trip, with one thread and
+// with the worker. The maximise follows the player's move at once: the
+// move is read only once the window is stretched.
+TEST_F(WindowManagerProgramTest, AfterTheManagersMaximiseAltEnterBringsTheWindowBackWhereThePlayerHadIt) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
-  for (const bool threadMode : {false}) {
+  for (const bool threadMode : {false, true}) {
     SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
     WriteGame(kYieldsForEver,
               platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
@@ -713,17 +722,8 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheManagersMaximiseAltEnterBrings
     const std::string game = GameWindow();
     ASSERT_FALSE(game.empty()) << run_.Err();
     ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
-    std::optional<test::WindowPlace> started;
-    ASSERT_TRUE(WaitFor([&] { return (started = test::PlaceOf(display_, game)).has_value(); }, kSlowMachine));
-    ASSERT_TRUE(XdotoolSays("windowmove " + game + " 200 150"));
-    std::optional<test::WindowPlace> left;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          left = test::PlaceOf(display_, game);
-          const bool moved = left && (left->left != started->left || left->top != started->top);
-          return moved && left->left >= 150 && left->left < 250;
-        },
-        kSlowMachine));
+    const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+    ASSERT_TRUE(left.has_value());
     for (int trip = 1; trip <= 3; ++trip) {
       SCOPED_TRACE("trip " + std::to_string(trip));
       ASSERT_TRUE(AskToMaximize(game));
@@ -747,6 +747,47 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheManagersMaximiseAltEnterBrings
     }
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
   }
+}
+
+// The scripts clearing the screen-mode switch take the maximise box off the
+// window's frame, and the window stays where the player put it: it does not
+// jump by its frame's size towards the screen's corner, nor is it kept
+// there for the next start.
+TEST_F(WindowManagerProgramTest, ClearingTheSwitchLeavesTheWindowWhereThePlayerPutIt) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kClearsTheSwitchOnC,
+            platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX);
+  Start();
+  const std::string game = GameWindow();
+  ASSERT_FALSE(game.empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+  const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+  ASSERT_TRUE(left.has_value());
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+  ASSERT_TRUE(XdotoolSays("keydown c"));
+  ASSERT_TRUE(WaitFor([&] { return !HintsAskForMaximize(game); }, kSlowMachine)) << run_.Err();
+  ASSERT_TRUE(XdotoolSays("keyup c"));
+  // The manager takes requests in order: once this one is done, so are the
+  // moves the game asked for with the change of its frame.
+  ASSERT_TRUE(test::AskWindowStates(display_, game, true, {kAbove}));
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kAbove); }, kSlowMachine));
+  const std::optional<test::WindowPlace> after = test::PlaceOf(display_, game);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->left, left->left) << run_.Err();
+  EXPECT_EQ(after->top, left->top) << run_.Err();
+  EXPECT_TRUE(SizeIs(game, 640, 480));
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  Start();
+  std::optional<test::WindowPlace> place;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+        return place && place->left == left->left && place->top == left->top;
+      },
+      kSlowMachine))
+      << "left at " << left->left << "," << left->top << "; back at "
+      << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere");
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
 // Starting the game again while it runs brings the running copy's window

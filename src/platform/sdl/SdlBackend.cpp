@@ -628,6 +628,7 @@ void SdlBackend::ApplyMaximizeBox(WindowId window) {
   if (offered == maximizeOffered_.end()) return;
   SDL_Window* native = nullptr;
   bool wanted = false;
+  Point place;
   {
     std::lock_guard lock(mutex_);
     const WindowRecord* record = Find(window);
@@ -636,6 +637,7 @@ void SdlBackend::ApplyMaximizeBox(WindowId window) {
     if (record == nullptr || record->native == nullptr || record->fullScreen) return;
     native = AsSdl(record->native);
     wanted = (record->style & WS_MAXIMIZEBOX) != 0;
+    place = Point{record->rect.left, record->rect.top};
   }
   if (sdl::Api().GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN) return;
   if (offered->second == wanted) return;
@@ -644,6 +646,12 @@ void SdlBackend::ApplyMaximizeBox(WindowId window) {
   // frame shows no handles for it, and a size the manager gives otherwise
   // is taken back (KeepWindowSize).
   sdl::Api().SetWindowResizable(native, wanted ? SDL_TRUE : SDL_FALSE);
+  // SDL moves the window again as it changes the hints, to its own place
+  // less the frame it last heard of; the window's client area is placed
+  // by its own corner, so that would take it up and left by the frame's
+  // size each time. The manager takes the moves in order: this one last.
+  // A window not shown yet is placed as it shows.
+  if (sdl::Api().GetWindowFlags(native) & SDL_WINDOW_SHOWN) MoveClientArea(native, place.x, place.y);
   sdl::SetX11MaximizeOffered(native, wanted);
 }
 
@@ -868,6 +876,7 @@ void SdlBackend::PumpNativeEvents() {
   std::optional<sdl::X11KeyEventState> pressedKey;
   while (sdl::PollSdlEvent(&event)) {
     if (event.type == SDL_SYSWMEVENT) {
+      if (const auto report = sdl::X11ManagerPlaceReportOf(event)) NoteManagerPlace(*report);
       xKey = sdl::X11KeyEventStateOf(event);
       pressedKey.reset();
       continue;
@@ -1022,6 +1031,30 @@ bool SdlBackend::StretchedByManager(WindowId window, uint32_t sdlWindowId) {
   int width = 0, height = 0;
   if (!sdl::QueryX11ClientAreaSize(native, width, height)) return false;
   return width != own.width || height != own.height;
+}
+
+void SdlBackend::NoteManagerPlace(const sdl::X11ManagerPlaceReport& report) {
+  if (sdl::DisplayLost()) return;
+  for (const WindowId window : TopLevelWindows()) {
+    const Point at{report.x, report.y};
+    {
+      std::lock_guard lock(mutex_);
+      WindowRecord* record = Find(window);
+      sdl::X11Window x11;
+      if (record == nullptr || record->native == nullptr || !sdl::X11WindowOf(AsSdl(record->native), x11) ||
+          x11.window != report.window) {
+        continue;
+      }
+      // Stretched (a maximise on its way to full screen), or covering the
+      // screen: not a place the window comes back to.
+      if (record->fullScreen || report.width != record->rect.Width() || report.height != record->rect.Height()) return;
+      if (record->rect.left == at.x && record->rect.top == at.y) return;
+      const int32_t width = record->rect.Width(), height = record->rect.Height();
+      record->rect = Rect{at.x, at.y, at.x + width, at.y + height};
+    }
+    Deliver(window, WM_MOVE, 0, PackPoint(at.x, at.y));
+    return;
+  }
 }
 
 void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xKey) {

@@ -13,6 +13,7 @@
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/SessionManagerClient.h"
 #include "platform/sdl/X11KeyEventState.h"
+#include "platform/sdl/X11WindowPlace.h"
 #include "platform/sdl/X11Pointer.h"
 
 struct _XDisplay;
@@ -112,6 +113,10 @@ class SdlBackend : public Backend {
   // other than its own, as the X server says now: stretching it for a
   // maximise, which also takes it to the work area's corner.
   bool StretchedByManager(WindowId window, uint32_t sdlWindowId);
+  // The window manager put a window somewhere: at the window's own size
+  // and out of full screen, that is where the window stands, even when
+  // the manager has stretched it since.
+  void NoteManagerPlace(const sdl::X11ManagerPlaceReport& report);
   void KeepPlaces();
   // A full-screen request the window manager lost is asked again
   // (KeepFullScreens), window thread only.

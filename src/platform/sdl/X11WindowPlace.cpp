@@ -1,5 +1,7 @@
 #include "platform/sdl/X11WindowPlace.h"
 
+#include <SDL_events.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include "platform/sdl/X11Library.h"
@@ -35,6 +37,23 @@ bool QueryX11ClientAreaPlace(SDL_Window* window, int& x, int& y) {
   x = rootX;
   y = rootY;
   return true;
+}
+
+std::optional<X11ManagerPlaceReport> X11ManagerPlaceReportOf(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT) return std::nullopt;
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
+  const XEvent& x = message->msg.x11.event;
+  // The server's own notes place the window within its parent (the
+  // manager's frame); only the manager's own give the screen's place.
+  if (x.type != ConfigureNotify || !x.xconfigure.send_event) return std::nullopt;
+  X11ManagerPlaceReport report;
+  report.window = x.xconfigure.window;
+  report.x = x.xconfigure.x;
+  report.y = x.xconfigure.y;
+  report.width = x.xconfigure.width;
+  report.height = x.xconfigure.height;
+  return report;
 }
 
 bool QueryX11ClientAreaSize(SDL_Window* window, int& width, int& height) {
