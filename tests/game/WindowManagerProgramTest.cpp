@@ -209,6 +209,27 @@ class WindowManagerProgramTest : public ::testing::Test {
   bool XdotoolSays(const std::string& words) { return std::system((XdotoolOn(display_, 20) + words).c_str()) == 0; }
   bool Keys(const std::string& keys) { return XdotoolSays("key " + keys); }
 
+  // The game with the scripts given, in a window whose style offers the
+  // maximise, its frames on the worker when asked: its window once the
+  // manager offers the maximise on it; empty, with a failure, when the
+  // window never shows or the offer never comes.
+  std::string StartOfferingMaximize(const std::string& scripts, bool threadMode = false) {
+    WriteGame(scripts,
+              platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    if (game.empty()) {
+      ADD_FAILURE() << "no window: " << run_.Err();
+      return game;
+    }
+    if (!WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) {
+      ADD_FAILURE() << "no maximise offered";
+      return std::string();
+    }
+    return game;
+  }
+
   // Moves the game's window as a player drags it, to about 200,150, and
   // gives where it then stands; nothing when it never got there. The
   // centred window may already lie near that place: the move is done once
@@ -276,12 +297,8 @@ switchOff: word 0 0
 // bar's request.
 TEST_F(WindowManagerProgramTest, TheManagersMaximiseSwitchesToFullScreenWhileTheSwitchAllowsIt) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
-  WriteGame(kClearsTheSwitchOnC,
-            platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX);
-  Start();
-  const std::string game = GameWindow();
-  ASSERT_FALSE(game.empty()) << run_.Err();
-  ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+  const std::string game = StartOfferingMaximize(kClearsTheSwitchOnC);
+  ASSERT_FALSE(game.empty());
 
   ASSERT_TRUE(AskToMaximize(game));
   EXPECT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
@@ -328,13 +345,8 @@ TEST_F(WindowManagerProgramTest, LeavingFullScreenNeverWithdrawsAndOffersTheMaxi
   if (!StartDesktop() || !OnPath("stdbuf")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   for (const bool threadMode : {false, true}) {
     SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
-    WriteGame(kClearsTheSwitchOnC,
-              platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
-              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
-    Start();
-    const std::string game = GameWindow();
-    ASSERT_FALSE(game.empty()) << run_.Err();
-    ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+    const std::string game = StartOfferingMaximize(kClearsTheSwitchOnC, threadMode);
+    ASSERT_FALSE(game.empty());
 
     // One line for each change of the property (xprop reads it anew on
     // each), the first for the value it had.
@@ -715,13 +727,8 @@ TEST_F(WindowManagerProgramTest, AfterTheManagersMaximiseAltEnterBringsTheWindow
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   for (const bool threadMode : {false, true}) {
     SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
-    WriteGame(kYieldsForEver,
-              platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX,
-              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
-    Start();
-    const std::string game = GameWindow();
-    ASSERT_FALSE(game.empty()) << run_.Err();
-    ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+    const std::string game = StartOfferingMaximize(kYieldsForEver, threadMode);
+    ASSERT_FALSE(game.empty());
     const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
     ASSERT_TRUE(left.has_value());
     for (int trip = 1; trip <= 3; ++trip) {
@@ -755,12 +762,8 @@ TEST_F(WindowManagerProgramTest, AfterTheManagersMaximiseAltEnterBringsTheWindow
 // there for the next start.
 TEST_F(WindowManagerProgramTest, ClearingTheSwitchLeavesTheWindowWhereThePlayerPutIt) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
-  WriteGame(kClearsTheSwitchOnC,
-            platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX | platform::WS_MAXIMIZEBOX);
-  Start();
-  const std::string game = GameWindow();
-  ASSERT_FALSE(game.empty()) << run_.Err();
-  ASSERT_TRUE(WaitFor([&] { return OffersMaximize(game); }, kSlowMachine)) << "no maximise offered";
+  const std::string game = StartOfferingMaximize(kClearsTheSwitchOnC);
+  ASSERT_FALSE(game.empty());
   const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
   ASSERT_TRUE(left.has_value());
   ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));

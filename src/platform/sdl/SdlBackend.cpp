@@ -1035,8 +1035,8 @@ bool SdlBackend::StretchedByManager(WindowId window, uint32_t sdlWindowId) {
 
 void SdlBackend::NoteManagerPlace(const sdl::X11ManagerPlaceReport& report) {
   if (sdl::DisplayLost()) return;
+  const Point at{report.x, report.y};
   for (const WindowId window : TopLevelWindows()) {
-    const Point at{report.x, report.y};
     {
       std::lock_guard lock(mutex_);
       WindowRecord* record = Find(window);
