@@ -392,6 +392,7 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   if (modeSwitch_.Holds(record.id) && !sdl::DisplayLost()) modeSwitch_.Restore();
   presenter_.Forget(record.id);
   maximizeOffered_.erase(record.id);
+  maximizesTakenBack_.erase(record.id);
   keyboardAsks_.erase(record.id);
   fullScreenWatches_.erase(record.id);
   leftFullScreen_.erase(record.id);
@@ -877,6 +878,9 @@ void SdlBackend::PumpNativeEvents() {
   while (sdl::PollSdlEvent(&event)) {
     if (event.type == SDL_SYSWMEVENT) {
       if (const auto report = sdl::X11ManagerPlaceReportOf(event)) NoteManagerPlace(*report);
+      if (!maximizesTakenBack_.empty()) {
+        if (const auto changed = sdl::X11ManagerStateChangeOf(event)) NoteManagerState(*changed);
+      }
       xKey = sdl::X11KeyEventStateOf(event);
       pressedKey.reset();
       continue;
@@ -960,10 +964,44 @@ void SdlBackend::OnManagerMaximized(WindowId window, uint32_t sdlWindowId) {
     const WindowRecord* record = Find(window);
     if (record == nullptr || record->fullScreen) return;
   }
+  SDL_Window* native = sdl::Api().GetWindowFromID(sdlWindowId);
+  // SDL reads the manager's state at each change of it and, its own mark
+  // taken back by the restore below, reports the maximise once more for
+  // each change until the manager has taken the restore; a report read
+  // before the manager took it can also come after. Each would turn the
+  // game's screen mode over again. Off X every report is a maximise.
+  const std::optional<bool> maximizedNow =
+      native != nullptr ? sdl::X11ManagerHasMaximized(native) : std::optional<bool>();
+  const bool heardAlready = maximizedNow && (!*maximizedNow || maximizesTakenBack_.count(window) > 0);
   // Undone before anything else: SDL would maximise the window again when
   // it leaves a full screen it entered maximised.
-  if (SDL_Window* native = sdl::Api().GetWindowFromID(sdlWindowId)) sdl::Api().RestoreWindow(native);
+  if (native != nullptr) sdl::Api().RestoreWindow(native);
+  if (heardAlready) return;
+  if (maximizedNow) maximizesTakenBack_.insert(window);
   Deliver(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+void SdlBackend::NoteManagerState(unsigned long xWindow) {
+  for (auto taken = maximizesTakenBack_.begin(); taken != maximizesTakenBack_.end();) {
+    SDL_Window* native = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const WindowRecord* record = Find(*taken);
+      if (record != nullptr) native = AsSdl(record->native);
+    }
+    if (native == nullptr) {
+      taken = maximizesTakenBack_.erase(taken);
+      continue;
+    }
+    sdl::X11Window x11;
+    if (!sdl::X11WindowOf(native, x11) || x11.window != xWindow) {
+      ++taken;
+      continue;
+    }
+    // No longer maximised: a maximise from now on is a new one.
+    if (sdl::X11ManagerHasMaximized(native) != true) maximizesTakenBack_.erase(taken);
+    return;
+  }
 }
 
 // Back from minimised, the window hears the restore command first (while

@@ -97,6 +97,9 @@ class SdlBackend : public Backend {
   // The window manager's own actions on a window, turned into the system
   // commands its buttons send.
   void OnManagerMaximized(WindowId window, uint32_t sdlWindowId);
+  // The manager changed the state of an X window: one it no longer has
+  // maximised may be maximised anew.
+  void NoteManagerState(unsigned long xWindow);
   void OnManagerMinimized(WindowId window);
   void OnManagerRestored(WindowId window);
   // A size the window manager gave a window that offers its maximise goes
@@ -144,6 +147,11 @@ class SdlBackend : public Backend {
   // (window thread only). Styles change on any thread (a script's
   // native); each pump brings the windows' frames after them.
   std::map<WindowId, bool> maximizeOffered_;
+  // Windows on X whose maximise by the manager was taken back and heard
+  // as the maximise command, until the manager shows the window no longer
+  // maximised (window thread only). SDL hears the maximise again at each
+  // change of the manager's state meanwhile: one maximise, one command.
+  std::set<WindowId> maximizesTakenBack_;
   // The windows that want the keyboard held (window thread only): whether
   // SDL held it for each at the last pump (it has the focus), and when
   // its grab is next asked for. A refused grab is asked for again soon;

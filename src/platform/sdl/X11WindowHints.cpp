@@ -4,9 +4,14 @@
 // would otherwise rewrite the names of its entries.
 #include "platform/sdl/SdlApi.h"
 
+#include <SDL_events.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <algorithm>
+#include <initializer_list>
 
 #include "platform/sdl/X11Library.h"
 
@@ -110,8 +115,8 @@ bool ManagerRuns(const XHintFunctions& x, Display* display, Window root) {
   return found;
 }
 
-// Whether the window's _NET_WM_STATE holds the state.
-bool StateHolds(const XHintFunctions& x, const X11Window& x11, Atom wanted) {
+// Whether the window's _NET_WM_STATE holds any of the states.
+bool StateHolds(const XHintFunctions& x, const X11Window& x11, std::initializer_list<Atom> wanted) {
   const Atom state = x.internAtom(x11.display, "_NET_WM_STATE", False);
   Atom type = None;
   int format = 0;
@@ -123,7 +128,9 @@ bool StateHolds(const XHintFunctions& x, const X11Window& x11, Atom wanted) {
       type == XA_ATOM && format == 32 && data != nullptr) {
     // Format 32 comes as longs, whatever the machine's word.
     const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < count && !holds; ++i) holds = Atom(atoms[i]) == wanted;
+    for (unsigned long i = 0; i < count && !holds; ++i) {
+      holds = std::find(wanted.begin(), wanted.end(), Atom(atoms[i])) != wanted.end();
+    }
   }
   if (data != nullptr) x.free(data);
   return holds;
@@ -195,7 +202,7 @@ X11FullScreenLook LookAtX11FullScreen(SDL_Window* window) {
   if (root == 0 || !ManagerRuns(x, x11.display, root)) return X11FullScreenLook::NotAsked;
   if (attributes.map_state == IsUnmapped) return X11FullScreenLook::Unmapped;
   const Atom fullScreen = x.internAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False);
-  return StateHolds(x, x11, fullScreen) ? X11FullScreenLook::Taken : X11FullScreenLook::NotTaken;
+  return StateHolds(x, x11, {fullScreen}) ? X11FullScreenLook::Taken : X11FullScreenLook::NotTaken;
 }
 
 void AskX11FullScreen(SDL_Window* window) {
@@ -240,6 +247,28 @@ void ActivateX11Window(SDL_Window* window) {
     x.setInputFocus(x11.display, x11.window, RevertToParent, CurrentTime);
   }
   x.flush(x11.display);
+}
+
+std::optional<bool> X11ManagerHasMaximized(SDL_Window* window) {
+  X11Window x11;
+  if (!Reach(window, x11)) return std::nullopt;
+  const XHintFunctions& x = HintFunctions();
+  const Atom vertical = x.internAtom(x11.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = x.internAtom(x11.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  return StateHolds(x, x11, {vertical, horizontal});
+}
+
+std::optional<unsigned long> X11ManagerStateChangeOf(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT) return std::nullopt;
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
+  const XEvent& change = message->msg.x11.event;
+  if (change.type != PropertyNotify || !HintFunctions().found) return std::nullopt;
+  // The X library keeps the atoms it was told: no round trip after the
+  // first.
+  const Atom state = HintFunctions().internAtom(change.xproperty.display, "_NET_WM_STATE", False);
+  if (change.xproperty.atom != state) return std::nullopt;
+  return change.xproperty.window;
 }
 
 }  // namespace orrivel::platform::sdl

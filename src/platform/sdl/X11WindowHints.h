@@ -3,10 +3,13 @@
 // What the window manager is told about a window beyond what SDL tells it:
 // whether its frame offers the maximise button, where a new window stands,
 // and that a message box is a modal dialog of the window it belongs to
-// which takes the focus as it appears. Nothing is done off X or without
-// the X library SDL loaded.
+// which takes the focus as it appears; and what the manager has done with
+// a window. Nothing is done off X or without the X library SDL loaded.
+
+#include <optional>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace orrivel::platform::sdl {
 
@@ -49,5 +52,13 @@ X11FullScreenLook LookAtX11FullScreen(SDL_Window* window);
 
 // Asks the manager once more to add full screen to the window's state.
 void AskX11FullScreen(SDL_Window* window);
+
+// Whether the window manager has the window maximised (either way) at this
+// moment, as the window's state on the server says; nothing off X.
+std::optional<bool> X11ManagerHasMaximized(SDL_Window* window);
+
+// The X window whose manager state a window-system event says changed;
+// nothing for any other event.
+std::optional<unsigned long> X11ManagerStateChangeOf(const SDL_Event& event);
 
 }  // namespace orrivel::platform::sdl
