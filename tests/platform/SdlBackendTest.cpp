@@ -128,7 +128,7 @@ class ManagerState {
 };
 
 // SDL reads what the X server sent and queues its events, which the back
-// end has not heard yet; nothing when SDL is not loaded.
+// end has not heard yet.
 void LetSdlReadTheServer() {
   void* library = ::dlopen(sdl::kLibraryName, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr) << "SDL is not loaded";
