@@ -959,6 +959,7 @@ void SdlBackend::OnManagerMinimized(WindowId window) {
 // maximise is taken back at once and the window hears the maximise
 // command, which the game turns into full screen (or ignores).
 void SdlBackend::OnManagerMaximized(WindowId window, uint32_t sdlWindowId) {
+  if (sdl::DisplayLost()) return;
   {
     std::lock_guard lock(mutex_);
     const WindowRecord* record = Find(window);
@@ -982,6 +983,7 @@ void SdlBackend::OnManagerMaximized(WindowId window, uint32_t sdlWindowId) {
 }
 
 void SdlBackend::NoteManagerState(unsigned long xWindow) {
+  if (sdl::DisplayLost()) return;
   for (auto taken = maximizesTakenBack_.begin(); taken != maximizesTakenBack_.end();) {
     SDL_Window* native = nullptr;
     {

@@ -6,15 +6,16 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/sdl/X11Library.h"
+
 namespace orrivel::platform::sdl {
 
 void AskForWindowSystemEvents() { Api().EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
 
 std::optional<X11KeyEventState> X11KeyEventStateOf(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT) return std::nullopt;
-  const SDL_SysWMmsg* message = event.syswm.msg;
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
-  const XEvent& x = message->msg.x11.event;
+  const XEvent* carried = X11EventOf(event);
+  if (carried == nullptr) return std::nullopt;
+  const XEvent& x = *carried;
   if (x.type != KeyPress && x.type != KeyRelease) return std::nullopt;
   X11KeyEventState state;
   state.press = x.type == KeyPress;

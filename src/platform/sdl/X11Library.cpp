@@ -32,6 +32,13 @@ void* X11LibraryHandle(int flags = RTLD_NOLOAD) {
 
 }  // namespace
 
+const _XEvent* X11EventOf(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT) return nullptr;
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return nullptr;
+  return &message->msg.x11.event;
+}
+
 bool X11WindowOf(SDL_Window* window, X11Window& out) {
   if (window == nullptr) return false;
   SDL_SysWMinfo info;

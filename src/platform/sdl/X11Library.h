@@ -15,6 +15,8 @@
 
 struct SDL_Window;
 struct _XDisplay;
+union SDL_Event;
+union _XEvent;
 
 namespace orrivel::platform::sdl {
 
@@ -26,6 +28,10 @@ struct X11Window {
 
 // False when the window is not on X.
 bool X11WindowOf(SDL_Window* window, X11Window& out);
+
+// The X event an SDL window-system event carries; null for any other event
+// (and off X).
+const _XEvent* X11EventOf(const SDL_Event& event);
 
 // Brings the X library in before SDL does (SDL then finds it loaded), for
 // what must be in place before SDL's connection opens; false when there is

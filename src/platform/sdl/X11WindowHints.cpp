@@ -4,8 +4,6 @@
 // would otherwise rewrite the names of its entries.
 #include "platform/sdl/SdlApi.h"
 
-#include <SDL_events.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -259,16 +257,13 @@ std::optional<bool> X11ManagerHasMaximized(SDL_Window* window) {
 }
 
 std::optional<unsigned long> X11ManagerStateChangeOf(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT) return std::nullopt;
-  const SDL_SysWMmsg* message = event.syswm.msg;
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
-  const XEvent& change = message->msg.x11.event;
-  if (change.type != PropertyNotify || !HintFunctions().found) return std::nullopt;
+  const XEvent* change = X11EventOf(event);
+  if (change == nullptr || change->type != PropertyNotify || !HintFunctions().found) return std::nullopt;
   // The X library keeps the atoms it was told: no round trip after the
   // first.
-  const Atom state = HintFunctions().internAtom(change.xproperty.display, "_NET_WM_STATE", False);
-  if (change.xproperty.atom != state) return std::nullopt;
-  return change.xproperty.window;
+  const Atom state = HintFunctions().internAtom(change->xproperty.display, "_NET_WM_STATE", False);
+  if (change->xproperty.atom != state) return std::nullopt;
+  return change->xproperty.window;
 }
 
 }  // namespace orrivel::platform::sdl

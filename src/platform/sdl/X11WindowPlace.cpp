@@ -1,7 +1,5 @@
 #include "platform/sdl/X11WindowPlace.h"
 
-#include <SDL_events.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include "platform/sdl/X11Library.h"
@@ -40,10 +38,9 @@ bool QueryX11ClientAreaPlace(SDL_Window* window, int& x, int& y) {
 }
 
 std::optional<X11ManagerPlaceReport> X11ManagerPlaceReportOf(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT) return std::nullopt;
-  const SDL_SysWMmsg* message = event.syswm.msg;
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
-  const XEvent& x = message->msg.x11.event;
+  const XEvent* carried = X11EventOf(event);
+  if (carried == nullptr) return std::nullopt;
+  const XEvent& x = *carried;
   // The server's own notes place the window within its parent (the
   // manager's frame); only the manager's own give the screen's place.
   if (x.type != ConfigureNotify || !x.xconfigure.send_event) return std::nullopt;
