@@ -45,14 +45,16 @@ std::string ToLower(std::string_view text) {
   return s;
 }
 
-bool EndsWithChar(std::string_view text, char c) {
+char LastSingleByteChar(std::string_view text) {
   size_t last = 0, length = 0;
   for (size_t i = 0; i < text.size(); i += length) {
     length = CharLength(text, i);
     last = i;
   }
-  return length == 1 && text[last] == c;
+  return length == 1 ? text[last] : '\0';
 }
+
+bool EndsWithChar(std::string_view text, char c) { return !text.empty() && LastSingleByteChar(text) == c; }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   const std::string ua = ToUpper(a);

@@ -32,8 +32,14 @@ std::string ToLower(std::string_view text);
 // single-byte characters only). Returns <0, 0 or >0 like strcmp.
 int CompareNoCase(std::string_view a, std::string_view b);
 
-// True when the text's last character is the single-byte character c: the
-// second byte of a two-byte character (0x5C after 表, say) never is.
+// The text's last character when it is a single byte, else '\0': the
+// second byte of a two-byte character (0x5C after 表, 0x58 'X' after ス)
+// is never taken for a separator or a letter. Every test of a text's last
+// character goes through here or EndsWithChar (a source check in the tests
+// finds byte tests of a text's end made elsewhere).
+char LastSingleByteChar(std::string_view text);
+
+// True when the text's last character is the single-byte character c.
 bool EndsWithChar(std::string_view text, char c);
 
 }  // namespace orrivel::cp932

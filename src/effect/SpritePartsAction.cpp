@@ -14,6 +14,7 @@
 #include "platform/Rect.h"
 #include "raster/SpriteList.h"
 #include "resource/FileObject.h"
+#include "resource/Paths.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/SpriteCanvas.h"
 
@@ -303,7 +304,7 @@ int32_t SpritePartsAction::LoadTable(const char* name, SpriteCanvas* canvas, con
   if (const int32_t code = ReadTableLines(readLine, options.optional, lines); code != 0) return code;
   if (lines.empty()) return kNoPart;
   const std::string_view tableName(name);
-  const size_t slash = tableName.find_last_of("/\\");
+  const size_t slash = FindLastSeparator(tableName);
   const std::string folder(slash == std::string_view::npos ? std::string_view{} : tableName.substr(0, slash + 1));
   uint32_t order = options.baseOrder;
   for (const PartLines& source : lines) {

@@ -199,9 +199,9 @@ int32_t TgsLayerSets::StartSpChange(int32_t number, const char* name, const char
   // small, middle or extra-large figure.
   int32_t mode = style;
   if (style == 2) {
-    const std::string_view base = SpriteBaseName(current);
-    const char last = base.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(base.back())));
-    mode = last == 'S' ? 2 : last == 'M' ? 3 : last == 'X' ? 4 : 0;
+    const char last = cp932::LastSingleByteChar(SpriteBaseName(current));
+    const char letter = char(std::toupper(static_cast<unsigned char>(last)));
+    mode = letter == 'S' ? 2 : letter == 'M' ? 3 : letter == 'X' ? 4 : 0;
   }
   StopTransition();
   if (TakeOutAndLoad(*slot, number, name, -1, set, group) != 0) return 4;
@@ -233,7 +233,8 @@ int32_t TgsLayerSets::LoadSpPartsTable(int32_t number, int32_t set, int32_t grou
   r.actionKind = SpriteSlotRecord::kNoAction;
   // The table of the character; figures whose name ends in "X" have their own.
   const std::string_view base = SpriteBaseName(std::string_view(r.imageName, strnlen(r.imageName, sizeof r.imageName)));
-  const int32_t table = r.characterIndex + (!base.empty() && (base.back() == 'X' || base.back() == 'x') ? 80 : 40);
+  const char last = cp932::LastSingleByteChar(base);
+  const int32_t table = r.characterIndex + (last == 'X' || last == 'x' ? 80 : 40);
   char tableName[32];
   std::snprintf(tableName, sizeof tableName, "SYS/CA0%02d.TXT", int(table));
   if (LayerEffectsRun()) {
