@@ -41,6 +41,7 @@
 #include "platform/KeyTable.h"
 #include "platform/font/FontFace.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedLibrary.h"
 #include "platform/SessionFiles.h"
 #include "platform/StopSignals.h"
 #include "platform/TextCodec.h"
@@ -302,17 +303,18 @@ int GameApplication::LoadStartupFiles() {
   // entries before the plug-ins of its kind.
   const char* line = TakeWindowOption(commandLine, &screenModeHint);
   if (line && line[0] == '/' && (line[1] == 'L' || line[1] == 'l')) {
+    // No other folder stands in for the one asked for: a game found there
+    // (the program's own folder) would run with its own saves in place of
+    // the one named.
     const std::optional<std::string> internal = GameFolderFromCommandLine(line + 2);
-    if (!internal) {
-      // No other folder stands in for the one asked for: a game found
-      // there would run with its own saves in place of the one named.
-      unreachableGameFolder = line + 2;
-      std::fprintf(stderr, "orrivel: the game folder \"%s\" has letters outside the games' character set (CP932)\n",
-                   line + 2);
-      return kInitConfigureFailed;
-    }
-    SetBaseFolder(*internal);
+    if (!internal) return RefuseGameFolder(line + 2, kNoCp932Name);
+    if (SetBaseFolder(*internal) != 0) return RefuseGameFolder(line + 2, kTooLong);
     baseFolder = BaseFolder();
+  } else if (BaseFolder().empty()) {
+    // The game beside the program, in a folder the engine has no name for.
+    std::string folder = platform::SharedLibrary::ProgramFolder();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return RefuseGameFolder(folder, ToInternalPath(folder) ? kTooLong : kNoCp932Name);
   }
   archives = std::make_unique<ArchiveManager>();
   SetArchiveManager(archives.get());
@@ -990,9 +992,16 @@ void GameApplication::OpenSoundOutput() {
   sound.Initialize(nullptr, finerPosition, softwareMixing, nullptr, 2, 44, 16);
 }
 
+int GameApplication::RefuseGameFolder(const std::string& folder, const char* reason) {
+  unreachableGameFolder = folder;
+  unreachableGameFolderReason = reason;
+  std::fprintf(stderr, "orrivel: the game folder \"%s\" has %s\n", folder.c_str(), reason);
+  return kInitConfigureFailed;
+}
+
 std::string GameApplication::DescribeGameFolder() const {
   if (!unreachableGameFolder.empty()) {
-    return "game folder \"" + unreachableGameFolder + "\" (no name in the games' character set, CP932)";
+    return "game folder \"" + unreachableGameFolder + "\" (" + unreachableGameFolderReason + ")";
   }
   const std::string& folder = baseFolder.empty() ? BaseFolder() : baseFolder;
   std::string where = "game folder \"" + platform::HostPathForMessage(folder) + "\"";

@@ -374,15 +374,22 @@ class GameApplication : public Application {
   // BootScripts' result, for the failure report.
   int scriptArchiveCode = -1;
   int bootResult = 0;
-  // The "/L" folder as it was given, when it has no form in the games'
-  // character set: the start is refused naming it.
+  // The game folder ("/L" as it was given, or the program's own folder
+  // without "/L") when the engine has no path for it, and why: the start
+  // is refused naming both.
   std::string unreachableGameFolder;
+  std::string unreachableGameFolderReason;
   // One line for whoever runs the program when the scripts could not boot or
   // stopped in a fault: the game folder, the script archive's mount result
   // and the failure's code. Empty when the run ended normally.
   std::string DescribeFailure() const;
   // The game folder and the script archive's mount result.
   std::string DescribeGameFolder() const;
+  // Refuses the start for a game folder the engine has no path for, naming
+  // it and the reason on standard error; kInitConfigureFailed.
+  int RefuseGameFolder(const std::string& folder, const char* reason);
+  static constexpr const char* kNoCp932Name = "no name in the games' character set, CP932";
+  static constexpr const char* kTooLong = "a path longer than the 259 bytes a game folder's path may hold";
 
   // The game's and the player's settings blocks, the save folder and the
   // installation values.

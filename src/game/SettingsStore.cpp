@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "base/Application.h"
 #include "base/FileDialog.h"
@@ -52,11 +53,17 @@ std::string ShownPath(const std::string& internal) {
   return Utf8ToCp932Lossy(shown);
 }
 
-// "<folder>\nセーブデータ作成フォルダの作成に失敗しました。..."
-void ShowCreationFailure(Application& app, const std::string& folder) {
-  app.ShowMessageBox(ShownPath(folder) + Cp932("\nセーブデータ作成フォルダの作成に失敗しました。\n"
-                                    "セーブデータの作成、アプリケーション設定の保存を行うことができません。"),
+// "<folder>\nセーブデータ作成フォルダの作成に失敗しました。...", the folder
+// as the player finds it (CP932), and why when the reason is known.
+void ShowCreationFailureNamed(Application& app, const std::string& shown, const std::string& reason = {}) {
+  app.ShowMessageBox(shown + Cp932("\nセーブデータ作成フォルダの作成に失敗しました。\n"
+                                   "セーブデータの作成、アプリケーション設定の保存を行うことができません。") +
+                         reason,
                      kIconStop, kDesktopWindow);
+}
+
+void ShowCreationFailure(Application& app, const std::string& folder) {
+  ShowCreationFailureNamed(app, ShownPath(folder));
 }
 
 std::string CreationQuestion(const std::string& folder, const std::string& title, bool settingsOnly) {
@@ -113,6 +120,27 @@ std::optional<std::string> SettingsStore::PlayerFolder(uint8_t mode, const std::
   return WithSeparator(*internal) + name;
 }
 
+std::optional<std::string> SettingsStore::PlayerFolderOnMachine(uint8_t mode, const std::string& name) {
+  std::optional<std::string> host = SpecialFolderHostPath(mode == 0 ? kDocumentsFolder : kDataFolder, true);
+  if (!host) return std::nullopt;
+  if (host->empty() || host->back() != '/') *host += '/';
+  return *host + Cp932ToUtf8Lossy(name);
+}
+
+int SettingsStore::RefuseUnnamedPlayerFolder(Application& app, const std::string& name) {
+  if (PlayerFolder(mode_, name)) return 0;
+  const std::optional<std::string> folder = PlayerFolderOnMachine(mode_, name);
+  if (!folder) return 0;
+  // The box's text is in the games' character set, which is just what the
+  // folder's name is not: the exact name goes to standard error as well.
+  std::fprintf(stderr, "orrivel: the save-data folder \"%s\" has no name in the games' character set, CP932\n",
+               folder->c_str());
+  ShowCreationFailureNamed(app, Utf8ToCp932Lossy(*folder),
+                           Cp932("\nフォルダ名に、ゲームの文字セット（CP932）にない文字が含まれています。"));
+  app.ShowMessageBox(Cp932("環境設定ファイルの読み込みに失敗"), kIconStop, kDesktopWindow);
+  return kUserConfigFailed;
+}
+
 int SettingsStore::Load(Application& app) {
   loaded = false;
   shippedDamaged_.clear();
@@ -129,6 +157,7 @@ int SettingsStore::Load(Application& app) {
   std::optional<std::string> playerFolder;
   userConfigPath = "USER.CFG";
   if (mode_ == 0 || (mode_ >= 2 && mode_ <= 4)) {
+    if (const int result = RefuseUnnamedPlayerFolder(app, name); result != 0) return result;
     playerFolder = PlayerFolder(mode_, name);
     if (playerFolder) {
       if (const int result = PreparePlayerFolder(app, *playerFolder, mode_ == 2); result != 0) return result;

@@ -53,6 +53,10 @@ class SettingsStore {
   // data folder (others) followed by the name; internal form, without a
   // trailing separator. Nullopt when the user has no such folder.
   static std::optional<std::string> PlayerFolder(uint8_t mode, const std::string& name);
+  // The same folder as the machine names it (UTF-8), also when the games'
+  // character set has no name for it; nullopt when the user has no such
+  // folder.
+  static std::optional<std::string> PlayerFolderOnMachine(uint8_t mode, const std::string& name);
 
   // Reads VQ_APP.SYS, VQ_APP.INF, USER.CFG, APP_CFG.DAT and SET_UP.IFG
   // (after the archives are mounted), finds or makes the save folder and
@@ -82,6 +86,11 @@ class SettingsStore {
   // Makes the player's folder, or asks before settings go into an existing
   // one. 0, or kUserConfigFailed when the player refused.
   int PreparePlayerFolder(Application& app, const std::string& folder, bool settingsOnly);
+  // A player's folder the games' character set cannot name cannot be made
+  // or read: it is named, with why, and the start ends as when the folder
+  // could not be made (kUserConfigFailed). 0 when the mode keeps no such
+  // folder or the folder has a name.
+  int RefuseUnnamedPlayerFolder(Application& app, const std::string& name);
   int ChooseSaveFolder(Application& app, bool* chosen);
   int BrowseForSaveFolder(Application& app, bool* chosen);
   void ReadInstallation();

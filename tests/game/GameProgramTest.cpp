@@ -138,6 +138,7 @@ class GameProgramTest : public ::testing::Test {
     if (place.empty()) place = root_;
     test::ProgramOptions options;
     options.program = std::move(program);
+    options.environment = environment_;
     options.err = root_ / ("stderr" + std::to_string(children_));
     // Standard output is kept in a file where no size limit could cut it.
     options.out = fileSizeLimit == RLIM_INFINITY ? root_ / ("stdout" + std::to_string(children_)) : "/dev/null";
@@ -208,6 +209,8 @@ class GameProgramTest : public ::testing::Test {
   fs::path root_, game_;
   std::string display_;
   test::VirtualDisplay xServer_;
+  // Set in the environment of every run on top of the usual ones.
+  std::vector<std::pair<std::string, std::string>> environment_;
 
  private:
   int inputs_ = 0;
@@ -1004,6 +1007,62 @@ TEST_F(GameProgramTest, AGameFolderWithNoCp932NameIsRefusedNamingIt) {
     EXPECT_EQ(run.Err().find(alone.string()), std::string::npos) << run.Err();
     EXPECT_FALSE(fs::exists(PlayerFolder() / "USER.CFG")) << "another game ran";
   }
+}
+
+// The player's data folder under a folder whose name has no form in the
+// games' character set cannot be made or read by the game: the start
+// names it, with why, in the creation-failure box and on standard error,
+// and ends there. Nothing of the player's goes into the game's folder in
+// its place.
+TEST_F(GameProgramTest, ASaveDataFolderWithNoCp932NameIsNamedAndNothingGoesIntoTheGameFolder) {
+  WriteGame(kYields);
+  const fs::path data = root_ / "data\xF0\x9F\x8E\xAE";
+  environment_ = {{"XDG_DATA_HOME", data.string()}};
+  const auto before = fs::directory_iterator(game_);
+  const size_t gameFiles = size_t(std::distance(fs::begin(before), fs::end(before)));
+  Child run = StartOnGame({"--input", Input("5 quit\n").string()});
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the start hangs";
+  EXPECT_EQ(Describe(*status), "exit 3") << run.Err();
+  const std::string err = run.Err();
+  const std::string folder = (data / "Saves").string();
+  EXPECT_NE(err.find("the save-data folder \"" + folder + "\" has no name in the games' character set, CP932"),
+            std::string::npos)
+      << err;
+  const size_t box = err.find("セーブデータ作成フォルダの作成に失敗しました。");
+  ASSERT_NE(box, std::string::npos) << err;
+  EXPECT_NE(err.find("フォルダ名に、ゲームの文字セット（CP932）にない文字が含まれています。", box), std::string::npos)
+      << err;
+  const size_t boxStart = err.rfind("[message box]", box);
+  ASSERT_NE(boxStart, std::string::npos) << err;
+  EXPECT_NE(err.substr(boxStart, box - boxStart).find((root_ / "data").string()), std::string::npos)
+      << "the box names no folder: " << err;
+  const auto after = fs::directory_iterator(game_);
+  EXPECT_EQ(size_t(std::distance(fs::begin(after), fs::end(after))), gameFiles) << "a file went into the game folder";
+  EXPECT_FALSE(fs::exists(data)) << "a folder was made under another name";
+}
+
+// The program in a folder whose name has no form in the games' character
+// set, started without "/L": its game would be the one beside it, which the
+// engine has no path for. The start is refused (exit 1) naming the folder
+// and why, as for such a "/L" folder.
+TEST_F(GameProgramTest, AProgramFolderWithNoCp932NameIsRefusedNamingIt) {
+  const fs::path folder = root_ / "prog\xF0\x9F\x8E\xAE";
+  fs::create_directories(folder);
+  std::error_code copied;
+  fs::copy_file(ORRIVEL_PROGRAM, folder / "orrivel", copied);
+  ASSERT_FALSE(copied) << copied.message();
+  game_ = folder;
+  WriteGame(kYields);
+  Child run = Start({"--input", Input("5 quit\n").string()}, true, RLIM_INFINITY, root_, folder / "orrivel");
+  const std::optional<int> status = run.Wait(kSlowMachine);
+  ASSERT_TRUE(status) << "the start hangs";
+  EXPECT_EQ(Describe(*status), "exit 1") << run.Err();
+  EXPECT_NE(run.Err().find("start-up refused with code 1 (game folder \"" + folder.string() +
+                           "\" (no name in the games' character set, CP932))"),
+            std::string::npos)
+      << run.Err();
+  EXPECT_FALSE(fs::exists(PlayerFolder() / "USER.CFG")) << "the game ran";
 }
 
 // The start-up report asked for in the shipped USER.CFG (written from the
