@@ -172,7 +172,7 @@ void BM_HeldAfterCycles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeldAfterCycles)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 23, 1), {1000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 24, 1), {1000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

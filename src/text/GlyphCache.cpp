@@ -2,6 +2,15 @@
 
 namespace orrivel {
 
+namespace {
+
+uint64_t MapBytes(const Glyph* glyph) {
+  if (!glyph || !glyph->map || glyph->pitch <= 0 || glyph->height <= 0) return 0;
+  return uint64_t(glyph->pitch) * uint64_t(glyph->height);
+}
+
+}  // namespace
+
 void ReleaseGlyph(Glyph* glyph) {
   if (!glyph) return;
   if (glyph->shareCount > 0) {
@@ -86,13 +95,20 @@ Glyph* GlyphCache::Insert(uint32_t key, uint8_t bucket, Glyph* glyph) {
   Fill(entry, key, glyph);
   LinkHead(entry);
   ++count_;
-  while (count_ > capacity_ && lruTail_) EvictTail();
+  bytes_ += MapBytes(glyph);
+  EvictToLimits();
   return glyph;
+}
+
+void GlyphCache::EvictToLimits() {
+  while (lruTail_ && lruTail_ != lruHead_ && (count_ > capacity_ || bytes_ > kByteBudget)) EvictTail();
+  if (count_ > capacity_ && lruTail_) EvictTail();
 }
 
 void GlyphCache::EvictTail() {
   Entry* tail = lruTail_;
   Unlink(tail);
+  bytes_ -= MapBytes(tail->glyph);
   Release(tail);
   --count_;
   if (tail->flags & kInline) return;
@@ -107,7 +123,7 @@ void GlyphCache::Trim(uint32_t n) {
 
 void GlyphCache::SetCapacity(uint32_t capacity) {
   capacity_ = capacity;
-  while (count_ > capacity_ && lruTail_) EvictTail();
+  EvictToLimits();
 }
 
 void GlyphCache::Clear() {
@@ -126,6 +142,7 @@ void GlyphCache::Clear() {
   }
   lruHead_ = lruTail_ = nullptr;
   count_ = 0;
+  bytes_ = 0;
 }
 
 }  // namespace orrivel

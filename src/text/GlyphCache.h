@@ -2,7 +2,10 @@
 // Rendered glyphs by key: 256 buckets, each with an entry of its own and a
 // chain of further entries made on demand, one least-recently-used list
 // across all of them and a fixed capacity. The cache owns the glyphs it
-// holds.
+// holds. Besides the capacity in glyphs, the glyphs' maps together keep to
+// kByteBudget: a glyph of a 4096-pixel font holds some 16 MB, and 512 of
+// them would keep gigabytes no script asked for once its text was drawn.
+// The glyph just added always stays, however large.
 #include <cstdint>
 
 #include "text/Glyph.h"
@@ -14,6 +17,7 @@ class GlyphCache {
   static constexpr int kBuckets = 256;
   static constexpr uint32_t kInUse = 1;
   static constexpr uint32_t kInline = 2;  // a bucket's own entry, never freed
+  static constexpr uint64_t kByteBudget = uint64_t(64) << 20;
 
   struct Entry {
     uint32_t bucket = 0;
@@ -49,6 +53,8 @@ class GlyphCache {
   void Clear();
 
   uint32_t Count() const { return count_; }
+  // Bytes of the maps of the glyphs held.
+  uint64_t Bytes() const { return bytes_; }
   uint32_t Capacity() const { return capacity_; }
   // A new capacity trims the cache to it at once.
   void SetCapacity(uint32_t capacity);
@@ -60,12 +66,16 @@ class GlyphCache {
   void LinkHead(Entry* entry);
   void Unlink(Entry* entry);
   void EvictTail();
+  // Evicts from the tail while more glyphs or bytes are held than allowed,
+  // never the head.
+  void EvictToLimits();
 
   Entry buckets_[kBuckets];
   Entry* lruHead_ = nullptr;
   Entry* lruTail_ = nullptr;
   uint32_t count_ = 0;
   uint32_t capacity_ = 0;
+  uint64_t bytes_ = 0;
 };
 
 }  // namespace orrivel

@@ -16,6 +16,8 @@
 #include "ScriptObjectCycles.h"
 #include "game/GameApplication.h"
 #include "sound/OggFixture.h"
+#include "text/GlyphCache.h"
+#include "text/OutlineFont.h"
 
 namespace orrivel {
 namespace {
@@ -153,6 +155,41 @@ TEST_F(HeldMemoryProgramTest, TheScriptsLogKeepsTheLatestLinesWithinItsLimit) {
   EXPECT_LE(kept.size(), 2 * GameScriptHost::kLogLimit);
   EXPECT_EQ(kept.back(), "line " + std::to_string(lines - 1));
   EXPECT_EQ(kept.front(), "line " + std::to_string(lines - kept.size()));
+}
+
+// Text pictures (native 226) drawn one after the other in a very tall
+// font, each of other letters, and deleted: each was what its script
+// asked for, but the glyphs drawn for them stay behind in the font's cache
+// only up to the cache's byte budget, not one glyph map of megabytes per
+// letter up to the cache's count of glyphs.
+TEST_F(HeldMemoryProgramTest, TextPicturesOfATallFontLeaveTheGlyphCacheInItsBudget) {
+  constexpr int32_t kTall = 3072;
+  GameApplication app;
+  int made = 0;
+  uint32_t cached = 0;
+  uint64_t bytes = 0;
+  RunFrames(
+      app,
+      [&](GameScriptHost& host) {
+        ScriptObjectCycles cycles(host);
+        const uint32_t font = cycles.Call(165, {cycles.Text(""), uint32_t(kTall)});
+        auto* outline = dynamic_cast<OutlineFont*>(ScriptDisplayObjects()->GetFont(font));
+        EXPECT_NE(outline, nullptr);
+        if (!outline) return false;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+          const char text[] = {letter, char(letter + ('a' - 'A')), '\0'};
+          const uint32_t picture = cycles.Call(226, {font, cycles.Text(text), testing::kTextPictureFormat});
+          if (picture != 0 && picture != uint32_t(-1)) ++made;
+          cycles.Delete(240, picture);
+        }
+        cached = outline->Cache().Count();
+        bytes = outline->Cache().Bytes();
+        return false;
+      },
+      10);
+  EXPECT_EQ(made, 26);
+  EXPECT_GT(cached, 1u) << "the glyphs were not kept at all";
+  EXPECT_LE(bytes, GlyphCache::kByteBudget) << cached << " glyphs";
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ namespace orrivel::testing {
 
 // The sound file the sound kinds load, written into the game's folder.
 inline constexpr const char* kCycleSoundName = "CYCLE.OGG";
+// The text picture's texture format: 32 bits with alpha.
+inline constexpr uint32_t kTextPictureFormat = 256;
 
 // What the engine holds on the scripts' behalf.
 struct EngineHeld {
@@ -83,6 +85,7 @@ class ScriptObjectCycles {
         {"indexed surface", [=, this] { Delete(240, Call(228, {64, 64, 8, 0})); }},
         {"surface like another", [=, this] { Delete(240, Call(234, {picture_, 0})); }},
         {"surface from text", [=, this] { Delete(240, Call(233, {label, font_, 0xFFFFFF})); }},
+        {"text picture", [=, this] { Delete(240, Call(226, {font_, label, kTextPictureFormat})); }},
         {"surface image", [=, this] { Delete(240, Call(219, {64, 64})); }},
         {"canvas image", [=, this] { Delete(240, Call(236, {64, 64, 32, 1})); }},
         {"decoded canvas object", [=, this] { Delete(240, Call(223, {64, 64, 32, 0})); }},
@@ -114,6 +117,20 @@ class ScriptObjectCycles {
   uint32_t Picture() const { return picture_; }
   uint32_t SurfaceImage() const { return surfaceImage_; }
 
+  // A NUL-ended text in the host's arena; its address.
+  uint32_t Text(const char* text) {
+    const uint32_t address = Space().Allocate(std::strlen(text) + 1);
+    Space().WriteBytes(address, text, std::strlen(text) + 1);
+    return address;
+  }
+  // The deletion natives take the script variable that holds the handle;
+  // a handle that is none, or a refused deletion, counts as a failure.
+  void Delete(uint32_t gameNumber, uint32_t handle) {
+    if (handle == 0 || handle == uint32_t(-1)) ++failures_;
+    Space().Write32(variable_, handle);
+    if (Call(gameNumber, {variable_}) != 0) ++failures_;
+  }
+
   uint32_t Call(uint32_t gameNumber, const std::vector<uint32_t>& cells) {
     const uint32_t block = Space().Allocate(cells.empty() ? 4 : cells.size() * 4);
     for (size_t i = 0; i < cells.size(); ++i) Space().Write32(block + uint32_t(i) * 4, cells[i]);
@@ -125,17 +142,6 @@ class ScriptObjectCycles {
 
  private:
   ScriptAddressSpace& Space() { return host_.Space(); }
-  uint32_t Text(const char* text) {
-    const uint32_t address = Space().Allocate(std::strlen(text) + 1);
-    Space().WriteBytes(address, text, std::strlen(text) + 1);
-    return address;
-  }
-  // The deletion natives take the script variable that holds the handle.
-  void Delete(uint32_t gameNumber, uint32_t handle) {
-    if (handle == 0 || handle == uint32_t(-1)) ++failures_;
-    Space().Write32(variable_, handle);
-    if (Call(gameNumber, {variable_}) != 0) ++failures_;
-  }
 
   GameScriptHost& host_;
   uint32_t variable_ = 0;

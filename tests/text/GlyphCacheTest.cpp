@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "text/GlyphKey.h"
 
 namespace orrivel {
@@ -101,6 +103,41 @@ TEST(GlyphCacheTest, LoweringTheCapacityTrimsAtOnce) {
   EXPECT_EQ(cache.Count(), 3u);
   EXPECT_NE(cache.Find(9, 9), nullptr);
   EXPECT_EQ(cache.Find(6, 6), nullptr);
+}
+
+// A glyph whose map is `side` by `side` pixels (a font that tall). The
+// cache counts a map by its rows and never reads them: one byte stands in.
+Glyph* NewMapGlyph(int32_t tag, int32_t side) {
+  Glyph* g = NewGlyph(tag);
+  g->width = g->height = side;
+  g->pitch = CoveragePitch(side);
+  g->map = std::make_unique<uint8_t[]>(1);
+  return g;
+}
+
+// Glyphs of a very tall font keep to the cache's byte budget whatever its
+// capacity in glyphs: the oldest go first, the glyph just added stays even
+// when it alone is over the budget, and small glyphs fill the capacity.
+TEST(GlyphCacheTest, GlyphsKeepToTheByteBudget) {
+  constexpr int32_t kTall = 2048;  // 4 MB a glyph
+  const uint64_t glyphBytes = uint64_t(CoveragePitch(kTall)) * kTall;
+  GlyphCache cache(512);
+  for (uint32_t i = 0; i < 100; ++i) cache.Insert(i, uint8_t(i), NewMapGlyph(int32_t(i), kTall));
+  EXPECT_LE(cache.Bytes(), GlyphCache::kByteBudget);
+  EXPECT_EQ(cache.Count(), uint32_t(GlyphCache::kByteBudget / glyphBytes));
+  EXPECT_EQ(cache.Bytes(), cache.Count() * glyphBytes);
+  EXPECT_NE(cache.Find(99, 99), nullptr);
+  EXPECT_EQ(cache.Find(0, 0), nullptr);
+
+  cache.Insert(1000, 0, NewMapGlyph(1000, 8200));  // over the budget alone
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_NE(cache.Find(1000, 0), nullptr);
+
+  for (uint32_t i = 0; i < 600; ++i) cache.Insert(0x10000 | i, uint8_t(i), NewMapGlyph(int32_t(i), 16));
+  EXPECT_EQ(cache.Count(), 512u);
+  EXPECT_EQ(cache.Bytes(), 512u * CoveragePitch(16) * 16);
+  cache.Clear();
+  EXPECT_EQ(cache.Bytes(), 0u);
 }
 
 }  // namespace
