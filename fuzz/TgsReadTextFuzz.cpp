@@ -1,6 +1,7 @@
 // Plays arbitrary bytes as a ".TOB" module: one that loads is read by a
 // frame over an empty script host, with its opcode handlers in place; the
-// frame pump reports closing after a few frames, so every wait ends.
+// frame pump reports closing after a few frames, so every wait ends, and
+// runs after every 1024 blocks, so every loop of the text ends too.
 // Whatever the blocks hold, the reader must stay inside the module and end.
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   environment.log = [](const std::string&) {};
   orrivel::TgsFrame frame(host.Space(), environment);
   frame.Machine().SetInstructionBudget(1u << 16);
+  // A text may loop for ever through its commands, as a story waiting for
+  // the player may: the run bounds it by pumping sooner than the game does
+  // (the pump ends the run on its fourth call).
+  frame.SetBlocksPerPump(1u << 10);
   const std::vector<uint8_t> file(data, data + size);
   frame.SetFileReader([&file](const std::string& path) -> orrivel::ScriptFileBytes {
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".TOB") == 0) return file;

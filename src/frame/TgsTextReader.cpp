@@ -101,7 +101,7 @@ void TgsFrame::CopyPendingText() {
 }
 
 bool TgsFrame::KeepResponsive() {
-  if (++blocksSincePump_ < kBlocksPerPump) return true;
+  if (++blocksSincePump_ < blocksPerPump_) return true;
   blocksSincePump_ = 0;
   return !environment_.pumpFrame || environment_.pumpFrame() != 0;
 }
