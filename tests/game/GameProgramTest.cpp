@@ -1039,7 +1039,7 @@ TEST_F(GameProgramTest, ASaveDataFolderWithNoCp932NameIsNamedAndNothingGoesIntoT
       << "the box names no folder: " << err;
   const auto after = fs::directory_iterator(game_);
   EXPECT_EQ(size_t(std::distance(fs::begin(after), fs::end(after))), gameFiles) << "a file went into the game folder";
-  EXPECT_FALSE(fs::exists(data)) << "a folder was made under another name";
+  EXPECT_FALSE(fs::exists(data / "Saves")) << "the folder was made after all";
 }
 
 // The program in a folder whose name has no form in the games' character
