@@ -156,7 +156,11 @@ TEST_F(LayerBlurTest, BlurPathEndsOnItsLastPoint) {
 
 TEST_F(LayerBlurTest, SpriteChangeRefinesItsStyleAndLeavesItsEnd) {
   TgsLayerSets& s = *sets_;
-  for (const char* name : {"ABC01S.ELG", "ABC01M.ELG", "ABC01X.ELG", "ABC01.ELG", "XYZ01S.ELG"})
+  // The games' character set's "ス", "ゴ" and "ギ": their second bytes are
+  // "X", "S" and "M", yet the names end in none of those letters.
+  const char* const kTwoByteEnds[] = {"ABC01\x83\x58.ELG", "ABC01\x83\x53.ELG", "ABC01\x83\x4D.ELG"};
+  for (const char* name : {"ABC01S.ELG", "ABC01M.ELG", "ABC01X.ELG", "ABC01.ELG", "XYZ01S.ELG", kTwoByteEnds[0],
+                           kTwoByteEnds[1], kTwoByteEnds[2]})
     pictures_.Write(name, test::ElgPicture(100, 100, 590, 620, [](int, int) { return 0xFF30C050u; }));
   EXPECT_EQ(s.StartSpChange(9, "ABC01.ELG", "p10,0", 100, false, 0, 0, 0), 1);    // no slot
   EXPECT_EQ(s.StartSpChange(0, nullptr, "p10,0", 100, false, 0, 0, 0), 1);        // no name
@@ -172,7 +176,8 @@ TEST_F(LayerBlurTest, SpriteChangeRefinesItsStyleAndLeavesItsEnd) {
     const char* from;
     uint8_t mode;
   };
-  const Case cases[] = {{"ABC01S.ELG", 2}, {"ABC01M.ELG", 3}, {"ABC01X.ELG", 4}, {"ABC01.ELG", 0}};
+  const Case cases[] = {{"ABC01S.ELG", 2},      {"ABC01M.ELG", 3},      {"ABC01X.ELG", 4},     {"ABC01.ELG", 0},
+                        {kTwoByteEnds[0], 0}, {kTwoByteEnds[1], 0}, {kTwoByteEnds[2], 0}};
   for (const Case& c : cases) {
     ASSERT_EQ(s.ParseSpriteName(0, c.from, 0, 0), 0) << c.from;
     ASSERT_EQ(s.StartSpChange(0, "XYZ01S.ELG", "p10,0", 100, false, 2, 0, 0), 0) << c.from;
