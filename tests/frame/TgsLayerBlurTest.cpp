@@ -156,11 +156,12 @@ TEST_F(LayerBlurTest, BlurPathEndsOnItsLastPoint) {
 
 TEST_F(LayerBlurTest, SpriteChangeRefinesItsStyleAndLeavesItsEnd) {
   TgsLayerSets& s = *sets_;
-  // The games' character set's "ス", "ゴ" and "ギ": their second bytes are
-  // "X", "S" and "M", yet the names end in none of those letters.
+  // "ス", "ゴ" and "ギ" in the games' character set (the names the frame
+  // takes) and on the disk: their second bytes are "X", "S" and "M", yet
+  // the names end in none of those letters.
   const char* const kTwoByteEnds[] = {"ABC01\x83\x58.ELG", "ABC01\x83\x53.ELG", "ABC01\x83\x4D.ELG"};
-  for (const char* name : {"ABC01S.ELG", "ABC01M.ELG", "ABC01X.ELG", "ABC01.ELG", "XYZ01S.ELG", kTwoByteEnds[0],
-                           kTwoByteEnds[1], kTwoByteEnds[2]})
+  for (const char* name : {"ABC01S.ELG", "ABC01M.ELG", "ABC01X.ELG", "ABC01.ELG", "XYZ01S.ELG", "ABC01ス.ELG",
+                           "ABC01ゴ.ELG", "ABC01ギ.ELG"})
     pictures_.Write(name, test::ElgPicture(100, 100, 590, 620, [](int, int) { return 0xFF30C050u; }));
   EXPECT_EQ(s.StartSpChange(9, "ABC01.ELG", "p10,0", 100, false, 0, 0, 0), 1);    // no slot
   EXPECT_EQ(s.StartSpChange(0, nullptr, "p10,0", 100, false, 0, 0, 0), 1);        // no name
