@@ -3,8 +3,9 @@
 // chain of further entries made on demand, one least-recently-used list
 // across all of them and a fixed capacity. The cache owns the glyphs it
 // holds. Besides the capacity in glyphs, the glyphs' maps together keep to
-// kByteBudget: a glyph of a 4096-pixel font holds some 16 MB, and 512 of
-// them would keep gigabytes no script asked for once its text was drawn.
+// kByteBudget: a glyph of a 4096-pixel font holds up to 16 MB (some 4 MB
+// for a Latin letter), and 512 of them would keep gigabytes no script asked
+// for once its text was drawn.
 // The glyph just added always stays, however large.
 #include <cstdint>
 

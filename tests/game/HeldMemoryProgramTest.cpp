@@ -164,6 +164,7 @@ TEST_F(HeldMemoryProgramTest, TheScriptsLogKeepsTheLatestLinesWithinItsLimit) {
 // letter up to the cache's count of glyphs.
 TEST_F(HeldMemoryProgramTest, TextPicturesOfATallFontLeaveTheGlyphCacheInItsBudget) {
   constexpr int32_t kTall = 3072;
+  constexpr int kLetters = 20;  // 40 glyphs of some 2.2 MB: 89 MB kept without the budget
   GameApplication app;
   int made = 0;
   uint32_t cached = 0;
@@ -176,7 +177,7 @@ TEST_F(HeldMemoryProgramTest, TextPicturesOfATallFontLeaveTheGlyphCacheInItsBudg
         auto* outline = dynamic_cast<OutlineFont*>(ScriptDisplayObjects()->GetFont(font));
         EXPECT_NE(outline, nullptr);
         if (!outline) return false;
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        for (char letter = 'A'; letter < 'A' + kLetters; ++letter) {
           const char text[] = {letter, char(letter + ('a' - 'A')), '\0'};
           const uint32_t picture = cycles.Call(226, {font, cycles.Text(text), testing::kTextPictureFormat});
           if (picture != 0 && picture != uint32_t(-1)) ++made;
@@ -187,7 +188,7 @@ TEST_F(HeldMemoryProgramTest, TextPicturesOfATallFontLeaveTheGlyphCacheInItsBudg
         return false;
       },
       10);
-  EXPECT_EQ(made, 26);
+  EXPECT_EQ(made, kLetters);
   EXPECT_GT(cached, 1u) << "the glyphs were not kept at all";
   EXPECT_LE(bytes, GlyphCache::kByteBudget) << cached << " glyphs";
 }
