@@ -164,7 +164,7 @@ TEST_F(HeldMemoryProgramTest, TheScriptsLogKeepsTheLatestLinesWithinItsLimit) {
 // letter up to the cache's count of glyphs.
 TEST_F(HeldMemoryProgramTest, TextPicturesOfATallFontLeaveTheGlyphCacheInItsBudget) {
   constexpr int32_t kTall = 3072;
-  constexpr int kLetters = 20;  // 40 glyphs of some 2.2 MB: 89 MB kept without the budget
+  constexpr int kLetters = 20;  // 40 glyphs of some 2.2 MB: about 89 MB without the budget
   GameApplication app;
   int made = 0;
   uint32_t cached = 0;
