@@ -10,19 +10,9 @@
 # TABLE rows: TOOL NAMED ARGUMENT... ("#" starts a comment). The arguments
 # are words without spaces, relative to the working folder, where the
 # files below are made first, the good ones by the tool itself.
-tool="$1"
-binary="$2"
-table="$3"
-source_dir="$4"
-scratch="$5"
-
-rm -rf "$scratch"
-mkdir -p "$scratch/work" || exit 1
-cd "$scratch/work" || exit 1
-
-# The files every row is run among (tool-fixtures.sh).
+# The files every row is run among (tool-fixtures.sh), in $scratch/work.
 . "$(dirname "$0")/tool-fixtures.sh"
-make_tool_fixtures "$tool" "$binary" "$source_dir"
+enter_tool_scratch "$@"
 
 snapshot() {
   find . -type f -exec cksum {} + | sort

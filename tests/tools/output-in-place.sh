@@ -8,17 +8,9 @@
 # stays behind. Every run has a time limit: a tool that blocks fails.
 #
 #   output-in-place.sh TOOL BINARY TABLE SOURCE_DIR SCRATCH
-tool="$1"
-binary="$2"
-table="$3"
-source_dir="$4"
-scratch="$5"
-
-rm -rf "$scratch"
-mkdir -p "$scratch/work" || exit 1
-cd "$scratch/work" || exit 1
+# The files every row is run among (tool-fixtures.sh), in $scratch/work.
 . "$(dirname "$0")/tool-fixtures.sh"
-make_tool_fixtures "$tool" "$binary" "$source_dir"
+enter_tool_scratch "$@"
 
 root=false
 [ "$(id -u)" -eq 0 ] && root=true

@@ -3,6 +3,11 @@
 #
 #   . tool-fixtures.sh; make_tool_fixtures TOOL BINARY SOURCE_DIR
 #
+# or, for a table driver run as DRIVER TOOL BINARY TABLE SOURCE_DIR SCRATCH,
+# enter_tool_scratch with those arguments: it sets $tool, $binary, $table,
+# $source_dir and $scratch, and makes the fixtures in an empty
+# $scratch/work, the current folder from then on.
+#
 # AFOLDER is a folder, AFILE a plain file, EMPTY.x an empty file, JUNK.x a
 # file of words, AFIFO (and AFIFO.bmp, AFIFO.png) a FIFO; CUT.* is the first
 # half of a good file the tool made itself, ok.* a good input.
@@ -98,4 +103,16 @@ make_tool_fixtures() {
       printf 'scene MAIN\n  ret\ndata\nbad: string "\\xZZ"\n' > escape.sas
       ;;
   esac
+}
+
+enter_tool_scratch() {
+  tool="$1"
+  binary="$2"
+  table="$3"
+  source_dir="$4"
+  scratch="$5"
+  rm -rf "$scratch"
+  mkdir -p "$scratch/work" || exit 1
+  cd "$scratch/work" || exit 1
+  make_tool_fixtures "$tool" "$binary" "$source_dir"
 }
