@@ -46,9 +46,9 @@ inline std::string NotPlainReason(mode_t mode) {
 }
 
 // What one run of a tool made: the folders it made and the files it wrote
-// where none was. A run that fails removes
-// them (RunTool), so that it leaves nothing behind; a file it replaced
-// stays replaced, as a rename cannot be taken back.
+// where none was. A run that fails removes them (RunTool), so that it
+// leaves nothing behind; a file it replaced stays replaced, as a rename
+// cannot be taken back.
 struct MadeByThisRun {
   std::vector<std::string> folders;
   std::vector<std::string> files;
