@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
 
+#include "NumberArgument.h"
 #include "game/AppSettings.h"
 #include "platform/TextCodec.h"
 
@@ -35,12 +35,14 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::optional<uint32_t> Number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 0);
-  if (end == text.c_str() || *end != '\0') return std::nullopt;
-  return uint32_t(value);
+// The value of a field `width` bytes wide: a whole number in C notation
+// that fits it, signed or unsigned; nullopt, with the reason, otherwise.
+std::optional<uint32_t> Number(const std::string& text, size_t width, std::string* why) {
+  const long long low = -(1ll << (8 * width - 1)), high = (1ll << (8 * width)) - 1;
+  long long value = 0;
+  if (ReadNumberArgument(text, low, high, &value)) return uint32_t(value);
+  *why = NumberRefusal(text, low, high);
+  return std::nullopt;
 }
 
 void Put(std::span<uint8_t> block, size_t offset, size_t width, uint32_t value) {
@@ -56,40 +58,43 @@ uint32_t Get(std::span<const uint8_t> block, size_t offset, size_t width) {
 // "prefix.N" with N inside a block of the size: N, else nullopt.
 std::optional<size_t> Offset(const std::string& field, std::string_view prefix, size_t size, size_t width) {
   if (field.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  const std::optional<uint32_t> n = Number(field.substr(prefix.size()));
-  if (!n || *n + width > size) return std::nullopt;
-  return *n;
+  long long n = 0;
+  if (!ReadNumberArgument(field.substr(prefix.size()), 0, (long long)(size - width), &n)) return std::nullopt;
+  return size_t(n);
 }
 
 std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8Lossy(cp932); }
 
 bool SetField(SettingsFileKind kind, const std::string& field, const std::string& value, AppSettings& s,
-              SetupInfo& setup, size_t& count) {
-  const std::optional<uint32_t> number = Number(value);
+              SetupInfo& setup, size_t& count, std::string* why) {
+  // The value read as a number as wide as the field it goes into.
+  const auto number = [&value, why](size_t width) { return Number(value, width, why); };
+  std::optional<uint32_t> n;
   switch (kind) {
     case SettingsFileKind::System: {
-      if (field == "count" && number) return count = *number, true;
+      if (field == "count") return (n = number(2)) && (count = *n, true);
       for (const NamedField& f : kSystemFields)
-        if (field == f.name && number) return Put(s.system, f.offset, f.width, *number), true;
-      if (auto at = Offset(field, "", s.system.size(), 1); at && number) return Put(s.system, *at, 1, *number), true;
+        if (field == f.name) return (n = number(f.width)) && (Put(s.system, f.offset, f.width, *n), true);
+      if (auto at = Offset(field, "", s.system.size(), 1)) return (n = number(1)) && (Put(s.system, *at, 1, *n), true);
       return false;
     }
     case SettingsFileKind::Info: {
       static constexpr const char* kVersion[] = {"major", "minor", "build"};
       for (size_t i = 0; i < 3; ++i)
-        if (field == kVersion[i] && number) return s.version[i] = uint8_t(*number), true;
+        if (field == kVersion[i]) return (n = number(1)) && (s.version[i] = uint8_t(*n), true);
       for (size_t i = 0; i < 5; ++i)
         if (field == kInfoStrings[i]) return s.info[i] = platform::Utf8ToCp932Lossy(value), true;
       return false;
     }
     case SettingsFileKind::UserConfig: {
       if (field == "folder") return s.chosenFolder = platform::Utf8ToCp932Lossy(value), true;
-      if (!number) return false;
-      if (auto at = Offset(field, "user32.", s.user.size(), 4)) return Put(s.user, *at, 4, *number), true;
-      if (auto at = Offset(field, "window32.", s.window.size(), 4)) return Put(s.window, *at, 4, *number), true;
-      if (auto at = Offset(field, "user.", s.user.size(), 1)) return Put(s.user, *at, 1, *number), true;
-      if (auto at = Offset(field, "window.", s.window.size(), 1)) return Put(s.window, *at, 1, *number), true;
-      if (auto at = Offset(field, "boot.", s.boot.size(), 1)) return Put(s.boot, *at, 1, *number), true;
+      if (auto at = Offset(field, "user32.", s.user.size(), 4)) return (n = number(4)) && (Put(s.user, *at, 4, *n), true);
+      if (auto at = Offset(field, "window32.", s.window.size(), 4))
+        return (n = number(4)) && (Put(s.window, *at, 4, *n), true);
+      if (auto at = Offset(field, "user.", s.user.size(), 1)) return (n = number(1)) && (Put(s.user, *at, 1, *n), true);
+      if (auto at = Offset(field, "window.", s.window.size(), 1))
+        return (n = number(1)) && (Put(s.window, *at, 1, *n), true);
+      if (auto at = Offset(field, "boot.", s.boot.size(), 1)) return (n = number(1)) && (Put(s.boot, *at, 1, *n), true);
       return false;
     }
     case SettingsFileKind::AppConfig: {
@@ -100,14 +105,15 @@ bool SetField(SettingsFileKind kind, const std::string& field, const std::string
         std::memcpy(s.appConfig.data() + 36, face.data(), face.size());
         return true;
       }
-      if (!number) return false;
-      if (auto at = Offset(field, "u32.", s.appConfig.size(), 4)) return Put(s.appConfig, *at, 4, *number), true;
-      if (auto at = Offset(field, "", s.appConfig.size(), 1)) return Put(s.appConfig, *at, 1, *number), true;
+      if (auto at = Offset(field, "u32.", s.appConfig.size(), 4))
+        return (n = number(4)) && (Put(s.appConfig, *at, 4, *n), true);
+      if (auto at = Offset(field, "", s.appConfig.size(), 1))
+        return (n = number(1)) && (Put(s.appConfig, *at, 1, *n), true);
       return false;
     }
     case SettingsFileKind::Setup:
       if (field == "key") return setup.keyName = platform::Utf8ToCp932Lossy(value), true;
-      if (field == "per_user" && number) return setup.perUser = *number != 0, true;
+      if (field == "per_user") return (n = number(1)) && (setup.perUser = *n != 0, true);
       return false;
   }
   return false;
@@ -152,9 +158,11 @@ bool BuildSettingsFile(SettingsFileKind kind, std::string_view text, std::vector
     const std::string content = Trim(line.substr(0, line.find('#')));
     if (content.empty()) continue;
     const size_t equals = content.find('=');
-    if (equals == std::string::npos ||
-        !SetField(kind, Trim(content.substr(0, equals)), Trim(content.substr(equals + 1)), settings, setup, count)) {
-      if (error) *error = "line " + std::to_string(lineNumber) + ": cannot use \"" + content + "\"";
+    std::string why;
+    if (equals == std::string::npos || !SetField(kind, Trim(content.substr(0, equals)),
+                                                 Trim(content.substr(equals + 1)), settings, setup, count, &why)) {
+      if (error)
+        *error = "line " + std::to_string(lineNumber) + ": cannot use \"" + content + "\"" + (why.empty() ? "" : ": " + why);
       return false;
     }
   }

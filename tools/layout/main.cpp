@@ -52,8 +52,7 @@ constexpr FieldRange kByte{0, 255}, kShort{INT16_MIN, INT16_MAX}, kWord{0, UINT1
 
 bool ReadField(const std::string& argument, const std::string& field, FieldRange range, long long* out) {
   if (ReadNumberArgument(field, range.low, range.high, out)) return true;
-  std::fprintf(stderr, "layout: %s: %s is not a number from %lld to %lld\n", argument.c_str(), field.c_str(),
-               range.low, range.high);
+  std::fprintf(stderr, "layout: %s: %s\n", argument.c_str(), NumberRefusal(field, range.low, range.high).c_str());
   return false;
 }
 
@@ -99,7 +98,15 @@ int WriteLadCommand(int argc, char** argv) {
     std::fprintf(stderr, "layout lad: %s\n", error.c_str());
     return Usage();
   }
-  WriteWholeFileOrFail(argv[2], WriteLad(document));
+  // Words that each read can still make an animation the engine refuses
+  // (more sequences than the frames close): it is told, not written.
+  const std::vector<uint8_t> bytes = WriteLad(document);
+  LadAnimation check;
+  if (const int code = check.LoadFromMemory(bytes.data(), bytes.size()); code != 0) {
+    std::fprintf(stderr, "layout lad: %s: the engine's reader would refuse these words (code %d)\n", argv[2], code);
+    return 2;
+  }
+  WriteWholeFileOrFail(argv[2], bytes);
   return 0;
 }
 

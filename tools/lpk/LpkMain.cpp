@@ -77,6 +77,9 @@ int Pack(const tools::LpkWriterOptions& options, bool pack, bool scrambleBytes, 
 }
 
 LpkArchive* OpenArchive(const std::string& hostPath) {
+  // The engine's reader opens the archive by its path: it is looked at
+  // first as every input of a tool is, so that a FIFO never holds it.
+  tools::RequirePlainFileOrFail(hostPath);
   const auto internal = platform::ToInternalPath(fs::absolute(hostPath).string());
   if (!internal) return nullptr;
   platform::File none;
@@ -121,10 +124,9 @@ int Extract(const std::string& hostPath, const std::string& folder) {
       continue;
     }
     const fs::path target = fs::path(folder) / *relative;
-    std::error_code made;
-    fs::create_directories(target.parent_path(), made);
     std::string why;
-    if (!tools::WriteWholeFile(target.string(), block.pointer, block.size, &why)) {
+    if (!tools::MakeFolder(target.parent_path().string(), &why) ||
+        !tools::WriteWholeFile(target.string(), block.pointer, block.size, &why)) {
       std::fprintf(stderr, "lpk: %s: %s\n", target.c_str(), why.c_str());
       ++failures;
     }

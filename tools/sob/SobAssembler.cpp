@@ -1,11 +1,11 @@
 #include "SobAssembler.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
 
+#include "NumberArgument.h"
 #include "natives/NativeCatalog.h"
 
 namespace orrivel::sob {
@@ -73,7 +73,12 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
               error = "bad \\x escape";
               return false;
             }
-            token.text += char(std::strtoul(std::string(line.substr(i, 2)).c_str(), nullptr, 16));
+            long long code = 0;
+            if (!tools::ReadNumberArgument(line.substr(i, 2), 0, 255, &code, tools::kHexDigits)) {
+              error = "bad \\x escape: \\x" + std::string(line.substr(i, 2));
+              return false;
+            }
+            token.text += char(code);
             i += 2;
             break;
           }
@@ -94,18 +99,20 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
   return true;
 }
 
+// A number operand: a character in quotes, or a whole number in C
+// notation that fits a 32-bit cell (signed or unsigned).
 std::optional<int64_t> ParseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
   if (text.size() == 3 && text[0] == '\'' && text[2] == '\'') return uint8_t(text[1]);
-  char* end = nullptr;
-  long long value = std::strtoll(text.c_str(), &end, 0);
-  if (*end != '\0') {
-    // Large unsigned hex such as 0xFFFFFFFF.
-    unsigned long long u = std::strtoull(text.c_str(), &end, 0);
-    if (*end != '\0') return std::nullopt;
-    value = static_cast<long long>(u);
-  }
-  if (value < INT32_MIN || value > int64_t(UINT32_MAX)) return std::nullopt;
+  long long value = 0;
+  if (!tools::ReadNumberArgument(text, INT32_MIN, UINT32_MAX, &value)) return std::nullopt;
+  return value;
+}
+
+// The number a field of a line must be, within what the field holds.
+int64_t FieldNumber(int line, const std::string& field, const std::string& text, int64_t low, int64_t high) {
+  long long value = 0;
+  if (!tools::ReadNumberArgument(text, low, high, &value))
+    throw Failure{LineError(line, field + ": " + tools::NumberRefusal(text, low, high))};
   return value;
 }
 
@@ -335,7 +342,7 @@ struct Assembler {
       if (t == "normal") entry.scope = 0;
       else if (t == "save") entry.scope = 1;
       else if (t == "autosave") entry.scope = 2;
-      else if (t == "scope" && i + 1 < tokens.size()) entry.scope = uint8_t(ParseNumber(tokens[++i].text).value_or(0));
+      else if (t == "scope" && i + 1 < tokens.size()) entry.scope = uint8_t(FieldNumber(line, "scope", tokens[++i].text, 0, 255));
       else if (t == "size" && i + 1 < tokens.size()) {
         auto number = ParseNumber(tokens[++i].text);
         if (!number || *number < 0 || *number > (1 << 24)) throw Failure{LineError(line, "bad size")};
@@ -416,8 +423,8 @@ struct Assembler {
         std::string name = tokens[1].text;
         SceneEntry entry{name, 0, 0};
         if (tokens.size() == 5 && tokens[2].text == "flags") {
-          entry.bitsA = uint16_t(ParseNumber(tokens[3].text).value_or(0));
-          entry.bitsB = uint16_t(ParseNumber(tokens[4].text).value_or(0));
+          entry.bitsA = uint16_t(FieldNumber(line, "flags", tokens[3].text, 0, UINT16_MAX));
+          entry.bitsB = uint16_t(FieldNumber(line, "flags", tokens[4].text, 0, UINT16_MAX));
         } else if (tokens.size() != 2) {
           throw Failure{LineError(line, "scene NAME [flags A B]")};
         }
@@ -433,8 +440,8 @@ struct Assembler {
         case Mode::kNone: throw Failure{LineError(line, "expected init, vars, library or scene")};
         case Mode::kInit: {
           if (tokens.size() != 3) throw Failure{LineError(line, "expected NAME bitsA bitsB")};
-          project.init.push_back({tokens[0].text, uint16_t(ParseNumber(tokens[1].text).value_or(0)),
-                                  uint16_t(ParseNumber(tokens[2].text).value_or(0))});
+          project.init.push_back({tokens[0].text, uint16_t(FieldNumber(line, "bitsA", tokens[1].text, 0, UINT16_MAX)),
+                                  uint16_t(FieldNumber(line, "bitsB", tokens[2].text, 0, UINT16_MAX))});
           break;
         }
         case Mode::kVariables: VariableLine(tokens, line); break;

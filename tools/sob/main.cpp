@@ -44,6 +44,10 @@ bool LoadFiles(const std::vector<std::string>& sources, std::map<std::string, By
     return false;
   }
   for (auto& [name, bytes] : orrivel::sob::ProjectFiles(project)) files[name] = std::move(bytes);
+  if (files.empty()) {
+    std::fprintf(stderr, "sob: %s: the sources make no files\n", sources.front().c_str());
+    return false;
+  }
   return true;
 }
 
@@ -66,10 +70,6 @@ bool LoadFiles(const std::string& source, std::map<std::string, Bytes>& files) {
 int Build(const std::vector<std::string>& inputs, const std::string& outDir) {
   std::map<std::string, Bytes> files;
   if (inputs.size() == 1 ? !LoadFiles(inputs.front(), files) : !LoadFiles(inputs, files)) return 2;
-  if (files.empty()) {
-    std::fprintf(stderr, "sob: %s: the sources make no files\n", inputs.front().c_str());
-    return 2;
-  }
   MakeFolderOrFail(outDir);
   for (const auto& [name, bytes] : files) RefuseFolderInPlaceOf((fs::path(outDir) / name).string());
   for (const auto& [name, bytes] : files) WriteWholeFileOrFail((fs::path(outDir) / name).string(), bytes);
@@ -160,11 +160,15 @@ int RunScripts(int argc, char** argv) {
   int system = host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true);
   if (system != 0) {
     std::printf("load system: %d\n", system);
+    std::fprintf(stderr, "sob: %s: the system files (SOB_INIT.DAT, USER_VAR.SOB, FUNC_LIB.SOB) do not load (code %d)\n",
+                 source.c_str(), system);
     return 1;
   }
   int loaded = host.LoadScriptFile(scene.c_str(), nullptr);
   if (loaded != 0) {
     std::printf("load %s: %d\n", scene.c_str(), loaded);
+    std::fprintf(stderr, "sob: %s: the scene %s does not load (code %d)%s\n", source.c_str(), scene.c_str(), loaded,
+                 files.count(FileKey(scene + ".SOB")) ? "" : ": the project has no such scene");
     return 1;
   }
   int result = orrivel::ScriptHost::kStepYielded;
@@ -185,7 +189,13 @@ int RunScripts(int argc, char** argv) {
     std::printf(" %s=%d", external.name.c_str(), int32_t(value));
   }
   std::printf("\n");
-  return result == orrivel::ScriptHost::kStepEnded ? 0 : 1;
+  if (result == orrivel::ScriptHost::kStepEnded) return 0;
+  if (result == orrivel::ScriptHost::kStepYielded)
+    std::fprintf(stderr, "sob: %s: the scene %s did not end within %ld steps (--steps)\n", source.c_str(),
+                 scene.c_str(), steps);
+  else
+    std::fprintf(stderr, "sob: %s: the scene %s stopped: %s\n", source.c_str(), scene.c_str(), kResults[result]);
+  return 1;
 }
 
 // Bundle layout: u32 length (0xFFFFFFFF absent) of SOB_INIT.DAT, USER_VAR.SOB
@@ -203,7 +213,7 @@ int Bundle(const std::string& source, const std::string& scene, const std::strin
   bundle.insert(bundle.end(), body.begin(), body.end());
   auto it = files.find(orrivel::cp932::ToUpper(scene) + ".SOB");
   if (it == files.end()) {
-    std::fprintf(stderr, "sob: no scene %s\n", scene.c_str());
+    std::fprintf(stderr, "sob: %s: no scene %s\n", source.c_str(), scene.c_str());
     return 2;
   }
   bundle.insert(bundle.end(), it->second.begin(), it->second.end());
@@ -234,7 +244,7 @@ int SaveFiles(const std::string& source, const std::string& outDir) {
   host.Machine().SetInstructionBudget(10'000'000);
   if (host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true) != 0 ||
       host.LoadScriptFile("MAIN", nullptr) != 0) {
-    std::fprintf(stderr, "sob: cannot load %s\n", source.c_str());
+    std::fprintf(stderr, "sob: %s: the system files or the scene MAIN do not load\n", source.c_str());
     return 1;
   }
   for (int step = 0; step < 1000 && host.Step() == orrivel::ScriptHost::kStepYielded; ++step) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "NumberArgument.h"
 #include "SobAssembler.h"
 #include "base/Cp932.h"
 #include "frame/TgsOpcodeTable.h"
@@ -36,24 +37,12 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// A whole number, decimal or 0x hexadecimal, of at most 32 bits either side
+// of zero.
 std::optional<int64_t> ParseNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  bool negative = text[0] == '-';
-  if (negative) text.remove_prefix(1);
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    int digit = std::isdigit(uint8_t(c)) ? c - '0' : std::isxdigit(uint8_t(c)) ? std::tolower(c) - 'a' + 10 : 99;
-    if (digit >= base) return std::nullopt;
-    value = value * base + digit;
-    if (value > 0xFFFFFFFFll) return std::nullopt;
-  }
-  return negative ? -value : value;
+  long long value = 0;
+  if (!tools::ReadNumberArgument(text, -0xFFFFFFFFll, 0xFFFFFFFFll, &value, tools::kDecimalOrHex)) return std::nullopt;
+  return value;
 }
 
 Bytes ToCp932(std::string_view utf8, int line) {

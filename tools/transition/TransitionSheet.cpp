@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
 
+#include "NumberArgument.h"
 #include "platform/SoftSurface.h"
 #include "transition/OffscreenDisplay.h"
 #include "transition/RunTransition.h"
@@ -141,9 +141,8 @@ bool ParseList(const std::string& text, std::vector<int32_t>* out) {
   std::stringstream stream(text);
   std::string item;
   while (std::getline(stream, item, ',')) {
-    char* end = nullptr;
-    const long value = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    long long value = 0;
+    if (!ReadNumberArgument(item, INT32_MIN, INT32_MAX, &value, kDecimal)) return false;
     out->push_back(int32_t(value));
   }
   return !out->empty();
