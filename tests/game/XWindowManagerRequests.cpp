@@ -64,6 +64,28 @@ bool AskWindowStates(const std::string& display, const std::string& id, bool add
   return sent;
 }
 
+bool AskWindowMoveResize(const std::string& display, const std::string& id, int x, int y, int width, int height) {
+  Connection connection(display);
+  if (connection.get() == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = WindowOf(id);
+  event.xclient.message_type = XInternAtom(connection.get(), "_NET_MOVERESIZE_WINDOW", False);
+  event.xclient.format = 32;
+  // Static gravity (the client area's own corner), all four values given,
+  // asked by a pager for the player.
+  constexpr long kStaticGravity = 10, kAllFour = 0xF00, kByPager = 2L << 12;
+  event.xclient.data.l[0] = kStaticGravity | kAllFour | kByPager;
+  event.xclient.data.l[1] = x;
+  event.xclient.data.l[2] = y;
+  event.xclient.data.l[3] = width;
+  event.xclient.data.l[4] = height;
+  const bool sent = XSendEvent(connection.get(), DefaultRootWindow(connection.get()), False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+  XFlush(connection.get());
+  return sent;
+}
+
 bool AskWindowClose(const std::string& display, const std::string& id) {
   Connection x(display);
   if (x.get() == nullptr) return false;
@@ -146,6 +168,7 @@ _XDisplay* OpenAsWindowManager(const std::string& display, long events) {
 #else
 
 bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
+bool AskWindowMoveResize(const std::string&, const std::string&, int, int, int, int) { return false; }
 bool AskWindowClose(const std::string&, const std::string&) { return false; }
 std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::string&, const std::string&) {
   return std::nullopt;
