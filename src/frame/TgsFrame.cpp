@@ -8,7 +8,6 @@
 #include "frame/TgsLayerSets.h"
 #include "frame/TgsScreenTransitions.h"
 #include "platform/MessageBox.h"
-#include "platform/StartHold.h"
 #include "platform/TextCodec.h"
 #include "raster/Surface.h"
 #include "scene/ButtonControl.h"
@@ -118,7 +117,6 @@ int32_t TgsFrame::BeginRun(bool resumed) {
   resumed_ = resumed;
 
   BuildRunScreen();
-  platform::HoldStartAt("built");
   for (uint32_t button = 0; button < kBarButtons; ++button) SetButtonEnabled(button, true);
   // The bar picture is made shown with the buttons hidden; the whole bar
   // stays hidden as recorded until something shows it, so that what the

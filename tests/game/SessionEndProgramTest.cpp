@@ -137,11 +137,7 @@ class SessionEndProgramTest : public ::testing::Test {
   void Start(const test::XSessionManager& session) {
     test::ProgramOptions options;
     options.environment.emplace_back("SESSION_MANAGER", session.Address());
-    if (!holdStage_.empty()) {
-      std::string holds = holdStage_ + ":" + HoldRelease().string();
-      if (!secondHoldStage_.empty()) holds += ";" + secondHoldStage_ + ":" + SecondHoldRelease().string();
-      options.environment.emplace_back("ORRIVEL_HOLD_START", holds);
-    }
+    if (!holdStage_.empty()) options.environment.emplace_back("ORRIVEL_HOLD_START", holdStage_ + ":" + HoldRelease().string());
     run_ = test::StartProgramInWindow(xServer_.Name(), root_, {"/L" + game_.string()}, options);
   }
 
@@ -270,13 +266,9 @@ class SessionEndProgramTest : public ::testing::Test {
   fs::path HoldRelease() const { return root_ / "release-the-start"; }
   bool StartHeld() const { return fs::exists(HoldRelease().string() + ".waiting"); }
   void ReleaseTheStart() const { std::ofstream(HoldRelease()).put('\n'); }
-  // The same for a second stage (empty: none), later in the start.
-  fs::path SecondHoldRelease() const { return root_ / "release-the-second-hold"; }
-  bool SecondHoldReached() const { return fs::exists(SecondHoldRelease().string() + ".waiting"); }
-  void ReleaseTheSecondHold() const { std::ofstream(SecondHoldRelease()).put('\n'); }
 
   fs::path root_, game_;
-  std::string holdStage_, secondHoldStage_;
+  std::string holdStage_;
   bool saveWithRegistration_ = false;
   test::VirtualDisplay xServer_;
   test::WindowManagerOnDisplay manager_;
@@ -391,31 +383,24 @@ TEST_F(SessionEndProgramTest, ASaveAskedDuringTheStartIsAnsweredWhileTheStartIsU
 
 // The scripts' first step builds the text frame's screen, which takes
 // long on a busy machine: a save asked while it loads the bar's pictures
-// (the step held there) is answered, with the files written, before the
-// step is over (held again once the screen is built), with one thread and
-// with the worker. The thread that runs the step takes the save at its
-// next file, not once the step has ended.
+// (the step held there, at rest between two of its files) is answered,
+// with the files written, while the step is still under way, with one
+// thread and with the worker. The thread that runs the step takes the save
+// where it stands, not once the step has ended.
 TEST_F(SessionEndProgramTest, ASaveAskedWhileAScriptStepBuildsTheScreenIsAnsweredBeforeTheStepEnds) {
   holdStage_ = "screen";
-  secondHoldStage_ = "built";
   InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
     ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
     ASSERT_TRUE(WaitFor([&] { return StartHeld(); }, kSlowMachine)) << "the screen was never built\n" << run_.Err();
     RemoveSessionFiles();
-    const int before = session.SavesDone();
-    ASSERT_TRUE(session.AskToSave(false, kSlowMachine)) << run_.Err();
-    ReleaseTheStart();
-    const bool answered = WaitFor([&] { return session.SavesDone() > before; }, kSlowMachine);
-    const bool stepOver = SecondHoldReached();
-    const bool written = AllSessionFilesWritten();
+    bool writtenWhenAnswered = false;
+    const bool answered =
+        session.SaveYourself(false, kSlowMachine, [&] { writtenWhenAnswered = AllSessionFilesWritten(); });
     // Released only now: an answer that waited for the end of the step
     // never came.
-    ReleaseTheSecondHold();
-    ASSERT_TRUE(answered) << "no answer before the step was over\n" << run_.Err();
-    EXPECT_TRUE(written) << "answered before the files were written";
-    // The step went on while the save was taken: it got as far as the
-    // built screen.
-    EXPECT_TRUE(WaitFor([&] { return SecondHoldReached(); }, kSlowMachine) || stepOver) << run_.Err();
+    ReleaseTheStart();
+    ASSERT_TRUE(answered) << "no answer while the step was under way\n" << run_.Err();
+    EXPECT_TRUE(writtenWhenAnswered) << "answered before the files were written";
     EXPECT_TRUE(Running());
     EXPECT_EQ(run_.Err().find("protocol error"), std::string::npos) << run_.Err();
     ExpectTheSessionsEndEndsTheGame(session);
