@@ -250,6 +250,33 @@ class WindowManagerProgramTest : public ::testing::Test {
     return there ? moved : std::nullopt;
   }
 
+  // The manager maximises the game's window (the states given, as a task
+  // bar asks), which the game turns into full screen; Alt+Enter then
+  // brings the window back at its own size, not maximised, where the
+  // player had it (`left`).
+  void MaximiseTrip(const std::string& game, const test::WindowPlace& left, const std::vector<std::string>& states) {
+    ASSERT_TRUE(test::AskWindowStates(display_, game, true, states));
+    ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
+                        kSlowMachine))
+        << "the maximise did not bring full screen: " << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+    ASSERT_TRUE(Keys("alt+Return"));
+    std::optional<test::WindowPlace> back;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          back = test::PlaceOf(display_, game);
+          return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480) && back &&
+                 back->left == left.left && back->top == left.top;
+        },
+        kSlowMachine))
+        << "left at " << left.left << "," << left.top << "; back at "
+        << (back ? std::to_string(back->left) + "," + std::to_string(back->top) + " " +
+                       std::to_string(back->width) + "x" + std::to_string(back->height)
+                 : "nowhere")
+        << "\n"
+        << run_.Err();
+  }
+
   // Ends the run the orderly way and gives how it ended.
   std::string Stop() {
     run_.Signal(SIGTERM);
@@ -733,23 +760,7 @@ TEST_F(WindowManagerProgramTest, AfterTheManagersMaximiseAltEnterBringsTheWindow
     ASSERT_TRUE(left.has_value());
     for (int trip = 1; trip <= 3; ++trip) {
       SCOPED_TRACE("trip " + std::to_string(trip));
-      ASSERT_TRUE(AskToMaximize(game));
-      ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
-                          kSlowMachine))
-          << "the maximise did not bring full screen: " << run_.Err();
-      ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
-      ASSERT_TRUE(Keys("alt+Return"));
-      std::optional<test::WindowPlace> back;
-      EXPECT_TRUE(WaitFor(
-          [&] {
-            back = test::PlaceOf(display_, game);
-            return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480) && back &&
-                   back->left == left->left && back->top == left->top;
-          },
-          kSlowMachine))
-          << "left at " << left->left << "," << left->top << "; back at "
-          << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere") << "\n"
-          << run_.Err();
+      MaximiseTrip(game, *left, {kMaximizedVert, kMaximizedHorz});
       if (HasFailure()) break;
     }
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
@@ -809,26 +820,7 @@ TEST_F(WindowManagerProgramTest, AMaximiseOfOneAxisIsTakenAsTheWholeOne) {
     ASSERT_TRUE(left.has_value());
     for (const char* axis : {kMaximizedVert, kMaximizedHorz}) {
       SCOPED_TRACE(axis);
-      ASSERT_TRUE(test::AskWindowStates(display_, game, true, {axis}));
-      ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
-                          kSlowMachine))
-          << "the maximise did not bring full screen: " << run_.Err();
-      ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
-      ASSERT_TRUE(Keys("alt+Return"));
-      std::optional<test::WindowPlace> back;
-      EXPECT_TRUE(WaitFor(
-          [&] {
-            back = test::PlaceOf(display_, game);
-            return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480) && back &&
-                   back->left == left->left && back->top == left->top;
-          },
-          kSlowMachine))
-          << "left at " << left->left << "," << left->top << "; back at "
-          << (back ? std::to_string(back->left) + "," + std::to_string(back->top) + " " +
-                         std::to_string(back->width) + "x" + std::to_string(back->height)
-                   : "nowhere")
-          << "\n"
-          << run_.Err();
+      MaximiseTrip(game, *left, {axis});
       if (HasFailure()) break;
     }
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
