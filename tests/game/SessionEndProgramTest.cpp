@@ -437,7 +437,9 @@ TEST_F(SessionEndProgramTest, ASaveAskedAtAnyMomentOfTheStartIsAnsweredSoon) {
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
       slowest = std::max(slowest, took);
       std::printf("[ save at %d ms ] answered in %lld ms\n", moment, static_cast<long long>(took.count()));
-      if (sweep != nullptr) EXPECT_LE(took.count(), 1000) << run_.Err();
+      if (sweep != nullptr) {
+        EXPECT_LE(took.count(), 1000) << run_.Err();
+      }
       EXPECT_TRUE(Running());
       ExpectTheSessionsEndEndsTheGame(session);
     });
