@@ -7,7 +7,7 @@
 # is installed, the calls the wait makes on its connections over TRACE
 # seconds (4) follow: writes are requests to the X server (a pointer
 # query is one a frame when it is asked each frame), reads and polls the
-# event pumping.
+# event pumping (TRACE=0: none).
 #   bench/IdleCpuOnXvfb.sh [PROGRAM [GAME_FOLDER]]
 # (defaults: build/bin/orrivel and build/sample-game)
 set -u
@@ -33,8 +33,9 @@ a=$(cpu_ns); t0=$(date +%s%N)
 sleep "$span"
 b=$(cpu_ns); t1=$(date +%s%N)
 echo "idle on a page in a window: $(echo "scale=2; ($b - $a) * 100 / ($t1 - $t0)" | bc) % of a core over $span s (peer: 0 %)"
-command -v strace >/dev/null 2>&1 || exit 0
 trace=${TRACE:-4}
+[ "$trace" -gt 0 ] 2>/dev/null || exit 0
+command -v strace >/dev/null 2>&1 || exit 0
 timeout -s INT "$trace" strace -c -f -e trace=writev,recvmsg,poll -p "$run" -o "$work/calls" >/dev/null 2>&1
 awk -v span="$trace" '$NF == "writev" || $NF == "recvmsg" || $NF == "poll" {
     calls[$NF] = $4; errors[$NF] = ($5 ~ /^[0-9]+$/) ? $5 : 0 }

@@ -11,6 +11,7 @@
 #include "frame/TgsFrame.h"
 #include "frame/TgsLayerSets.h"
 #include "frame/TgsScreenTransitions.h"
+#include "platform/StartHold.h"
 #include "platform/TextCodec.h"
 #include "raster/Surface.h"
 #include "resource/LgmFile.h"
@@ -242,6 +243,7 @@ void TgsFrame::LoadBarButtons() {
     button->SetTag(int32_t(i));
     if (environment_.controls) environment_.controls->AddControl(button, -1);
     barButtons_[i] = button;
+    if (i == 0) platform::HoldStartAt("screen");
   }
   HotSpotControl* hotSpot = nullptr;
   if (factory->CreateHotSpot(&hotSpot, 0, 0, int32_t(kScreenWidth), int32_t(kScreenHeight), 0, 0, 1, 1, 0) == 0) {

@@ -25,7 +25,7 @@
 #include "natives/DisplayObjectArguments.h"
 #include "natives/GameControlHost.h"
 #include "game/SettingsSheetWindow.h"
-#include "game/StartHold.h"
+#include "platform/StartHold.h"
 #include "natives/ProcessObjects.h"
 #include "natives/SystemNativePort.h"
 #include "scene/ControlFactory.h"
@@ -538,7 +538,7 @@ void GameApplication::InstallSystemMenu(TgsNativeContext& frame) {
 }
 
 int GameApplication::BootScripts() {
-  HoldStartAt("boot");
+  platform::HoldStartAt("boot");
   scripts.reset();
   // The movie natives play under the application's lock, in its window.
   movies.Close();

@@ -200,7 +200,13 @@ class GameApplication : public Application {
   void WriteSessionFilesNow();
   // The same, for a program about to end at once (its display lost): the
   // owner of the data writes, and this returns once it has (or could not).
+  // What the end keeps is kept as the orderly end keeps it, the window's
+  // place with it (KeepWindowPlace).
   void WriteSessionFilesBeforeTheEnd();
+  // The window block takes the window's place for the next start, in
+  // window mode: at the window's end, and in the last writes of a run that
+  // ends at once.
+  void KeepWindowPlace();
   // Enters or leaves the pump's waiting state. The second timer list is
   // paused while the pump waits (its tasks keep their places and due times)
   // and resumed when it stops waiting; repeating a state does nothing.

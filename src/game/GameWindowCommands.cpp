@@ -215,11 +215,7 @@ int GameWindowCommands::OnDestroy(MessageRecord& record) {
   // window and leaves it at its frame's corner, and the place then read
   // (whenever the back end hears of that move) would put the window back
   // further up and left at each start.
-  if (app_.screenMode == 2) {
-    const Rect outer = backend.GetWindowRect(window);
-    app_.savedWindowX = outer.left;
-    app_.savedWindowY = outer.top;
-  }
+  app_.KeepWindowPlace();
   backend.ShowWindow(window, SW_HIDE);
   return 1;  // the window object posts the quit
 }

@@ -33,9 +33,13 @@ void GameApplication::WriteSessionFilesBeforeTheEnd() {
   // held up where its data is at rest (a frame pump waiting for this very
   // thread), it is kept there and the writes are done here. Once its job
   // is over they are nobody's: written here.
+  const auto writeNow = [this] {
+    KeepWindowPlace();
+    WriteSessionFilesNow();
+  };
   const uint32_t scriptsThread = worker.GetThreadId();
   if (!threadMode || !worker.IsRunning() || scriptsThread == platform::CurrentThreadId()) {
-    WriteSessionFilesNow();
+    writeNow();
     return;
   }
   struct Writes {
@@ -46,19 +50,19 @@ void GameApplication::WriteSessionFilesBeforeTheEnd() {
   };
   auto writes = std::make_shared<Writes>();
   // Whoever claims the writes first does them.
-  const auto writeOnce = [this, writes] {
+  const auto writeOnce = [writeNow, writes] {
     {
       const std::lock_guard hold(writes->mutex);
       if (writes->claimed) return;
       writes->claimed = true;
     }
-    WriteSessionFilesNow();
+    writeNow();
     const std::lock_guard hold(writes->mutex);
     writes->written = true;
     writes->done.notify_all();
   };
   if (!platform::CurrentBackend().HandToThread(scriptsThread, writeOnce)) {
-    WriteSessionFilesNow();
+    writeNow();
     return;
   }
   // Bounded: the end must come even if neither happens.
@@ -110,6 +114,15 @@ WorkerAtRest::~WorkerAtRest() {
   if (!resting_) return;
   app_.workerAtWork_.lock();
   t_atWork = true;
+}
+
+void GameApplication::KeepWindowPlace() {
+  // The back end's word on the place: it asks nothing of a display that
+  // went away.
+  if (screenMode != 2 || !mainWindow.IsValid()) return;
+  const platform::Rect outer = platform::CurrentBackend().GetWindowRect(mainWindow.GetHandle());
+  savedWindowX = outer.left;
+  savedWindowY = outer.top;
 }
 
 void GameApplication::WriteSessionFilesNow() {

@@ -22,7 +22,7 @@
 
 #include "game/GameApplication.h"
 #include "game/LostDisplayWrites.h"
-#include "game/StartHold.h"
+#include "platform/StartHold.h"
 #include "game/ConfirmBox.h"
 #include "game/DrawnDialogs.h"
 #include "game/DrawnFileDialog.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   bool headless = platform::HeadlessRequested(argc, argv);
   auto backend = platform::CreateBackend(headless, &why);
   platform::ScopedBackend useBackend(*backend);
-  HoldStartAt("registered");
+  platform::HoldStartAt("registered");
   // On a display the game's dialogs are drawn by the engine over the game
   // and answered there; headless runs keep the message-box service, which
   // writes what an input file answered.

@@ -13,6 +13,7 @@
 #include "resource/MemoryStream.h"
 #include "resource/PluginArchiveDecoder.h"
 #include "resource/Paths.h"
+#include "platform/SessionFiles.h"
 
 namespace orrivel {
 namespace {
@@ -94,6 +95,10 @@ bool ArchiveManager::SearchMounts(const std::string& lowerPath, TryMount&& tryMo
 
 int ArchiveManager::LoadFile(std::string_view name, BlockAlloc alloc, BlockFree free, MemoryBlock* block,
                              std::string* resolvedName) {
+  // Work that reads game files (a screen built, a scene loaded) may take
+  // long: what a session save writes is at rest between two files, and a
+  // save that waits is taken here.
+  platform::AtSessionSavePoint();
   if (!alloc || !free || !block) return kFileInternalFailure;
   try {
     std::string full;
@@ -146,6 +151,7 @@ int ArchiveManager::LoadFile(std::string_view name, BlockAlloc alloc, BlockFree 
 }
 
 Stream* ArchiveManager::OpenStream(std::string_view name, std::string* resolvedName, int* error, bool loadWhole) {
+  platform::AtSessionSavePoint();
   int scratch = 0;
   if (!error) error = &scratch;
   try {

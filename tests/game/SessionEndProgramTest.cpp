@@ -14,12 +14,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProbeGameFiles.h"
@@ -373,6 +379,73 @@ TEST_F(SessionEndProgramTest, ASaveAskedDuringTheStartIsAnsweredWhileTheStartIsU
     });
     if (HasFatalFailure() || IsSkipped()) return;
   }
+}
+
+// The scripts' first step builds the text frame's screen, which takes
+// long on a busy machine: a save asked while it loads the bar's pictures
+// (the step held there, at rest between two of its files) is answered,
+// with the files written, while the step is still under way, with one
+// thread and with the worker. The thread that runs the step takes the save
+// where it stands, not once the step has ended.
+TEST_F(SessionEndProgramTest, ASaveAskedWhileAScriptStepBuildsTheScreenIsAnsweredBeforeTheStepEnds) {
+  holdStage_ = "screen";
+  InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
+    ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return StartHeld(); }, kSlowMachine)) << "the screen was never built\n" << run_.Err();
+    RemoveSessionFiles();
+    bool writtenWhenAnswered = false;
+    const bool answered =
+        session.SaveYourself(false, kSlowMachine, [&] { writtenWhenAnswered = AllSessionFilesWritten(); });
+    // Released only now: an answer that waited for the end of the step
+    // never came.
+    ReleaseTheStart();
+    ASSERT_TRUE(answered) << "no answer while the step was under way\n" << run_.Err();
+    EXPECT_TRUE(writtenWhenAnswered) << "answered before the files were written";
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(run_.Err().find("protocol error"), std::string::npos) << run_.Err();
+    ExpectTheSessionsEndEndsTheGame(session);
+  });
+}
+
+// A desktop's manager may ask at any moment of the game's start: asked at
+// a moment drawn from the window's first showing to three seconds after
+// it, a save is answered within a second, run after run, with one thread
+// and with the worker. The time of each answer is recorded; the sweep
+// (ORRIVEL_SESSION_SAVE_SWEEP runs per thread mode, on a busy machine)
+// holds each to the second, a plain run (two each) only to an answer.
+TEST_F(SessionEndProgramTest, ASaveAskedAtAnyMomentOfTheStartIsAnsweredSoon) {
+  const char* sweep = std::getenv("ORRIVEL_SESSION_SAVE_SWEEP");
+  const int runs = sweep != nullptr && std::atoi(sweep) > 0 ? std::atoi(sweep) : 2;
+  std::mt19937 draw(std::random_device{}());
+  std::uniform_int_distribution<int> moments(0, 3000);
+  std::chrono::milliseconds slowest{0};
+  for (int run = 1; run <= runs; ++run) {
+    const int moment = moments(draw);
+    SCOPED_TRACE("run " + std::to_string(run) + ", asked " + std::to_string(moment) + " ms after the window showed");
+    InBothThreadModes(Game::kSample, [&](test::XSessionManager& session) {
+      ASSERT_TRUE(session.WaitForClient(kSlowMachine)) << "the game never registered\n" << run_.Err();
+      ASSERT_TRUE(WaitFor([&] { return !test::LastWindow(xServer_.Name(), kSampleWindow).empty(); }, kSlowMachine))
+          << "no window\n" << run_.Err();
+      // The moment is the point of the run: what the start is doing then
+      // is left to chance.
+      std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+      const int before = session.SavesDone();
+      const auto asked = std::chrono::steady_clock::now();
+      ASSERT_TRUE(session.AskToSave(false, kSlowMachine)) << run_.Err();
+      ASSERT_TRUE(WaitFor([&] { return session.SavesDone() > before; }, kSlowMachine)) << "no answer\n" << run_.Err();
+      const auto took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+      slowest = std::max(slowest, took);
+      std::printf("[ save at %d ms ] answered in %lld ms\n", moment, static_cast<long long>(took.count()));
+      if (sweep != nullptr) {
+        EXPECT_LE(took.count(), 1000) << run_.Err();
+      }
+      EXPECT_TRUE(Running());
+      ExpectTheSessionsEndEndsTheGame(session);
+    });
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+  RecordProperty("slowest_answer_ms", int(slowest.count()));
 }
 
 // The X server ends under a running game: the program ends, and what a

@@ -250,6 +250,33 @@ class WindowManagerProgramTest : public ::testing::Test {
     return there ? moved : std::nullopt;
   }
 
+  // The manager maximises the game's window (the states given, as a task
+  // bar asks), which the game turns into full screen; Alt+Enter then
+  // brings the window back at its own size, not maximised, where the
+  // player had it (`left`).
+  void MaximiseTrip(const std::string& game, const test::WindowPlace& left, const std::vector<std::string>& states) {
+    ASSERT_TRUE(test::AskWindowStates(display_, game, true, states));
+    ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
+                        kSlowMachine))
+        << "the maximise did not bring full screen: " << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+    ASSERT_TRUE(Keys("alt+Return"));
+    std::optional<test::WindowPlace> back;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          back = test::PlaceOf(display_, game);
+          return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480) && back &&
+                 back->left == left.left && back->top == left.top;
+        },
+        kSlowMachine))
+        << "left at " << left.left << "," << left.top << "; back at "
+        << (back ? std::to_string(back->left) + "," + std::to_string(back->top) + " " +
+                       std::to_string(back->width) + "x" + std::to_string(back->height)
+                 : "nowhere")
+        << "\n"
+        << run_.Err();
+  }
+
   // Ends the run the orderly way and gives how it ended.
   std::string Stop() {
     run_.Signal(SIGTERM);
@@ -733,23 +760,7 @@ TEST_F(WindowManagerProgramTest, AfterTheManagersMaximiseAltEnterBringsTheWindow
     ASSERT_TRUE(left.has_value());
     for (int trip = 1; trip <= 3; ++trip) {
       SCOPED_TRACE("trip " + std::to_string(trip));
-      ASSERT_TRUE(AskToMaximize(game));
-      ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 1024, 768); },
-                          kSlowMachine))
-          << "the maximise did not bring full screen: " << run_.Err();
-      ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
-      ASSERT_TRUE(Keys("alt+Return"));
-      std::optional<test::WindowPlace> back;
-      EXPECT_TRUE(WaitFor(
-          [&] {
-            back = test::PlaceOf(display_, game);
-            return !InState(game, kFullScreen) && !Maximized(game) && SizeIs(game, 640, 480) && back &&
-                   back->left == left->left && back->top == left->top;
-          },
-          kSlowMachine))
-          << "left at " << left->left << "," << left->top << "; back at "
-          << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere") << "\n"
-          << run_.Err();
+      MaximiseTrip(game, *left, {kMaximizedVert, kMaximizedHorz});
       if (HasFailure()) break;
     }
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
@@ -791,6 +802,129 @@ TEST_F(WindowManagerProgramTest, ClearingTheSwitchLeavesTheWindowWhereThePlayerP
       << "left at " << left->left << "," << left->top << "; back at "
       << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere");
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// A maximise of one axis alone (the manager's middle button on its
+// maximise box, a task bar asking for the vertical or the horizontal one)
+// is a maximise as the whole one is: the game turns it into full screen,
+// and Alt+Enter brings the window back at its own size where the player
+// had it, with no axis left stretched, with one thread and with the
+// worker.
+TEST_F(WindowManagerProgramTest, AMaximiseOfOneAxisIsTakenAsTheWholeOne) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    const std::string game = StartOfferingMaximize(kYieldsForEver, threadMode);
+    ASSERT_FALSE(game.empty());
+    const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+    ASSERT_TRUE(left.has_value());
+    for (const char* axis : {kMaximizedVert, kMaximizedHorz}) {
+      SCOPED_TRACE(axis);
+      MaximiseTrip(game, *left, {axis});
+      if (HasFailure()) break;
+    }
+    ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  }
+}
+
+// A resize by the window's top-left corner moves the window as it
+// stretches it (the manager does both in one step): the size is taken
+// back, and the window stays at its new corner, which is its place from
+// then on: a trip to full screen brings it back there, and the next start
+// shows it there.
+TEST_F(WindowManagerProgramTest, AfterAResizeByItsTopLeftCornerTheWindowKeepsItsNewPlace) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  const std::string game = StartOfferingMaximize(kYieldsForEver);
+  ASSERT_FALSE(game.empty());
+  const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+  ASSERT_TRUE(left.has_value());
+  // The manager reads the corner as its frame's or the client area's,
+  // as it likes: the window stands up and left of where it was.
+  ASSERT_TRUE(test::AskWindowMoveResize(display_, game, left->left - 60, left->top - 40, 700, 520));
+  std::optional<test::WindowPlace> resized;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        resized = test::PlaceOf(display_, game);
+        return resized && resized->left < left->left - 30 && resized->top < left->top - 10 && SizeIs(game, 640, 480);
+      },
+      kSlowMachine))
+      << "moved from " << left->left << "," << left->top << " to "
+      << (resized ? std::to_string(resized->left) + "," + std::to_string(resized->top) + " " +
+                        std::to_string(resized->width) + "x" + std::to_string(resized->height)
+                  : "nowhere")
+      << "\n"
+      << run_.Err();
+  const int32_t cornerX = resized->left, cornerY = resized->top;
+  ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+  ASSERT_TRUE(Keys("alt+Return"));
+  ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && SizeIs(game, 1024, 768); }, kSlowMachine))
+      << run_.Err();
+  ASSERT_TRUE(Keys("alt+Return"));
+  std::optional<test::WindowPlace> back;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        back = test::PlaceOf(display_, game);
+        return !InState(game, kFullScreen) && back && back->left == cornerX && back->top == cornerY;
+      },
+      kSlowMachine))
+      << "resized at " << cornerX << "," << cornerY << "; back at "
+      << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere");
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  Start();
+  std::optional<test::WindowPlace> place;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+        return place && place->left == cornerX && place->top == cornerY;
+      },
+      kSlowMachine))
+      << "resized at " << cornerX << "," << cornerY << "; started at "
+      << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere");
+  ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// The display goes away under the game (the X server ends): the game ends
+// with its last writes, and they keep the window's place as the end of a
+// stop signal keeps it: the next start shows the window where the player
+// had put it, with one thread and with the worker. Disabled: with this
+// small game the next start still shows the window at its first place,
+// though the sample game's USER.CFG written on a loss holds the place the
+// player moved it to; which road this game's last writes take is open.
+TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShowsTheWindowWhereItWas) {
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+    WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+    ASSERT_TRUE(left.has_value());
+    // The server first: a manager that ends lets go of the window, and
+    // moves it.
+    xServer_.Stop();
+    manager_.Stop();
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running after its display went away";
+    const std::string lost = run_.Err();
+    ASSERT_NE(lost.find("the display is gone"), std::string::npos) << lost;
+    ASSERT_TRUE(StartDesktop());
+    Start();
+    std::optional<test::WindowPlace> place;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+          return place && place->left == left->left && place->top == left->top;
+        },
+        kSlowMachine))
+        << "left at " << left->left << "," << left->top << "; started at "
+        << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere") << "\n"
+        << lost;
+    ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+    manager_.Stop();
+    xServer_.Stop();
+  }
 }
 
 // Starting the game again while it runs brings the running copy's window

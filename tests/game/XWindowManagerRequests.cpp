@@ -42,42 +42,50 @@ class Connection {
 
 ::Window WindowOf(const std::string& id) { return ::Window(std::strtoul(id.c_str(), nullptr, 10)); }
 
-}  // namespace
-
-bool AskWindowStates(const std::string& display, const std::string& id, bool add,
-                     const std::vector<std::string>& states) {
+// Sends the manager a request about the window, with the words given, as
+// a pager does: to the root.
+bool AskManager(const std::string& display, const std::string& id, const char* request,
+                const std::vector<long>& words) {
   Connection x(display);
-  if (x.get() == nullptr || states.empty() || states.size() > 2) return false;
+  if (x.get() == nullptr || words.size() > 5) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = WindowOf(id);
-  event.xclient.message_type = XInternAtom(x.get(), "_NET_WM_STATE", False);
+  event.xclient.message_type = XInternAtom(x.get(), request, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = add ? 1 : 0;
-  for (size_t i = 0; i < states.size(); ++i) {
-    event.xclient.data.l[1 + i] = long(XInternAtom(x.get(), states[i].c_str(), False));
-  }
-  event.xclient.data.l[3] = 2;  // asked by a pager, for the player
+  for (size_t i = 0; i < words.size(); ++i) event.xclient.data.l[i] = words[i];
   const bool sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
                                SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
   XFlush(x.get());
   return sent;
 }
 
+// The request's source: a pager, for the player.
+constexpr long kByPager = 2;
+
+}  // namespace
+
+bool AskWindowStates(const std::string& display, const std::string& id, bool add,
+                     const std::vector<std::string>& states) {
+  if (states.empty() || states.size() > 2) return false;
+  std::vector<long> words{add ? 1 : 0, 0, 0, kByPager};
+  {
+    Connection x(display);
+    if (x.get() == nullptr) return false;
+    for (size_t i = 0; i < states.size(); ++i) words[1 + i] = long(XInternAtom(x.get(), states[i].c_str(), False));
+  }
+  return AskManager(display, id, "_NET_WM_STATE", words);
+}
+
+bool AskWindowMoveResize(const std::string& display, const std::string& id, int x, int y, int width, int height) {
+  // Static gravity (the client area's own corner), all four values given.
+  constexpr long kStaticGravity = 10, kAllFour = 0xF00;
+  return AskManager(display, id, "_NET_MOVERESIZE_WINDOW",
+                    {kStaticGravity | kAllFour | (kByPager << 12), x, y, width, height});
+}
+
 bool AskWindowClose(const std::string& display, const std::string& id) {
-  Connection x(display);
-  if (x.get() == nullptr) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = WindowOf(id);
-  event.xclient.message_type = XInternAtom(x.get(), "_NET_CLOSE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // asked by a pager, for the player
-  const bool sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
-                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
-  XFlush(x.get());
-  return sent;
+  return AskManager(display, id, "_NET_CLOSE_WINDOW", {CurrentTime, kByPager});
 }
 
 std::optional<std::vector<std::string>> AtomsOf(const std::string& display, const std::string& id,
@@ -146,6 +154,7 @@ _XDisplay* OpenAsWindowManager(const std::string& display, long events) {
 #else
 
 bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
+bool AskWindowMoveResize(const std::string&, const std::string&, int, int, int, int) { return false; }
 bool AskWindowClose(const std::string&, const std::string&) { return false; }
 std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::string&, const std::string&) {
   return std::nullopt;

@@ -17,6 +17,12 @@ namespace orrivel::test {
 bool AskWindowStates(const std::string& display, const std::string& id, bool add,
                      const std::vector<std::string>& states);
 
+// Asks the manager to move the window's client area to (x, y) and give it
+// width x height in one step, as a drag of its top-left corner does: the
+// manager moves and stretches it together. False when the display cannot
+// be reached or the X library is not built in.
+bool AskWindowMoveResize(const std::string& display, const std::string& id, int x, int y, int width, int height);
+
 // Asks the manager to close the window, as a task bar's close does: the
 // manager hands the window the close (WM_DELETE_WINDOW). False when the
 // display cannot be reached or the X library is not built in.

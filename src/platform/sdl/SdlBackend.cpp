@@ -3,11 +3,13 @@
 #include "platform/sdl/SdlApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/DialogService.h"
+#include "platform/SessionFiles.h"
 #include "platform/DriveProbe.h"
 #include "platform/FileDrop.h"
 #include "platform/ImeService.h"
@@ -87,6 +89,9 @@ bool TookAWindowSystem(std::string* error) {
   return false;
 }
 
+// The back end whose session manager's saves the points of rest take.
+std::atomic<SdlBackend*> g_sessionWindows{nullptr};
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
@@ -141,10 +146,25 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
                                       windows->WakeWindowThread();
                                     },
                                     [windows] { windows->WakeWindowThread(); }});
+  g_sessionWindows.store(windows);
+  SetSessionSavePointAction(&TakeSessionSaveHere);
   return backend;
 }
 
+// A session save waits, and this thread is at rest for it inside a long
+// piece of work: the window thread hands the save over to the windows
+// (which write, or hand the writes on to their owners), and any thread
+// writes what was handed to it.
+void SdlBackend::TakeSessionSaveHere() {
+  SdlBackend* windows = g_sessionWindows.load();
+  if (windows == nullptr) return;
+  windows->sessionManager_.Pump();
+  windows->RunThreadWork();
+}
+
 SdlBackend::~SdlBackend() {
+  SetSessionSavePointAction(nullptr);
+  g_sessionWindows.store(nullptr);
   // The manager's thread calls on the windows: it ends first.
   sessionManager_.Close();
   // SDL would wait forever for the answers of a display that went away:
@@ -975,8 +995,15 @@ void SdlBackend::OnManagerMaximized(WindowId window, uint32_t sdlWindowId) {
       native != nullptr ? sdl::X11ManagerHasMaximized(native) : std::optional<bool>();
   const bool heardAlready = maximizedNow && (!*maximizedNow || maximizesTakenBack_.count(window) > 0);
   // Undone before anything else: SDL would maximise the window again when
-  // it leaves a full screen it entered maximised.
-  if (native != nullptr) sdl::Api().RestoreWindow(native);
+  // it leaves a full screen it entered maximised. SDL takes back only a
+  // maximise of both axes, the one it reports itself; one axis alone (the
+  // manager's middle button, a task bar's vertical maximise) is taken back
+  // here.
+  if (native != nullptr) {
+    const bool sdlSawIt = (sdl::Api().GetWindowFlags(native) & SDL_WINDOW_MAXIMIZED) != 0;
+    sdl::Api().RestoreWindow(native);
+    if (!sdlSawIt && maximizedNow == true) sdl::TakeBackX11Maximize(native);
+  }
   if (heardAlready) return;
   if (maximizedNow) maximizesTakenBack_.insert(window);
   Deliver(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -1026,7 +1053,7 @@ void SdlBackend::OnManagerRestored(WindowId window) {
   InvalidateWindow(window);
 }
 
-void SdlBackend::KeepWindowSize(WindowId window, int32_t width, int32_t height) {
+void SdlBackend::KeepWindowSize(WindowId window, uint32_t sdlWindowId, int32_t width, int32_t height) {
   auto offered = maximizeOffered_.find(window);
   if (offered == maximizeOffered_.end() || !offered->second) return;
   SDL_Window* native = nullptr;
@@ -1040,7 +1067,38 @@ void SdlBackend::KeepWindowSize(WindowId window, int32_t width, int32_t height) 
   }
   if (sdl::Api().GetWindowFlags(native) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
   if (width == size.width && height == size.height) return;
+  // A maximise of one axis reaches SDL as a mere change of size: it is a
+  // maximise all the same, taken back (and heard) as the whole one is. The
+  // manager would not give up the axis it holds for a size.
+  const bool maximizeUnderWay = maximizesTakenBack_.count(window) > 0;
+  if (!maximizeUnderWay && sdl::X11ManagerHasMaximized(native) == true) {
+    OnManagerMaximized(window, sdlWindowId);
+    return;
+  }
   sdl::Api().SetWindowSize(native, size.width, size.height);
+  // A maximise moves the window as it stretches it: not a place of its own.
+  if (!maximizeUnderWay) KeepPlaceOfSizeTakenBack(window, native);
+}
+
+// A resize by the frame's top or left edge (or a corner) moves the window
+// as it stretches it; SDL's move then came while the window was stretched,
+// which is passed over (StretchedByManager), and none follows once the size
+// is taken back: the client area stays where the drag left it, and that is
+// the window's place from now on. Passed over while a place is held (on
+// the way back from full screen), where the server's place is still the
+// manager's passing one.
+void SdlBackend::KeepPlaceOfSizeTakenBack(WindowId window, SDL_Window* native) {
+  if (leftFullScreen_.count(window) > 0 || placeHolds_.count(window) > 0) return;
+  Point at;
+  if (!sdl::QueryX11ClientAreaPlace(native, at.x, at.y)) return;
+  {
+    std::lock_guard lock(mutex_);
+    WindowRecord* record = Find(window);
+    if (record == nullptr || record->fullScreen || (record->rect.left == at.x && record->rect.top == at.y)) return;
+    const int32_t width = record->rect.Width(), height = record->rect.Height();
+    record->rect = Rect{at.x, at.y, at.x + width, at.y + height};
+  }
+  Deliver(window, WM_MOVE, 0, PackPoint(at.x, at.y));
 }
 
 Point SdlBackend::ClientAreaPlaceNow(uint32_t sdlWindowId, Point told) {
@@ -1141,7 +1199,7 @@ void SdlBackend::TranslateEvent(const void* raw, const sdl::X11KeyEventState* xK
           OnManagerRestored(window);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          KeepWindowSize(window, event.window.data1, event.window.data2);
+          KeepWindowSize(window, event.window.windowID, event.window.data1, event.window.data2);
           break;
         case SDL_WINDOWEVENT_MOVED: {
           // A maximise moves the window to the work area's corner as the

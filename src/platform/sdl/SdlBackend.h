@@ -103,8 +103,15 @@ class SdlBackend : public Backend {
   void OnManagerMinimized(WindowId window);
   void OnManagerRestored(WindowId window);
   // A size the window manager gave a window that offers its maximise goes
-  // back to the size the window has.
-  void KeepWindowSize(WindowId window, int32_t width, int32_t height);
+  // back to the size the window has; a maximise of one axis is taken back
+  // as a maximise.
+  void KeepWindowSize(WindowId window, uint32_t sdlWindowId, int32_t width, int32_t height);
+  // Where work that takes long stops between two changes of what a session
+  // save writes (platform/SessionFiles.h).
+  static void TakeSessionSaveHere();
+  // Once its size is taken back, the window stands where the server has
+  // its client area.
+  void KeepPlaceOfSizeTakenBack(WindowId window, SDL_Window* native);
   // A window placed on its way back from full screen is held at that
   // place until the window manager is done with it (KeepPlaces). Window
   // thread only.

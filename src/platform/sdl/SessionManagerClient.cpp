@@ -108,7 +108,11 @@ struct SessionManagerClient::Callbacks {
       self->answerOwed_ = true;
       if (handOver) self->saveAsked_ = true;
     }
-    if (handOver && self->events_.wake) self->events_.wake();
+    if (!handOver) return;
+    // The threads that write it may be deep in a long piece of work: they
+    // take it at their next point where it is at rest.
+    SetSessionSaveWaiting(true);
+    if (self->events_.wake) self->events_.wake();
   }
   static void Die(SmcConn, SmPointer data) {
     auto* self = static_cast<SessionManagerClient*>(data);
@@ -237,6 +241,7 @@ void SessionManagerClient::AnswerOnceSaved() {
     if (!answerOwed_ || saveAsked_ || saving_) return;
     answerOwed_ = false;
   }
+  SetSessionSaveWaiting(false);
   // Saved: the program stays ready for the end, or goes on if the session
   // does.
   if (const SessionFunctions* f = LoadSessionFunctions()) f->saveDone(static_cast<SmcConn>(connection_), True);
@@ -261,6 +266,7 @@ void SessionManagerClient::Close() {
   }
   WakeServingThread();
   if (serving_.joinable()) serving_.join();
+  SetSessionSaveWaiting(false);
   const SessionFunctions* f = LoadSessionFunctions();
   if (f != nullptr && !connectionClosed_) f->close(static_cast<SmcConn>(connection_), 0, nullptr);
   connection_ = nullptr;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -23,6 +25,10 @@ namespace {
 // one; a few more places are room for a display opened again).
 std::array<std::atomic<_XDisplay*>, 4> g_kept{};
 std::atomic<bool> g_lost{false};
+// When the kept connections' sockets were last looked at (steady clock,
+// microseconds), and how long a look holds.
+std::atomic<int64_t> g_lastLook{INT64_MIN / 2};
+constexpr int64_t kLookEveryUs = 2000;
 // Taken while a connection is put among the kept or taken out.
 std::mutex g_keeping;
 // How deep this thread is in calls bound to the display, and how many
@@ -191,6 +197,15 @@ bool DisplayLost() { return g_lost.load(); }
 
 bool DisplayLostNow() {
   if (g_lost.load()) return true;
+  // One look at the sockets serves every asker of the next moment: a frame
+  // asks before each of its display-bound calls, and a look is a system
+  // call. A loss in between is met in those calls, as one in the midst of
+  // them always can be (OnConnectionBroken, OnFault).
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  int64_t last = g_lastLook.load(std::memory_order_relaxed);
+  if (now - last < kLookEveryUs || !g_lastLook.compare_exchange_strong(last, now)) return g_lost.load();
   for (const auto& kept : g_kept) {
     Display* display = kept.load();
     if (display != nullptr && HungUp(display)) {

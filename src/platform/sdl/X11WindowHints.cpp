@@ -87,8 +87,9 @@ constexpr long kDecorMaximize = 1L << 6;
 // _NET_ACTIVE_WINDOW's source: a pager or task bar, a request the player
 // made.
 constexpr long kSourcePager = 2;
-// _NET_WM_STATE's action that adds a state, and the request's source: an
+// _NET_WM_STATE's actions that remove and add a state, and the request's source: an
 // application.
+constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
 constexpr long kSourceApplication = 1;
 
@@ -203,25 +204,36 @@ X11FullScreenLook LookAtX11FullScreen(SDL_Window* window) {
   return StateHolds(x, x11, {fullScreen}) ? X11FullScreenLook::Taken : X11FullScreenLook::NotTaken;
 }
 
-void AskX11FullScreen(SDL_Window* window) {
+namespace {
+
+// Asks the manager to add or remove up to two states of the window. To the
+// root, as the conventions ask of a mapped window: the manager reads the
+// state property itself only as it first manages a window.
+void AskX11States(SDL_Window* window, long action, const char* first, const char* second) {
   X11Window x11;
   if (!Reach(window, x11)) return;
   const XHintFunctions& x = HintFunctions();
   const Window root = RootOf(x, x11, nullptr);
   if (root == 0) return;
-  // To the root, as the conventions ask of a mapped window: the manager
-  // reads the state property itself only as it first manages a window.
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = x11.window;
   event.xclient.message_type = x.internAtom(x11.display, "_NET_WM_STATE", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = kStateAdd;
-  event.xclient.data.l[1] = long(x.internAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False));
-  event.xclient.data.l[2] = 0;
+  event.xclient.data.l[0] = action;
+  event.xclient.data.l[1] = long(x.internAtom(x11.display, first, False));
+  event.xclient.data.l[2] = second != nullptr ? long(x.internAtom(x11.display, second, False)) : 0;
   event.xclient.data.l[3] = kSourceApplication;
   x.sendEvent(x11.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   x.flush(x11.display);
+}
+
+}  // namespace
+
+void AskX11FullScreen(SDL_Window* window) { AskX11States(window, kStateAdd, "_NET_WM_STATE_FULLSCREEN", nullptr); }
+
+void TakeBackX11Maximize(SDL_Window* window) {
+  AskX11States(window, kStateRemove, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 void ActivateX11Window(SDL_Window* window) {

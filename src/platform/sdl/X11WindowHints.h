@@ -57,6 +57,10 @@ void AskX11FullScreen(SDL_Window* window);
 // moment, as the window's state on the server says; nothing off X.
 std::optional<bool> X11ManagerHasMaximized(SDL_Window* window);
 
+// Asks the manager to take back a maximise of either axis. SDL's own
+// restore asks only when it saw both axes maximised.
+void TakeBackX11Maximize(SDL_Window* window);
+
 // The X window whose manager state a window-system event says changed;
 // nothing for any other event.
 std::optional<unsigned long> X11ManagerStateChangeOf(const SDL_Event& event);
