@@ -311,14 +311,19 @@ TEST_F(GameDialogsTest, TheBoxSitsOnItsOwnerAndTheCursorOnItsDefaultButton) {
     GameApplication app;
     RunWith(app, [&] {
       app.centreCursorAfterModeChange = glide;
-      const Rect owner = backend().GetWindowRect(app.mainWindow.GetHandle());
+      // The dialog as drawn, frame and all, in the middle of the game's
+      // picture (the client area, not the window with its menu bar).
+      Rect client;
+      app.GetClientScreenRect(client);
       const size_t moves = backend().CursorMoves().size();
       for (const int kind : {0, 2}) {
         app.dialogs.ShowMessageDialog("x", kind);
         const DialogRequest& shown = dialogs_.Transcript().back().request;
         EXPECT_EQ(shown.owner, app.mainWindow.GetHandle());
-        EXPECT_EQ(shown.rect.left, owner.left + (owner.Width() - shown.rect.Width()) / 2);
-        EXPECT_EQ(shown.rect.top, owner.top + (owner.Height() - shown.rect.Height()) / 2);
+        const platform::Size frame = DialogPainter::FrameSize(platform::Size{shown.rect.Width(), shown.rect.Height()});
+        const platform::Point origin = DialogPainter::ClientOrigin();
+        EXPECT_EQ(shown.rect.left - origin.x, client.left + (client.Width() - frame.width) / 2);
+        EXPECT_EQ(shown.rect.top - origin.y, client.top + (client.Height() - frame.height) / 2);
         if (!glide) continue;
         const Rect button = shown.Find(kControlOk)->rect;
         ASSERT_FALSE(backend().CursorMoves().empty());
