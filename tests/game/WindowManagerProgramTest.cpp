@@ -251,6 +251,18 @@ class WindowManagerProgramTest : public ::testing::Test {
     return there ? moved : std::nullopt;
   }
 
+  // Answers the box with the keys once it has the keyboard (given to it
+  // when the manager turned its own activation down), and expects the
+  // answer to end the scripts in order.
+  void AnswerTheLastBox(const std::string& box, const std::string& keys) {
+    if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowfocus --sync " + box);
+    ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
+    ASSERT_TRUE(Keys(keys));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the keys did not answer the box: " << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+  }
+
   // Ends the run the orderly way and gives how it ended.
   std::string Stop() {
     run_.Signal(SIGTERM);
@@ -716,15 +728,11 @@ TEST_F(WindowManagerProgramTest, ALongLatinLineInTheScriptsBoxBreaksAtASpace) {
         kSlowMachine);
     EXPECT_TRUE(same) << "the box shows " << shot.Picture().width << " x " << shot.Picture().height << ", the golden "
                       << golden.width << " x " << golden.height << "; " << differing << " pixels differ";
-    if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowfocus --sync " + box);
-    ASSERT_TRUE(Keys("Return"));
-    const std::optional<int> status = run_.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "the Return did not answer the box: " << run_.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    AnswerTheLastBox(box, "Return");
   }
 }
 
-// A Yes/No question (native 794, caption "FIRST", a text of three lines)
+// A Yes/No question (native 794, caption "FIRST", a wide text of five lines)
 // and, in the same step, an OK/Cancel one (native 795, caption "SECOND",
 // short), then the end of the scripts.
 constexpr const char* kQuestionThenAnother = R"(
@@ -740,7 +748,7 @@ first:       word @firstCaption @firstText 3
 second:      word @secondCaption @secondText 0
 firstCaption:  string "FIRST"
 secondCaption: string "SECOND"
-firstText:     string "The first question of two,\nasked over the game's picture\nwith a text of three lines."
+firstText:     string "The first of two questions, asked over the game's picture with a text long\nenough to stand well out past the second box on both sides, so that what is\nleft of it once it was answered would show beside the second box.\nA fourth line.\nA fifth line."
 secondText:    string "Go on?"
 )";
 
@@ -794,11 +802,7 @@ TEST_F(WindowManagerProgramTest, AnAnsweredBoxLeavesNoTraceWhileTheNextBoxIsOpen
         kSlowMachine);
     ASSERT_GT(looked, 1000u) << "the boxes stand where the test cannot tell them apart";
     EXPECT_TRUE(clean) << face << " of " << looked << " pixels still show the answered box";
-    if (!WaitFor([&] { return Focused(second); }, 10s)) XdotoolSays("windowfocus --sync " + second);
-    ASSERT_TRUE(Keys("Return"));
-    const std::optional<int> status = run_.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "the Return did not answer the second box: " << run_.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    AnswerTheLastBox(second, "Return");
   }
 }
 
@@ -844,12 +848,7 @@ TEST_F(WindowManagerProgramTest, YAndNAnswerAYesNoBox) {
       Start();
       const std::string box = WindowNamed("QUESTION");
       ASSERT_FALSE(box.empty()) << run_.Err();
-      if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowfocus --sync " + box);
-      ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
-      ASSERT_TRUE(Keys(c.key));
-      const std::optional<int> status = run_.Wait(kSlowMachine);
-      ASSERT_TRUE(status) << "the key did not give the answer: " << run_.Err();
-      EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+      AnswerTheLastBox(box, c.key);
     }
   }
 }

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,27 @@ TEST(TextWrap, NoMoreLinesThanAskedFor) {
   EXPECT_EQ(WrapText("one two three four", 5, Cells, 2), (std::vector<std::string>{"one", "two"}));
 }
 
+// Whether code measures a text: a font's MeasureText, or a face's Advance
+// (a glyph's width) as a line is laid out.
+bool MeasuresText(const std::string& code) {
+  if (code.find("MeasureText(") != std::string::npos) return true;
+  for (size_t at = code.find("Advance("); at != std::string::npos; at = code.find("Advance(", at + 1)) {
+    size_t end = at;
+    if (end >= 2 && code.compare(end - 2, 2, "->") == 0) {
+      end -= 2;
+    } else if (end >= 1 && code[end - 1] == '.') {
+      end -= 1;
+    } else {
+      continue;
+    }
+    size_t start = end;
+    while (start > 0 && (std::isalnum(static_cast<unsigned char>(code[start - 1])) || code[start - 1] == '_')) --start;
+    const std::string object = code.substr(start, end - start);
+    if (object.rfind("face", 0) == 0 || object.rfind("Face", 0) == 0) return true;
+  }
+  return false;
+}
+
 // The places that measure a text's width in pixels, found by reading the
 // program's sources: a box, dialog or notice that lays text out wraps it
 // through WrapText, and each other place is named here with why it never
@@ -87,7 +109,7 @@ TEST(TextWrap, EveryPlaceThatMeasuresTextWrapsThroughTheOneWrap) {
       {"platform/font/FontFace.cpp", "the font service: one line a call"},
   };
   const std::filesystem::path source = std::filesystem::path(ORRIVEL_SOURCE_DIR) / "src";
-  const std::regex measures(R"(\bMeasureText\s*\(|\b[fF]ace\w*\s*(->|\.)\s*Advance\s*\()");
+
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
@@ -96,7 +118,7 @@ TEST(TextWrap, EveryPlaceThatMeasuresTextWrapsThroughTheOneWrap) {
     if (folder == "text" || folder == "scene" || folder == "frame" || name == "platform/TextWrap.cpp") continue;
     std::ifstream in(entry.path());
     const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!std::regex_search(code, measures)) continue;
+    if (!MeasuresText(code)) continue;
     found.push_back(name);
     const bool wraps = code.find("WrapText(") != std::string::npos;
     EXPECT_TRUE(wraps || keepTheirLines.count(name) != 0)
