@@ -1046,22 +1046,17 @@ TEST_F(InGameBoxesProgramTest, TheStorysQuestionsInTheBoxAnswerThePlayersClicksA
   EXPECT_EQ(Err().find("[message box]"), std::string::npos) << Err();
 }
 
-// Goes to the screen mode SCREENMODE (3 a window, 2 full screen), then asks
-// native 796's question (caption "PLACE") and ends once it is answered.
-constexpr const char* kAsksInTheScreenMode = R"(
+// Asks native 796's question (caption "PLACE") and ends once it is
+// answered.
+constexpr const char* kAsksOnce = R"(
 vars
-  int scratch = 0
   int answer = -7
 scene MAIN
-  native !SetScreenModeOption @allow $scratch
-  native !ChangeScreenMode @mode $scratch
   yield
   yield
   native !SendDialogRequest @question $answer
   ret
 data
-allow:    word 0 1
-mode:     word SCREENMODE
 question: word 1 @caption @text
 caption:  string "PLACE"
 text:     string "Go on?"
@@ -1069,43 +1064,24 @@ text:     string "Go on?"
 
 // The game's dialogs (native 796's question here, the close's question in
 // CloseTheWindow) stand in the middle of the game's picture, the client
-// area under the menu bar, not of the whole window: in a window and in full
-// screen, with one thread and with the worker.
-TEST_F(InGameBoxesProgramTest, TheDialogsStandInTheMiddleOfTheGamesPictureInAWindowAndInFullScreen) {
+// area under the menu bar, not of the whole window, with one thread and
+// with the worker (full screen: WindowManagerProgramTest).
+TEST_F(InGameBoxesProgramTest, TheDialogsStandInTheMiddleOfTheGamesPictureInAWindow) {
   if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
   const platform::Size frame = QuestionFrameSize("Go on?");
-  for (const bool fullScreen : {false, true}) {
-    for (const bool workerThread : {false, true}) {
-      SCOPED_TRACE(std::string(fullScreen ? "full screen" : "window") + (workerThread ? ", worker" : ", one thread"));
-      std::string script = kAsksInTheScreenMode;
-      script.replace(script.find("SCREENMODE"), 10, fullScreen ? "2" : "3");
-      WriteGame(script, workerThread);
-      StartInWindow();
-      // In full screen the window is the whole screen and the menu bar
-      // hides: the picture's area is the screen's.
-      Point at;
-      if (fullScreen) {
-        ASSERT_TRUE(WaitFor(
-            [&] {
-              const std::optional<test::WindowPlace> window =
-                  test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
-              return window && window->width == 1280 && window->height == 800;
-            },
-            kSlowMachine))
-            << "never in full screen\n" << Err();
-        at = DialogFrameOnPicture(frame, platform::Size{1280, 800});
-      } else {
-        ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
-        const Point onPicture = DialogFrameOnPicture(frame, platform::Size{1280, 720});
-        at = Point{left_ + onPicture.x, top_ + onPicture.y};
-      }
-      EXPECT_TRUE(WaitFor([&] { return Grab() && CaptionAt(at.x, at.y); }, kSlowMachine))
-          << "the dialog's caption " << CaptionReport(at.x, at.y) << "\n" << Err();
-      ASSERT_TRUE(Xdotool("key Return"));
-      const std::optional<int> status = run_.Wait(kSlowMachine);
-      ASSERT_TRUE(status) << "the Return did not answer the dialog\n" << Err();
-      EXPECT_EQ(Describe(*status), "exit 0") << Err();
-    }
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "worker" : "one thread");
+    WriteGame(kAsksOnce, workerThread);
+    StartInWindow();
+    ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+    const Point onPicture = DialogFrameOnPicture(frame, platform::Size{1280, 720});
+    const Point at{left_ + onPicture.x, top_ + onPicture.y};
+    EXPECT_TRUE(WaitFor([&] { return Grab() && CaptionAt(at.x, at.y); }, kSlowMachine))
+        << "the dialog's caption " << CaptionReport(at.x, at.y) << "\n" << Err();
+    ASSERT_TRUE(Xdotool("key Return"));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the Return did not answer the dialog\n" << Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << Err();
   }
 }
 

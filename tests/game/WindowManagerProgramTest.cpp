@@ -33,6 +33,9 @@
 #include "cfg/SettingsText.h"
 #include "elg/PngFile.h"
 #include "game/AppSettings.h"
+#include "game/DialogPainter.h"
+#include "game/GameApplication.h"
+#include "game/GameDialogs.h"
 #include "platform/Messages.h"
 
 namespace orrivel {
@@ -671,6 +674,81 @@ TEST_F(WindowManagerProgramTest, TwoBoxesInARowAnsweredWithReturnNeverEndTheRunO
       EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
       EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
     }
+  }
+}
+
+// Goes to full screen, yields 60 frames, asks native 796's question
+// (caption "PLACE") and ends once it is answered.
+constexpr const char* kDialogInFullScreen = R"(
+vars
+  int frames = 0
+  int more = 0
+  int answer = 0
+scene MAIN
+  native !ChangeScreenMode @fullScreen @scratch
+wait:
+  yield
+  inc $frames
+  mov $frames @check.1
+check:
+  lt 0 60 $more
+  mov $more @branch.1
+branch:
+  bz 0 @ask
+  jmp @wait
+ask:
+  native !SendDialogRequest @question $answer
+  ret
+data
+scratch:    word 0
+fullScreen: word 2
+question:   word 1 @caption @text
+caption:    string "PLACE"
+text:       string "Go on?"
+)";
+
+// In full screen the game's dialog stands in the middle of the screen, the
+// client area the game's picture fills (the menu bar opens over it), with
+// one thread and with the worker.
+TEST_F(WindowManagerProgramTest, InFullScreenTheDialogStandsInTheMiddleOfTheScreen) {
+  if (!StartDesktop() || !OnPath("import")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  platform::Size frame;
+  {
+    GameApplication app;
+    const platform::DialogRequest question = app.dialogs.MessageLayout(2, "Go on?", true);
+    frame = DialogPainter::FrameSize(platform::Size{question.rect.Width(), question.rect.Height()});
+  }
+  const int32_t left = (1024 - frame.width) / 2, top = (768 - frame.height) / 2;
+  constexpr uint32_t kCaptionColour = 0x0A246A;
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kDialogInFullScreen, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && SizeIs(game, 1024, 768); }, kSlowMachine))
+        << "never in full screen: " << run_.Err();
+    // The caption bar starts a pixel inside the frame's top left corner.
+    test::ScreenShot shot;
+    int32_t captionRow = -1;
+    const bool placed = WaitFor(
+        [&] {
+          if (!shot.Grab(display_)) return false;
+          captionRow = -1;
+          for (int32_t y = 0; y < 768 && captionRow < 0; ++y) {
+            if (shot.Pixel(left + 40, y) == kCaptionColour) captionRow = y;
+          }
+          return captionRow == top + 1 && shot.Pixel(left, top + 10) != kCaptionColour &&
+                 shot.Pixel(left + 1, top + 10) == kCaptionColour;
+        },
+        kSlowMachine);
+    EXPECT_TRUE(placed) << "the caption's first row is " << captionRow << ", the middle's " << top + 1;
+    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
+    ASSERT_TRUE(Keys("Return"));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the Return did not answer the dialog: " << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
 }
 
