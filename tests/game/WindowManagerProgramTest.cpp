@@ -254,9 +254,10 @@ class WindowManagerProgramTest : public ::testing::Test {
     return there ? moved : std::nullopt;
   }
 
-  // Answers the box with the keys once it has the keyboard (given to it
-  // when the manager turned its own activation down), and expects the
-  // answer to end the scripts in order.
+  // Answers the box (or the dialog drawn in the game's window) with the
+  // keys once it has the keyboard (given to it when the manager turned its
+  // own activation down), and expects the answer to end the scripts in
+  // order.
   void AnswerTheLastBox(const std::string& box, const std::string& keys) {
     if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowfocus --sync " + box);
     ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
@@ -744,11 +745,8 @@ TEST_F(WindowManagerProgramTest, InFullScreenTheDialogStandsInTheMiddleOfTheScre
         },
         kSlowMachine);
     EXPECT_TRUE(placed) << "the caption's first row is " << captionRow << ", the middle's " << top + 1;
-    ASSERT_TRUE(WaitFor([&] { return Focused(game); }, kSlowMachine));
-    ASSERT_TRUE(Keys("Return"));
-    const std::optional<int> status = run_.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "the Return did not answer the dialog: " << run_.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    // The dialog is drawn in the game's window, which takes its keys.
+    AnswerTheLastBox(game, "Return");
   }
 }
 
