@@ -182,6 +182,12 @@ class Application : public AppFramework, public MainWindowHost {
   // Over the main window when the window has a visible parent, else in the
   // middle of the work area and on top.
   void CenterWindowOnParent(platform::WindowId window);
+  // Where a window of the size stands when centred on its owner: over the
+  // main window's client area when the owner is a window that shows, else
+  // in the middle of the work area (`alone` set: the window goes on top).
+  // Every window and dialog the game centres on its owner takes its place
+  // from here.
+  platform::Rect CentredOnOwner(platform::WindowId owner, platform::Size size, bool* alone = nullptr);
   void SuspendScreenSaver();
   void ResumeScreenSaver();
   void SetImeEnabled(bool enable);

@@ -294,24 +294,33 @@ void Application::PlaceCursorAfterModeChange(Point remembered) {
 void Application::CenterWindowOnParent(WindowId window) {
   Backend& backend = CurrentBackend();
   if (!backend.IsWindow(window)) return;
-  Rect rect = backend.GetWindowRect(window);
-  const int32_t width = rect.Width(), height = rect.Height();
-  WindowId parent = backend.GetParent(window);
-  if (parent != kNoWindow && backend.IsVisible(parent)) {
+  const Rect rect = backend.GetWindowRect(window);
+  bool alone = false;
+  const Rect place = CentredOnOwner(backend.GetParent(window), Size{rect.Width(), rect.Height()}, &alone);
+  backend.MoveWindow(window, place);
+  if (alone) backend.SetTopMost(window, true);
+}
+
+Rect Application::CentredOnOwner(WindowId owner, Size size, bool* alone) {
+  Backend& backend = CurrentBackend();
+  const bool shownOwner = owner != kNoWindow && owner != kDesktopWindow && backend.IsWindow(owner) &&
+                          backend.IsVisible(owner);
+  if (alone != nullptr) *alone = !shownOwner;
+  if (shownOwner) {
+    // The client area, not the whole window: a menu bar above the game's
+    // picture would lift the dialog off the picture's middle.
     Rect client;
     GetClientScreenRect(client);
-    int32_t left = client.left + (client.Width() - width) / 2;
-    int32_t top = client.top + (client.Height() - height) / 2;
-    backend.MoveWindow(window, Rect{left, top, left + width, top + height});
-    return;
+    const int32_t left = client.left + (client.Width() - size.width) / 2;
+    const int32_t top = client.top + (client.Height() - size.height) / 2;
+    return Rect{left, top, left + size.width, top + size.height};
   }
   // The work area need not start at the desktop's corner (a panel on the
   // left or at the top), so its origin counts too.
-  Rect work = backend.SystemWorkArea();
-  int32_t left = work.left + work.Width() / 2 - width / 2;
-  int32_t top = work.top + work.Height() / 2 - height / 2;
-  backend.MoveWindow(window, Rect{left, top, left + width, top + height});
-  backend.SetTopMost(window, true);
+  const Rect work = backend.SystemWorkArea();
+  const int32_t left = work.left + work.Width() / 2 - size.width / 2;
+  const int32_t top = work.top + work.Height() / 2 - size.height / 2;
+  return Rect{left, top, left + size.width, top + size.height};
 }
 
 void Application::SuspendScreenSaver() {

@@ -10,6 +10,7 @@
 #include "base/TickSource.h"
 #include "raster/SpriteList.h"
 #include "base/TimerList.h"
+#include "natives/LayerPlacement.h"
 #include "scene/ControlHost.h"
 #include "scene/SpriteActions.h"
 #include "platform/TextCodec.h"
@@ -128,13 +129,22 @@ int32_t ConfirmBox::Open(const char* text, uint32_t delayMs) {
   if (font->DrawTextClipped(&noticeSurface_, 0, 0, text, nullptr, nullptr) != 0) return 1;
   noticeSurface_.SetHasAlpha(true);
   // The sprite may still show the surface's old pixels: it takes the new
-  // picture and starts below the screen again.
-  noticeSprite_.SetImage(&noticeSurface_, nullptr, kNoticeX, kNoticeHiddenY);
-  noticeSprite_.SetVisible(1);
-  if (noticeSprite_.OwningList() == nullptr) {
+  // picture and starts below the screen again. A sprite not on the screen
+  // yet is placed as every layer picture is, opaque as a later notice is:
+  // its path rises from where it stands with the opacity it has.
+  if (noticeSprite_.OwningList() != nullptr) {
+    noticeSprite_.SetImage(&noticeSurface_, nullptr, kNoticeX, kNoticeHiddenY);
+    noticeSprite_.SetVisible(1);
+  } else {
     SpriteList* list = ports_.noticeList;
     if (list == nullptr && ports_.currentList) list = ports_.currentList();
-    if (list != nullptr) list->Add(&noticeSprite_, kNoticeOrder, 0);
+    LayerPlace place;
+    place.x = kNoticeX;
+    place.y = kNoticeHiddenY;
+    // Without a list the sprite only takes the picture.
+    place.priority = list != nullptr ? int32_t(kNoticeOrder) : -1;
+    place.list = list;
+    PlaceLayerObject(&noticeSprite_, &noticeSurface_, Drawable::kModeAlpha, 255, place);
   }
 
   auto path = std::make_unique<SpritePathAction>(kNoticeSegmentMs, delayMs, 1, 0.0, 1, 0, 0, 0);
@@ -334,8 +344,13 @@ int32_t ConfirmBox::Run(int32_t mode, const char* text, int32_t x, int32_t y, in
 
   open_ = true;
   int32_t result = -2;
-  if (DrawBox(text) && boxSprite_.SetImage(&boxSurface_, nullptr, layout_.x, layout_.y) == 0 &&
-      owner->Add(&boxSprite_, kBoxOrder, 0) == 0 && MakeButtons(owner, set)) {
+  LayerPlace place;
+  place.x = layout_.x;
+  place.y = layout_.y;
+  place.priority = int32_t(kBoxOrder);
+  place.list = owner;
+  if (DrawBox(text) && PlaceLayerObject(&boxSprite_, &boxSurface_, Drawable::kModeAlpha, 255, place) == 0 &&
+      boxSprite_.OwningList() == owner && MakeButtons(owner, set)) {
     result = 0;
     const bool zoom = (mode & kModeZoom) != 0;
     if (zoom) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/Cp932.h"
 #include "platform/TextCodec.h"
+#include "platform/TextWrap.h"
 #include "text/OutlineFont.h"
 
 namespace orrivel {
@@ -107,22 +107,6 @@ void Dotted(Surface& s, const Rect& r) {
 Rect EditTextBox(const Rect& r) { return Rect{r.left + 4, r.top + 2, r.right - 2, r.bottom - 2}; }
 bool EditTextCentred(const Rect& r) { return r.Height() <= DialogPainter::kFontPixels + 10; }
 
-// Where each line of a text starts and how long it is without its line
-// end (the carriage return of a CR LF end included).
-std::vector<std::pair<size_t, size_t>> LineSpans(const std::string& text) {
-  std::vector<std::pair<size_t, size_t>> spans;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    size_t stop = end == std::string::npos ? text.size() : end;
-    const size_t length = stop > start && text[stop - 1] == '\r' ? stop - 1 - start : stop - start;
-    spans.emplace_back(start, length);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return spans;
-}
-
 // The up or down arrow of a scroll bar's button.
 void ScrollArrow(Surface& s, const Rect& button, bool up) {
   const int32_t cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 + (up ? -2 : -1);
@@ -136,38 +120,6 @@ void ScrollArrow(Surface& s, const Rect& button, bool up) {
 Rect ComboArrow(const Rect& r) {
   const int32_t side = std::max(0, r.Height() - 4);
   return Rect{r.right - 2 - side, r.top + 2, r.right - 2, r.bottom - 2};
-}
-
-// What a dialog's wrap places whole: a Latin word (a run of single-byte
-// letters, digits and signs), a run of spaces, or one character of any
-// other kind (Japanese breaks between any two).
-struct WrapPiece {
-  enum Kind { kWord, kSpaces, kCharacter };
-  std::string text;
-  Kind kind;
-};
-
-bool IsWordByte(unsigned char c) { return c > ' ' && c < 0x80; }
-
-std::vector<WrapPiece> WrapPieces(const std::string& paragraph) {
-  std::vector<WrapPiece> pieces;
-  for (size_t i = 0; i < paragraph.size();) {
-    const auto c = static_cast<unsigned char>(paragraph[i]);
-    const bool word = IsWordByte(c), space = c == ' ';
-    if (word || space) {
-      size_t end = i;
-      while (end < paragraph.size() && (word ? IsWordByte(static_cast<unsigned char>(paragraph[end]))
-                                             : paragraph[end] == ' '))
-        ++end;
-      pieces.push_back({paragraph.substr(i, end - i), word ? WrapPiece::kWord : WrapPiece::kSpaces});
-      i = end;
-      continue;
-    }
-    const size_t bytes = cp932::CharLength(paragraph, i);
-    pieces.push_back({paragraph.substr(i, bytes), WrapPiece::kCharacter});
-    i += bytes;
-  }
-  return pieces;
 }
 
 }  // namespace
@@ -189,7 +141,9 @@ int32_t DialogPainter::SliderValueAt(const DialogControl& slider, Point point) {
 std::vector<std::string> DialogPainter::Lines(const DialogControl& control) {
   if (control.kind == DialogControlKind::List) return control.items;
   std::vector<std::string> lines;
-  for (const auto& [start, length] : LineSpans(control.text)) lines.push_back(control.text.substr(start, length));
+  for (const auto& [start, length] : platform::TextLineSpans(control.text)) {
+    lines.push_back(control.text.substr(start, length));
+  }
   return lines;
 }
 
@@ -251,74 +205,11 @@ int32_t DialogPainter::MeasureText(const DialogControl& control, const std::stri
   return TextWidth(text);
 }
 
-std::vector<std::string> DialogPainter::WrapLines(const std::string& text, int32_t width,
-                                                  const std::function<int32_t(const std::string&)>& lineWidth,
-                                                  size_t mostLines) {
-  std::vector<std::string> lines;
-  for (const auto& [start, length] : LineSpans(text)) {
-    if (lines.size() >= mostLines) break;
-    const std::string paragraph = text.substr(start, length);
-    if (width <= 0) {
-      lines.push_back(paragraph);
-      continue;
-    }
-    // A line broken at spaces leaves them at its end, out of the measure;
-    // the next line does not start with them.
-    std::string line;
-    bool broken = false;
-    auto breakLine = [&] {
-      line.erase(line.find_last_not_of(' ') + 1);
-      lines.push_back(std::move(line));
-      line.clear();
-      broken = true;
-      return lines.size() < mostLines;
-    };
-    // One character at a time, as Japanese breaks.
-    auto placeByCharacter = [&](const std::string& piece) {
-      for (size_t i = 0; i < piece.size();) {
-        const size_t bytes = cp932::CharLength(piece, i);
-        std::string longer = line + piece.substr(i, bytes);
-        if (!line.empty() && lineWidth(longer) > width) {
-          if (!breakLine()) return false;
-          line = piece.substr(i, bytes);
-        } else {
-          line = std::move(longer);
-        }
-        broken = false;
-        i += bytes;
-      }
-      return true;
-    };
-    bool room = true;
-    for (const WrapPiece& piece : WrapPieces(paragraph)) {
-      if (piece.kind == WrapPiece::kSpaces) {
-        if (!broken) line += piece.text;
-        continue;
-      }
-      if (piece.kind == WrapPiece::kWord && line.find_first_not_of(' ') != std::string::npos &&
-          lineWidth(line + piece.text) > width) {
-        // The word goes to the next line whole, unless even a line of its
-        // own cannot hold it.
-        if (!(room = breakLine())) break;
-      }
-      if (piece.kind == WrapPiece::kWord && lineWidth(line + piece.text) <= width) {
-        line += piece.text;
-        broken = false;
-      } else if (!(room = placeByCharacter(piece.text))) {
-        break;
-      }
-    }
-    if (!room) return lines;
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 void DialogPainter::DrawLines(Surface& s, const DialogControl& control) {
   const Rect area = LinesArea(control);
   const int32_t height = LineHeight(control);
   const bool list = control.kind == DialogControlKind::List;
-  const auto spans = list ? std::vector<std::pair<size_t, size_t>>{} : LineSpans(control.text);
+  const auto spans = list ? std::vector<std::pair<size_t, size_t>>{} : platform::TextLineSpans(control.text);
   const size_t selFrom = size_t(std::max(0, std::min(control.selectionStart, control.selectionEnd)));
   const size_t selTo = size_t(std::max(0, std::max(control.selectionStart, control.selectionEnd)));
   const int32_t first = std::clamp(control.scroll, 0, MaxScroll(control));
@@ -427,7 +318,7 @@ std::string DialogPainter::Wrapped(const std::string& text, const Rect& box) {
   const int32_t lineHeight = std::max(1, active_ != nullptr ? active_->PixelHeight() : kFontPixels);
   const size_t shown = size_t(std::max(0, box.Height()) / lineHeight + 1);
   const std::vector<std::string> lines =
-      WrapLines(text, box.Width(), [this](const std::string& part) { return TextWidth(part); }, shown);
+      platform::WrapText(text, box.Width(), [this](const std::string& part) { return TextWidth(part); }, shown);
   std::string joined;
   for (size_t i = 0; i < lines.size(); ++i) joined += (i == 0 ? "" : "\n") + lines[i];
   return joined;

@@ -6,7 +6,6 @@
 // The picture holds everything the dialog shows, so what is drawn never
 // leaves the dialog's own rectangle.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,17 +75,6 @@ class DialogPainter {
   // How wide a text is drawn in the control's font.
   int32_t MeasureText(const platform::DialogControl& control, const std::string& text);
 
-  // A CP932 text's lines as a text control shows them: broken at its line
-  // feeds (a CR LF end counts as one), and each line wrapped where it would
-  // grow wider than `width` (0: never): Latin text at the spaces between its
-  // words (the spaces at a break are dropped), Japanese between any two
-  // characters; a two-byte character is never split. A word wider than the
-  // width breaks inside, and a character wider than it alone still gets a
-  // line of its own. At most `mostLines` lines are made.
-  static std::vector<std::string> WrapLines(const std::string& text, int32_t width,
-                                            const std::function<int32_t(const std::string&)>& lineWidth,
-                                            size_t mostLines = SIZE_MAX);
-
   // Makes `picture` (32 bits, the frame's size) and draws the dialog into
   // it. False when the picture cannot be made.
   bool Paint(const platform::DialogRequest& request, Surface& picture);
@@ -102,7 +90,7 @@ class DialogPainter {
   void DrawText(Surface& picture, const platform::Rect& box, const std::string& text, uint32_t rgb, bool centred,
                 bool middle);
   int32_t TextWidth(const std::string& text);
-  // The text as WrapLines breaks it in the active font for the box, one
+  // The text as the boxes' one wrap (platform/TextWrap.h) breaks it in the active font for the box, one
   // line a line feed, as far as the box shows.
   std::string Wrapped(const std::string& text, const platform::Rect& box);
   // A face at a height, made on first use through the font mapping; null

@@ -14,6 +14,7 @@
 #include "platform/DesktopShell.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
+#include "platform/TextWrap.h"
 #include "text/OutlineFont.h"
 
 namespace orrivel {
@@ -69,10 +70,9 @@ bool HasCheckBox(int kind) { return kind == 1 || kind == 3; }
 
 // The size of a CP932 text's lines, each wrapped at width (0: never) as a
 // dialog's text control shows them.
-Size WrapText(const std::string& text, int32_t wrapWidth, int32_t lineHeight,
-              const std::function<int32_t(const std::string&)>& lineWidth) {
+Size WrappedSize(const std::string& text, int32_t wrapWidth, int32_t lineHeight, const platform::LineWidth& lineWidth) {
   int32_t widest = 0;
-  const std::vector<std::string> lines = DialogPainter::WrapLines(text, wrapWidth, lineWidth);
+  const std::vector<std::string> lines = platform::WrapText(text, wrapWidth, lineWidth);
   for (const std::string& line : lines) widest = std::max(widest, lineWidth(line));
   return Size{widest, int32_t(lines.size()) * lineHeight};
 }
@@ -95,7 +95,7 @@ DialogTextMeasure OutlineMeasure() {
       font->MeasureText(line.c_str(), &size, nullptr, nullptr, false, nullptr);
       return size.width;
     };
-    return WrapText(text, wrapWidth, kDialogFontPixels, width);
+    return WrappedSize(text, wrapWidth, kDialogFontPixels, width);
   };
 }
 
@@ -183,18 +183,13 @@ DialogRequest GameDialogs::MessageLayout(int kind, const std::string& text, bool
 }
 
 void GameDialogs::PlaceOnOwner(DialogRequest& request) {
-  platform::Backend& backend = platform::CurrentBackend();
-  Rect around = backend.SystemWorkArea();
-  if (request.owner != platform::kNoWindow && request.owner != platform::kDesktopWindow &&
-      backend.IsWindow(request.owner) && backend.IsVisible(request.owner)) {
-    around = backend.GetWindowRect(request.owner);
-  }
-  const int32_t width = request.rect.Width();
-  const int32_t height = request.rect.Height();
-  request.rect.left = around.left + (around.Width() - width) / 2;
-  request.rect.top = around.top + (around.Height() - height) / 2;
-  request.rect.right = request.rect.left + width;
-  request.rect.bottom = request.rect.top + height;
+  // The dialog as drawn, its caption bar and border around the client
+  // area, is centred as any window of the game is.
+  const platform::Size client{request.rect.Width(), request.rect.Height()};
+  const Rect frame = app_.CentredOnOwner(request.owner, DialogPainter::FrameSize(client));
+  const platform::Point origin = DialogPainter::ClientOrigin();
+  request.rect = Rect{frame.left + origin.x, frame.top + origin.y, frame.left + origin.x + client.width,
+                      frame.top + origin.y + client.height};
 }
 
 void GameDialogs::MoveCursorToDefault(const DialogRequest& request, bool question) {

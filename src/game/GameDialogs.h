@@ -80,8 +80,9 @@ class GameDialogs {
   // The layout of a message dialog of the kind for the text (fitted when
   // asked), before it is placed on its owner.
   platform::DialogRequest MessageLayout(int kind, const std::string& text, bool fit);
-  // Places the dialog's client area centred on the owner (the main window
-  // when it shows, else the work area).
+  // Places the dialog, as drawn with its frame, where the application
+  // centres a window on its owner (over the main window's client area when
+  // the owner shows, else in the work area).
   void PlaceOnOwner(platform::DialogRequest& request);
 
   // The layer the dialogs are drawn in over their owner (made on first use).

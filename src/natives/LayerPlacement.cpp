@@ -17,7 +17,9 @@ int32_t ShowOnSprite(ImageSprite* sprite, Surface* surface, const LayerPlace& pl
 }
 
 void JoinList(ImageSprite* sprite, const LayerPlace& place) {
-  if (place.priority >= 0) {
+  if (place.priority >= 0 && place.list != nullptr) {
+    place.list->Add(sprite, uint32_t(place.priority), place.listValue);
+  } else if (place.priority >= 0) {
     SpriteCanvas* canvas = place.canvas;
     uint32_t listValue = 0;
     if (ProcessObjects* objects = GetProcessObjects()) {

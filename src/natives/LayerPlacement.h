@@ -10,6 +10,7 @@ namespace orrivel {
 
 class ImageSprite;
 class SpriteCanvas;
+class SpriteList;
 class Surface;
 
 struct LayerPlace {
@@ -23,6 +24,10 @@ struct LayerPlace {
   bool overlay = false;
   // Null: the screen's current sprite canvas.
   SpriteCanvas* canvas = nullptr;
+  // Given: the list the sprite joins in place of a canvas's, with
+  // `listValue` (the game's own boxes draw on the owner they are given).
+  SpriteList* list = nullptr;
+  uint32_t listValue = 0;
 };
 
 // Loads the file into the surface and shows it through the sprite. Key

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/TextCodec.h"
+#include "platform/TextWrap.h"
 #include "platform/font/FontFace.h"
 
 namespace orrivel::platform {
@@ -217,32 +218,12 @@ void MessageBoxPainter::Layout(const MessageBoxRequest& request) {
       break;
   }
 
-  // The text's lines, wrapped by character where they are too wide.
+  // The text's lines, wrapped as every box of the program wraps its text.
+  lines_ = WrapText(request.text, kMaxTextWidth, [this](const std::string& line) {
+    return face_->MeasureText(line).width;
+  });
   int32_t textWidth = 0;
-  size_t start = 0;
-  const std::string& text = request.text;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    const std::string line = text.substr(start, end - start);
-    std::string piece;
-    int32_t pieceWidth = 0;
-    ForEachCharacter(line, [&](uint16_t code, size_t at, size_t count) {
-      const int32_t advance = face_->Advance(code);
-      if (pieceWidth + advance > kMaxTextWidth && !piece.empty()) {
-        lines_.push_back(piece);
-        textWidth = std::max(textWidth, pieceWidth);
-        piece.clear();
-        pieceWidth = 0;
-      }
-      if (code != '\r') {
-        piece.append(line, at, count);
-        pieceWidth += advance;
-      }
-    });
-    lines_.push_back(piece);
-    textWidth = std::max(textWidth, pieceWidth);
-    start = end + 1;
-  }
+  for (const std::string& line : lines_) textWidth = std::max(textWidth, face_->MeasureText(line).width);
 
   // The buttons, as the answers the request asks for.
   const bool yesNo = request.buttons == MessageBoxButtons::YesNo;
@@ -257,8 +238,9 @@ void MessageBoxPainter::Layout(const MessageBoxRequest& request) {
       escapeAnswer_ = IDOK;
       break;
     case MessageBoxButtons::YesNo:
-      buttons_.push_back({IDYES, Utf8ToCp932Lossy("はい"), {}});
-      buttons_.push_back({IDNO, Utf8ToCp932Lossy("いいえ"), {}});
+      // The letters the platform's own question boxes answer to.
+      buttons_.push_back({IDYES, Utf8ToCp932Lossy("はい(Y)"), {}, 'Y'});
+      buttons_.push_back({IDNO, Utf8ToCp932Lossy("いいえ(N)"), {}, 'N'});
       escapeAnswer_ = IDNO;
       break;
     case MessageBoxButtons::OkCancel:
@@ -304,6 +286,14 @@ size_t MessageBoxPainter::ButtonAt(Point point) const {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     const Rect& area = buttons_[i].area;
     if (point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom) return i;
+  }
+  return buttons_.size();
+}
+
+size_t MessageBoxPainter::ButtonForKey(char letter) const {
+  if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    if (buttons_[i].key != 0 && buttons_[i].key == letter) return i;
   }
   return buttons_.size();
 }

@@ -22,6 +22,9 @@ struct MessageBoxButton {
   int answer = IDOK;
   std::string label;  // CP932
   Rect area;
+  // The letter that presses the button from the keyboard (its label shows
+  // it), 0 for none.
+  char key = 0;
 };
 
 class MessageBoxPainter {
@@ -45,6 +48,8 @@ class MessageBoxPainter {
   int EscapeAnswer() const { return escapeAnswer_; }
   // The button under a point of the box, or Buttons().size().
   size_t ButtonAt(Point point) const;
+  // The button a letter key presses (either case), or Buttons().size().
+  size_t ButtonForKey(char letter) const;
   // The box as 0x00RRGGBB words, rows top down, the focused button marked.
   std::vector<uint32_t> Paint(size_t focus) const;
 

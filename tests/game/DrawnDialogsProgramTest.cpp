@@ -155,12 +155,19 @@ class DrawnDialogsProgramTest : public ::testing::Test {
   // The client area of a dialog of this client size centred on the window
   // (the caption and border above and left of it).
   platform::Point ClientOf(int32_t clientWidth, int32_t clientHeight, bool ownFrame) const {
-    // The settings sheet centres its frame; the message dialogs centre
-    // their client area.
-    const int32_t frameWidth = ownFrame ? clientWidth + 2 : clientWidth;
-    const int32_t frameHeight = ownFrame ? clientHeight + 22 : clientHeight;
-    return {left_ + (width_ - frameWidth) / 2 + (ownFrame ? 1 : 0),
-            top_ + (height_ - frameHeight) / 2 + (ownFrame ? 21 : 0)};
+    if (!ownFrame) {
+      // The message and version dialogs centre their frame on the game's
+      // 640 x 480 picture, under the window's menu bar.
+      constexpr int32_t kGameHeight = 480;
+      const platform::Size frame = DialogPainter::FrameSize({clientWidth, clientHeight});
+      const platform::Point origin = DialogPainter::ClientOrigin();
+      return {left_ + (width_ - frame.width) / 2 + origin.x,
+              top_ + (height_ - kGameHeight) + (kGameHeight - frame.height) / 2 + origin.y};
+    }
+    // The settings sheet centres its frame on the whole window.
+    const int32_t frameWidth = clientWidth + 2;
+    const int32_t frameHeight = clientHeight + 22;
+    return {left_ + (width_ - frameWidth) / 2 + 1, top_ + (height_ - frameHeight) / 2 + 21};
   }
   bool CaptionAbove(platform::Point client) { return Grab() && Pixel(client.x + 40, client.y - 18) == kCaptionColour; }
   bool ClickAt(platform::Point client, int32_t x, int32_t y) {

@@ -311,14 +311,19 @@ TEST_F(GameDialogsTest, TheBoxSitsOnItsOwnerAndTheCursorOnItsDefaultButton) {
     GameApplication app;
     RunWith(app, [&] {
       app.centreCursorAfterModeChange = glide;
-      const Rect owner = backend().GetWindowRect(app.mainWindow.GetHandle());
+      // The dialog as drawn, frame and all, in the middle of the game's
+      // picture (the client area, not the window with its menu bar).
+      Rect client;
+      app.GetClientScreenRect(client);
       const size_t moves = backend().CursorMoves().size();
       for (const int kind : {0, 2}) {
         app.dialogs.ShowMessageDialog("x", kind);
         const DialogRequest& shown = dialogs_.Transcript().back().request;
         EXPECT_EQ(shown.owner, app.mainWindow.GetHandle());
-        EXPECT_EQ(shown.rect.left, owner.left + (owner.Width() - shown.rect.Width()) / 2);
-        EXPECT_EQ(shown.rect.top, owner.top + (owner.Height() - shown.rect.Height()) / 2);
+        const platform::Size frame = DialogPainter::FrameSize(platform::Size{shown.rect.Width(), shown.rect.Height()});
+        const platform::Point origin = DialogPainter::ClientOrigin();
+        EXPECT_EQ(shown.rect.left - origin.x, client.left + (client.Width() - frame.width) / 2);
+        EXPECT_EQ(shown.rect.top - origin.y, client.top + (client.Height() - frame.height) / 2);
         if (!glide) continue;
         const Rect button = shown.Find(kControlOk)->rect;
         ASSERT_FALSE(backend().CursorMoves().empty());
@@ -484,9 +489,14 @@ TEST_F(GameDialogsTest, APlayersClickOnTheSystemInformationBoxFillsItAndKeepsThe
     params.client = &probe;
     const platform::WindowId probeWindow = machine.CreateWindow(params);
     const platform::WindowId game = app.mainWindow.GetHandle();
-    // Where the dialog's client area lies: centred on the game's window.
-    const platform::Rect owner = machine.GetWindowRect(game);
-    const platform::Point dialog{owner.left + (owner.Width() - 400) / 2, owner.top + (owner.Height() - 330) / 2};
+    // Where the dialog's client area lies: its frame centred on the game's
+    // picture (the window's client area).
+    platform::Rect picture;
+    app.GetClientScreenRect(picture);
+    const platform::Size frame = DialogPainter::FrameSize(platform::Size{400, 330});
+    const platform::Point origin = DialogPainter::ClientOrigin();
+    const platform::Point dialog{picture.left + (picture.Width() - frame.width) / 2 + origin.x,
+                                 picture.top + (picture.Height() - frame.height) / 2 + origin.y};
     auto post = [&](uint32_t message, platform::Point inDialog) {
       const platform::Point client = machine.ScreenToClient(game, {dialog.x + inDialog.x, dialog.y + inDialog.y});
       machine.PostMessage(game, message, 0, intptr_t((uint32_t(client.y) << 16) | uint32_t(client.x & 0xFFFF)));

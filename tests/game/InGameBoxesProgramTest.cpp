@@ -33,6 +33,7 @@
 #include "game/ConfirmBox.h"
 #include "game/ConfirmBoxLayout.h"
 #include "game/GameApplication.h"
+#include "game/DialogPainter.h"
 #include "game/GameDialogs.h"
 #include "natives/GameControlHost.h"
 #include "platform/ScriptedInput.h"
@@ -327,16 +328,12 @@ class InGameBoxesProgramTest : public ::testing::Test {
   // Alt+F4, the window's close, asks first; Enter answers its "はい" and
   // the run ends in order. True when it did.
   bool CloseTheWindow() {
-    platform::DialogRequest question;
-    {
-      GameApplication app;
-      question = app.dialogs.MessageLayout(2, platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？"), true);
-    }
-    const int32_t captionX = (1280 - question.rect.Width()) / 2 + 40;
-    const int32_t captionY = (720 - question.rect.Height()) / 2 - 18;
     if (!Xdotool("key alt+F4")) return false;
-    if (!WaitFor([&] { return Grab() && Pixel(captionX, captionY) == kCaptionColour; }, kSlowMachine)) {
-      ADD_FAILURE() << "no question before the close";
+    const Point frame = DialogFrameOnPicture(QuestionFrameSize(platform::Utf8ToCp932Lossy("『PROGRAM』\nを終了しますか？")),
+                                             platform::Size{1280, 720});
+    if (!WaitFor([&] { return Grab() && CaptionAt(left_ + frame.x, top_ + frame.y); }, kSlowMachine)) {
+      ADD_FAILURE() << "no question before the close, or not in the middle of the game's picture: its caption "
+                    << CaptionReport(left_ + frame.x, top_ + frame.y);
       return false;
     }
     if (!Xdotool("key --delay 200 Return")) return false;
@@ -348,6 +345,36 @@ class InGameBoxesProgramTest : public ::testing::Test {
     EXPECT_EQ(Describe(*status), "exit 0");
     EXPECT_NE(Out().find("window closed"), std::string::npos) << Out();
     return Describe(*status) == "exit 0";
+  }
+  // The size of a question dialog (native 796's, the close's) as drawn,
+  // its caption bar and border around its client area.
+  static platform::Size QuestionFrameSize(const std::string& cp932) {
+    GameApplication app;
+    const platform::DialogRequest question = app.dialogs.MessageLayout(2, cp932, true);
+    return DialogPainter::FrameSize(platform::Size{question.rect.Width(), question.rect.Height()});
+  }
+  // Where a dialog's frame stands in the middle of an area of that size.
+  static Point DialogFrameOnPicture(platform::Size frame, platform::Size area) {
+    return Point{(area.width - frame.width) / 2, (area.height - frame.height) / 2};
+  }
+  // Whether the last grab shows a dialog whose frame's top left corner is
+  // at (x, y) of the screen: its caption bar starts one pixel in, both
+  // across and down, and is as tall as the painter draws it.
+  bool CaptionAt(int32_t x, int32_t y) const {
+    const int32_t along = x + 40;
+    const int32_t height = DialogPainter::kCaptionHeight;
+    return screen_.Pixel(along, y) != kCaptionColour && screen_.Pixel(along, y + 1) == kCaptionColour &&
+           screen_.Pixel(along, y + height) == kCaptionColour && screen_.Pixel(along, y + height + 1) != kCaptionColour &&
+           screen_.Pixel(x, y + 10) != kCaptionColour && screen_.Pixel(x + 1, y + 10) == kCaptionColour;
+  }
+  // Where a caption bar was found down the column of the one looked for.
+  std::string CaptionReport(int32_t x, int32_t y) const {
+    for (int32_t row = 0; row < int32_t(screen_.Picture().height); ++row) {
+      if (screen_.Pixel(x + 40, row) == kCaptionColour) {
+        return "starts at screen row " + std::to_string(row) + ", looked for at row " + std::to_string(y + 1);
+      }
+    }
+    return "is nowhere down column " + std::to_string(x + 40);
   }
   std::string Screen(int32_t x, int32_t y) const {
     return "mousemove " + std::to_string(left_ + x) + " " + std::to_string(top_ + y);
@@ -1017,6 +1044,45 @@ TEST_F(InGameBoxesProgramTest, TheStorysQuestionsInTheBoxAnswerThePlayersClicksA
   ASSERT_TRUE(status) << "OK did not end the run\n" << Err();
   EXPECT_EQ(Describe(*status), "exit 0") << Err();
   EXPECT_EQ(Err().find("[message box]"), std::string::npos) << Err();
+}
+
+// Asks native 796's question (caption "PLACE") and ends once it is
+// answered.
+constexpr const char* kAsksOnce = R"(
+vars
+  int answer = -7
+scene MAIN
+  yield
+  yield
+  native !SendDialogRequest @question $answer
+  ret
+data
+question: word 1 @caption @text
+caption:  string "PLACE"
+text:     string "Go on?"
+)";
+
+// The game's dialogs (native 796's question here, the close's question in
+// CloseTheWindow) stand in the middle of the game's picture, the client
+// area under the menu bar, not of the whole window, with one thread and
+// with the worker (full screen: WindowManagerProgramTest).
+TEST_F(InGameBoxesProgramTest, TheDialogsStandInTheMiddleOfTheGamesPictureInAWindow) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  const platform::Size frame = QuestionFrameSize("Go on?");
+  for (const bool workerThread : {false, true}) {
+    SCOPED_TRACE(workerThread ? "worker" : "one thread");
+    WriteGame(kAsksOnce, workerThread);
+    StartInWindow();
+    ASSERT_TRUE(WaitFor([&] { return Locate(); }, kSlowMachine)) << "no window\n" << Err();
+    const Point onPicture = DialogFrameOnPicture(frame, platform::Size{1280, 720});
+    const Point at{left_ + onPicture.x, top_ + onPicture.y};
+    EXPECT_TRUE(WaitFor([&] { return Grab() && CaptionAt(at.x, at.y); }, kSlowMachine))
+        << "the dialog's caption " << CaptionReport(at.x, at.y) << "\n" << Err();
+    ASSERT_TRUE(Xdotool("key Return"));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the Return did not answer the dialog\n" << Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << Err();
+  }
 }
 
 }  // namespace

@@ -31,7 +31,11 @@
 #include "XSilentWindowManager.h"
 #include "XWindowManagerRequests.h"
 #include "cfg/SettingsText.h"
+#include "elg/PngFile.h"
 #include "game/AppSettings.h"
+#include "game/DialogPainter.h"
+#include "game/GameApplication.h"
+#include "game/GameDialogs.h"
 #include "platform/Messages.h"
 
 namespace orrivel {
@@ -275,6 +279,19 @@ class WindowManagerProgramTest : public ::testing::Test {
                  : "nowhere")
         << "\n"
         << run_.Err();
+  }
+
+  // Answers the box (or the dialog drawn in the game's window) with the
+  // keys once it has the keyboard (given to it when the manager turned its
+  // own activation down), and expects the answer to end the scripts in
+  // order.
+  void AnswerTheLastBox(const std::string& box, const std::string& keys) {
+    if (!WaitFor([&] { return Focused(box); }, 10s)) XdotoolSays("windowfocus --sync " + box);
+    ASSERT_TRUE(WaitFor([&] { return Focused(box); }, kSlowMachine)) << "the box never had the focus";
+    ASSERT_TRUE(Keys(keys));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the keys did not answer the box: " << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
 
   // Ends the run the orderly way and gives how it ended.
@@ -684,6 +701,257 @@ TEST_F(WindowManagerProgramTest, TwoBoxesInARowAnsweredWithReturnNeverEndTheRunO
       ASSERT_TRUE(status) << "the boxes' answers did not end the scripts: " << run_.Err();
       EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
       EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
+    }
+  }
+}
+
+// Goes to full screen, yields 60 frames, asks native 796's question
+// (caption "PLACE") and ends once it is answered.
+constexpr const char* kDialogInFullScreen = R"(
+vars
+  int frames = 0
+  int more = 0
+  int answer = 0
+scene MAIN
+  native !ChangeScreenMode @fullScreen @scratch
+wait:
+  yield
+  inc $frames
+  mov $frames @check.1
+check:
+  lt 0 60 $more
+  mov $more @branch.1
+branch:
+  bz 0 @ask
+  jmp @wait
+ask:
+  native !SendDialogRequest @question $answer
+  ret
+data
+scratch:    word 0
+fullScreen: word 2
+question:   word 1 @caption @text
+caption:    string "PLACE"
+text:       string "Go on?"
+)";
+
+// In full screen the game's dialog stands in the middle of the screen, the
+// client area the game's picture fills (the menu bar opens over it), with
+// one thread and with the worker.
+TEST_F(WindowManagerProgramTest, InFullScreenTheDialogStandsInTheMiddleOfTheScreen) {
+  if (!StartDesktop() || !OnPath("import")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  platform::Size frame;
+  {
+    GameApplication app;
+    const platform::DialogRequest question = app.dialogs.MessageLayout(2, "Go on?", true);
+    frame = DialogPainter::FrameSize(platform::Size{question.rect.Width(), question.rect.Height()});
+  }
+  const int32_t left = (1024 - frame.width) / 2, top = (768 - frame.height) / 2;
+  constexpr uint32_t kCaptionColour = 0x0A246A;
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kDialogInFullScreen, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    ASSERT_TRUE(WaitFor([&] { return InState(game, kFullScreen) && SizeIs(game, 1024, 768); }, kSlowMachine))
+        << "never in full screen: " << run_.Err();
+    // The caption bar starts a pixel inside the frame's top left corner.
+    test::ScreenShot shot;
+    int32_t captionRow = -1;
+    const bool placed = WaitFor(
+        [&] {
+          if (!shot.Grab(display_)) return false;
+          captionRow = -1;
+          for (int32_t y = 0; y < 768 && captionRow < 0; ++y) {
+            if (shot.Pixel(left + 40, y) == kCaptionColour) captionRow = y;
+          }
+          return captionRow == top + 1 && shot.Pixel(left, top + 10) != kCaptionColour &&
+                 shot.Pixel(left + 1, top + 10) == kCaptionColour;
+        },
+        kSlowMachine);
+    EXPECT_TRUE(placed) << "the caption's first row is " << captionRow << ", the middle's " << top + 1;
+    // The dialog is drawn in the game's window, which takes its keys.
+    AnswerTheLastBox(game, "Return");
+  }
+}
+
+// A notice with one long Latin line (native 793, caption "LONG"), then the
+// end of the scripts.
+constexpr const char* kLongLatinNotice = R"(
+vars
+  int answer = 0
+scene MAIN
+  yield
+  native !ShowMessage @notice $answer
+  ret
+data
+notice: word @caption @text 0
+caption: string "LONG"
+text:    string "The night train left the station and the conductor walked slowly along the platform, checking every ticket twice before he let anyone board the last carriage."
+)";
+
+// The program's own message box wraps a long Latin line at a space, as
+// every box of the program does: the box the player sees in a real window,
+// with one thread and with the worker, is the painter's picture that was
+// looked at (tests/platform/golden/message-box-latin-wrap.png: "...and the"
+// / "conductor...", no word cut, no line starting with a space).
+TEST_F(WindowManagerProgramTest, ALongLatinLineInTheScriptsBoxBreaksAtASpace) {
+  if (!StartDesktop() || !OnPath("import")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  tools::PngPicture golden;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng(ORRIVEL_SOURCE_DIR "/tests/platform/golden/message-box-latin-wrap.png", &golden, &error))
+      << error;
+  const auto goldenPixel = [&](uint32_t x, uint32_t y) {
+    const size_t at = (size_t(y) * golden.width + x) * 4;
+    return uint32_t(golden.pixels[at + 2]) << 16 | uint32_t(golden.pixels[at + 1]) << 8 | golden.pixels[at];
+  };
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kLongLatinNotice, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string box = WindowNamed("LONG");
+    ASSERT_FALSE(box.empty()) << run_.Err();
+    test::ScreenShot shot;
+    size_t differing = 0;
+    const bool same = WaitFor(
+        [&] {
+          if (!shot.Grab(display_, box) || shot.Picture().width != golden.width ||
+              shot.Picture().height != golden.height) {
+            return false;
+          }
+          differing = 0;
+          for (uint32_t y = 0; y < golden.height; ++y) {
+            for (uint32_t x = 0; x < golden.width; ++x) differing += shot.Pixel(int32_t(x), int32_t(y)) != goldenPixel(x, y);
+          }
+          return differing == 0;
+        },
+        kSlowMachine);
+    EXPECT_TRUE(same) << "the box shows " << shot.Picture().width << " x " << shot.Picture().height << ", the golden "
+                      << golden.width << " x " << golden.height << "; " << differing << " pixels differ";
+    AnswerTheLastBox(box, "Return");
+  }
+}
+
+// A Yes/No question (native 794, caption "FIRST", a wide text of five lines)
+// and, in the same step, an OK/Cancel one (native 795, caption "SECOND",
+// short), then the end of the scripts.
+constexpr const char* kQuestionThenAnother = R"(
+vars
+  int answer = 0
+scene MAIN
+  yield
+  native !NativeAskYesNo @first $answer
+  native !AskOkCancel @second $answer
+  ret
+data
+first:       word @firstCaption @firstText 3
+second:      word @secondCaption @secondText 0
+firstCaption:  string "FIRST"
+secondCaption: string "SECOND"
+firstText:     string "The first of two questions, asked over the game's picture with a text long\nenough to stand well out past the second box on both sides, so that what is\nleft of it once it was answered would show beside the second box.\nA fourth line.\nA fifth line."
+secondText:    string "Go on?"
+)";
+
+// The box the player answered is gone from the game's window while the
+// next box of the same step is open: the game's window shows its own
+// picture where the first box stood (no pixel of a box's face left there),
+// with one thread and with the worker.
+TEST_F(WindowManagerProgramTest, AnAnsweredBoxLeavesNoTraceWhileTheNextBoxIsOpen) {
+  if (!StartDesktop() || !OnPath("import")) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  constexpr uint32_t kBoxFace = 0xF0F0F0;
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kQuestionThenAnother, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    const std::string first = WindowNamed("FIRST");
+    ASSERT_FALSE(first.empty()) << run_.Err();
+    std::optional<test::WindowPlace> firstPlace, gamePlace;
+    ASSERT_TRUE(WaitFor([&] { return (firstPlace = test::PlaceOf(display_, first)) && Focused(first); }, 10s) ||
+                (XdotoolSays("windowfocus --sync " + first) && (firstPlace = test::PlaceOf(display_, first))));
+    ASSERT_TRUE((gamePlace = test::PlaceOf(display_, game)).has_value());
+    ASSERT_TRUE(Keys("Return"));
+    const std::string second = WindowNamed("SECOND");
+    ASSERT_FALSE(second.empty()) << run_.Err();
+    std::optional<test::WindowPlace> secondPlace;
+    ASSERT_TRUE(WaitFor([&] { return (secondPlace = test::PlaceOf(display_, second)).has_value(); }, kSlowMachine));
+    // Where the first box stood over the game's window, away from the
+    // second box and the manager's frame around it.
+    constexpr int32_t kFrameRoom = 40;
+    const auto inside = [](const test::WindowPlace& place, int32_t x, int32_t y, int32_t room) {
+      return x >= place.left - room && x < place.left + place.width + room && y >= place.top - room &&
+             y < place.top + place.height + room;
+    };
+    test::ScreenShot shot;
+    size_t looked = 0, face = 0;
+    const bool clean = WaitFor(
+        [&] {
+          if (!shot.Grab(display_)) return false;
+          looked = face = 0;
+          for (int32_t y = firstPlace->top; y < firstPlace->top + firstPlace->height; ++y) {
+            for (int32_t x = firstPlace->left; x < firstPlace->left + firstPlace->width; ++x) {
+              if (!inside(*gamePlace, x, y, 0) || inside(*secondPlace, x, y, kFrameRoom)) continue;
+              ++looked;
+              face += shot.Pixel(x, y) == kBoxFace;
+            }
+          }
+          return looked > 0 && face == 0;
+        },
+        kSlowMachine);
+    ASSERT_GT(looked, 1000u) << "the boxes stand where the test cannot tell them apart";
+    EXPECT_TRUE(clean) << face << " of " << looked << " pixels still show the answered box";
+    AnswerTheLastBox(second, "Return");
+  }
+}
+
+// Asks a Yes/No question (native 794, caption "QUESTION") until the answer
+// is ANSWER (1 Yes, 0 No), then ends the scripts.
+constexpr const char* kAsksUntilAnswered = R"(
+vars
+  int answer = 0
+  int done = 0
+scene MAIN
+  yield
+ask:
+  native !NativeAskYesNo @question $answer
+  mov $answer @compare.1
+compare:
+  eq 0 ANSWER $done
+  mov $done @answered.1
+answered:
+  bz 0 @ask
+  ret
+data
+question: word @caption @text 3
+caption:  string "QUESTION"
+text:     string "Go on?"
+)";
+
+// The letters of a Yes/No box's buttons answer it, as the player's system
+// boxes answer to them: Y for Yes and N for No, lower or upper case, with
+// one thread and with the worker.
+TEST_F(WindowManagerProgramTest, YAndNAnswerAYesNoBox) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  const struct {
+    const char* key;
+    const char* answer;
+  } cases[] = {{"y", "1"}, {"n", "0"}, {"shift+n", "0"}};
+  for (const auto& c : cases) {
+    for (const bool threadMode : {false, true}) {
+      SCOPED_TRACE(std::string(c.key) + (threadMode ? ", thread mode" : ", one thread"));
+      std::string script = kAsksUntilAnswered;
+      script.replace(script.find("ANSWER"), 6, c.answer);
+      WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+                [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+      Start();
+      const std::string box = WindowNamed("QUESTION");
+      ASSERT_FALSE(box.empty()) << run_.Err();
+      AnswerTheLastBox(box, c.key);
     }
   }
 }

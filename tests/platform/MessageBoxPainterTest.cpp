@@ -193,12 +193,14 @@ TEST(MessageBoxPainterTest, ButtonsAnswerAsTheRequestAsks) {
     std::vector<int> answers;
     size_t defaultButton;
     int escape;
+    // The answers of the letters Y and N (0: the letter presses nothing).
+    int y, n;
   };
   const Case cases[] = {
-      {MessageBoxButtons::Ok, "", {IDOK}, 0, IDOK},
-      {MessageBoxButtons::YesNo, "", {IDYES, IDNO}, 0, IDNO},
-      {MessageBoxButtons::OkCancel, "", {IDOK, IDCANCEL}, 0, IDCANCEL},
-      {MessageBoxButtons::YesNo, "次回から表示しない", {IDYES | kAnswerChecked, IDYES, IDNO}, 1, IDNO},
+      {MessageBoxButtons::Ok, "", {IDOK}, 0, IDOK, 0, 0},
+      {MessageBoxButtons::YesNo, "", {IDYES, IDNO}, 0, IDNO, IDYES, IDNO},
+      {MessageBoxButtons::OkCancel, "", {IDOK, IDCANCEL}, 0, IDCANCEL, 0, 0},
+      {MessageBoxButtons::YesNo, "次回から表示しない", {IDYES | kAnswerChecked, IDYES, IDNO}, 1, IDNO, IDYES, IDNO},
   };
   for (const Case& c : cases) {
     const auto painter = MessageBoxPainter::Create(Request("text", c.buttons, c.check));
@@ -217,6 +219,15 @@ TEST(MessageBoxPainterTest, ButtonsAnswerAsTheRequestAsks) {
     EXPECT_EQ(painter->DefaultButton(), c.defaultButton);
     EXPECT_EQ(painter->EscapeAnswer(), c.escape);
     EXPECT_EQ(painter->ButtonAt(Point{0, 0}), painter->Buttons().size());
+    const auto letterAnswer = [&](char letter) {
+      const size_t button = painter->ButtonForKey(letter);
+      return button < painter->Buttons().size() ? painter->Buttons()[button].answer : 0;
+    };
+    EXPECT_EQ(letterAnswer('y'), c.y);
+    EXPECT_EQ(letterAnswer('Y'), c.y);
+    EXPECT_EQ(letterAnswer('n'), c.n);
+    EXPECT_EQ(letterAnswer('N'), c.n);
+    EXPECT_EQ(letterAnswer('o'), 0);
   }
 }
 
@@ -228,6 +239,19 @@ TEST(MessageBoxPainterTest, LongLinesWrap) {
   ASSERT_TRUE(one && many);
   EXPECT_LE(many->Width(), 800);
   EXPECT_GT(many->Height(), one->Height());
+}
+
+// Latin text wraps at the spaces between its words, as every box of the
+// program wraps: no word is cut and no line starts with a space. The
+// program's own box in a real window shows this picture
+// (WindowManagerProgramTest).
+TEST(MessageBoxPainterTest, LatinTextWrapsAtSpaces) {
+  const auto painter = MessageBoxPainter::Create(
+      Request("The night train left the station and the conductor walked slowly along the platform, checking "
+              "every ticket twice before he let anyone board the last carriage.",
+              MessageBoxButtons::Ok));
+  ASSERT_TRUE(painter);
+  ExpectGolden(*painter, "message-box-latin-wrap.png");
 }
 
 }  // namespace

@@ -296,7 +296,10 @@ int SdlBackend::ShowMessageBox(const MessageBoxRequest& request) {
   // encoding, and runs in a forked child that no signal ends.
   // The session manager is still heard while the player takes their time.
   const int drawnAnswer =
-      ShowSdlMessageBox(request, owner ? owner->native : nullptr, [this] { sessionManager_.Pump(); });
+      ShowSdlMessageBox(request, owner ? owner->native : nullptr, [this] { sessionManager_.Pump(); },
+                        [this](uint32_t sdlWindowId) {
+                          if (const WindowId window = WindowFromSdl(sdlWindowId)) presenter_.ShowAgain(window);
+                        });
   if (drawnAnswer >= 0) return drawnAnswer;
   SDL_MessageBoxData data{};
   switch (request.icon) {

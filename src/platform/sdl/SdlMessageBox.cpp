@@ -112,7 +112,8 @@ class BoxFocus {
 
 }  // namespace
 
-int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::function<void()>& whileOpen) {
+int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::function<void()>& whileOpen,
+                      const std::function<void(uint32_t sdlWindowId)>& showAgain) {
   if (!sdl::Load()) return -1;
   const std::unique_ptr<MessageBoxPainter> painter = MessageBoxPainter::Create(request);
   if (!painter) return -1;
@@ -188,6 +189,13 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         boxFocus.Ask();
       }
+      // Their pictures are not held back with their input: a box closed
+      // just before this one would stay drawn on its owner until this one
+      // is answered.
+      if (event.type == SDL_WINDOWEVENT && showAgain &&
+          (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)) {
+        showAgain(event.window.windowID);
+      }
       others.push_back(event);
       continue;
     }
@@ -233,8 +241,16 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
             focus = (focus + count - 1) % count;
             Present(window, *painter, focus);
             break;
-          default:
+          default: {
+            // A button's letter answers with that button.
+            const SDL_Keycode sym = event.key.keysym.sym;
+            const size_t lettered = sym >= SDLK_a && sym <= SDLK_z ? painter->ButtonForKey(char(sym)) : count;
+            if (lettered < count) {
+              answer = painter->Buttons()[lettered].answer;
+              answered = true;
+            }
             break;
+          }
         }
         break;
       default:
