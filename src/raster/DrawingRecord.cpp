@@ -26,11 +26,13 @@ void DrawingRecord::Add(const Rect& rect, int32_t width, int32_t height) {
   if (rect.left < rect.right && rect.top < rect.bottom && !IntersectRects(&drawn, rect, whole)) return;
   last_ = gNextStamp.fetch_add(1, std::memory_order_relaxed);
   if (held_ > 0) {
-    // Close to the newest change: one rectangle round both repaints little
-    // more than the two would.
+    // Close to the newest change and no smaller than it (the next glyph of
+    // a line, the other strip of a wipe): one rectangle round both. A
+    // viewer that saw the newest then repaints at most twice what was
+    // drawn since.
     Entry& newest = entries_[(first_ + held_ - 1) % kKept];
     const Rect joined = Union(newest.rect, drawn);
-    if (Area(joined) <= 2 * (Area(newest.rect) + Area(drawn))) {
+    if (Area(joined) <= 2 * Area(drawn)) {
       newest = Entry{last_, joined};
       return;
     }

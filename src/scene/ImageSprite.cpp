@@ -143,7 +143,8 @@ void ImageSprite::CheckUnrecordedDrawing(Surface& picture) {
   // them. Every writer must record (Surface::MarkDirty or RecordDrawing).
   const uint64_t sum = SumOfPixels(picture, sourceRect_);
   const uint64_t stamp = picture.Drawing().LastStamp();
-  if (checked_.picture == &picture && checked_.stamp == stamp && checked_.rect == sourceRect_ &&
+  // A sprite marked changed is repainted whole whatever its picture holds.
+  if (!IsChanged() && checked_.picture == &picture && checked_.stamp == stamp && checked_.rect == sourceRect_ &&
       checked_.sum != sum) {
     std::fprintf(stderr, "a %dx%d picture shown by a sprite changed without a drawing record\n",
                  picture.GetWidth(), picture.GetHeight());
@@ -560,6 +561,9 @@ bool ImageSprite::SetDisplaySize(int32_t width, int32_t height) {
 
 bool ImageSprite::InvalidateSourceRect(Rect* rect) {
   if (rect == nullptr || source_ == nullptr) return false;
+  // Whoever says the source changed there drew into it: every other sprite
+  // of the picture learns it from the picture's record as well.
+  source_->RecordDrawing(*rect);
   Rect part;
   if (!IntersectRects(&part, *rect, sourceRect_)) return false;
   if (IsRotated() || IsStretched()) {
