@@ -22,8 +22,8 @@ namespace orrivel {
 
 class DrawingRecord {
  public:
-  // Rectangles kept; a change that lies close to the newest one is merged
-  // into it instead (the glyphs of a line, the strips of a wipe).
+  // Rectangles kept; a change that lies close to the newest one and is no
+  // smaller is merged into it instead (the strips of a wipe).
   static constexpr size_t kKept = 16;
 
   // Records a change inside rect, cut to width x height. An empty rectangle
