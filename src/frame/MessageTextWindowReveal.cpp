@@ -252,8 +252,7 @@ void MessageTextWindow::DrawSoftEdge(int32_t p) {
           *out = BlendEdgePixel(*out, *in, ProductTable[uint8_t(*in >> 24)][ramp[rampIndex + column]]);
         }
       }
-      Rect dirty = cut;
-      WindowSprite().InvalidateSourceRect(&dirty);
+      GetSurface().MarkDirty(cut);
       strips_[stripCount_++] = cut;
       stripAlong += IsVertical() ? cut.Height() : cut.Width();
     }

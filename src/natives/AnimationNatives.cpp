@@ -24,7 +24,6 @@
 #include "natives/LagAnimationTask.h"
 #include "natives/NativeBinder.h"
 #include "natives/ObjectPool.h"
-#include "natives/PictureShowingSprites.h"
 #include "natives/ProcessObjects.h"
 #include "raster/Image.h"
 #include "resource/AnimationPlayer.h"
@@ -565,12 +564,7 @@ bool DrawPlayerCell(const AnimationPlayer& player, int32_t cell) {
   auto* target = dynamic_cast<RasterSurfacePort*>(player.Target());
   const platform::Rect source = player.CellRect(cell);
   if (!strip || !target || !strip->Raster() || !target->Raster() || source.Width() <= 0) return false;
-  if (target->Raster()->Copy(strip->Raster(), player.OriginX(), player.OriginY(), &source, false) != 0) return false;
-  // The origin is any pair of script cells: the far edges wrap as they do.
-  const Rect drawn{player.OriginX(), player.OriginY(), WrappingPlus(player.OriginX(), source.Width()),
-                   WrappingPlus(player.OriginY(), source.Height())};
-  PictureShowingSprites::Tell(ScriptDisplayObjects(), target->Raster(), &drawn);
-  return true;
+  return target->Raster()->Copy(strip->Raster(), player.OriginX(), player.OriginY(), &source, false) == 0;
 }
 
 // The frame steppers and voice-synchronised tasks bound to the player
@@ -713,9 +707,6 @@ uint32_t StartFrameStepper(AnimationNativeState& state, NativeArgs& args) {
   auto stepper = std::make_unique<FrameStepper>();
   const uint32_t now = CurrentTickMs();
   if (stepper->Setup(setup, now) != FrameStepper::kSetupOk) return 0;
-  // The frames are drawn in a task, outside any native: whatever shows the
-  // picture is told of each one.
-  stepper->State()->KeepListener(MakePictureShowingSprites(setup.target));
   if (state.Timers()->Add(stepper.get(), 0, setup.intervalMs, 0) != 0) return 0;
   const uint32_t handle = stepper.release()->Handle();  // the list owns it now
   state.Steppers().emplace(player, handle);

@@ -1,12 +1,8 @@
 #include "natives/DisplayObjectArguments.h"
 
-#include <vector>
-
 #include "display/DisplayScreenDevice.h"
-#include "raster/DirtyRegion.h"
 #include "raster/Surface.h"
 #include "scene/CanvasDrawObject.h"
-#include "scene/ImageSprite.h"
 
 namespace orrivel {
 
@@ -46,33 +42,6 @@ CanvasDrawObject* GetCanvasPartWithSpriteCanvas(const DrawObjectManager* objects
   CanvasDrawObject* part = GetCanvasPart(objects, handle);
   if (part != nullptr && out != nullptr) *out = part->GetCanvas();
   return part;
-}
-
-bool DrawsIntoSurfaces(uint32_t gameNumber) {
-  constexpr uint32_t kTextDrawing[] = {186, 189}, kSurfaces[] = {314, 398}, kMessageText[] = {467, 473};
-  const auto within = [gameNumber](const uint32_t (&range)[2]) {
-    return gameNumber >= range[0] && gameNumber <= range[1];
-  };
-  return within(kTextDrawing) || within(kSurfaces) || within(kMessageText) || gameNumber == 442 ||
-         gameNumber == 501;
-}
-
-void ShowDrawnSpriteSources(const DrawObjectManager* objects) {
-  if (objects == nullptr) return;
-  std::vector<Surface*> drawn;
-  objects->ForEachSprite([&drawn, objects](Drawable& drawable) {
-    auto* sprite = dynamic_cast<ImageSprite*>(&drawable);
-    Surface* source = sprite != nullptr ? sprite->GetSource() : nullptr;
-    // Only the scripts' own pictures: a canvas image presents its surface
-    // by that surface's changed area, which stays its own.
-    if (source == nullptr || !source->Changed() || objects->HandleOfImage(source) == 0) return;
-    // Every sprite of a source carries its area over before the area goes.
-    if (sprite->SyncSourceDirty(0)) drawn.push_back(source);
-  });
-  for (Surface* source : drawn) {
-    if (DirtyRegion* region = source->Region()) region->Reset();
-    source->ClearChanged();
-  }
 }
 
 }  // namespace orrivel

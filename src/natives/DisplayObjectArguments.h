@@ -39,15 +39,6 @@ SpriteCanvas* GetObjectSpriteCanvas(const DrawObjectManager* objects, uint32_t h
 CanvasDrawObject* GetCanvasPartWithSpriteCanvas(const DrawObjectManager* objects, uint32_t handle,
                                                 SpriteCanvas** out);
 
-// The natives that draw into surfaces (text, fills, pixels, blits, filters,
-// the message text's drawing), by the game's number.
-bool DrawsIntoSurfaces(uint32_t gameNumber);
-// After such a native: every listed image sprite whose source (a listed
-// picture) was drawn into has the changed area of its source repainted on
-// its canvas, so the next frame shows what the source holds; the sources'
-// own changed areas are then emptied.
-void ShowDrawnSpriteSources(const DrawObjectManager* objects);
-
 // The same on the current display's list.
 inline Surface* GetObjectSurface(uint32_t handle) { return GetObjectSurface(ScriptDisplayObjects(), handle); }
 inline CanvasDrawObject* GetCanvasPart(uint32_t handle) { return GetCanvasPart(ScriptDisplayObjects(), handle); }

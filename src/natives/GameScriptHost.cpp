@@ -38,14 +38,6 @@ void NativeBinder::Bind(uint32_t gameNumber, ScriptNative native) {
     const ScopedLooseFileGuard scope(guard);
     return native(args);
   };
-  // A picture drawn into shows on its sprites at the next frame.
-  if (DrawsIntoSurfaces(gameNumber)) {
-    guarded = [drawing = std::move(guarded)](NativeArgs& args) {
-      const uint32_t result = drawing(args);
-      ShowDrawnSpriteSources(ScriptDisplayObjects());
-      return result;
-    };
-  }
   for (uint16_t shared : SharedNumbers(gameNumber)) {
     table_[shared] = guarded;
     host_.notBuilt_[shared] = false;

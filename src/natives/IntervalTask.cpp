@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "base/TimerList.h"
-#include "natives/PictureShowingSprites.h"
 #include "resource/AnimationPlayer.h"
 #include "scene/FrameStepper.h"
 #include "scene/RasterSurfacePort.h"
@@ -29,9 +28,6 @@ std::shared_ptr<FrameStripState> StateOverPlayer(const AnimationPlayer& player) 
   state->frameWidth = player.CellWidth();
   state->frameCount = player.CellCount();
   state->restingValue = 0;
-  // The mouth moves in a task, outside any native: whatever shows the
-  // picture is told of each frame.
-  state->KeepListener(MakePictureShowingSprites(target->Raster()));
   return state;
 }
 

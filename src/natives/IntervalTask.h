@@ -10,7 +10,8 @@
 // The state is a frame stepper's own (shared, so the stepper may go first),
 // or one made over an animation player: the player's strip drawn at its
 // origin into its target, its cell count the amplitude's scale, resting on
-// the first cell, its listener the sprites that show the target. The task
+// the first cell (the sprites that show the target read what it drew from
+// the target's own drawing record). The task
 // keeps the player it works for (holding it when made over it), so that the
 // player's release can stop the task first.
 //

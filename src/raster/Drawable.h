@@ -77,6 +77,11 @@ class Drawable : public LinkTarget {
   // The image is about to be deleted: a drawable that shows it lets go of
   // it and hides.
   virtual void ForgetImage(const Image*) {}
+  // The canvas asks every drawable of its lists this before it collects
+  // what changed: a drawable that shows a picture reports to its list what
+  // was drawn into that picture since it last looked, or marks itself
+  // changed, whoever drew.
+  virtual void TakeSourceDrawing() {}
 
   // DrawTo without an out rectangle, the changed mark left as it was.
   int DrawTo(Surface* target);

@@ -37,8 +37,20 @@ Rect BoxAt(int32_t x, int32_t y, int32_t width, int32_t height) {
 }  // namespace
 
 void Surface::MarkDirty(const Rect& rect) {
-  if (region_ != nullptr) region_->AddRect(rect);
+  if (region_ != nullptr) {
+    // The sprites of a picture read its drawing record, so nothing may ever
+    // empty the region of a picture that only sprites show: past a bound,
+    // its rectangles become the one round them all.
+    if (region_->Count() >= kRegionRectLimit) {
+      region_->RecomputeBounds();
+      const Rect all = region_->Bounds();
+      region_->Reset();
+      region_->AddRect(all);
+    }
+    region_->AddRect(rect);
+  }
   changed_ = 1;
+  RecordDrawing(rect);
 }
 
 void Surface::MarkAllDirty() { MarkDirty(Rect{0, 0, width_, height_}); }
@@ -71,7 +83,16 @@ int Surface::Create(int32_t width, int32_t height, uint8_t bitCount, uint8_t fla
     }
     region_ = ownedRegion_.get();
   }
+  // Whatever showed the surface before shows its new pixels.
+  RecordDrawing(Rect{0, 0, width_, height_});
   return 0;
+}
+
+int Surface::Resize(int32_t width, int32_t height) {
+  const int32_t oldWidth = width_, oldHeight = height_;
+  const int result = DibImage::Resize(width, height);
+  if (result == 0 && (width_ != oldWidth || height_ != oldHeight)) RecordDrawing(Rect{0, 0, width_, height_});
+  return result;
 }
 
 int Surface::CreateLike(Surface* source, uint8_t flags) {
@@ -95,6 +116,7 @@ int Surface::CreateLike(Surface* source, uint8_t flags) {
   userValue1_ = source->GetUserValue1();
   userValue2_ = source->GetUserValue2();
   hasAlpha_ = source->hasAlpha_;
+  RecordDrawing(Rect{0, 0, width_, height_});
   return 0;
 }
 

@@ -3,6 +3,8 @@
 // change. Each operation that changes pixels or the palette adds the changed
 // rectangle to the surface's dirty region (when it has one) and sets the
 // changed flag; the retained scene repaints from the region and clears both.
+// Every change also lands in the surface's drawing record, which each
+// sprite that shows the surface reads once a frame, whoever drew.
 //
 // Pictures reach a surface through the image loaders: either the surface is
 // created to fit the picture (LoadImage, LoadImageIndexed) or the picture is
@@ -19,6 +21,7 @@
 
 #include "raster/DibImage.h"
 #include "raster/DirtyRegion.h"
+#include "raster/DrawingRecord.h"
 #include "raster/StretchStep.h"
 
 namespace orrivel {
@@ -50,6 +53,8 @@ class Surface : public DibImage {
 
   int SetColorKeyRgb(uint8_t red, uint8_t green, uint8_t blue) override;
   int SetColorKeyAt(int32_t x, int32_t y) override;
+  // The image's resize; the pixels its viewers see are new.
+  int Resize(int32_t width, int32_t height) override;
 
   // --- creation and release ---------------------------------------------------
   void FreeBuffers();
@@ -245,9 +250,18 @@ class Surface : public DibImage {
   const Rect& BlitSource() const { return blitSource_; }
   const Rect& BlitDest() const { return blitDest_; }
 
+  // Rectangles a region holds apart before they are merged into one.
+  static constexpr int32_t kRegionRectLimit = 256;
+
   // Records a changed rectangle and sets the changed flag.
   void MarkDirty(const Rect& rect);
   void MarkAllDirty();
+  // Records a change for the surface's viewers only, leaving the region and
+  // the changed flag alone (the operations that record no damage of their
+  // own still change what a sprite of the surface shows).
+  void RecordDrawing(const Rect& rect) { drawing_.Add(rect, width_, height_); }
+  // What was drawn into the surface, for whoever shows it.
+  const DrawingRecord& Drawing() const { return drawing_; }
 
  private:
   int ClipBlitImpl(Surface* source, int32_t x, int32_t y, const Rect* sourceRect, const Size* size,
@@ -297,6 +311,7 @@ class Surface : public DibImage {
   uint64_t attachedSize_ = 0;
   Rect blitSource_;
   Rect blitDest_;
+  DrawingRecord drawing_;
 };
 
 }  // namespace orrivel

@@ -443,6 +443,8 @@ bool ForLevelBytes(Surface* s, const Rect* rect, Op op) {
     uint8_t* row = a.first + ptrdiff_t(y) * a.pitch + offset;
     for (int x = 0; x < a.width; ++x) row[x * bytes] = op(row[x * bytes]);
   }
+  // No damage of the surface's own, yet a sprite of it shows new pixels.
+  s->RecordDrawing(r);
   return true;
 }
 

@@ -46,14 +46,6 @@ struct FrameStripState {
   // Told of each drawn rectangle, in order, when the task drawing has no
   // single listener of its own.
   std::vector<SpriteListOwner*> listeners;
-  // The listeners the state itself keeps alive (each one is in listeners).
-  std::vector<std::shared_ptr<SpriteListOwner>> keptListeners;
-
-  void KeepListener(std::shared_ptr<SpriteListOwner> listener) {
-    if (!listener) return;
-    listeners.push_back(listener.get());
-    keptListeners.push_back(std::move(listener));
-  }
 
   // Null once a borrowed strip went.
   Surface* Frames() { return borrowsFrames ? frames.Get() : &ownFrames; }

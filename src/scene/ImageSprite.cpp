@@ -1,6 +1,8 @@
 #include "scene/ImageSprite.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -113,6 +115,71 @@ void ImageSprite::ForgetImage(const Image* image) {
   if (source_ == nullptr || (source_.Get() != image && !canvasSurface)) return;
   source_ = nullptr;
   SetVisible(0);
+}
+
+#ifndef NDEBUG
+namespace {
+
+// A sum of the pixels of the part of picture inside rect.
+uint64_t SumOfPixels(Surface& picture, const Rect& rect) {
+  Rect part;
+  uint64_t sum = 0xcbf29ce484222325u;
+  if (picture.GetBits() == nullptr || !IntersectRects(&part, rect, Rect{0, 0, picture.GetWidth(), picture.GetHeight()}))
+    return sum;
+  const size_t bytes = picture.GetBitsPerPixel() / 8;
+  for (int32_t y = part.top; y < part.bottom; ++y) {
+    const uint8_t* row = picture.GetScanLine(y) + size_t(part.left) * bytes;
+    for (size_t i = 0, n = size_t(part.right - part.left) * bytes; i < n; ++i) sum = (sum ^ row[i]) * 0x100000001b3u;
+  }
+  return sum;
+}
+
+}  // namespace
+
+void ImageSprite::CheckUnrecordedDrawing(Surface& picture) {
+  // The checking build's look at every picture a sprite shows directly:
+  // pixels that changed while its drawing record stood still were written
+  // by a path that leaves the record out, and no sprite would ever show
+  // them. Every writer must record (Surface::MarkDirty or RecordDrawing).
+  const uint64_t sum = SumOfPixels(picture, sourceRect_);
+  const uint64_t stamp = picture.Drawing().LastStamp();
+  // A sprite marked changed is repainted whole whatever its picture holds.
+  if (!IsChanged() && checked_.picture == &picture && checked_.stamp == stamp && checked_.rect == sourceRect_ &&
+      checked_.sum != sum) {
+    std::fprintf(stderr, "a %dx%d picture shown by a sprite changed without a drawing record\n",
+                 picture.GetWidth(), picture.GetHeight());
+    std::abort();
+  }
+  checked_ = Checked{&picture, stamp, sourceRect_, sum};
+}
+#endif
+
+void ImageSprite::TakeSourceDrawing() {
+  // A borrower shows the lender's copy, which the lender builds again.
+  Surface* watched = borrowed_ != 0 ? copy_.get() : source_.Get();
+  if (watched == nullptr) return;
+  const DrawingRecord& record = watched->Drawing();
+  const uint64_t seen = sourceSeen_;
+#ifndef NDEBUG
+  if (!IsRotated() && !IsStretched()) CheckUnrecordedDrawing(*watched);
+#endif
+  if (record.LastStamp() <= seen) return;
+  sourceSeen_ = record.LastStamp();
+  if (IsRotated() || IsStretched()) {
+    // The copy shows the whole source rectangle transformed.
+    RebuildCopy();
+    SetChanged(1);
+    return;
+  }
+  // Repainted whole anyway; outside a list nothing is on a target.
+  if (IsChanged() || list_ == nullptr) return;
+  const bool complete = record.VisitSince(seen, [this](const Rect& drawn) {
+    Rect part;
+    if (!IntersectRects(&part, drawn, sourceRect_)) return;
+    Rect moved = CutLikeBounds(bounds_, sourceRect_, part);
+    list_->AddDirty(&moved);
+  });
+  if (!complete) SetChanged(1);
 }
 
 int ImageSprite::SetImage(Surface* surface, const Rect* sourceRect, int32_t x, int32_t y) {
@@ -494,6 +561,9 @@ bool ImageSprite::SetDisplaySize(int32_t width, int32_t height) {
 
 bool ImageSprite::InvalidateSourceRect(Rect* rect) {
   if (rect == nullptr || source_ == nullptr) return false;
+  // Whoever says the source changed there drew into it: every other sprite
+  // of the picture learns it from the picture's record as well.
+  source_->RecordDrawing(*rect);
   Rect part;
   if (!IntersectRects(&part, *rect, sourceRect_)) return false;
   if (IsRotated() || IsStretched()) {

@@ -50,6 +50,10 @@ class ImageSprite : public Drawable {
   bool HitTest(int32_t x, int32_t y, uint8_t testPixels) override;
   bool Overlaps(const Drawable* other) const override;
   void ForgetImage(const Image* image) override;
+  // What was drawn into the source since the sprite last looked: the part
+  // inside the source rectangle reported at its place on the target, or,
+  // transformed, the copy built again and the sprite marked changed.
+  void TakeSourceDrawing() override;
   const Rect* GetRectPointer() const override { return &bounds_; }
   Rect* GetBounds(Rect* out) const override;
   using Drawable::DrawTo;
@@ -201,6 +205,18 @@ class ImageSprite : public Drawable {
   PixelOpCorners corners_{};
   uint8_t borrowed_ = 0;
   uint8_t option_ = 0;
+  // The stamp of the source's drawing record when the sprite last looked.
+  uint64_t sourceSeen_ = 0;
+  // What the checking build saw of the picture at the last look (the
+  // layout stays the same in every build).
+  struct Checked {
+    const Surface* picture = nullptr;
+    uint64_t stamp = 0;
+    Rect rect;
+    uint64_t sum = 0;
+  };
+  Checked checked_;
+  void CheckUnrecordedDrawing(Surface& picture);
 
  private:
   // Draws the part of the picture at rect onto target at (x, y); the rect is

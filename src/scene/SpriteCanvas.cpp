@@ -329,6 +329,10 @@ void SpriteCanvas::CollectDirty(SpriteList::Node** mainTail, SpriteList::Node** 
     EachNode(list, [this, &last, &damage](SpriteList::Node* n) {
       last = n;
       Drawable* d = n->drawable;
+      // Whoever drew into a picture since the last collection (a script's
+      // native, an effect, a stepper, a task, a movie or the canvas of
+      // another list), the drawables that show it come up now.
+      d->TakeSourceDrawing();
       if (!d->IsChanged()) return;
       if (n->HasLastDrawn()) damage.push_back(n->lastDrawn);
       Rect bounds;

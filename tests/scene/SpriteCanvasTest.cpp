@@ -340,5 +340,68 @@ TEST_F(SpriteCanvasTest, ACoveringDrawableThatFailsGetsTheBackgroundAndTheUsualO
   EXPECT_EQ(Pixel32(*target, 11, 21), 0xFFFF0000u);
 }
 
+// A picture drawn into comes up on every canvas that shows it at that
+// canvas's next repaint, whoever drew and whether or not the picture keeps
+// a changed area: only the drawn part is repainted, and a canvas that
+// repaints later still catches up. Past what the picture's record keeps,
+// the sprite is repainted whole.
+TEST_F(SpriteCanvasTest, APictureDrawnIntoComesUpOnEveryCanvasThatShowsIt) {
+  for (uint8_t flags : {uint8_t(0), Surface::kWithRegion}) {
+    SCOPED_TRACE(int(flags));
+    auto picture = MakeSolid32(16, 16, 0xFF0000FFu, flags);
+    auto secondTarget = MakeSolid32(64, 48, 0xFF000000u);
+    SpriteCanvas second;
+    ASSERT_EQ(second.SetTarget(secondTarget.get(), 0), 0);
+    ImageSprite first, other;
+    ASSERT_EQ(first.SetImage(picture.get(), nullptr, 8, 8), 0);
+    ASSERT_EQ(other.SetImage(picture.get(), nullptr, 30, 20), 0);
+    ASSERT_EQ(canvas.MainList().Add(&first, 1, 0), 0);
+    ASSERT_EQ(second.MainList().Add(&other, 1, 0), 0);
+    ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+    ASSERT_EQ(second.Render(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(canvas.Render(nullptr, nullptr, 0, 0), -1) << "nothing drawn, nothing to repaint";
+
+    ASSERT_TRUE(picture->FillBox(2, 3, 4, 5, 0xFFFF0000u));
+    DirtyRegion painted;
+    ASSERT_EQ(canvas.Render(&painted, nullptr, 0, 0), 0);
+    EXPECT_EQ(painted.Rects(), (std::vector<Rect>{{10, 11, 14, 16}})) << "the drawn part only";
+    EXPECT_EQ(Pixel32(*target, 10, 11), 0xFFFF0000u);
+    EXPECT_EQ(Pixel32(*target, 9, 11), 0xFF0000FFu);
+    // The second canvas repaints after another change: it gets both.
+    ASSERT_EQ(Pixel32(*picture, 15, 15) = 0xFF00FF00u, 0xFF00FF00u);
+    picture->RecordDrawing(Rect{15, 15, 16, 16});
+    ASSERT_EQ(second.Render(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Pixel32(*secondTarget, 32, 23), 0xFFFF0000u);
+    EXPECT_EQ(Pixel32(*secondTarget, 45, 35), 0xFF00FF00u);
+    ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Pixel32(*target, 23, 23), 0xFF00FF00u);
+
+    // Scattered single pixels, more than the record keeps apart.
+    for (int32_t i = 0; i < int32_t(DrawingRecord::kKept) + 2; ++i)
+      picture->SetPixel(i % 16, (i * 7) % 16, 0xFFFFFFFFu);
+    painted.Reset();
+    ASSERT_EQ(canvas.Render(&painted, nullptr, 0, 0), 0);
+    EXPECT_EQ(painted.Rects(), (std::vector<Rect>{{8, 8, 24, 24}})) << "the whole sprite";
+    EXPECT_EQ(Pixel32(*target, 8 + 1, 8 + 7), 0xFFFFFFFFu);
+    canvas.MainList().Remove(&first);
+  }
+}
+
+#ifndef NDEBUG
+// The checking build stops where a picture a sprite shows changed without
+// its drawing record: a writer that leaves the record out is found by the
+// first run that shows what it drew.
+TEST_F(SpriteCanvasTest, PixelsChangedWithoutARecordStopTheCheckingBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto picture = MakeSolid32(16, 16, 0xFF0000FFu);
+  ImageSprite sprite;
+  ASSERT_EQ(sprite.SetImage(picture.get(), nullptr, 0, 0), 0);
+  ASSERT_EQ(canvas.MainList().Add(&sprite, 1, 0), 0);
+  ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+  Pixel32(*picture, 3, 3) = 0xFFFF0000u;
+  EXPECT_DEATH(canvas.Render(nullptr, nullptr, 0, 0), "changed without a drawing record");
+}
+#endif
+
 }  // namespace
 }  // namespace orrivel
