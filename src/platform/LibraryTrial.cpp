@@ -36,6 +36,22 @@ constexpr size_t kMostPerChild = 256;
 // program's start just the same.
 constexpr std::chrono::seconds kTrialLimit{60};
 
+// The program that runs the trials: the small one beside this program when
+// it is there, else this program itself.
+std::string TrialProgram() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) {
+    std::string self(buffer, size_t(n));
+    const size_t slash = self.rfind('/');
+    if (slash != std::string::npos) {
+      const std::string beside = self.substr(0, slash + 1) + "orrivel-library-trial";
+      if (::access(beside.c_str(), X_OK) == 0) return beside;
+    }
+  }
+  return "/proc/self/exe";
+}
+
 std::string ChildName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 void WriteAll(int fd, const std::string& text) {
@@ -201,7 +217,8 @@ class TrialChild {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int rc = copied ? ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data())
+    const std::string program = TrialProgram();
+    const int rc = copied ? ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data())
                           : ENFILE;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

@@ -59,19 +59,6 @@ std::string TargetOf(std::string_view path) {
 // than copied.
 constexpr uint64_t kMostLibraryBytes = uint64_t(1) << 30;
 
-bool ReadAt(int fd, uint64_t offset, void* out, size_t length) {
-  auto* at = static_cast<char*>(out);
-  while (length > 0) {
-    const ssize_t n = ::pread(fd, at, length, off_t(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    offset += uint64_t(n);
-    length -= size_t(n);
-  }
-  return true;
-}
-
 bool WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
@@ -140,7 +127,7 @@ bool SameContents(int a, int b, uint64_t size) {
   char left[65536], right[65536];
   for (uint64_t at = 0; at < size;) {
     const size_t length = size_t(std::min<uint64_t>(sizeof left, size - at));
-    if (!ReadAt(a, at, left, length) || !ReadAt(b, at, right, length)) return false;
+    if (!ReadExactlyAt(a, at, left, length) || !ReadExactlyAt(b, at, right, length)) return false;
     if (std::memcmp(left, right, length) != 0) return false;
     at += length;
   }
@@ -219,7 +206,7 @@ std::shared_ptr<LibraryImage> CopyLibraryFile(const std::string& target, std::st
   image->inode = st.st_ino;
   image->size = size;
   image->headerFault = SharedObjectFault(
-      size, [copy](uint64_t offset, void* out, size_t length) { return ReadAt(copy, offset, out, length); });
+      size, [copy](uint64_t offset, void* out, size_t length) { return ReadExactlyAt(copy, offset, out, length); });
   g_images.push_back(image);
   return image;
 }

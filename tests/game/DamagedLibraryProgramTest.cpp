@@ -158,7 +158,7 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysPastLibrariesTheLoaderFaultsOn) 
 // kind's entry points.
 TEST_F(DamagedLibraryProgramTest, TheSamplePlaysWhileItsLibrariesAreSwappedWithCutCopies) {
   constexpr int kStarts = 30;
-  constexpr int kAtOnce = 5;
+  constexpr int kAtOnce = 6;
   const Bytes cut(library_.begin(), library_.begin() + 4000);
   std::vector<std::pair<fs::path, fs::path>> swaps;
   std::vector<fs::path> places;
