@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "DamagedLibraries.h"
-#include "PictureColours.h"
-#include "ProgramRun.h"
 #include "TestBuildDirs.h"
+#include "game/PictureColours.h"
+#include "game/ProgramRun.h"
 #include "platform/SharedLibrary.h"
 
 namespace orrivel {
@@ -81,6 +81,11 @@ class DamagedLibraryProgramTest : public ::testing::Test {
     fs::create_hard_link(ORRIVEL_PROGRAM, place / "alone" / "orrivel", linked);
     if (linked) fs::copy_file(ORRIVEL_PROGRAM, place / "alone" / "orrivel", linked);
     ASSERT_FALSE(linked) << linked.message();
+    // The trial program goes with the program, as it is installed.
+    const fs::path trial = fs::path(ORRIVEL_PROGRAM).parent_path() / "orrivel-library-trial";
+    fs::create_hard_link(trial, place / "alone" / "orrivel-library-trial", linked);
+    if (linked) fs::copy_file(trial, place / "alone" / "orrivel-library-trial", linked);
+    ASSERT_FALSE(linked) << linked.message();
     std::ofstream(place / "input") << "31 move 640 208\n33 click 640 208\n150 snapshot page\n160 quit\n";
   }
 
@@ -93,9 +98,24 @@ class DamagedLibraryProgramTest : public ::testing::Test {
         {}, place, {"--headless", "--input", (place / "input").string(), "/L" + (place / "game").string()}, options);
   }
 
+  // A run with nothing in the plugin folder nor beside the program: the
+  // page the others must show (the program without its pixel-operation
+  // library draws some buttons of its own).
+  Child StartControl() {
+    MakePlace(root_ / "control");
+    return Start(root_ / "control");
+  }
+  void ExpectControlPlayed(Child& control) {
+    const std::optional<int> status = control.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(Describe(*status), "exit 0") << control.Err();
+    EXPECT_FALSE(PictureColours(root_ / "control" / "page.png", Crop{0, 0, 1280, 720}).empty()) << "no page.png";
+  }
+
   // The run ended by itself with 0, said that one plug-in of each kind did
   // not load, told why in a line that begins with `why` after the file's
-  // name (one of `whys`), and showed the story's first page.
+  // name (one of `whys`), and showed the story's first page as the control
+  // run did.
   void ExpectPlayedPast(Child& run, const fs::path& place, const std::vector<std::string>& whys) {
     const std::optional<int> status = run.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "still running";
@@ -111,12 +131,12 @@ class DamagedLibraryProgramTest : public ::testing::Test {
       for (const std::string& why : whys) found = found || err.find(told + why) != std::string::npos;
       EXPECT_TRUE(found) << kind << ": " << err;
     }
-    const fs::path golden = ORRIVEL_SOURCE_DIR "/tests/game/golden/story/page1-shown.png";
-    const Crop overWindow{0, 0, 1280, 488}, pageText{20, 530, 290, 575};
-    for (const Crop& crop : {overWindow, pageText}) {
+    // Over the message window, and the page's text.
+    for (const Crop& crop : {Crop{0, 0, 1280, 488}, Crop{20, 530, 290, 575}}) {
       const Bytes shown = PictureColours(place / "page.png", crop);
       EXPECT_FALSE(shown.empty()) << "no page.png";
-      EXPECT_TRUE(shown == PictureColours(golden, crop)) << (place / "page.png").string() << " differs from " << golden;
+      EXPECT_TRUE(shown == PictureColours(root_ / "control" / "page.png", crop))
+          << (place / "page.png").string() << " differs from the control run's";
     }
   }
 
@@ -130,6 +150,7 @@ class DamagedLibraryProgramTest : public ::testing::Test {
 // loader faults on each: its trial load ends, the program goes on without
 // it.
 TEST_F(DamagedLibraryProgramTest, TheSamplePlaysPastLibrariesTheLoaderFaultsOn) {
+  Child control = StartControl();
   std::vector<Child> runs;
   std::vector<fs::path> places;
   for (size_t i = 0; i < test::LibraryDamages().size(); ++i) {
@@ -143,6 +164,7 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysPastLibrariesTheLoaderFaultsOn) 
     runs.push_back(Start(place));
     places.push_back(place);
   }
+  ExpectControlPlayed(control);
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(test::LibraryDamages()[i].name);
     ExpectPlayedPast(runs[i], places[i], {"a trial load of it ended with signal "});
@@ -158,7 +180,7 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysPastLibrariesTheLoaderFaultsOn) 
 // kind's entry points.
 TEST_F(DamagedLibraryProgramTest, TheSamplePlaysWhileItsLibrariesAreSwappedWithCutCopies) {
   constexpr int kStarts = 30;
-  constexpr int kAtOnce = 6;
+  constexpr int kAtOnce = 10;
   const Bytes cut(library_.begin(), library_.begin() + 4000);
   std::vector<std::pair<fs::path, fs::path>> swaps;
   std::vector<fs::path> places;
@@ -176,6 +198,8 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysWhileItsLibrariesAreSwappedWithC
     swaps.emplace_back(place / "alone" / "wuvorbis.so", place / "alone" / "wuvorbis.cut");
     places.push_back(place);
   }
+  Child control = StartControl();
+  ExpectControlPlayed(control);
   std::atomic<bool> done{false};
   std::thread swapper([&] {
     while (!done.load()) {
