@@ -762,8 +762,7 @@ sllName: string "BAD.SLL"
 )";
 
 TEST_F(ResourceNativesProgramTest, PlugInsTheLoaderFaultsOnAnswerAsLibrariesThatDoNotLoad) {
-  std::ifstream in(platform::SharedLibrary::ProgramFolder() + "wuvorbis.so", std::ios::binary);
-  const std::vector<uint8_t> library{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> library = test::FileBytes(platform::SharedLibrary::ProgramFolder() + "wuvorbis.so");
   ASSERT_GT(library.size(), 16000u) << "the Ogg library is not built beside the tests";
   WriteScripts(kDamagedPluginProbe);
   for (const test::LibraryDamage& damage : test::LibraryDamages()) {

@@ -38,16 +38,6 @@ using test::Describe;
 using test::kSlowMachine;
 using test::PictureColours;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // Every kind of plug-in the start-up scans.
 constexpr const char* kKinds[] = {"SLL", "SPI", "GLL", "ADL", "DCP", "TCP"};
 // The libraries the program loads from its own folder.
@@ -67,7 +57,7 @@ class DamagedLibraryProgramTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(fs::exists(sample_ / "SCRIPT.LPK")) << "the sample game is not built";
-    library_ = ReadBytes(platform::SharedLibrary::ProgramFolder() + "wuvorbis.so");
+    library_ = test::FileBytes(platform::SharedLibrary::ProgramFolder() + "wuvorbis.so");
     ASSERT_GT(library_.size(), 16000u) << "the Ogg library is not built beside the tests";
   }
 
@@ -159,8 +149,8 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysPastLibrariesTheLoaderFaultsOn) 
     ASSERT_TRUE(damaged) << damage.name << ": the library lacks what is changed";
     const fs::path place = root_ / ("damage" + std::to_string(i));
     MakePlace(place);
-    for (const char* kind : kKinds) WriteBytes(place / "game" / "plugin" / (std::string("BAD.") + kind), *damaged);
-    for (const char* name : kBeside) WriteBytes(place / "alone" / name, *damaged);
+    for (const char* kind : kKinds) test::WriteFileBytes(place / "game" / "plugin" / (std::string("BAD.") + kind), *damaged);
+    for (const char* name : kBeside) test::WriteFileBytes(place / "alone" / name, *damaged);
     runs.push_back(Start(place));
     places.push_back(place);
   }
@@ -189,12 +179,12 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysWhileItsLibrariesAreSwappedWithC
     MakePlace(place);
     for (const char* kind : kKinds) {
       const fs::path plugin = place / "game" / "plugin" / (std::string("BAD.") + kind);
-      WriteBytes(plugin, library_);
-      WriteBytes(plugin.string() + ".cut", cut);
+      test::WriteFileBytes(plugin, library_);
+      test::WriteFileBytes(plugin.string() + ".cut", cut);
       swaps.emplace_back(plugin, plugin.string() + ".cut");
     }
-    WriteBytes(place / "alone" / "wuvorbis.so", library_);
-    WriteBytes(place / "alone" / "wuvorbis.cut", cut);
+    test::WriteFileBytes(place / "alone" / "wuvorbis.so", library_);
+    test::WriteFileBytes(place / "alone" / "wuvorbis.cut", cut);
     swaps.emplace_back(place / "alone" / "wuvorbis.so", place / "alone" / "wuvorbis.cut");
     places.push_back(place);
   }

@@ -25,21 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A temporary folder and the project's own Ogg library, read whole.
 class SharedLibraryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = ReadBytes(SharedLibrary::ProgramFolder() + "wuvorbis.so");
+    library_ = test::FileBytes(SharedLibrary::ProgramFolder() + "wuvorbis.so");
     ASSERT_GT(library_.size(), 16000u) << "the Ogg library is not built beside the tests";
     std::string pattern = (fs::temp_directory_path() / "orrivel-libraries-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -136,7 +126,7 @@ TEST_F(SharedLibraryFileTest, LibrariesTheLoaderFaultsOnAreRefusedAfterATrialLoa
     const auto damaged = damage.make(library_);
     ASSERT_TRUE(damaged) << "the library lacks what is changed";
     const fs::path path = folder_ / "damaged.so";
-    WriteBytes(path, *damaged);
+    test::WriteFileBytes(path, *damaged);
     SharedLibrary lib;
     EXPECT_FALSE(lib.Open(path.string(), std::vector<const char*>{"wu_ov_read"}));
     EXPECT_FALSE(lib.IsOpen());
@@ -144,7 +134,7 @@ TEST_F(SharedLibraryFileTest, LibrariesTheLoaderFaultsOnAreRefusedAfterATrialLoa
     EXPECT_EQ(lib.File(), path.string());
   }
   const fs::path whole = folder_ / "whole.so";
-  WriteBytes(whole, library_);
+  test::WriteFileBytes(whole, library_);
   SharedLibrary lib;
   ASSERT_TRUE(lib.Open(whole.string(), std::vector<const char*>{"wu_ov_read"})) << lib.Error();
   EXPECT_NE(lib.Symbol("wu_ov_read"), nullptr);
@@ -159,7 +149,7 @@ TEST_F(SharedLibraryFileTest, LibrariesTheLoaderFaultsOnAreRefusedAfterATrialLoa
 // contents are another library.
 TEST_F(SharedLibraryFileTest, OneFileOpenedTwiceIsLoadedOnce) {
   const fs::path path = folder_ / "twice.so";
-  WriteBytes(path, library_);
+  test::WriteFileBytes(path, library_);
   SharedLibrary first, second;
   ASSERT_TRUE(first.Open(path.string())) << first.Error();
   ASSERT_TRUE(second.Open(path.string())) << second.Error();
@@ -179,8 +169,8 @@ TEST_F(SharedLibraryFileTest, OneFileOpenedTwiceIsLoadedOnce) {
 // does not.
 TEST_F(SharedLibraryFileTest, AFileSwappedWhileItIsOpenedLoadsWholeOrIsRefused) {
   const fs::path path = folder_ / "swapped.so", cut = folder_ / "cut.so";
-  WriteBytes(path, library_);
-  WriteBytes(cut, Bytes(library_.begin(), library_.begin() + 4000));
+  test::WriteFileBytes(path, library_);
+  test::WriteFileBytes(cut, Bytes(library_.begin(), library_.begin() + 4000));
   std::atomic<bool> done{false};
   std::thread swapper([&] {
     while (!done.load()) ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, cut.c_str(), RENAME_EXCHANGE);
