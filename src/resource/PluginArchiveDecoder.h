@@ -33,7 +33,8 @@ int LoadAdlPlugin(std::string_view path, ArchiveDecoderRecord* record);
 
 // Every entry point an archive-decoder library is asked for; all but the
 // last are required.
-inline constexpr const char* kAdlEntries[] = {"GetAdlType",     "GetAdlTypeString",   "GetAdlSupportExt", "AdlAssistFunc",
-                                              "AdlAssistFunc2", "GetAdlDecodeObject", "AdlConfigDlg"};
+inline constexpr const char* kAdlEntries[] = {"GetAdlType",         "GetAdlTypeString", "GetAdlSupportExt",
+                                              "AdlAssistFunc",      "AdlAssistFunc2",   "GetAdlDecodeObject",
+                                              "AdlConfigDlg"};
 
 }  // namespace orrivel

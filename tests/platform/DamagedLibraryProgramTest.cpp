@@ -149,7 +149,8 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysPastLibrariesTheLoaderFaultsOn) 
     ASSERT_TRUE(damaged) << damage.name << ": the library lacks what is changed";
     const fs::path place = root_ / ("damage" + std::to_string(i));
     MakePlace(place);
-    for (const char* kind : kKinds) test::WriteFileBytes(place / "game" / "plugin" / (std::string("BAD.") + kind), *damaged);
+    for (const char* kind : kKinds)
+      test::WriteFileBytes(place / "game" / "plugin" / (std::string("BAD.") + kind), *damaged);
     for (const char* name : kBeside) test::WriteFileBytes(place / "alone" / name, *damaged);
     runs.push_back(Start(place));
     places.push_back(place);
@@ -193,7 +194,8 @@ TEST_F(DamagedLibraryProgramTest, TheSamplePlaysWhileItsLibrariesAreSwappedWithC
   std::atomic<bool> done{false};
   std::thread swapper([&] {
     while (!done.load()) {
-      for (const auto& [name, other] : swaps) ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+      for (const auto& [name, other] : swaps)
+        ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
     }
   });
   const std::vector<std::string> whys = {"cut short: 4000 bytes", "no entry point "};
