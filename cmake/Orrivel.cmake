@@ -57,6 +57,10 @@ function(orrivel_tests name)
   # loader has no relocations to apply to its hundreds of megabytes first.
   target_link_options(test_${name} PRIVATE -no-pie)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Library files are tried by the small trial program beside the tests.
+  if(TARGET orrivel-library-trial)
+    add_dependencies(test_${name} orrivel-library-trial)
+  endif()
   # The folders the tests read live in a generated header rather than on the
   # command line, so that only the files that name them depend on where the
   # tree was checked out (the compiler cache is shared between checkouts).

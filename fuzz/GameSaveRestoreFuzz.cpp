@@ -19,7 +19,6 @@
 // ORRIVEL_SAVE_RESTORE_SEEDS=<folder> makes the first run write seeds there:
 // blobs the game itself builds (with and without a frame, text and a
 // carried snapshot) and one of them cut short.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -59,6 +58,7 @@
 #include "platform/InputSource.h"
 #include "platform/Messages.h"
 #include "platform/ScriptedRun.h"
+#include "platform/SharedLibrary.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessInput.h"
 #include "resource/BaseFolder.h"
@@ -248,8 +248,14 @@ class RestoreGame {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return;
-    for (const auto& entry : std::filesystem::directory_iterator(self.parent_path(), error))
-      if (entry.path().extension() == ".so") ::dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    // Held open for the whole run: the game's own openings of these files
+    // share the loaded library, so closing them leaves it mapped.
+    static std::vector<platform::SharedLibrary> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(self.parent_path(), error)) {
+      if (entry.path().extension() != ".so") continue;
+      kept.emplace_back();
+      kept.back().Open(entry.path().string());
+    }
   }
 
   void MakeGameFolder() {

@@ -54,7 +54,6 @@
 // ran. An input that runs past 60 seconds ends the process (status 70).
 // fuzz/run_natives_campaign.sh runs such seeded chunks in worlds of their
 // own and checks that nothing was written outside the game folder.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,6 +89,7 @@
 #include "natives/ProcessObjects.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
+#include "platform/SharedLibrary.h"
 #include "platform/DesktopShell.h"
 #include "platform/DialogService.h"
 #include "platform/FileDialogs.h"
@@ -433,8 +433,14 @@ class FuzzGame {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return;
-    for (const auto& entry : std::filesystem::directory_iterator(self.parent_path(), error))
-      if (entry.path().extension() == ".so") ::dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    // Held open for the whole run: the game's own openings of these files
+    // share the loaded library, so closing them leaves it mapped.
+    static std::vector<platform::SharedLibrary> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(self.parent_path(), error)) {
+      if (entry.path().extension() != ".so") continue;
+      kept.emplace_back();
+      kept.back().Open(entry.path().string());
+    }
   }
   void MakeGameFolder() {
     char pattern[] = "orrivel-natives-fuzz-XXXXXX";

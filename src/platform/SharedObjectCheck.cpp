@@ -110,6 +110,19 @@ std::string SharedObjectFault(std::span<const uint8_t> bytes) {
   });
 }
 
+bool ReadExactlyAt(int fd, uint64_t offset, void* out, size_t length) {
+  auto* at = static_cast<char*>(out);
+  while (length > 0) {
+    const ssize_t n = ::pread(fd, at, length, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    offset += uint64_t(n);
+    length -= size_t(n);
+  }
+  return true;
+}
+
 std::string SharedObjectFileFault(const std::string& hostPath) {
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
@@ -119,16 +132,7 @@ std::string SharedObjectFileFault(const std::string& hostPath) {
     fault = "not a regular file";
   } else {
     fault = SharedObjectFault(uint64_t(st.st_size), [fd](uint64_t offset, void* out, size_t length) {
-      auto* at = static_cast<char*>(out);
-      while (length > 0) {
-        const ssize_t n = ::pread(fd, at, length, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        offset += uint64_t(n);
-        length -= size_t(n);
-      }
-      return true;
+      return ReadExactlyAt(fd, offset, out, length);
     });
   }
   ::close(fd);

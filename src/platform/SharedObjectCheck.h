@@ -28,6 +28,10 @@ std::string SharedObjectFault(uint64_t fileSize, const SharedObjectReader& read)
 // The same for a file's whole contents in memory.
 std::string SharedObjectFault(std::span<const uint8_t> bytes);
 
+// Reads exactly `length` bytes at `offset` of an open file; false when the
+// file ends first or cannot be read.
+bool ReadExactlyAt(int fd, uint64_t offset, void* out, size_t length);
+
 // The same for the file at a host path (a file that cannot be opened or is
 // not a regular file is refused too).
 std::string SharedObjectFileFault(const std::string& hostPath);

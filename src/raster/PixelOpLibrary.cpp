@@ -26,7 +26,8 @@ std::recursive_mutex& CallMutex() {
 PixelOpLibrary::PixelOpLibrary(const std::string& path, const void* processorInfo, bool mmxPresent) {
   const std::string full =
       !path.empty() && path[0] == '/' ? path : platform::SharedLibrary::ProgramFolder() + path;
-  if (!module_.Open(full)) {
+  const char* const exports[] = {kPixelOpConfigExport, kPixelOpGetLibraryExport};
+  if (!module_.Open(full, exports)) {
     error_ = module_.Error();
     return;
   }

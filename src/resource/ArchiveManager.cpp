@@ -544,6 +544,7 @@ int ArchiveManager::LoadPlugins(std::string_view folder) {
   AppendSeparator(full);
   const auto files = platform::ScanFolder(full, "*.ADL");
   if (!files) return 0;
+  const platform::PreparedLibraries tried = PreparePluginFiles(full, *files, kAdlEntries);
   int failures = 0;
   for (const platform::FileInfo& info : *files) {
     if (info.isFolder) continue;

@@ -68,7 +68,8 @@ int DcpManager::LoadPlugin(std::string_view path) {
 }
 
 int DcpManager::LoadPlugins(std::string_view folder) {
-  return ScanPluginFolder(folder, "*.DCP", [this](const std::string& path) { return LoadPlugin(path); });
+  return ScanPluginFolder(folder, "*.DCP", kNamedObjectEntries,
+                          [this](const std::string& path) { return LoadPlugin(path); });
 }
 
 const DcpObjectRecord* DcpManager::Find(std::string_view name) const {

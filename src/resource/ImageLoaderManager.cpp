@@ -125,6 +125,7 @@ std::int32_t ImageLoaderManager::LoadPlugins(std::string_view folder) {
   AppendSeparator(full);
   const auto files = platform::ScanFolder(full, "*.GLL");
   if (!files) return 0;
+  const platform::PreparedLibraries tried = PreparePluginFiles(full, *files, kGllEntries);
   std::int32_t failures = 0;
   for (const platform::FileInfo& info : *files) {
     if (!info.isFolder && LoadPlugin(full + info.name) != kGllLoadOk) ++failures;

@@ -96,7 +96,7 @@ int LoadAdlPlugin(std::string_view path, ArchiveDecoderRecord* record) {
   std::string full;
   if (MakeFullPath(full, path) == 0) return kAdlBadPath;
   try {
-    PluginLibraryPtr library = OpenPluginLibrary(full);
+    PluginLibraryPtr library = OpenPluginLibrary(full, kAdlEntries);
     if (!library) return kAdlLoadFailed;
     const auto getType = PluginEntry<AdlGetTypeFunc>(*library, "GetAdlType");
     const auto getTypeString = PluginEntry<AdlGetTypeStringFunc>(*library, "GetAdlTypeString");
@@ -105,7 +105,7 @@ int LoadAdlPlugin(std::string_view path, ArchiveDecoderRecord* record) {
     const auto assist2 = PluginEntry<AdlAssistFunc2>(*library, "AdlAssistFunc2");
     const auto getDecoder = PluginEntry<AdlGetDecodeObjectFunc>(*library, "GetAdlDecodeObject");
     if (!getType || !getTypeString || !getExtensions || !assist || !assist2 || !getDecoder) {
-      return kAdlMissingEntry;
+      return RefusePlugin(*library, MissingEntries(*library, std::span(kAdlEntries).first(6)), kAdlMissingEntry);
     }
     // A library that faults in its getters, or hands back texts that
     // cannot be read, fails as any other failure does.
@@ -123,13 +123,13 @@ int LoadAdlPlugin(std::string_view path, ArchiveDecoderRecord* record) {
           ExtensionListExtent(extensions);
           decoder = getDecoder();
         })) {
-      return kAdlOtherFailure;
+      return RefusePlugin(*library, "it faulted in its set-up entries", kAdlOtherFailure);
     }
     ArchiveDecoderRecord made;
     made.type = type;
     made.typeString = typeString ? std::string(typeString, typeLength) : "";
     made.extensions = ReadExtensionList(extensions);
-    if (!decoder) return kAdlNoDecoder;
+    if (!decoder) return RefusePlugin(*library, "GetAdlDecodeObject made no decoder", kAdlNoDecoder);
     auto wrapped = std::unique_ptr<PluginArchiveDecoder>(new (std::nothrow) PluginArchiveDecoder(library, decoder));
     if (!wrapped) {
       delete decoder;

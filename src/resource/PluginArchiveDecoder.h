@@ -31,4 +31,10 @@ class PluginArchiveDecoder final : public ArchiveDecoder {
 // 5 any other failure. On failure nothing of the library is kept.
 int LoadAdlPlugin(std::string_view path, ArchiveDecoderRecord* record);
 
+// Every entry point an archive-decoder library is asked for; all but the
+// last are required.
+inline constexpr const char* kAdlEntries[] = {"GetAdlType",         "GetAdlTypeString", "GetAdlSupportExt",
+                                              "AdlAssistFunc",      "AdlAssistFunc2",   "GetAdlDecodeObject",
+                                              "AdlConfigDlg"};
+
 }  // namespace orrivel

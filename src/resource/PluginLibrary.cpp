@@ -10,17 +10,33 @@
 
 namespace orrivel {
 
-PluginLibraryPtr OpenPluginLibrary(std::string_view internalPath) {
+PluginLibraryPtr OpenPluginLibrary(std::string_view internalPath, std::span<const char* const> entries) {
   const auto host = platform::ResolveHostPath(internalPath, platform::ResolveMode::Existing);
   if (!host) return nullptr;
   auto library = std::make_shared<platform::SharedLibrary>();
-  if (!library->Open(*host)) {
+  if (!library->Open(*host, entries)) {
     // Counted as a failure by the caller; the reason is told here, where
     // it is known.
     std::fprintf(stderr, "orrivel: a plug-in did not load: %s\n", library->Error().c_str());
     return nullptr;
   }
   return library;
+}
+
+int RefusePlugin(const platform::SharedLibrary& library, std::string_view why, int code) {
+  std::fprintf(stderr, "orrivel: a plug-in did not load: %s: %.*s\n", library.File().c_str(), int(why.size()),
+               why.data());
+  return code;
+}
+
+std::string MissingEntries(const platform::SharedLibrary& library, std::span<const char* const> required) {
+  std::string missing;
+  for (const char* name : required) {
+    if (library.Symbol(name)) continue;
+    missing += missing.empty() ? "no entry point " : ", ";
+    missing += name;
+  }
+  return missing;
 }
 
 std::vector<std::string> ReadExtensionList(const char* list, bool upperCase) {
@@ -62,12 +78,24 @@ std::size_t PluginTextLength(const char* text) {
   return length;
 }
 
-int ScanPluginFolder(std::string_view folder, std::string_view pattern,
+platform::PreparedLibraries PreparePluginFiles(const std::string& folder, const std::vector<platform::FileInfo>& files,
+                                               std::span<const char* const> entries) {
+  std::vector<std::string> hosts;
+  for (const platform::FileInfo& info : files) {
+    if (info.isFolder) continue;
+    if (const auto host = platform::ResolveHostPath(folder + info.name, platform::ResolveMode::Existing))
+      hosts.push_back(*host);
+  }
+  return platform::PreparedLibraries(hosts, entries);
+}
+
+int ScanPluginFolder(std::string_view folder, std::string_view pattern, std::span<const char* const> entries,
                      const std::function<int(const std::string& path)>& load) {
   std::string full;
   if (MakeFullPath(full, folder) == 0 || !AppendSeparator(full)) return -1;
   const auto files = platform::ScanFolder(full, pattern);
   if (!files) return 0;
+  const platform::PreparedLibraries tried = PreparePluginFiles(full, *files, entries);
   int failures = 0;
   for (const platform::FileInfo& info : *files) {
     if (info.isFolder) continue;

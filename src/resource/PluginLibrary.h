@@ -9,19 +9,30 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/SharedLibrary.h"
 
 namespace orrivel {
 
 using PluginLibraryPtr = std::shared_ptr<platform::SharedLibrary>;
 
-// Loads the library at an absolute internal path; null when the file is
-// missing or the loader refuses it.
-PluginLibraryPtr OpenPluginLibrary(std::string_view internalPath);
+// Loads the library at an absolute internal path (platform SharedLibrary,
+// tried apart first with the entry points the kind looks up); null, with
+// the reason told on standard error, when the file is missing or is not a
+// library that loads.
+PluginLibraryPtr OpenPluginLibrary(std::string_view internalPath, std::span<const char* const> entries);
+
+// Tells on standard error why a library that loaded is not taken as a
+// plug-in of its kind, and answers code (the caller's failure code).
+int RefusePlugin(const platform::SharedLibrary& library, std::string_view why, int code);
+// "no entry point A, B" for the required names the library lacks; empty
+// when it has them all.
+std::string MissingEntries(const platform::SharedLibrary& library, std::span<const char* const> required);
 
 // The entry point `name` as a function of type F, or null when missing.
 template <typename F>
@@ -51,8 +62,13 @@ std::size_t PluginTextLength(const char* text);
 // Calls load (absolute internal path) for each file of the folder that
 // matches the pattern (letter case ignored), in the order the folder lists
 // them, and counts the non-zero answers. -1 when the folder cannot be made
-// absolute; 0 when it does not exist.
-int ScanPluginFolder(std::string_view folder, std::string_view pattern,
+// absolute; 0 when it does not exist. The files are tried together first,
+// in one child, with the kind's entry points (platform PreparedLibraries).
+int ScanPluginFolder(std::string_view folder, std::string_view pattern, std::span<const char* const> entries,
                      const std::function<int(const std::string& path)>& load);
+
+// The files of a plug-in folder scan, tried together while it lives.
+platform::PreparedLibraries PreparePluginFiles(const std::string& folder, const std::vector<platform::FileInfo>& files,
+                                               std::span<const char* const> entries);
 
 }  // namespace orrivel

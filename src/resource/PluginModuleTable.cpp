@@ -28,7 +28,7 @@ void PluginModuleTable::ReleaseHold(PluginModuleRecord* module) {
 int OpenNamedObjectLibrary(std::string_view path, NamedObjectLibrary* out) {
   std::string full;
   if (MakeFullPath(full, path) == 0) return kAdlBadPath;
-  PluginLibraryPtr library = OpenPluginLibrary(full);
+  PluginLibraryPtr library = OpenPluginLibrary(full, kNamedObjectEntries);
   if (!library) return kAdlLoadFailed;
   NamedObjectLibrary found;
   found.getObjectNum = library->Symbol("GetObjectNum");
@@ -36,7 +36,7 @@ int OpenNamedObjectLibrary(std::string_view path, NamedObjectLibrary* out) {
   found.getObjectName = library->Symbol("GetObjectName");
   found.getObjectType = library->Symbol("GetObjectType");
   if (!found.getObjectNum || !found.getObject || !found.getObjectName || !found.getObjectType) {
-    return kAdlMissingEntry;
+    return RefusePlugin(*library, MissingEntries(*library, std::span(kNamedObjectEntries).first(4)), kAdlMissingEntry);
   }
   found.library = std::move(library);
   *out = std::move(found);

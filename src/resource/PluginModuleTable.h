@@ -51,6 +51,11 @@ struct NamedObjectLibrary {
 // unloaded again).
 int OpenNamedObjectLibrary(std::string_view path, NamedObjectLibrary* out);
 
+// Every entry point a named-object library (effect or transition objects)
+// is asked for; the first four are required.
+inline constexpr const char* kNamedObjectEntries[] = {"GetObjectNum",  "GetObject",          "GetObjectName",
+                                                      "GetObjectType", "CallbackAssistFunc", "CallbackAssistFunc2"};
+
 // One object a named-object library offers.
 struct NamedObjectEntry {
   std::string name;

@@ -63,7 +63,7 @@ std::int32_t LoadGllPlugin(std::string_view path, PictureDecoderRecord* record) 
   std::string full;
   if (MakeFullPath(full, path) == 0) return kGllLoadBadPath;
   try {
-    PluginLibraryPtr library = OpenPluginLibrary(full);
+    PluginLibraryPtr library = OpenPluginLibrary(full, kGllEntries);
     if (!library) return kGllLoadFailed;
     const auto getType = PluginEntry<GllGetTypeFunc>(*library, "GetGllType");
     const auto getTypeString = PluginEntry<GllGetTypeStringFunc>(*library, "GetGllTypeString");
@@ -72,7 +72,7 @@ std::int32_t LoadGllPlugin(std::string_view path, PictureDecoderRecord* record) 
     const auto assist2 = PluginEntry<GllProc>(*library, "GllAssistFunc2");
     const auto getDecoder = PluginEntry<GllGetLoadObjectFunc>(*library, "GetGllLoadObject");
     if (!getType || !getTypeString || !getExtensions || !assist || !assist2 || !getDecoder) {
-      return kGllLoadMissingEntry;
+      return RefusePlugin(*library, MissingEntries(*library, std::span(kGllEntries).first(6)), kGllLoadMissingEntry);
     }
     PictureDecoderRecord made;
     made.type = getType();
@@ -80,7 +80,7 @@ std::int32_t LoadGllPlugin(std::string_view path, PictureDecoderRecord* record) 
     made.typeString = typeString ? typeString : "";
     made.extensions = ReadExtensionList(getExtensions());
     PictureDecoder* decoder = getDecoder();
-    if (!decoder) return kGllLoadNoDecoder;
+    if (!decoder) return RefusePlugin(*library, "GetGllLoadObject made no decoder", kGllLoadNoDecoder);
     auto* wrapped = new (std::nothrow) PluginPictureDecoder(library, decoder);
     if (!wrapped) {
       PictureDecoder::Release(decoder);

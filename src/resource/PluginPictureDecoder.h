@@ -49,4 +49,9 @@ class PluginPictureDecoder final : public PictureDecoder {
 // missing, 4 no decoder object. On failure nothing of the library is kept.
 std::int32_t LoadGllPlugin(std::string_view path, PictureDecoderRecord* record);
 
+// Every entry point a picture-loader library is asked for; all but the
+// last are required.
+inline constexpr const char* kGllEntries[] = {"GetGllType",     "GetGllTypeString", "GetGllSupportExt", "GllAssistFunc",
+                                              "GllAssistFunc2", "GetGllLoadObject", "GllConfigDlg"};
+
 }  // namespace orrivel

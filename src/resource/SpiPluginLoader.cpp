@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::int32_t kInfoBytes = 256;
 
+// Every entry point a Susie library is asked for, of either kind.
+constexpr const char* kSpiEntries[] = {"GetPluginInfo", "IsSupported",    "GetPicture", "GetPictureInfo",
+                                       "GetPreview",    "GetArchiveInfo", "GetFile",    "ConfigurationDlg"};
+
 // One answer of GetPluginInfo, always ended within the buffer. The entry
 // runs guarded: a library that faults in it gives nullopt.
 std::optional<std::string> PluginInfo(SusieGetPluginInfoFunc getInfo, std::int32_t number) {
@@ -74,19 +78,19 @@ int LoadSpiPlugin(std::string_view path, ArchiveManager* archives, ImageLoaderMa
   std::string full;
   if (MakeFullPath(full, path) == 0) return 1;
   try {
-    PluginLibraryPtr library = OpenPluginLibrary(full);
+    PluginLibraryPtr library = OpenPluginLibrary(full, kSpiEntries);
     if (!library) return 2;
     const auto getInfo = PluginEntry<SusieGetPluginInfoFunc>(*library, "GetPluginInfo");
-    if (!getInfo) return 3;
+    if (!getInfo) return RefusePlugin(*library, "no entry point GetPluginInfo", 3);
     const std::optional<std::string> kind = PluginInfo(getInfo, 0);
-    if (!kind) return 4;
+    if (!kind) return RefusePlugin(*library, "it faulted in GetPluginInfo", 4);
     const bool picture = *kind == "00IN";
     const bool archive = *kind == "00AM";
-    if (!picture && !archive) return 4;
+    if (!picture && !archive) return RefusePlugin(*library, "not a picture or archive plug-in", 4);
     if ((picture && !acceptPicture) || (archive && !acceptArchive)) return -1;
     const std::optional<std::string> filter = PluginInfo(getInfo, 2);
     const std::optional<std::string> typeName = filter ? PluginInfo(getInfo, 3) : std::nullopt;
-    if (!typeName) return 4;
+    if (!typeName) return RefusePlugin(*library, "it faulted in GetPluginInfo", 4);
     std::vector<std::string> extensions = SusieFilterToExtensions(*filter);
     std::string typeString = *typeName;
     return picture ? BindPicture(library, images, std::move(typeString), std::move(extensions))
@@ -98,7 +102,7 @@ int LoadSpiPlugin(std::string_view path, ArchiveManager* archives, ImageLoaderMa
 
 int ScanSpiPlugins(std::string_view folder, ArchiveManager* archives, ImageLoaderManager* images,
                    bool acceptArchive, bool acceptPicture) {
-  return ScanPluginFolder(folder, "*.SPI", [&](const std::string& path) {
+  return ScanPluginFolder(folder, "*.SPI", kSpiEntries, [&](const std::string& path) {
     return LoadSpiPlugin(path, archives, images, acceptArchive, acceptPicture);
   });
 }

@@ -73,7 +73,8 @@ int TcpManager::LoadPlugin(std::string_view path) {
 }
 
 int TcpManager::LoadPlugins(std::string_view folder) {
-  return ScanPluginFolder(folder, "*.TCP", [this](const std::string& path) { return LoadPlugin(path); });
+  return ScanPluginFolder(folder, "*.TCP", kNamedObjectEntries,
+                          [this](const std::string& path) { return LoadPlugin(path); });
 }
 
 TcpGetObjectFunc TcpManager::FindObject(std::string_view name, std::int32_t* index) {

@@ -10,7 +10,8 @@ MovieDll::MovieDll(std::string_view path, const char* factoryName, int32_t requi
   std::string full;
   if (MakeFullPath(full, path) == 0) return;
   const auto host = platform::ResolveHostPath(full, platform::ResolveMode::Create);
-  if (!host || !module_.Open(*host)) return;
+  const char* const entries[] = {"GetDllVersion", factoryName};
+  if (!host || !module_.Open(*host, entries)) return;
   version_ = PluginEntry<int32_t (*)()>(module_, "GetDllVersion");
   factory_ = module_.Symbol(factoryName);
   if (version_ == nullptr || factory_ == nullptr) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
+#include <span>
 
 #include "base/Cp932.h"
 #include "platform/GuardedCall.h"
@@ -14,6 +15,12 @@ namespace orrivel {
 namespace {
 
 std::atomic<SllManager*> g_sllManager{nullptr};
+
+// Every entry point a sound-decoder library is asked for; all but the last
+// are required.
+constexpr const char* kSllEntries[] = {"GetSllType",    "GetSllTypeString",   "GetSllSupportExt", "SllAssistFunc",
+                                       "SllAssistFunc2", "GetSllDecodeObject", "SllConfigDlg"};
+constexpr std::span<const char* const> kSllRequired(kSllEntries, 6);
 
 }  // namespace
 
@@ -60,7 +67,7 @@ int32_t SllManager::LoadOne(std::string_view fileName) {
   if (MakeFullPath(full, fileName) == 0) return kSllLoadBadPath;
   SllRecord record;
   try {
-    record.library = OpenPluginLibrary(full);
+    record.library = OpenPluginLibrary(full, kSllEntries);
     if (!record.library) return kSllLoadNoLibrary;
     const platform::SharedLibrary& library = *record.library;
     const auto getType = PluginEntry<SllGetTypeFunc>(library, "GetSllType");
@@ -71,7 +78,7 @@ int32_t SllManager::LoadOne(std::string_view fileName) {
     const auto getCodec = PluginEntry<SllGetDecodeObjectFunc>(library, "GetSllDecodeObject");
     record.configDialog = PluginEntry<SllProc>(library, "SllConfigDlg");
     if (!getType || !getTypeString || !getExtensions || !record.assist || !record.assist2 || !getCodec) {
-      return kSllLoadMissingEntry;
+      return RefusePlugin(library, MissingEntries(library, kSllRequired), kSllLoadMissingEntry);
     }
     // The getters run guarded: a library that faults in them, or hands
     // back texts that cannot be read, fails as any other failure does. A
@@ -90,13 +97,17 @@ int32_t SllManager::LoadOne(std::string_view fileName) {
           typeLength = PluginTextLength(typeString);
           ExtensionListExtent(extensions);
         })) {
-      return kSllLoadFailed;
+      return RefusePlugin(library, "it faulted in its set-up entries", kSllLoadFailed);
     }
     record.type = type;
     record.codec = codec;
-    if (!record.codec) return kSllLoadNoCodec;
+    if (!record.codec) return RefusePlugin(library, "GetSllDecodeObject made no decoder", kSllLoadNoCodec);
     // A library that names no type or lists no extensions is unusable.
-    if (!typeString || !extensions || !*extensions) throw kSllLoadFailed;
+    if (!typeString || !extensions || !*extensions) {
+      delete record.codec;
+      record.codec = nullptr;
+      return RefusePlugin(library, "it names no type or no extension", kSllLoadFailed);
+    }
     record.typeString.assign(typeString, typeLength);
     record.extensions = ReadExtensionList(extensions, false);
     records_.push_back(std::move(record));
@@ -108,7 +119,7 @@ int32_t SllManager::LoadOne(std::string_view fileName) {
 }
 
 int32_t SllManager::LoadPlugins(std::string_view folder) {
-  return ScanPluginFolder(folder, "*.SLL", [this](const std::string& path) { return LoadOne(path); });
+  return ScanPluginFolder(folder, "*.SLL", kSllEntries, [this](const std::string& path) { return LoadOne(path); });
 }
 
 SoundCodec* SllManager::FindByExtension(std::string_view fileName) {

@@ -17,6 +17,12 @@ bool Bind(const platform::SharedLibrary& library, const char* name, F& entry) {
   return entry != nullptr;
 }
 
+// Every entry point the codec binds.
+constexpr const char* kVorbisEntries[] = {
+    "Query_sizeof_OggVorbis_File", "wu_ov_clear",    "wu_ov_open_callbacks", "wu_ov_seekable", "wu_ov_pcm_total",
+    "wu_ov_time_total",            "wu_ov_raw_seek", "wu_ov_time_seek",      "wu_ov_raw_tell", "wu_ov_pcm_tell",
+    "wu_ov_time_tell",             "wu_ov_info",     "wu_ov_read",           "wu_SetCPUType",  "wu_DetectCPU"};
+
 std::shared_ptr<VorbisEntries> BindLibrary(std::string_view libraryName) {
   std::string full;
   if (MakeFullPath(full, libraryName) == 0) return nullptr;
@@ -25,7 +31,7 @@ std::shared_ptr<VorbisEntries> BindLibrary(std::string_view libraryName) {
   const auto host = platform::ResolveHostPath(full, platform::ResolveMode::Create);
   auto entries = std::make_shared<VorbisEntries>();
   entries->library = std::make_shared<platform::SharedLibrary>();
-  if (!host || !entries->library->Open(*host)) return nullptr;
+  if (!host || !entries->library->Open(*host, kVorbisEntries)) return nullptr;
   const platform::SharedLibrary& library = *entries->library;
   vorbis::WuQuerySizeFunc querySize = nullptr;
   if (!Bind(library, "Query_sizeof_OggVorbis_File", querySize)) return nullptr;

@@ -9,7 +9,6 @@
 // buffers whose addresses it keeps there) and the test reads them, and what
 // the game did, as the game runs and after it has ended.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <sys/time.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "../frame/FramePictures.h"
+#include "DamagedLibraries.h"
 #include "RunningGame.h"
 #include "TestBuildDirs.h"
 #include "VoiceInfoWriter.h"
@@ -38,13 +38,17 @@
 #include "platform/DriveProbe.h"
 #include "platform/PathResolver.h"
 #include "platform/ScriptedRun.h"
+#include "platform/SharedLibrary.h"
 #include "platform/media/TestMovieWriter.h"
+#include "resource/ArchiveManager.h"
+#include "resource/ImageLoaderManager.h"
 #include "resource/LadAnimation.h"
 #include "resource/LagAnimation.h"
 #include "resource/LzssCoder.h"
 #include "scene/Control.h"
 #include "sound/BgmTrack.h"
 #include "sound/OggFixture.h"
+#include "sound/SllManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SpriteMovie.h"
 
@@ -350,7 +354,6 @@ TEST_F(ResourceNativesProgramTest, VariableNativesResetClearAndSnapshotByScopeAn
   EXPECT_EQ(v[16], 3) << "a text variable given for the number";
   EXPECT_EQ(v[17], 1) << "no such file";
 }
-
 
 // The voice table the game read at its start, as natives 7 and 8 give it to
 // the scripts: levels and switches written and read back, the name in use
@@ -728,6 +731,49 @@ TEST_F(ResourceNativesProgramTest, APictureDecoderFromAPlugInServesLoadsUntilItI
   EXPECT_EQ(v[5], 0) << "every plug-in of the folder loaded";
   EXPECT_EQ(v[6], 0) << "a folder that is not there has nothing that failed";
   EXPECT_EQ(v[7], -1) << "a folder above the root has no full path";
+}
+
+// A script loads plug-in files of four kinds by name (natives 100, 113,
+// 202 and 595), each a copy of the project's own Ogg library on which the
+// system loader would fault (a dynamic segment or entry pointing far
+// away). Each answers as a library that does not load, and the game goes
+// on to its end.
+constexpr const char* kDamagedPluginProbe = R"(
+vars
+  int archive = -7
+  int susie = -7
+  int loader = -7
+  int sound = -7
+scene MAIN
+  native !LoadArchivePlugin @adl $archive
+  native !LoadSusiePlugin @spi $susie
+  native !NativeLoadImageLoaderPlugin @gll $loader
+  native !NativeLoadSoundDecoder @sll $sound
+  ret
+data
+adl: word @adlName
+spi: word @spiName
+gll: word @gllName
+sll: word @sllName
+adlName: string "BAD.ADL"
+spiName: string "BAD.SPI"
+gllName: string "BAD.GLL"
+sllName: string "BAD.SLL"
+)";
+
+TEST_F(ResourceNativesProgramTest, PlugInsTheLoaderFaultsOnAnswerAsLibrariesThatDoNotLoad) {
+  const std::vector<uint8_t> library = test::FileBytes(platform::SharedLibrary::ProgramFolder() + "wuvorbis.so");
+  ASSERT_GT(library.size(), 16000u) << "the Ogg library is not built beside the tests";
+  WriteScripts(kDamagedPluginProbe);
+  for (const test::LibraryDamage& damage : test::LibraryDamages()) {
+    SCOPED_TRACE(damage.name);
+    const auto damaged = damage.make(library);
+    ASSERT_TRUE(damaged) << "the library lacks what is changed";
+    for (const char* name : {"BAD.ADL", "BAD.SPI", "BAD.GLL", "BAD.SLL"}) Write(name, *damaged);
+    GameApplication app;
+    RunToEnd(app);
+    EXPECT_EQ(Variables(app), (std::vector<int32_t>{kAdlLoadFailed, 2, kGllLoadFailed, kSllLoadNoLibrary}));
+  }
 }
 
 // Bitmaps stored run-length (8 and 4 bits) and with bit-field masks load by
@@ -1198,12 +1244,7 @@ TEST_F(ResourceNativesProgramTest, TheScenesReadMarkBitsGoThroughTheFlagFile) {
 }
 
 // Whether the library at path is loaded in this process.
-bool LibraryLoaded(const std::filesystem::path& path) {
-  void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  ::dlclose(handle);
-  return true;
-}
+bool LibraryLoaded(const std::filesystem::path& path) { return platform::SharedLibrary::IsLoaded(path.string()); }
 
 // The effect and transition plug-ins of the game's "plugin" folder: a
 // library without the registry's entry points is let go at once and leaves

@@ -1,8 +1,6 @@
 #pragma once
 // A temporary game folder with a "plugin" folder into which a test copies
 // the test plug-in libraries it needs (built by tests/resource/plugins).
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <string>
 
@@ -29,9 +27,7 @@ class PluginFolder {
   const TempFolder& Root() const { return root_; }
   // Whether the copied plug-in `file` is still loaded in this process.
   bool IsLoaded(const std::string& file) const {
-    void* handle = ::dlopen(root_.HostPath("plugin/" + file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle) ::dlclose(handle);
-    return handle != nullptr;
+    return platform::SharedLibrary::IsLoaded(root_.HostPath("plugin/" + file));
   }
 
  private:

@@ -1,6 +1,5 @@
 // The decoder registry: choosing a codec by extension, falling back by
 // content, loading plug-ins, and writing WAVE files.
-#include <dlfcn.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TestPcmCodec.h"
+#include "platform/SharedLibrary.h"
 #include "resource/TempFolder.h"
 #include "sound/ExportSoundAsWave.h"
 #include "sound/SllManager.h"
@@ -33,11 +33,7 @@ class SllManagerTest : public testing::GameFolderTest {
                                std::filesystem::copy_options::overwrite_existing);
   }
   // True while the process has the library at the host path loaded.
-  static bool IsLoaded(const std::string& hostPath) {
-    void* handle = ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle) ::dlclose(handle);
-    return handle != nullptr;
-  }
+  static bool IsLoaded(const std::string& hostPath) { return platform::SharedLibrary::IsLoaded(hostPath); }
   static std::vector<uint8_t> Pcm16(uint32_t samples) {
     std::vector<uint8_t> pcm(samples * 2);
     for (uint32_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(i * 31 + 7);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/SharedLibrary.h"
+
 namespace orrivel::platform::sdl {
 namespace {
 
@@ -38,7 +40,7 @@ SdlLibrary::~SdlLibrary() {
 }
 
 std::unique_ptr<SdlLibrary> SdlLibrary::Open(const char* libraryName, std::string* why) {
-  void* handle = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenSystemLibrary(libraryName, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = ::dlerror();
     if (why) *why = std::string("SDL2 is not available (") + (reason ? reason : libraryName) + ")";

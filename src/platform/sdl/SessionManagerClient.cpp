@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/SessionFiles.h"
+#include "platform/SharedLibrary.h"
 #include "platform/ThreadId.h"
 
 namespace orrivel::platform::sdl {
@@ -52,7 +53,7 @@ void ReportSmcError(SmcConn, Bool, int minorOpcode, unsigned long, int errorClas
 
 const SessionFunctions* LoadSessionFunctions() {
   static const SessionFunctions* loaded = [] () -> const SessionFunctions* {
-    void* library = ::dlopen("libSM.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* library = OpenSystemLibrary("libSM.so.6", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return nullptr;
     static SessionFunctions f;
     const bool found = Find(library, "SmcOpenConnection", f.open) && Find(library, "SmcCloseConnection", f.close) &&

@@ -7,6 +7,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include "platform/SharedLibrary.h"
+
 namespace orrivel::platform::sdl {
 namespace {
 
@@ -18,7 +20,7 @@ void* X11LibraryHandle(int flags = RTLD_NOLOAD) {
   static std::atomic<void*> held{nullptr};
   if (void* library = held.load(std::memory_order_acquire)) return library;
   // Found only when it is loaded already, unless the caller brings it in.
-  void* library = ::dlopen(kX11Library, RTLD_LAZY | flags);
+  void* library = OpenSystemLibrary(kX11Library, RTLD_LAZY | flags);
   if (library == nullptr) return nullptr;
   void* expected = nullptr;
   if (!held.compare_exchange_strong(expected, library, std::memory_order_acq_rel)) {
