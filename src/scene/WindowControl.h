@@ -249,11 +249,11 @@ class WindowControl : public WindowControlBase {
   int32_t LineAdvance() const { return lineAdvance_; }
   int32_t WrapLimit() const { return wrapLimit_; }
   // Whether something `length` long set at `along` (the pen along the line)
-  // starts a new line, in every layout of window text: ordinary text ends
-  // by the wrap limit, and the hangCount cells reserved after it take what
-  // may not start a line (`mayHang`: a closing bracket, a full stop and the
-  // like), as long as its cell ends inside the margin. Without automatic
-  // wrap nothing breaks.
+  // starts a new line of a laid-out page: ordinary text ends by the wrap
+  // limit, and the hangCount cells reserved after it take what may not
+  // start a line (`mayHang`: a closing bracket, a full stop and the like),
+  // as long as its cell ends inside the margin. Without automatic wrap
+  // nothing breaks.
   bool BreaksLine(int64_t along, int64_t length, bool mayHang) const;
   int32_t LineStartPos() const { return lineStartPos_; }
   int32_t Indent() const { return indent_; }
@@ -308,8 +308,8 @@ class WindowControl : public WindowControlBase {
   int32_t& Along() { return vertical_ ? cursorY_ : cursorX_; }
   int64_t AlongLimit() const { return vertical_ ? int64_t(height_) - marginBottom_ : int64_t(width_) - marginRight_; }
   // Step 2 of PutChar for something of the given length: 0 stays, -1 a line
-  // was broken, 1 the page is full. A glyph narrower than a cell is
-  // measured to see whether it still ends by the wrap limit.
+  // was broken, 1 the page is full. A glyph that may run past the margin
+  // short of the wrap limit is measured to see whether it still fits.
   int32_t WrapBefore(int32_t length, bool mayHang, const char* glyph = nullptr);
   // Step 5 of PutChar: the pending ruby, if any, over the glyph's cell
   // (its left or top at cellX, cellY, advance long), then forgotten.
