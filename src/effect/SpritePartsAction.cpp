@@ -378,8 +378,12 @@ int32_t SpritePartsAction::SetupV(TimerList* timerList, const ObjectArgument& ta
     twin = object->PairedImage();
     if (twin == nullptr || twin->GetCanvas() == nullptr) return kNoTargetImage;
   }
-  target_ = object;
-  Watch(target_->GetCanvas());
+  // The figure has a target only when it is composed into the target's
+  // image or shown on its paired display too; drawn straight on the
+  // canvas, there is no display pair for the show command to switch.
+  drawnOn_ = object;
+  target_ = cells.Cell(8) != 0 || cells.Cell(9) != 0 ? object : nullptr;
+  Watch(drawnOn_->GetCanvas());
   showMain_ = cells.Cell(9) == 0 || cells.Cell(10) != 0;
   showMirror_ = cells.Cell(9) == 0 || cells.Cell(11) != 0;
   LoadOptions options;
@@ -526,11 +530,13 @@ void SpritePartsAction::FollowMain(PartRecord& part) {
 }
 
 LayerAction::Loss SpritePartsAction::LosingCanvas(const SpriteCanvas& canvas) const {
-  return target_ != nullptr && target_->GetCanvas() == &canvas ? Loss::Whole : Loss::None;
+  return drawnOn_ != nullptr && drawnOn_->GetCanvas() == &canvas ? Loss::Whole : Loss::None;
 }
 
 void SpritePartsAction::LetGoCanvas(const SpriteCanvas& canvas) {
-  if (target_ != nullptr && target_->GetCanvas() == &canvas) target_ = nullptr;
+  if (drawnOn_ == nullptr || drawnOn_->GetCanvas() != &canvas) return;
+  drawnOn_ = nullptr;
+  target_ = nullptr;
 }
 
 }  // namespace orrivel

@@ -120,7 +120,11 @@ class SpritePartsAction : public LayerAction {
   // when they differ.
   void FollowMain(PartRecord& part);
 
+  // The display whose image the parts are composed into or mirrored from;
+  // null when they are drawn straight on its canvas.
   CanvasDrawObject* target_ = nullptr;
+  // The display the figure was set up on, whose canvas it watches.
+  CanvasDrawObject* drawnOn_ = nullptr;
   std::vector<std::unique_ptr<PartRecord>> parts_;
   std::vector<std::unique_ptr<SpritePartAnimation>> animations_;
   std::vector<uint8_t> status_;

@@ -368,22 +368,22 @@ int32_t MessageTextWindow::MeasureChar(const char** text) {
   }
   const std::string glyph = GlyphText(start, used, unit);
   const bool wide = unit.kind == TextUnit::kCharacter && unit.code > 0xFF;
-  const int32_t fh = FontHeightPx();
-  int32_t result = 0;
-  if (AutoWraps() && Along() > WrapLimit()) {
-    const bool forbidden = unit.kind == TextUnit::kCharacter &&
-                           (wide ? orrivel::IsNoBreakDouble(prevChar_, uint16_t(unit.code))
-                                 : orrivel::IsNoBreakSingle(prevChar_, uint8_t(unit.code)));
-    const int32_t limit = IsVertical() ? GetHeight() - MarginBottom() : GetWidth() - MarginRight();
-    if (!forbidden || Along() + fh > limit) {
-      NewLine();
-      result = -1;
-    }
-  }
-  prevChar_ = unit.kind == TextUnit::kCharacter ? uint16_t(unit.code) : uint16_t('@');
   const Size size = MeasureGlyph(glyph);
   int32_t x = 0, y = 0, advance = 0;
   PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
+  // The window's own rule: ordinary text ends by the wrap limit, and a
+  // character that may not start a line after the previous one hangs in
+  // the reserved cell after it. A line with nothing on it yet never breaks.
+  const bool forbidden = unit.kind == TextUnit::kCharacter &&
+                         (wide ? orrivel::IsNoBreakDouble(prevChar_, uint16_t(unit.code))
+                               : orrivel::IsNoBreakSingle(prevChar_, uint8_t(unit.code)));
+  int32_t result = 0;
+  if (!IsEmptyBox(CurrentBox()) && BreaksLine(Along(), advance, forbidden)) {
+    NewLine();
+    result = -1;
+    PlaceGlyph(wide, size.width, size.height, &x, &y, &advance);
+  }
+  prevChar_ = unit.kind == TextUnit::kCharacter ? uint16_t(unit.code) : uint16_t('@');
   if (IsVertical()) GrowBox(CurrentBox(), x - size.width, y, x, y + size.height);
   else GrowBox(CurrentBox(), x, y, x + size.width, y + size.height);
   lastCharStart_ = Along();

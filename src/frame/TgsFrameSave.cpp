@@ -476,17 +476,15 @@ int32_t TgsFrame::LoadFrom(SobCursor& in) {
   const bool hadModule = CurrentModule() != nullptr && SaveState(backup) == 0;
   SobCursor modules(block.moduleState.data(), block.moduleState.size());
   if (LoadState(modules) != 0) return 1;
-  uint32_t readAt = 0;
-  if (staged.resumePoint >= 0) {
-    const int32_t offset = GetResumePoint(uint32_t(staged.resumePoint));
-    readAt = offset < 0 ? 0 : TextAddress(offset);
-    if (readAt == 0) {
-      SobCursor back(previous.data(), previous.size());
-      if (!hadModule || LoadState(back) != 0) Unload();
-      return 3;
-    }
+  const TgsLoadedModule& current = *CurrentModule();
+  const int32_t offset = ResumeAt(current, staged.resumePoint, ReadPosition() - current.TextStart());
+  const uint32_t readAt = offset < 0 ? 0 : TextAddress(offset);
+  if (readAt == 0) {
+    SobCursor back(previous.data(), previous.size());
+    if (!hadModule || LoadState(back) != 0) Unload();
+    return 3;
   }
-  if (readAt) SetReadPosition(readAt);
+  SetReadPosition(readAt);
   if (!historyBlock.empty()) {
     ByteCursor reader(historyBlock.data(), historyBlock.size());
     history_.Load(&reader, true);
@@ -502,8 +500,7 @@ int32_t TgsFrame::CheckSaveBlock(SobCursor& in) {
   StagedState staged;
   SobCursor modules(block.moduleState.data(), block.moduleState.size());
   if (StageState(modules, staged) != 0) return 1;
-  const int32_t resumePoint = block.records.resumePoint;
-  if (resumePoint >= 0 && ResumeOffset(*staged.current, uint32_t(resumePoint)) < 0) return 3;
+  if (ResumeAt(*staged.current, block.records.resumePoint, staged.offset) < 0) return 3;
   return 0;
 }
 

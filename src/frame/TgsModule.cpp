@@ -380,9 +380,10 @@ int32_t TgsModule::LoadState(SobCursor& in) {
   return 0;
 }
 
-int32_t TgsModule::ResumeOffset(const TgsLoadedModule& module, uint32_t n) const {
+int32_t TgsModule::ResumeAt(const TgsLoadedModule& module, int32_t message, uint32_t savedOffset) const {
+  if (message < 0 || !module.layout.hasResumeTable) return int32_t(savedOffset);
   const uint8_t* image = space_.Bytes(module.image, module.imageSize);
-  const int32_t offset = image ? TobImage::ResumePoint(image, module.layout, n) : -1;
+  const int32_t offset = image ? TobImage::ResumePoint(image, module.layout, uint32_t(message)) : -1;
   return offset >= 0 && uint32_t(offset) < module.layout.textSize ? offset : -1;
 }
 

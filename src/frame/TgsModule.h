@@ -107,9 +107,14 @@ class TgsModule {
   // Reads a state and loads the modules it names into `staged`, leaving
   // the running modules as they are; LoadState's codes.
   int32_t StageState(SobCursor& in, StagedState& staged);
-  // The text offset of resume point n of a module, -1 when the module has
-  // no such point or it lies outside the module's text.
-  int32_t ResumeOffset(const TgsLoadedModule& module, uint32_t n) const;
+  // Where a restored state resumes reading in `module`, as a text offset:
+  // the start of message `message` in a module with a resume table; where
+  // the saved state stood (`savedOffset`) when no message is named, or in a
+  // module that keeps no table ("TOB0"), whose saved read position is the
+  // only place it knows. -1 when the module's table has no such message or
+  // it lies outside the text. Every load and check of a saved frame asks
+  // here, so the two module forms answer alike.
+  int32_t ResumeAt(const TgsLoadedModule& module, int32_t message, uint32_t savedOffset) const;
 
   // Opens folder + name + ".TOB": 0; 1 open failure; 2 not a module; 3 the
   // upper-cased name is not in a non-empty script table.

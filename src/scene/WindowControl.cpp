@@ -491,6 +491,13 @@ bool WindowControl::AtLineHead() const {
   return (vertical_ ? int64_t(cursorY_) - marginTop_ : int64_t(cursorX_) - marginLeft_) <= indent_;
 }
 
+bool WindowControl::BreaksLine(int64_t along, int64_t length, bool mayHang) const {
+  if (!autoWrap_ || along + length <= wrapLimit_) return false;
+  // The reserved cells are where a character that may not start a line
+  // goes; with none reserved (or the cells taken) it breaks like any other.
+  return !mayHang || along + FontHeight() > AlongLimit();
+}
+
 int32_t WindowControl::WrapBefore(int32_t length, bool mayHang, const char* glyph) {
   // Nothing stands on the line yet: a break would only leave it empty, and
   // when the wrap limit lies before the line's start (many reserved cells,

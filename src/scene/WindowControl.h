@@ -248,6 +248,13 @@ class WindowControl : public WindowControlBase {
   int32_t LineHeight() const { return lineHeight_; }
   int32_t LineAdvance() const { return lineAdvance_; }
   int32_t WrapLimit() const { return wrapLimit_; }
+  // Whether something `length` long set at `along` (the pen along the line)
+  // starts a new line of a laid-out page: ordinary text ends by the wrap
+  // limit, and the hangCount cells reserved after it take what may not
+  // start a line (`mayHang`: a closing bracket, a full stop and the like),
+  // as long as its cell ends inside the margin. Without automatic wrap
+  // nothing breaks.
+  bool BreaksLine(int64_t along, int64_t length, bool mayHang) const;
   int32_t LineStartPos() const { return lineStartPos_; }
   int32_t Indent() const { return indent_; }
   uint16_t PrevChar() const { return prevChar_; }

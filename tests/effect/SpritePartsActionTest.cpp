@@ -231,13 +231,14 @@ TEST_F(SpriteParts, Controls) {
   EXPECT_EQ(action->Control({2, -1, 1}), 1);
   EXPECT_EQ(action->Control({7}), 1);
 
-  // Control 1 hides everything; a part hidden on its own stays hidden when
-  // the figure shows again.
-  EXPECT_EQ(action->Control({1, 0, 0}), 0);
-  EXPECT_FALSE(band.loops[0]->IsShown());
-  EXPECT_EQ(action->Control({1, 1, 1}), 0);
+  // Drawn straight on its canvas the figure has no target: control 1
+  // answers 2 and changes nothing.
+  EXPECT_EQ(action->Control({1, 0, 0}), 2);
   EXPECT_TRUE(band.loops[0]->IsShown());
   EXPECT_FALSE(keyed.mainSprite.IsVisible());
+  EXPECT_EQ(action->Control({2, 0, 1}), 0);
+  EXPECT_EQ(action->Control({1, 0, 0}), 2);
+  EXPECT_TRUE(keyed.mainSprite.IsVisible());
 
   // Both keep running until stopped; then each ends at the end of its pass
   // and the ended loop object is freed once.
@@ -324,6 +325,17 @@ TEST_F(SpriteParts, MirrorSpritesFollowOnThePairedDisplay) {
   StepAt(kStart + 600);
   EXPECT_TRUE(eye.mirrorSprite.IsVisible());
   EXPECT_TRUE(action->GetPart(1)->loops[1]->IsShown());
+
+  // Control 1 hides everything; a part hidden on its own stays hidden when
+  // the figure shows again.
+  EXPECT_EQ(action->Control({1, 0, 0}), 0);
+  EXPECT_FALSE(eye.mainSprite.IsVisible());
+  EXPECT_FALSE(action->GetPart(1)->loops[0]->IsShown());
+  EXPECT_EQ(action->Control({2, 1, 0}), 0);
+  EXPECT_EQ(action->Control({1, 1, 1}), 0);
+  EXPECT_TRUE(eye.mainSprite.IsVisible());
+  EXPECT_FALSE(action->GetPart(1)->loops[0]->IsShown());
+  EXPECT_EQ(action->Control({2, 1, 1}), 0);
 
   // After the exchange the layer shows the mirror's canvas: the first cell
   // now names the mirror.

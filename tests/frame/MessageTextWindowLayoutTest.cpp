@@ -37,7 +37,7 @@ std::vector<std::vector<int32_t>> Boxes(const MessageTextWindow& window, int32_t
 class MessageWindowLayoutTest : public test::SceneTest {
  protected:
   // 200 x 100 with margins of 10: cells of 16, the wrap limit at 158 and
-  // the right margin at 190.
+  // the right margin at 190, the two reserved cells between.
   void SetUp() override {
     test::SceneTest::SetUp();
     ASSERT_EQ(window.Create(&list, 1, 200, 100, 0, 0, &font, &ruby, 0), 0);
@@ -70,12 +70,15 @@ TEST_F(MessageWindowLayoutTest, WrapsAndHangsIntoLineBoxes) {
     std::vector<std::vector<int32_t>> boxes;
   };
   const Case cases[] = {
-      // An ordinary character past the wrap limit starts a line.
-      {Repeat("あ", 11), {{10, 10, 170, 26, 0}, {10, 26, 26, 42, 0}}},
-      // A closing mark hangs while it fits inside the margin...
-      {Repeat("あ", 10) + Sjis("」"), {{10, 10, 186, 26, 0}}},
-      // ...and breaks when it does not.
-      {Repeat("あ", 10) + Sjis("」」"), {{10, 10, 186, 26, 0}, {10, 26, 26, 42, 0}}},
+      // An ordinary character that would end past the wrap limit starts a
+      // line.
+      {Repeat("あ", 10), {{10, 10, 154, 26, 0}, {10, 26, 26, 42, 0}}},
+      // Closing marks hang in the reserved cells while they end inside the
+      // margin...
+      {Repeat("あ", 9) + Sjis("」"), {{10, 10, 170, 26, 0}}},
+      {Repeat("あ", 9) + Sjis("。」"), {{10, 10, 186, 26, 0}}},
+      // ...and break when they do not.
+      {Repeat("あ", 9) + Sjis("。」」"), {{10, 10, 186, 26, 0}, {10, 26, 26, 42, 0}}},
       // A line end starts a line; an empty last line gets the line height.
       {Sjis("あ") + "\n", {{10, 10, 26, 26, 0}, {10, 26, 10, 42, 0}}},
       // "@@" is one "@" (half a cell), "@" and digits one picture (a cell).
@@ -201,8 +204,8 @@ TEST_F(MessageWindowLayoutTest, VerticalColumnsRunRightToLeft) {
   ASSERT_EQ(window.SetVertical(true, true), 0);
   window.Clear(true);
   // Columns from x 190 leftwards; the wrap limit at y 58.
-  ASSERT_EQ(Measure(Repeat("あ", 5)), 2);
-  EXPECT_EQ(Boxes(window, 2), (std::vector<std::vector<int32_t>>{{174, 10, 190, 74, 0}, {158, 10, 174, 26, 0}}));
+  ASSERT_EQ(Measure(Repeat("あ", 4)), 2);
+  EXPECT_EQ(Boxes(window, 2), (std::vector<std::vector<int32_t>>{{174, 10, 190, 58, 0}, {158, 10, 174, 26, 0}}));
   // Ruby widens the column leftwards.
   rubyText = Sjis("か");
   window.SetGaps(0, 0, 2);

@@ -275,6 +275,51 @@ TEST(TgsFrameSave, TheCheckAnswersAsTheLoadWould) {
   }
 }
 
+// A saved frame resumes a module with a resume table at the start of its
+// saved message, and a module without one ("TOB0") where its saved state
+// stood, whatever message the save names (saves written before kept the
+// message there too); only a table without that message refuses. The check
+// answers as the load does, for both forms.
+TEST(TgsFrameSave, BothModuleFormsResumeALoadedSave) {
+  // The state stands at the text's start; message 0 starts two bytes on.
+  constexpr int64_t kSavedAt = 0;
+  constexpr int64_t kMessageStart = 2;
+  struct Case {
+    const char* form;
+    int32_t resumePoint;
+    int32_t code;
+    int64_t readAt;
+  } cases[] = {
+      {"tob1", 0, 0, kMessageStart},  {"tob1", -1, 0, kSavedAt}, {"tob1", 99, 3, -1},
+      {"tob0", 0, 0, kSavedAt},       {"tob0", -1, 0, kSavedAt}, {"tob0", 99, 0, kSavedAt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " resume point " + std::to_string(c.resumePoint));
+    FrameFixture f;
+    f.AddStory(std::string("module T ") + c.form + "\nab[12 0]hello\n");
+    ASSERT_EQ(f.frame->LoadScriptByName("T"), 0);
+    const uint32_t textStart = f.frame->CurrentModule()->TextStart();
+    f.frame->Records().resumePoint = c.resumePoint;
+    f.frame->SetMessageId(c.resumePoint);
+    std::vector<uint8_t> block(f.frame->GetSaveSize(false));
+    ByteWriter out(block.data(), block.size());
+    ASSERT_EQ(f.frame->SaveTo(out, false), 0);
+    f.frame->SetReadPosition(textStart + 5);
+
+    SobCursor checked(block.data(), block.size());
+    EXPECT_EQ(f.frame->CheckSaveBlock(checked), c.code);
+    SobCursor loaded(block.data(), block.size());
+    ASSERT_EQ(f.frame->LoadFrom(loaded), c.code);
+    const int64_t readAt = int64_t(f.frame->ReadPosition()) - int64_t(f.frame->CurrentModule()->TextStart());
+    if (c.code != 0) {
+      EXPECT_EQ(readAt, 5);  // the state before the load stays
+      continue;
+    }
+    EXPECT_EQ(readAt, c.readAt);
+    EXPECT_EQ(f.frame->Records().resumePoint, c.resumePoint);
+  }
+}
+
 TEST(TgsFrameSave, TailLengthsArePoliced) {
   SaveFixture f;
   f.FillRecords(false, false, true, true);

@@ -231,5 +231,36 @@ TEST_F(FrameLoadVariantsTest, EffectSlotsComeBackFromALoadAsTheyRan) {
   }
 }
 
+// A parts figure drawn straight on the front display has no display pair
+// for the show command to switch: the story's effect_control leaves it on
+// screen, the action answers that it has no target, and a save and a load
+// bring back the same picture.
+TEST_F(FrameLoadVariantsTest, TheShowCommandLeavesAFigureWithoutATargetAsItIs) {
+  constexpr uint32_t kEye = 0xFF2050E0;
+  WriteGame("module T\n[bg \"BG01A.ELG\" 0][sp_parts \"SYS/PARTS.TXT\" 1000 0 2 0 0 1][effect_control 2 0 0]");
+  Write("SYS/EYE.ELG", PlacedPicture(16, 8, 0, 0, kEye));
+  const std::string table = "*EYE.ELG\r\n100,100\r\n100,100\r\n";
+  Write("SYS/PARTS.TXT", std::vector<uint8_t>(table.begin(), table.end()));
+  GameApplication app;
+  PlayStory(app, [&](TgsFrame& frame) {
+    TgsLayerSets& sets = *frame.Layers();
+    LayerAction* figure = sets.ActionOf(sets.GetEffectSlot(2).holder);
+    ASSERT_NE(figure, nullptr);
+    StepTo(app, 0);
+    StepTo(app, 500);
+    EXPECT_EQ(Pixel(*Rendered(frame), 104, 104), kEye);
+    EXPECT_EQ(figure->Control({1, 0, 0}), 2);
+    StepTo(app, 600);
+    EXPECT_EQ(Pixel(*Rendered(frame), 104, 104), kEye);
+
+    SaveChangeAndLoad(app, frame);
+    ASSERT_TRUE(sets.HolderRunning(sets.GetEffectSlot(2).holder));
+    StepTo(app, 0);
+    StepTo(app, 500);
+    EXPECT_EQ(Pixel(*Rendered(frame), 104, 104), kEye);
+    EXPECT_EQ(Pixel(*Rendered(frame), 90, 90), kBackground);
+  });
+}
+
 }  // namespace
 }  // namespace orrivel

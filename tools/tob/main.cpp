@@ -1,7 +1,10 @@
 // tob: compiles text-adventure modules from their text form and lists the
 // files of the text-adventure frame.
 //
-//   tob build INPUT.tgs OUTDIR   write <NAME>.TOB for each module and TGS_INIT.DAT
+//   tob build [--form tob0|tob1] INPUT.tgs OUTDIR
+//                                write <NAME>.TOB for each module and TGS_INIT.DAT;
+//                                --form writes every module in that form,
+//                                whatever its module line says
 //   tob dump FILE                list a module, a TGS_INIT.DAT or a TEXT_LOG.DAT
 //   tob opcodes                  list the opcode names module sources may use
 #include <cstdio>
@@ -17,7 +20,10 @@ using namespace orrivel::tools;
 
 namespace {
 
-int Build(const std::string& input, const std::string& outDir) {
+// The form every module is written in, or none to keep each module's own.
+enum class Form { kOwn, kTob0, kTob1 };
+
+int Build(const std::string& input, const std::string& outDir, Form form) {
   const std::string source = ReadWholeFileOrFail<std::string>(input);
   orrivel::tob::Story story;
   std::string error;
@@ -25,6 +31,8 @@ int Build(const std::string& input, const std::string& outDir) {
     std::fprintf(stderr, "tob: %s: %s\n", input.c_str(), error.c_str());
     return 2;
   }
+  if (form != Form::kOwn)
+    for (orrivel::tob::CompiledModule& module : story.modules) module.module.tob1 = form == Form::kTob1;
   const auto files = orrivel::tob::StoryFiles(story);
   MakeFolderOrFail(outDir);
   for (const auto& [name, bytes] : files) RefuseFolderInPlaceOf((fs::path(outDir) / name).string());
@@ -52,10 +60,14 @@ int ListOpcodes() {
 
 int Run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
+  if (command == "build" && argc == 4) return Build(argv[2], argv[3], Form::kOwn);
+  if (command == "build" && argc == 6 && std::string(argv[2]) == "--form") {
+    const std::string form = argv[3];
+    if (form == "tob0" || form == "tob1") return Build(argv[4], argv[5], form == "tob0" ? Form::kTob0 : Form::kTob1);
+  }
   if (command == "dump" && argc == 3) return Dump(argv[2]);
   if (command == "opcodes" && argc == 2) return ListOpcodes();
-  std::fprintf(stderr, "usage: tob build INPUT.tgs OUTDIR | tob dump FILE | tob opcodes\n");
+  std::fprintf(stderr, "usage: tob build [--form tob0|tob1] INPUT.tgs OUTDIR | tob dump FILE | tob opcodes\n");
   return 1;
 }
 
