@@ -32,8 +32,9 @@ int Check(Surface* dest, Surface* source, uint8_t anchor) {
 
 Placement Place(Surface* source, const Rect* sourceRect, uint8_t anchor, int32_t x, int32_t y,
                 int32_t scale) {
-  const int64_t w = sourceRect != nullptr ? sourceRect->Width() : source->GetWidth();
-  const int64_t h = sourceRect != nullptr ? sourceRect->Height() : source->GetHeight();
+  // A script's rectangle may be wider than a cell holds.
+  const int64_t w = sourceRect != nullptr ? int64_t(sourceRect->right) - sourceRect->left : source->GetWidth();
+  const int64_t h = sourceRect != nullptr ? int64_t(sourceRect->bottom) - sourceRect->top : source->GetHeight();
   const int64_t sw = (w * scale) >> 16;
   const int64_t sh = (h * scale) >> 16;
   static constexpr int kAnchorX[5] = {0, 2, 0, 2, 1};  // halves of sw
