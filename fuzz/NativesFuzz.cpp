@@ -1543,7 +1543,9 @@ void RunRandomInputs() {
 constexpr uint32_t kEdgeValues[] = {0x7FFFFFF0u, uint32_t(-0x7FFFFFF0), 0x7FFFFFFFu, 0x80000000u};
 constexpr const char* kEdgeNames[] = {"0x7FFFFFF0", "-0x7FFFFFF0", "INT32_MAX", "INT32_MIN"};
 constexpr uint32_t kProbedCells = 24;
-constexpr size_t kMaxHeldPerFamily = 12;
+constexpr size_t kMaxHeldPerFamily = 32;
+// Objects of another kind a handle cell is also driven with, at most.
+constexpr size_t kMaxOtherObjects = 6;
 constexpr int kRemakeDepth = 4;
 constexpr HandleFamily kFamilies[] = {
     HandleFamily::TimedTask, HandleFamily::Image,      HandleFamily::SceneObject,     HandleFamily::Font,
@@ -1578,7 +1580,7 @@ const std::vector<std::string>& EdgeTexts() {
 }
 
 // What a cell is given.
-enum class Given : uint8_t { kNumber, kZero, kOne, kBuffer, kText, kObject };
+enum class Given : uint8_t { kNumber, kZero, kOne, kThirtyTwo, kBuffer, kText, kObject };
 struct Choice {
   Given given = Given::kNumber;
   uint32_t pick = 0;  // the text, or the held object
@@ -1630,6 +1632,11 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
   struct Learnt {
     Choices choices;
     std::vector<CellUse> cells;
+    int score = 0;
+    // Per handle cell: objects the native answered otherwise for than for
+    // the chosen one (a polygon where the others are refused), each driven
+    // too.
+    std::vector<std::pair<uint32_t, Choice>> others;
   };
   // An object a native answered, with the call that made it.
   struct Held {
@@ -1658,6 +1665,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
       case Given::kNumber: return OrdinaryNumber(i);
       case Given::kZero: return 0;
       case Given::kOne: return 1;
+      case Given::kThirtyTwo: return 32;
       case Given::kBuffer: return calls_.Buffer(4096);
       case Given::kText: return calls_.Text(EdgeTexts()[choice.pick]);
       case Given::kObject: return LiveHandle(choice.pick, depth + 1);
@@ -1670,6 +1678,11 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     return cells;
   }
 
+  bool IsHandle(uint32_t value) const {
+    for (HandleFamily family : kFamilies)
+      if (IsLive(value, family)) return true;
+    return false;
+  }
   bool IsLive(uint32_t handle, HandleFamily family) const {
     return handle != 0 && HandleSpace::Process().Find(handle, family) != nullptr;
   }
@@ -1699,10 +1712,9 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
         if (held.family != family) continue;
         ++ofFamily;
         if (held.kind == kind && held.maker == number) {
-          if (!IsLive(held.handle, family)) {
-            held.handle = answer;
-            held.recipe = choices;
-          }
+          // The later calls of a native's learning are the better made.
+          held.handle = answer;
+          held.recipe = choices;
           return;
         }
       }
@@ -1730,6 +1742,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     std::vector<uint32_t> block = cells;
     block.resize(kProbedCells, 0);
     Describe(number, block, cellsShown_);
+    if (driving_) std::printf("NativesEdge: %s; cells:%s\n", doing_, lastCells_);
     Outcome outcome;
     outcome.answer = calls_.CallWith(number, block);
     NativeCellWatch::Set(nullptr);
@@ -1751,7 +1764,9 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
       if (holders == 1 && uses != nullptr) (*uses)[holder].families |= FamilyBit(family);
       found += IsLive(handle, family);
     }
-    outcome.score = 4 * read + 8 * found + (HandleSpace::Process().Count() > before ? 16 : 0);
+    // Between calls that went as far, one that answered 0 (done, for most
+    // natives) is taken.
+    outcome.score = 8 * read + 16 * found + (HandleSpace::Process().Count() > before ? 32 : 0) + (outcome.answer == 0);
     return outcome;
   }
 
@@ -1768,7 +1783,33 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
       return candidates;
     }
     if (use.uses & kOutput) return {{Given::kBuffer, 0}};
-    return {{Given::kNumber, 0}, {Given::kZero, 0}, {Given::kOne, 0}, {Given::kBuffer, 0}};
+    // 32 first: a size, a depth in bits or a place, whichever it is.
+    return {{Given::kThirtyTwo, 0}, {Given::kNumber, 0}, {Given::kZero, 0}, {Given::kOne, 0}, {Given::kBuffer, 0}};
+  }
+
+  // Every cell that names objects of one family given the same object, each
+  // held object of the family in turn (a picture drawn into itself goes
+  // further than two pictures a cell at a time could find); true when it
+  // made another choice.
+  bool SameObjectEverywhere(uint32_t number, Learnt& learnt) {
+    bool changed = false;
+    for (HandleFamily family : kFamilies) {
+      std::vector<uint32_t> cells;
+      for (uint32_t i = 0; i < kProbedCells; ++i)
+        if (learnt.cells[i].families & FamilyBit(family)) cells.push_back(i);
+      if (cells.size() < 2) continue;
+      Choices best = learnt.choices;
+      int bestScore = Call(number, CellsOf(learnt.choices), true, &learnt.cells).score;
+      for (uint32_t pick = 0; pick < held_.size(); ++pick) {
+        if (held_[pick].family != family) continue;
+        Choices tried = learnt.choices;
+        for (uint32_t cell : cells) tried[cell] = {Given::kObject, pick};
+        const Outcome outcome = Call(number, CellsOf(tried), true, &learnt.cells);
+        if (outcome.score > bestScore) bestScore = outcome.score, best = tried, changed = true;
+      }
+      learnt.choices = best;
+    }
+    return changed;
   }
 
   // Learns the native's cells and what each is best given; keeps the
@@ -1777,12 +1818,13 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     Learnt& learnt = learnt_[number];
     learnt.choices.assign(kProbedCells, Choice{});
     learnt.cells.assign(kProbedCells, CellUse{});
+    learnt.others.clear();
     what_ = "learning its cells";
     cellsShown_ = kProbedCells;
     Outcome first = Call(number, CellsOf(learnt.choices), true, &learnt.cells);
     Harvest(number, learnt.choices, first.answer);
-    for (int pass = 0; pass < 2; ++pass) {
-      bool changed = false;
+    for (int pass = 0; pass < 3; ++pass) {
+      bool changed = SameObjectEverywhere(number, learnt);
       for (uint32_t i = 0; i < kProbedCells; ++i) {
         if (learnt.cells[i].uses == 0) continue;
         const std::vector<Choice> candidates = CandidatesOf(learnt.cells[i]);
@@ -1793,17 +1835,32 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
         }
         Choice best = learnt.choices[i];
         int bestScore = -1;
+        uint32_t bestAnswer = 0;
+        std::vector<std::pair<uint32_t, Choice>> answered;
         for (const Choice& candidate : candidates) {
           learnt.choices[i] = candidate;
           const Outcome outcome = Call(number, CellsOf(learnt.choices), true, &learnt.cells);
           Harvest(number, learnt.choices, outcome.answer);
-          if (outcome.score > bestScore) bestScore = outcome.score, best = candidate;
+          if (outcome.score > bestScore) bestScore = outcome.score, best = candidate, bestAnswer = outcome.answer;
+          if (candidate.given == Given::kObject) answered.push_back({outcome.answer, candidate});
+        }
+        if (pass == 0) {
+          std::vector<uint32_t> seen = {bestAnswer};
+          for (const auto& [answer, candidate] : answered) {
+            // An answer that is a handle is an object made, not a way taken.
+            if (std::find(seen.begin(), seen.end(), answer) != seen.end() || IsHandle(answer)) continue;
+            seen.push_back(answer);
+            if (learnt.others.size() < kMaxOtherObjects) learnt.others.push_back({i, candidate});
+          }
         }
         changed |= best != learnt.choices[i];
         learnt.choices[i] = best;
+        learnt.score = bestScore;
       }
       if (!changed) break;
     }
+    // The objects it makes, as learnt.
+    Harvest(number, learnt.choices, Call(number, CellsOf(learnt.choices), true, &learnt.cells).answer);
     // Handles whose family no native answered.
     for (uint32_t i = 0; tell && i < kProbedCells; ++i) {
       const CellUse& use = learnt.cells[i];
@@ -1816,19 +1873,63 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     }
   }
 
+  // What the native was learnt to read and is driven with.
+  void Tell(uint32_t number) {
+    const Learnt& learnt = learnt_[number];
+    std::string line;
+    for (uint32_t i = 0; i < kProbedCells; ++i) {
+      const CellUse& use = learnt.cells[i];
+      if (use.uses == 0) continue;
+      const Choice& choice = learnt.choices[i];
+      line += " " + std::to_string(i) + ":";
+      switch (choice.given) {
+        case Given::kNumber: line += use.IsNumber() ? "number" : "number?"; break;
+        case Given::kZero: line += "0"; break;
+        case Given::kOne: line += "1"; break;
+        case Given::kThirtyTwo: line += "32"; break;
+        case Given::kBuffer: line += "buffer"; break;
+        case Given::kText: line += "\"" + EdgeTexts()[choice.pick] + "\""; break;
+        case Given::kObject: {
+          const Held& held = held_[choice.pick];
+          line += std::string(FamilyName(held.family)) + "/" + std::to_string(held.kind) + " of " +
+                  std::to_string(held.maker);
+          break;
+        }
+      }
+    }
+    for (const auto& [cell, other] : learnt.others) {
+      const Held& held = held_[other.pick];
+      line += " / " + std::to_string(cell) + ":" + FamilyName(held.family) + "/" + std::to_string(held.kind) +
+              " of " + std::to_string(held.maker);
+    }
+    std::printf("NativesEdge: native %u %s:%s (score %d)\n", number, GameNative(number).name, line.c_str(),
+                learnt.score);
+  }
+
   // Each number cell in turn at each edge, then every one at once.
   void Drive(uint32_t number) {
     const Learnt& learnt = learnt_[number];
+    Tell(number);
     cellsShown_ = 0;
     for (uint32_t i = 0; i < kProbedCells; ++i)
       if (learnt.cells[i].uses != 0) cellsShown_ = i + 1;
     std::vector<uint32_t> numbers;
     for (uint32_t i = 0; i < kProbedCells; ++i)
       if (learnt.cells[i].IsNumber() && learnt.choices[i].given != Given::kBuffer) numbers.push_back(i);
+    driving_ = true;
+    DriveWith(number, learnt.choices, numbers);
+    for (const auto& [cell, other] : learnt.others) {
+      Choices choices = learnt.choices;
+      choices[cell] = other;
+      DriveWith(number, choices, numbers);
+    }
+    driving_ = false;
+  }
+  void DriveWith(uint32_t number, const Choices& choices, const std::vector<uint32_t>& numbers) {
     for (uint32_t cell : numbers)
-      for (uint32_t e = 0; e < std::size(kEdgeValues); ++e) EdgeCall(number, learnt.choices, {cell}, e);
+      for (uint32_t e = 0; e < std::size(kEdgeValues); ++e) EdgeCall(number, choices, {cell}, e);
     if (numbers.size() > 1)
-      for (uint32_t e = 0; e < std::size(kEdgeValues); ++e) EdgeCall(number, learnt.choices, numbers, e);
+      for (uint32_t e = 0; e < std::size(kEdgeValues); ++e) EdgeCall(number, choices, numbers, e);
   }
 
   void EdgeCall(uint32_t number, const Choices& choices, const std::vector<uint32_t>& at, uint32_t edge) {
@@ -1854,11 +1955,6 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
       used += size_t(std::snprintf(lastCells_ + used, sizeof lastCells_ - used, " %08X", cells[i]));
   }
 
- public:
-  static void TellWhatFailed() {
-    std::fprintf(stderr, "NativesEdge: the check ended at %s; cells:%s\n", doing_, lastCells_);
-  }
-
  private:
   FuzzGame& game_;
   CallSequence& calls_;
@@ -1868,6 +1964,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
   std::vector<std::pair<uint32_t, HandleFamily>> lookups_;
   unsigned long long edgeCalls_ = 0;
   const char* what_ = "";
+  bool driving_ = false;
   // Cells a report shows: as many as the native was seen to read.
   size_t cellsShown_ = kProbedCells;
   static inline char doing_[160] = "nothing yet";
@@ -1882,14 +1979,23 @@ void RunEdgeSweep() {
   ran = true;
   const char* setting = std::getenv("ORRIVEL_NATIVES_EDGE");
   if (setting == nullptr) return;
-  unsigned part = 0, parts = 0;
-  if (std::sscanf(setting, "%u/%u", &part, &parts) != 2 || part < 1 || part > parts) {
-    std::fprintf(stderr, "NativesEdge: ORRIVEL_NATIVES_EDGE takes I/N with 1 <= I <= N\n");
+  // I/N, or the natives A-B (both included) for a look at a few.
+  unsigned part = 0, parts = 0, first = 0, last = 0;
+  uint32_t from = 0, end = 0;
+  if (std::sscanf(setting, "%u/%u", &part, &parts) == 2 && part >= 1 && part <= parts) {
+    from = kGameNativeCount * (part - 1) / parts;
+    end = kGameNativeCount * part / parts;
+  } else if (std::sscanf(setting, "%u-%u", &first, &last) == 2 && first <= last && last < kGameNativeCount) {
+    from = first;
+    end = last + 1;
+  } else {
+    std::fprintf(stderr, "NativesEdge: ORRIVEL_NATIVES_EDGE takes I/N with 1 <= I <= N, or A-B\n");
     std::exit(2);
   }
-#ifdef ORRIVEL_FUZZ_STACK_TRACE
-  __sanitizer_set_death_callback(&EdgeSweep::TellWhatFailed);
-#endif
+  // Each call is said before it runs (a sanitizer's report ends the
+  // process at once, with no way back to say it after): the last said is
+  // the one the report is about.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   FuzzGame& game = Game();
   if (!game.Boot()) {
     std::fprintf(stderr, "NativesEdge: the scripts did not boot\n");
@@ -1898,7 +2004,7 @@ void RunEdgeSweep() {
   {
     CallSequence calls(*game.App().scripts);
     EdgeSweep sweep(game, calls);
-    sweep.Run(kGameNativeCount * (part - 1) / parts, kGameNativeCount * part / parts);
+    sweep.Run(from, end);
   }
   game.DropInput();
 }
