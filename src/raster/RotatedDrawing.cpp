@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/MathTables.h"
+#include "base/WrappingInt32.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
 #include "raster/PixelOpLibrary.h"
@@ -55,7 +56,8 @@ Placement Place(Surface* source, const Rect* sourceRect, uint8_t anchor, int32_t
 // and scales cannot overflow.
 void TurnFixed(const Placement& p, int32_t angle, Point out[4]) {
   const MathTables& tables = *GetMathTables();
-  const int32_t t = -angle;
+  // The turn is read modulo the table, so any 32-bit angle negates.
+  const int32_t t = WrappingMinus(0, angle);
   const int64_t c = tables.CosTable()[uint32_t(t) & 511];
   const int64_t s = tables.CosTable()[(uint32_t(t) - 128) & 511];
   for (int i = 0; i < 4; ++i) {
