@@ -74,7 +74,7 @@ int DrawThroughLibrary(Surface* dest, Surface* source, const Placement& p, int32
   MathTables& tables = *GetMathTables();
   if (!tables.GetSinCosTable()) return 2;
   const double* table = tables.DoubleCosTable();
-  const int32_t t = -angle;
+  const int32_t t = WrappingMinus(0, angle);
   const double c = table[uint32_t(t) & 511];
   const double s = table[(uint32_t(t) - 128) & 511];
   double turned[3][2];
