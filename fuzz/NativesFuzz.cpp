@@ -75,6 +75,7 @@
 #include <vector>
 
 #include "FontconfigBlocks.h"
+#include "base/HandleSpace.h"
 #include "SobAssembler.h"
 #include "TobCompiler.h"
 #include "elg/BmpWriter.h"
@@ -392,6 +393,11 @@ class FuzzGame {
   void Pump() {
     pumpsLeft_ = pumpBudget_;
     app_->PumpFrame();
+  }
+  // The game's own files as they were made, whatever the calls did to them.
+  void RestoreFiles() {
+    if (BaseFolder() != baseFolder_) SetBaseFolder(baseFolder_);
+    RestoreGameFiles();
   }
 
  private:
@@ -993,6 +999,35 @@ class CallSequence {
     return address;
   }
 
+  uint32_t CallWith(uint32_t number, const std::vector<uint32_t>& cells) {
+    const size_t count = cells.size();
+    ScriptAddressSpace& space = host_.Space();
+    const uint32_t block = Allocate(std::max<size_t>(count, 1) * 4);
+    if (block == 0) return 0;
+    for (size_t i = 0; i < count; ++i) space.Write32(block + uint32_t(i) * 4, cells[i]);
+    NativeArgs args(space, nullptr, block);
+    const uint32_t answer = host_.Natives()[ScriptNativeNumber(number)](args);
+    Remember(answer);
+    // Handles and addresses the call left in its output variables.
+    for (uint32_t address : outputs_) {
+      uint32_t value = 0;
+      if (space.Read32(address, value) && value != 0) Remember(value);
+    }
+    return answer;
+  }
+  // A zeroed output buffer of the arena; a text with its zero.
+  uint32_t Buffer(uint32_t size) {
+    const uint32_t address = Allocate(size);
+    if (address != 0) outputs_.push_back(address);
+    return address;
+  }
+  uint32_t Text(const std::string& text) {
+    const uint32_t address = Allocate(text.size() + 1);
+    if (address != 0) host_.Space().WriteBytes(address, text.data(), text.size());
+    return address;
+  }
+  void ClearOutputs() { outputs_.clear(); }
+
  private:
   uint32_t PlannedValue(const PlannedCell& planned, const LoanCells& loan) {
     switch (planned.slot) {
@@ -1019,23 +1054,6 @@ class CallSequence {
     return Cell();
   }
 
-  uint32_t CallWith(uint32_t number, const std::vector<uint32_t>& cells) {
-    const size_t count = cells.size();
-    ScriptAddressSpace& space = host_.Space();
-    const uint32_t block = Allocate(std::max<size_t>(count, 1) * 4);
-    if (block == 0) return 0;
-    for (size_t i = 0; i < count; ++i) space.Write32(block + uint32_t(i) * 4, cells[i]);
-    NativeArgs args(space, nullptr, block);
-    const uint32_t answer = host_.Natives()[ScriptNativeNumber(number)](args);
-    Remember(answer);
-    // Handles and addresses the call left in its output variables.
-    for (uint32_t address : outputs_) {
-      uint32_t value = 0;
-      if (space.Read32(address, value) && value != 0) Remember(value);
-    }
-    return answer;
-  }
-
   void Remember(uint32_t value) {
     if (results_.size() < 64) results_.push_back(value);
     else results_[next_++ % results_.size()] = value;
@@ -1046,17 +1064,6 @@ class CallSequence {
     if (address != 0) blocks_.push_back(address);
     return address;
   }
-  uint32_t Buffer(uint32_t size) {
-    const uint32_t address = Allocate(size);
-    if (address != 0) outputs_.push_back(address);
-    return address;
-  }
-  uint32_t Text(const std::string& text) {
-    const uint32_t address = Allocate(text.size() + 1);
-    if (address != 0) host_.Space().WriteBytes(address, text.data(), text.size());
-    return address;
-  }
-
   uint32_t Cell() {
     const uint8_t kind = in_->Byte();
     const uint8_t pick = in_->Byte();
@@ -1510,10 +1517,509 @@ void RunRandomInputs() {
               runs, seed, perGroup, g_tally.calls, g_tally.answered, g_tally.pumps, g_tally.failedBoots);
 }
 
+
+// The edge sweep: ORRIVEL_NATIVES_EDGE=<I>/<N> in the environment makes a
+// replay run (fuzz_NativesFuzz without libFuzzer) drive the I-th of N parts
+// of the game's natives, every number of the natives' list in turn, each
+// with every number cell at the 32-bit edge, so that a sum of script cells
+// that overflows is found under the sanitizers by the regular run, whichever
+// native it is in and whenever it was added.
+//
+// Which cells a native reads, and as what, is learnt by machine: the
+// native's arguments and the handle space tell a watch of this thread which
+// cells the native reads, takes for texts or outputs, and looks up as
+// handles of which family (each cell holds a value of its own while it is
+// learnt, so a handle looked up is the cell that held it). Each cell is then
+// given what lets the native go furthest (reads more cells, finds more live
+// objects, makes an object, does not fail): a number cell an ordinary
+// number, 0, 1 or a buffer; a text cell one of the game's files or words;
+// an output a buffer; a handle cell a live object of its family. The
+// objects are the ones the natives themselves answered while they were
+// learnt, every native of the list over, each kept with the call that made
+// it, so that it is made again when a later call deleted it.
+//
+// Then each number cell in turn holds each edge value, the others as
+// chosen, and every number cell holds the same edge value at once (the
+// sums of two cells: a corner plus one, a right edge minus a left), a frame
+// pumped after each call so that what the call left is stepped and drawn.
+// A sanitizer report ends the process and names the native, the cell and
+// the value. At its end the run names the natives whose cells it could not
+// drive (a handle of a family no native answered, a call that always fails)
+// and its counts. Native 158 (RunProcess) is left out, as in the fuzz runs.
+constexpr uint32_t kEdgeValues[] = {0x7FFFFFF0u, uint32_t(-0x7FFFFFF0), 0x7FFFFFFFu, 0x80000000u};
+constexpr const char* kEdgeNames[] = {"0x7FFFFFF0", "-0x7FFFFFF0", "INT32_MAX", "INT32_MIN"};
+constexpr uint32_t kProbedCells = 24;
+constexpr size_t kMaxHeldPerFamily = 32;
+// Objects of another kind a handle cell is also driven with, at most.
+constexpr size_t kMaxOtherObjects = 6;
+constexpr int kRemakeDepth = 4;
+constexpr HandleFamily kFamilies[] = {
+    HandleFamily::TimedTask, HandleFamily::Image,      HandleFamily::SceneObject,     HandleFamily::Font,
+    HandleFamily::Sprite,    HandleFamily::Control,    HandleFamily::Sound,           HandleFamily::Movie,
+    HandleFamily::PooledFile, HandleFamily::PooledAnimation, HandleFamily::SystemObject};
+
+const char* FamilyName(HandleFamily family) {
+  switch (family) {
+    case HandleFamily::TimedTask: return "task";
+    case HandleFamily::Image: return "image";
+    case HandleFamily::SceneObject: return "scene object";
+    case HandleFamily::Font: return "font";
+    case HandleFamily::Sprite: return "sprite";
+    case HandleFamily::Control: return "control";
+    case HandleFamily::Sound: return "sound";
+    case HandleFamily::Movie: return "movie";
+    case HandleFamily::PooledFile: return "pooled file";
+    case HandleFamily::PooledAnimation: return "animation";
+    case HandleFamily::SystemObject: return "system object";
+  }
+  return "?";
+}
+uint32_t FamilyBit(HandleFamily family) { return 1u << (uint32_t(family) & 31); }
+
+// The texts a text cell may get: the game's files of each kind and the
+// words natives take.
+const std::vector<std::string>& EdgeTexts() {
+  static const std::vector<std::string> texts = {
+      "TEST.TXT", kStripFile, kSoundFile, kMovieFile,  kAnimationFile, kLayoutFile, kControlLayoutFile,
+      kStoryModule, "bg_zoom", "2.0",     "p3,2",      "NEW.TXT",      ""};
+  return texts;
+}
+
+// What a cell is given.
+enum class Given : uint8_t { kNumber, kZero, kOne, kThirtyTwo, kBuffer, kText, kObject };
+struct Choice {
+  Given given = Given::kNumber;
+  uint32_t pick = 0;  // the text, or the held object
+  friend bool operator==(const Choice&, const Choice&) = default;
+};
+using Choices = std::vector<Choice>;
+
+// What a native did with a cell, over every call of it.
+struct CellUse {
+  uint8_t uses = 0;       // NativeCellWatch::Use bits
+  uint32_t families = 0;  // FamilyBit of each family it was looked up as
+  bool IsNumber() const { return uses == NativeCellWatch::kRead && families == 0; }
+};
+
+// The ordinary number of cell i: small, and another in each cell, so a
+// handle looked up names its cell.
+uint32_t OrdinaryNumber(uint32_t i) { return 2 + i; }
+
+class EdgeSweep : NativeCellWatch, HandleLookupWatch {
+ public:
+  EdgeSweep(FuzzGame& game, CallSequence& calls) : game_(game), calls_(calls) {}
+
+  // Learns every native's cells, then drives natives [first, end).
+  void Run(uint32_t first, uint32_t end) {
+    for (uint32_t number = 0; number < kGameNativeCount; ++number) {
+      if (number == kRunProcess) continue;
+      Learn(number, false);
+      calls_.FreeBlocks();
+      game_.RestoreFiles();
+    }
+    for (uint32_t number = first; number < end; ++number) {
+      if (number == kRunProcess) {
+        std::printf("NativesEdge: native %u %s left out (it starts the program a text names)\n", number,
+                    GameNative(number).name);
+        continue;
+      }
+      // Learnt again with every native's objects at hand (one made by a
+      // native later in the list).
+      Learn(number, true);
+      Drive(number);
+      calls_.FreeBlocks();
+      game_.RestoreFiles();
+    }
+    std::printf("NativesEdge: natives %u to %u driven: %llu calls at the edge, %zu objects held\n", first,
+                end - 1, edgeCalls_, held_.size());
+  }
+
+ private:
+  struct Learnt {
+    Choices choices;
+    std::vector<CellUse> cells;
+    int score = 0;
+    // Per handle cell: objects the native answered otherwise for than for
+    // the chosen one (a polygon where the others are refused), each driven
+    // too.
+    std::vector<std::pair<uint32_t, Choice>> others;
+  };
+  // An object a native answered, with the call that made it.
+  struct Held {
+    HandleFamily family;
+    int32_t kind;
+    uint32_t maker;
+    Choices recipe;
+    uint32_t handle;
+  };
+  struct Outcome {
+    uint32_t answer = 0;
+    int score = 0;
+    bool failed = false;
+  };
+
+  // The watches.
+  void Used(uint32_t cell, Use use) override {
+    if (cell < kProbedCells) uses_[cell] |= use;
+  }
+  void Looked(uint32_t handle, HandleFamily family) override {
+    if (lookups_.size() < 256) lookups_.push_back({handle, family});
+  }
+
+  uint32_t ValueOf(const Choice& choice, uint32_t i, int depth) {
+    switch (choice.given) {
+      case Given::kNumber: return OrdinaryNumber(i);
+      case Given::kZero: return 0;
+      case Given::kOne: return 1;
+      case Given::kThirtyTwo: return 32;
+      case Given::kBuffer: return calls_.Buffer(4096);
+      case Given::kText: return calls_.Text(EdgeTexts()[choice.pick]);
+      case Given::kObject: return LiveHandle(choice.pick, depth + 1);
+    }
+    return 0;
+  }
+  std::vector<uint32_t> CellsOf(const Choices& choices, int depth = 0) {
+    std::vector<uint32_t> cells(choices.size());
+    for (uint32_t i = 0; i < choices.size(); ++i) cells[i] = ValueOf(choices[i], i, depth);
+    return cells;
+  }
+
+  bool IsHandle(uint32_t value) const {
+    for (HandleFamily family : kFamilies)
+      if (IsLive(value, family)) return true;
+    return false;
+  }
+  bool IsLive(uint32_t handle, HandleFamily family) const {
+    return handle != 0 && HandleSpace::Process().Find(handle, family) != nullptr;
+  }
+  // The held object's handle, made again by its call when a later call
+  // deleted it; 0 when it cannot be.
+  uint32_t LiveHandle(uint32_t pick, int depth) {
+    Held& held = held_[pick];
+    if (IsLive(held.handle, held.family)) return held.handle;
+    if (depth > kRemakeDepth) return 0;
+    const Choices recipe = held.recipe;
+    const std::vector<uint32_t> cells = CellsOf(recipe, depth);
+    const char* what = std::exchange(what_, "making again an object a later call deleted");
+    const uint32_t answer = Call(held.maker, cells, false).answer;
+    what_ = what;
+    if (IsLive(answer, held.family)) held_[pick].handle = answer;
+    return IsLive(held_[pick].handle, held_[pick].family) ? held_[pick].handle : 0;
+  }
+
+  // Keeps an object the call answered, one of each family, kind and maker.
+  void Harvest(uint32_t number, const Choices& choices, uint32_t answer) {
+    if (answer == 0) return;
+    for (HandleFamily family : kFamilies) {
+      if (!IsLive(answer, family)) continue;
+      const int32_t kind = HandleSpace::Process().Kind(answer, family);
+      size_t ofFamily = 0;
+      for (Held& held : held_) {
+        if (held.family != family) continue;
+        ++ofFamily;
+        if (held.kind == kind && held.maker == number) {
+          // The later calls of a native's learning are the better made.
+          held.handle = answer;
+          held.recipe = choices;
+          return;
+        }
+      }
+      if (ofFamily < kMaxHeldPerFamily) held_.push_back({family, kind, number, choices, answer});
+      return;
+    }
+  }
+
+  // One call of the native. Watched: what it did with its cells joins
+  // `cells`, and the outcome is scored.
+  Outcome Call(uint32_t number, const std::vector<uint32_t>& cells, bool watched,
+               std::vector<CellUse>* uses = nullptr) {
+    game_.StartInput();
+    game_.App().endRequested = false;
+    calls_.ClearOutputs();
+    std::fill(std::begin(uses_), std::end(uses_), 0);
+    lookups_.clear();
+    const size_t before = HandleSpace::Process().Count();
+    if (watched) {
+      NativeCellWatch::Set(this);
+      HandleSpace::SetLookupWatch(this);
+    }
+    // The block is as long as the cells a native may read, the ones past
+    // those given zero.
+    std::vector<uint32_t> block = cells;
+    block.resize(kProbedCells, 0);
+    Describe(number, block, cellsShown_);
+    if (driving_) std::printf("NativesEdge: %s; cells:%s\n", doing_, lastCells_);
+    Outcome outcome;
+    outcome.answer = calls_.CallWith(number, block);
+    NativeCellWatch::Set(nullptr);
+    HandleSpace::SetLookupWatch(nullptr);
+    if (!watched) return outcome;
+    int read = 0;
+    for (uint32_t i = 0; i < kProbedCells; ++i) {
+      if (uses_[i] == 0) continue;
+      ++read;
+      if (uses != nullptr) (*uses)[i].uses |= uses_[i];
+    }
+    int found = 0;
+    for (const auto& [handle, family] : lookups_) {
+      // A handle held by exactly one cell names that cell.
+      int holders = 0;
+      uint32_t holder = 0;
+      for (uint32_t i = 0; i < kProbedCells; ++i)
+        if (uses_[i] != 0 && block[i] == handle) ++holders, holder = i;
+      if (holders == 1 && uses != nullptr) (*uses)[holder].families |= FamilyBit(family);
+      found += IsLive(handle, family);
+    }
+    // Between calls that went as far, one that answered 0 (done, for most
+    // natives) is taken.
+    outcome.score = 8 * read + 16 * found + (HandleSpace::Process().Count() > before ? 32 : 0) + (outcome.answer == 0);
+    return outcome;
+  }
+
+  std::vector<Choice> CandidatesOf(const CellUse& use) {
+    std::vector<Choice> candidates;
+    if (use.families != 0) {
+      for (uint32_t pick = 0; pick < held_.size(); ++pick)
+        if (use.families & FamilyBit(held_[pick].family)) candidates.push_back({Given::kObject, pick});
+      if (candidates.empty()) candidates.push_back({Given::kNumber, 0});
+      return candidates;
+    }
+    if (use.uses & kText) {
+      for (uint32_t pick = 0; pick < EdgeTexts().size(); ++pick) candidates.push_back({Given::kText, pick});
+      return candidates;
+    }
+    if (use.uses & kOutput) return {{Given::kBuffer, 0}};
+    // 32 first: a size, a depth in bits or a place, whichever it is.
+    return {{Given::kThirtyTwo, 0}, {Given::kNumber, 0}, {Given::kZero, 0}, {Given::kOne, 0}, {Given::kBuffer, 0}};
+  }
+
+  // Every cell that names objects of one family given the same object, each
+  // held object of the family in turn (a picture drawn into itself goes
+  // further than two pictures a cell at a time could find); true when it
+  // made another choice.
+  bool SameObjectEverywhere(uint32_t number, Learnt& learnt) {
+    bool changed = false;
+    for (HandleFamily family : kFamilies) {
+      std::vector<uint32_t> cells;
+      for (uint32_t i = 0; i < kProbedCells; ++i)
+        if (learnt.cells[i].families & FamilyBit(family)) cells.push_back(i);
+      if (cells.size() < 2) continue;
+      Choices best = learnt.choices;
+      int bestScore = Call(number, CellsOf(learnt.choices), true, &learnt.cells).score;
+      for (uint32_t pick = 0; pick < held_.size(); ++pick) {
+        if (held_[pick].family != family) continue;
+        Choices tried = learnt.choices;
+        for (uint32_t cell : cells) tried[cell] = {Given::kObject, pick};
+        const Outcome outcome = Call(number, CellsOf(tried), true, &learnt.cells);
+        if (outcome.score > bestScore) bestScore = outcome.score, best = tried, changed = true;
+      }
+      learnt.choices = best;
+    }
+    return changed;
+  }
+
+  // Learns the native's cells and what each is best given; keeps the
+  // objects it answers.
+  void Learn(uint32_t number, bool tell) {
+    Learnt& learnt = learnt_[number];
+    learnt.choices.assign(kProbedCells, Choice{});
+    learnt.cells.assign(kProbedCells, CellUse{});
+    learnt.others.clear();
+    what_ = "learning its cells";
+    cellsShown_ = kProbedCells;
+    Outcome first = Call(number, CellsOf(learnt.choices), true, &learnt.cells);
+    Harvest(number, learnt.choices, first.answer);
+    for (int pass = 0; pass < 3; ++pass) {
+      bool changed = SameObjectEverywhere(number, learnt);
+      for (uint32_t i = 0; i < kProbedCells; ++i) {
+        if (learnt.cells[i].uses == 0) continue;
+        const std::vector<Choice> candidates = CandidatesOf(learnt.cells[i]);
+        if (candidates.size() == 1) {
+          changed |= learnt.choices[i] != candidates[0];
+          learnt.choices[i] = candidates[0];
+          continue;
+        }
+        Choice best = learnt.choices[i];
+        int bestScore = -1;
+        uint32_t bestAnswer = 0;
+        std::vector<std::pair<uint32_t, Choice>> answered;
+        for (const Choice& candidate : candidates) {
+          learnt.choices[i] = candidate;
+          const Outcome outcome = Call(number, CellsOf(learnt.choices), true, &learnt.cells);
+          Harvest(number, learnt.choices, outcome.answer);
+          if (outcome.score > bestScore) bestScore = outcome.score, best = candidate, bestAnswer = outcome.answer;
+          if (candidate.given == Given::kObject) answered.push_back({outcome.answer, candidate});
+        }
+        if (pass == 0) {
+          std::vector<uint32_t> seen = {bestAnswer};
+          for (const auto& [answer, candidate] : answered) {
+            // An answer that is a handle is an object made, not a way taken.
+            if (std::find(seen.begin(), seen.end(), answer) != seen.end() || IsHandle(answer)) continue;
+            seen.push_back(answer);
+            if (learnt.others.size() < kMaxOtherObjects) learnt.others.push_back({i, candidate});
+          }
+        }
+        changed |= best != learnt.choices[i];
+        learnt.choices[i] = best;
+        learnt.score = bestScore;
+      }
+      if (!changed) break;
+    }
+    // The objects it makes, as learnt.
+    Harvest(number, learnt.choices, Call(number, CellsOf(learnt.choices), true, &learnt.cells).answer);
+    // Handles whose family no native answered.
+    for (uint32_t i = 0; tell && i < kProbedCells; ++i) {
+      const CellUse& use = learnt.cells[i];
+      if (use.families != 0 && learnt.choices[i].given != Given::kObject) {
+        for (HandleFamily family : kFamilies)
+          if (use.families & FamilyBit(family))
+            std::printf("NativesEdge: native %u %s: cell %u names a %s and no native answered one\n", number,
+                        GameNative(number).name, i, FamilyName(family));
+      }
+    }
+  }
+
+  // What the native was learnt to read and is driven with.
+  void Tell(uint32_t number) {
+    const Learnt& learnt = learnt_[number];
+    std::string line;
+    for (uint32_t i = 0; i < kProbedCells; ++i) {
+      const CellUse& use = learnt.cells[i];
+      if (use.uses == 0) continue;
+      const Choice& choice = learnt.choices[i];
+      line += " " + std::to_string(i) + ":";
+      switch (choice.given) {
+        case Given::kNumber: line += use.IsNumber() ? "number" : "number?"; break;
+        case Given::kZero: line += "0"; break;
+        case Given::kOne: line += "1"; break;
+        case Given::kThirtyTwo: line += "32"; break;
+        case Given::kBuffer: line += "buffer"; break;
+        case Given::kText: line += "\"" + EdgeTexts()[choice.pick] + "\""; break;
+        case Given::kObject: {
+          const Held& held = held_[choice.pick];
+          line += std::string(FamilyName(held.family)) + "/" + std::to_string(held.kind) + " of " +
+                  std::to_string(held.maker);
+          break;
+        }
+      }
+    }
+    for (const auto& [cell, other] : learnt.others) {
+      const Held& held = held_[other.pick];
+      line += " / " + std::to_string(cell) + ":" + FamilyName(held.family) + "/" + std::to_string(held.kind) +
+              " of " + std::to_string(held.maker);
+    }
+    std::printf("NativesEdge: native %u %s:%s (score %d)\n", number, GameNative(number).name, line.c_str(),
+                learnt.score);
+  }
+
+  // Each number cell in turn at each edge, then every one at once.
+  void Drive(uint32_t number) {
+    const Learnt& learnt = learnt_[number];
+    Tell(number);
+    cellsShown_ = 0;
+    for (uint32_t i = 0; i < kProbedCells; ++i)
+      if (learnt.cells[i].uses != 0) cellsShown_ = i + 1;
+    std::vector<uint32_t> numbers;
+    for (uint32_t i = 0; i < kProbedCells; ++i)
+      if (learnt.cells[i].IsNumber() && learnt.choices[i].given != Given::kBuffer) numbers.push_back(i);
+    driving_ = true;
+    DriveWith(number, learnt.choices, numbers);
+    for (const auto& [cell, other] : learnt.others) {
+      Choices choices = learnt.choices;
+      choices[cell] = other;
+      DriveWith(number, choices, numbers);
+    }
+    driving_ = false;
+  }
+  void DriveWith(uint32_t number, const Choices& choices, const std::vector<uint32_t>& numbers) {
+    for (uint32_t cell : numbers)
+      for (uint32_t e = 0; e < std::size(kEdgeValues); ++e) EdgeCall(number, choices, {cell}, e);
+    if (numbers.size() > 1)
+      for (uint32_t e = 0; e < std::size(kEdgeValues); ++e) EdgeCall(number, choices, numbers, e);
+  }
+
+  void EdgeCall(uint32_t number, const Choices& choices, const std::vector<uint32_t>& at, uint32_t edge) {
+    std::vector<uint32_t> cells = CellsOf(choices);
+    for (uint32_t cell : at) cells[cell] = kEdgeValues[edge];
+    char what[64];
+    if (at.size() == 1) std::snprintf(what, sizeof what, "cell %u at %s", at[0], kEdgeNames[edge]);
+    else std::snprintf(what, sizeof what, "every number cell at %s", kEdgeNames[edge]);
+    what_ = what;
+    Call(number, cells, false);
+    what_ = "";
+    ++edgeCalls_;
+    game_.Pump();
+  }
+
+  // What the sanitizers' report is followed by, should this call end the
+  // process: the native, what the call was for, and its cells.
+  void Describe(uint32_t number, const std::vector<uint32_t>& cells, size_t count) {
+    std::snprintf(doing_, sizeof doing_, "native %u %s, %s", number, GameNative(number).name, what_);
+    size_t used = 0;
+    lastCells_[0] = 0;
+    for (size_t i = 0; i < count && i < cells.size() && used + 12 < sizeof lastCells_; ++i)
+      used += size_t(std::snprintf(lastCells_ + used, sizeof lastCells_ - used, " %08X", cells[i]));
+  }
+
+ private:
+  FuzzGame& game_;
+  CallSequence& calls_;
+  std::map<uint32_t, Learnt> learnt_;
+  std::vector<Held> held_;
+  uint8_t uses_[kProbedCells] = {};
+  std::vector<std::pair<uint32_t, HandleFamily>> lookups_;
+  unsigned long long edgeCalls_ = 0;
+  const char* what_ = "";
+  bool driving_ = false;
+  // Cells a report shows: as many as the native was seen to read.
+  size_t cellsShown_ = kProbedCells;
+  static inline char doing_[160] = "nothing yet";
+  static inline char lastCells_[12 * kProbedCells + 1] = "";
+};
+
+// ORRIVEL_NATIVES_EDGE=<I>/<N>: the I-th of N parts of the natives, by
+// number.
+void RunEdgeSweep() {
+  static bool ran = false;
+  if (ran) return;
+  ran = true;
+  const char* setting = std::getenv("ORRIVEL_NATIVES_EDGE");
+  if (setting == nullptr) return;
+  // I/N, or the natives A-B (both included) for a look at a few.
+  unsigned part = 0, parts = 0, first = 0, last = 0;
+  uint32_t from = 0, end = 0;
+  if (std::sscanf(setting, "%u/%u", &part, &parts) == 2 && part >= 1 && part <= parts) {
+    from = kGameNativeCount * (part - 1) / parts;
+    end = kGameNativeCount * part / parts;
+  } else if (std::sscanf(setting, "%u-%u", &first, &last) == 2 && first <= last && last < kGameNativeCount) {
+    from = first;
+    end = last + 1;
+  } else {
+    std::fprintf(stderr, "NativesEdge: ORRIVEL_NATIVES_EDGE takes I/N with 1 <= I <= N, or A-B\n");
+    std::exit(2);
+  }
+  // Each call is said before it runs (a sanitizer's report ends the
+  // process at once, with no way back to say it after): the last said is
+  // the one the report is about.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  FuzzGame& game = Game();
+  if (!game.Boot()) {
+    std::fprintf(stderr, "NativesEdge: the scripts did not boot\n");
+    std::exit(1);
+  }
+  {
+    CallSequence calls(*game.App().scripts);
+    EdgeSweep sweep(game, calls);
+    sweep.Run(from, end);
+  }
+  game.DropInput();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Group& group : SplitInput(data, size)) RunGroup(group, RunRecord::OfProcess());
   RunRandomInputs();
+  RunEdgeSweep();
   return 0;
 }

@@ -2,6 +2,12 @@
 
 namespace orrivel {
 
+namespace {
+thread_local HandleLookupWatch* t_lookupWatch = nullptr;
+}  // namespace
+
+void HandleSpace::SetLookupWatch(HandleLookupWatch* watch) { t_lookupWatch = watch; }
+
 HandleSpace& HandleSpace::Process() {
   static HandleSpace* space = new HandleSpace;  // outlives every static owner
   return *space;
@@ -24,6 +30,7 @@ uint32_t HandleSpace::Insert(void* object, HandleFamily family, uint8_t kind, vo
 }
 
 const HandleSpace::Entry* HandleSpace::Live(uint32_t handle, HandleFamily family) const {
+  if (t_lookupWatch != nullptr) t_lookupWatch->Looked(handle, family);
   const Entry* entry = table_.Get(handle);
   return entry && entry->family == family ? entry : nullptr;
 }

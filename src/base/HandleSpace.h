@@ -38,8 +38,22 @@ enum class HandleFamily : uint8_t {
   SystemObject,
 };
 
+// Told of every handle this thread looks up while it is set: the machine
+// check that drives every native with its number cells at the 32-bit edge
+// learns from it which cells name objects, and of which family.
+class HandleLookupWatch {
+ public:
+  virtual void Looked(uint32_t handle, HandleFamily family) = 0;
+
+ protected:
+  ~HandleLookupWatch() = default;
+};
+
 class HandleSpace {
  public:
+  // The watch of the calling thread (null: none).
+  static void SetLookupWatch(HandleLookupWatch* watch);
+
   // The process's space (never destroyed, so static objects may free their
   // handles at exit).
   static HandleSpace& Process();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/MathTables.h"
+#include "base/WrappingInt32.h"
 #include "script/ScriptAddressSpace.h"
 
 namespace orrivel {
@@ -82,9 +83,9 @@ void D3DPolygon::SetLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   // Mostly across: the band is one row tall; mostly down: one column wide.
   const bool across = std::abs(int64_t(x1) - x0) >= std::abs(int64_t(y1) - y0);
   if (across) {
-    SetPoints({Point{x0, y0}, Point{x1, y1}, Point{x0, y0 + 1}, Point{x1, y1 + 1}});
+    SetPoints({Point{x0, y0}, Point{x1, y1}, Point{x0, WrappingPlus(y0, 1)}, Point{x1, WrappingPlus(y1, 1)}});
   } else {
-    SetPoints({Point{x0, y0}, Point{x0 + 1, y0}, Point{x1, y1}, Point{x1 + 1, y1}});
+    SetPoints({Point{x0, y0}, Point{WrappingPlus(x0, 1), y0}, Point{x1, y1}, Point{WrappingPlus(x1, 1), y1}});
   }
   mode_ = kModeStrip;
 }

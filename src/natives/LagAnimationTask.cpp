@@ -1,6 +1,7 @@
 #include "natives/LagAnimationTask.h"
 
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
 #include "resource/LagAnimation.h"
 #include "scene/RasterSurfacePort.h"
@@ -67,8 +68,8 @@ void LagAnimationTask::ShowRecord() {
   hasPicture_ = false;
   if (picture) {
     const uint32_t place = uint32_t(record[kPlace]);
-    const int32_t x = int16_t(place & 0xFFFF) + options_.xOffset;
-    const int32_t y = int16_t(place >> 16) + options_.yOffset;
+    const int32_t x = WrappingPlus(int16_t(place & 0xFFFF), options_.xOffset);
+    const int32_t y = WrappingPlus(int16_t(place >> 16), options_.yOffset);
     hasPicture_ = sprite_.SetImage(picture, nullptr, x, y) == 0;
   }
   // A start delay keeps the sprite hidden until it has passed.

@@ -1,5 +1,6 @@
 #include "raster/QuadMapper.h"
 
+#include "base/WrappingInt32.h"
 #include "raster/BlendTables.h"
 #include "raster/KernelFlags.h"
 #include "raster/QuadMapLoop.h"
@@ -41,9 +42,11 @@ int MapQuadTextureB(Image* dest, Surface* source, const Point destPoints[4],
 
 void QuadCornersOf(const Rect& rect, Point out[4]) {
   out[0] = {rect.left, rect.top};
-  out[1] = {rect.right - 1, rect.top};
-  out[2] = {rect.left, rect.bottom - 1};
-  out[3] = {rect.right - 1, rect.bottom - 1};
+  // The last column and row of a rectangle a script gave, any 32-bit one.
+  const int32_t lastX = WrappingMinus(rect.right, 1), lastY = WrappingMinus(rect.bottom, 1);
+  out[1] = {lastX, rect.top};
+  out[2] = {rect.left, lastY};
+  out[3] = {lastX, lastY};
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/MathTables.h"
+#include "base/WrappingInt32.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
 #include "raster/PixelOpLibrary.h"
@@ -32,8 +33,9 @@ int Check(Surface* dest, Surface* source, uint8_t anchor) {
 
 Placement Place(Surface* source, const Rect* sourceRect, uint8_t anchor, int32_t x, int32_t y,
                 int32_t scale) {
-  const int64_t w = sourceRect != nullptr ? sourceRect->Width() : source->GetWidth();
-  const int64_t h = sourceRect != nullptr ? sourceRect->Height() : source->GetHeight();
+  // A script's rectangle may be wider than a cell holds.
+  const int64_t w = sourceRect != nullptr ? int64_t(sourceRect->right) - sourceRect->left : source->GetWidth();
+  const int64_t h = sourceRect != nullptr ? int64_t(sourceRect->bottom) - sourceRect->top : source->GetHeight();
   const int64_t sw = (w * scale) >> 16;
   const int64_t sh = (h * scale) >> 16;
   static constexpr int kAnchorX[5] = {0, 2, 0, 2, 1};  // halves of sw
@@ -54,7 +56,8 @@ Placement Place(Surface* source, const Rect* sourceRect, uint8_t anchor, int32_t
 // and scales cannot overflow.
 void TurnFixed(const Placement& p, int32_t angle, Point out[4]) {
   const MathTables& tables = *GetMathTables();
-  const int32_t t = -angle;
+  // The turn is read modulo the table, so any 32-bit angle negates.
+  const int32_t t = WrappingMinus(0, angle);
   const int64_t c = tables.CosTable()[uint32_t(t) & 511];
   const int64_t s = tables.CosTable()[(uint32_t(t) - 128) & 511];
   for (int i = 0; i < 4; ++i) {
@@ -71,7 +74,7 @@ int DrawThroughLibrary(Surface* dest, Surface* source, const Placement& p, int32
   MathTables& tables = *GetMathTables();
   if (!tables.GetSinCosTable()) return 2;
   const double* table = tables.DoubleCosTable();
-  const int32_t t = -angle;
+  const int32_t t = WrappingMinus(0, angle);
   const double c = table[uint32_t(t) & 511];
   const double s = table[(uint32_t(t) - 128) & 511];
   double turned[3][2];

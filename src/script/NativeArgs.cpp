@@ -8,7 +8,18 @@
 
 namespace orrivel {
 
+namespace {
+thread_local NativeCellWatch* t_cellWatch = nullptr;
+}  // namespace
+
+void NativeCellWatch::Set(NativeCellWatch* watch) { t_cellWatch = watch; }
+
+void NativeArgs::Told(uint32_t i, NativeCellWatch::Use use) {
+  if (t_cellWatch != nullptr) t_cellWatch->Used(i, use);
+}
+
 uint32_t NativeArgs::Cell(uint32_t i) {
+  Told(i, NativeCellWatch::kRead);
   uint64_t address = uint64_t(block_) + uint64_t(i) * 4;
   uint32_t value = 0;
   if (address > 0xFFFFFFFFu || !space_.Read32(uint32_t(address), value)) {
@@ -19,6 +30,7 @@ uint32_t NativeArgs::Cell(uint32_t i) {
 }
 
 std::string NativeArgs::String(uint32_t i, size_t maxLength) {
+  Told(i, NativeCellWatch::kText);
   std::string text;
   uint32_t address = Cell(i);
   if (failed_) return text;
@@ -27,6 +39,7 @@ std::string NativeArgs::String(uint32_t i, size_t maxLength) {
 }
 
 bool NativeArgs::SetInt(uint32_t i, uint32_t value) {
+  Told(i, NativeCellWatch::kOutput);
   uint32_t address = Cell(i);
   return !failed_ && Store(address, value);
 }
@@ -48,6 +61,7 @@ float NativeArgs::Float(uint32_t i) { return std::bit_cast<float>(Cell(i)); }
 uint32_t NativeArgs::FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 int32_t NativeArgs::DecimalText(uint32_t i, int32_t fallback) {
+  Told(i, NativeCellWatch::kText);
   const uint32_t address = Cell(i);
   if (failed_) return 0;
   if (address == 0) return fallback;
@@ -73,17 +87,20 @@ uint32_t NativeArgs::PackedColour(uint32_t i) {
 }
 
 bool NativeArgs::SetOptionalInt(uint32_t i, uint32_t value) {
+  Told(i, NativeCellWatch::kOutput);
   const uint32_t address = Cell(i);
   if (failed_ || address == 0) return false;
   return Store(address, value);
 }
 
 uint64_t NativeArgs::OutputCapacity(uint32_t i) {
+  Told(i, NativeCellWatch::kOutput);
   const uint32_t address = Cell(i);
   return failed_ ? 0 : space_.WritableBytesAt(address);
 }
 
 bool NativeArgs::CopyOut(uint32_t i, const void* data, uint64_t size) {
+  Told(i, NativeCellWatch::kOutput);
   const uint32_t address = Cell(i);
   if (failed_) return false;
   if (size > space_.WritableBytesAt(address) || !space_.WriteBytes(address, data, size)) {
@@ -94,6 +111,7 @@ bool NativeArgs::CopyOut(uint32_t i, const void* data, uint64_t size) {
 }
 
 int64_t NativeArgs::WriteText(uint32_t i, std::string_view text) {
+  Told(i, NativeCellWatch::kOutput);
   const uint32_t address = Cell(i);
   if (failed_) return -1;
   const uint64_t capacity = space_.WritableBytesAt(address);

@@ -17,6 +17,21 @@ class ScriptAddressSpace;
 class ScriptMachine;
 class NativeArgs;
 
+// Told what a native does with the cells of its block while it is set on
+// the calling thread: the machine check that drives every native with its
+// number cells at the 32-bit edge learns from it which cells the native
+// reads, and which it takes for texts or for outputs.
+class NativeCellWatch {
+ public:
+  enum Use : uint8_t { kRead = 1, kText = 2, kOutput = 4 };
+  virtual void Used(uint32_t cell, Use use) = 0;
+  // The watch of the calling thread (null: none).
+  static void Set(NativeCellWatch* watch);
+
+ protected:
+  ~NativeCellWatch() = default;
+};
+
 // A native takes its arguments and returns one 32-bit value.
 using ScriptNative = std::function<uint32_t(NativeArgs&)>;
 using NativeTable = std::vector<ScriptNative>;
@@ -91,6 +106,8 @@ class NativeArgs {
   ScriptMachine* machine_;
   uint32_t block_;
   bool failed_ = false;
+
+  void Told(uint32_t i, NativeCellWatch::Use use);
 };
 
 }  // namespace orrivel

@@ -1,5 +1,7 @@
 #include "text/GdiFont.h"
 
+#include "base/WrappingInt32.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -265,11 +267,11 @@ int GdiFont::DrawText(Image* image, int32_t x, int32_t y, const char* text, Rect
   if (!face_ || !dc_ || !text || !PaintTarget::From(image, &target)) return 1;
   Plane plane;
   if (const int result = MakePlanes(text, &plane); result != 0) return result;
-  const int32_t ox = x + plane.at.x, oy = y + plane.at.y;
+  const int32_t ox = WrappingPlus(x, plane.at.x), oy = WrappingPlus(y, plane.at.y);
   Rect drawn{x, y, x, y};
   if (backgroundMode == 0 && plane.width > 0) {
     Rect filled;
-    const Rect box{ox, oy, ox + plane.width, oy + plane.height};
+    const Rect box{ox, oy, WrappingPlus(ox, plane.width), WrappingPlus(oy, plane.height)};
     if (static_cast<DibImage*>(image)->FillRgb(backgroundRed, backgroundGreen, backgroundBlue, &box, &filled)) {
       GrowBounds(&drawn, filled);
     }
@@ -279,15 +281,15 @@ int GdiFont::DrawText(Image* image, int32_t x, int32_t y, const char* text, Rect
   if (!plane.text.empty()) {
     if (effectMode == kEffectShadow) {
       const Point shadow = TurnOffset(shadowX, shadowY);
-      PaintCoverage(target, plane.TextMap(), ox + shadow.x, oy + shadow.y, effectColour, mode, &drawn);
+      PaintCoverage(target, plane.TextMap(), WrappingPlus(ox, shadow.x), WrappingPlus(oy, shadow.y), effectColour, mode, &drawn);
     } else if (effectMode == kEffectOutline) {
-      PaintCoverage(target, plane.OutlineMap(), ox + plane.outline.originX, oy + plane.outline.originY,
+      PaintCoverage(target, plane.OutlineMap(), WrappingPlus(ox, plane.outline.originX), WrappingPlus(oy, plane.outline.originY),
                     effectColour, mode, &drawn);
     }
     PaintCoverage(target, plane.TextMap(), ox, oy, Rgb(textRed, textGreen, textBlue), mode, &drawn);
   }
   if (bounds) *bounds = drawn;
-  if (end) *end = Point{x + plane.end.x, y + plane.end.y};
+  if (end) *end = Point{WrappingPlus(x, plane.end.x), WrappingPlus(y, plane.end.y)};
   return 0;
 }
 
@@ -297,29 +299,29 @@ int GdiFont::DrawTextClipped(Image* image, int32_t x, int32_t y, const char* tex
   if (!face_ || !dc_ || !text || !PaintTarget::From(image, &target) || target.bitsPerPixel != 32) return 1;
   Plane plane;
   if (const int result = MakePlanes(text, &plane); result != 0) return result;
-  const int32_t ox = x + plane.at.x, oy = y + plane.at.y;
+  const int32_t ox = WrappingPlus(x, plane.at.x), oy = WrappingPlus(y, plane.at.y);
   Rect drawn{x, y, x, y};
   if (!plane.text.empty()) {
     const uint32_t textColour = Rgb(textRed, textGreen, textBlue);
     const uint32_t effectColour = Rgb(effectRed, effectGreen, effectBlue);
     const CoverageMode mode = antialias ? CoverageMode::kBlend : CoverageMode::kAnyCoverage;
-    const Rect box{ox, oy, ox + plane.width, oy + plane.height};
+    const Rect box{ox, oy, WrappingPlus(ox, plane.width), WrappingPlus(oy, plane.height)};
     const CoverageMap map = plane.TextMap();
     // Colours first: the fill, the effect over it, the text over both.
     FillColorKeepingAlpha(target, box, effectMode == kEffectOutline ? effectColour : textColour);
     const Point shadow = TurnOffset(shadowX, shadowY);
-    if (effectMode == kEffectShadow) PaintCoverage(target, map, ox + shadow.x, oy + shadow.y, effectColour, mode, nullptr);
+    if (effectMode == kEffectShadow) PaintCoverage(target, map, WrappingPlus(ox, shadow.x), WrappingPlus(oy, shadow.y), effectColour, mode, nullptr);
     if (effectMode != kEffectNone) PaintCoverage(target, map, ox, oy, textColour, mode, nullptr);
     // Then the alpha: the text's coverage with its effect's.
     CopyCoverageIntoAlpha(target, map, ox, oy, &drawn);
-    if (effectMode == kEffectShadow) UniteCoverageIntoAlpha(target, map, ox + shadow.x, oy + shadow.y, &drawn);
+    if (effectMode == kEffectShadow) UniteCoverageIntoAlpha(target, map, WrappingPlus(ox, shadow.x), WrappingPlus(oy, shadow.y), &drawn);
     if (effectMode == kEffectOutline) {
-      UniteCoverageIntoAlpha(target, plane.OutlineMap(), ox + plane.outline.originX, oy + plane.outline.originY,
+      UniteCoverageIntoAlpha(target, plane.OutlineMap(), WrappingPlus(ox, plane.outline.originX), WrappingPlus(oy, plane.outline.originY),
                              &drawn);
     }
   }
   if (bounds) *bounds = drawn;
-  if (end) *end = Point{x + plane.end.x, y + plane.end.y};
+  if (end) *end = Point{WrappingPlus(x, plane.end.x), WrappingPlus(y, plane.end.y)};
   return 0;
 }
 

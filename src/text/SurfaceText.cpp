@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/WrappingInt32.h"
 #include "platform/font/DeviceContext.h"
 #include "text/GdiFont.h"
 #include "text/OutlineFont.h"
@@ -123,7 +124,9 @@ int Surface::DrawGdiText(int32_t x, int32_t y, const char* text, Font* font) {
   if (device->MeasureText(text, &size, &left, &top, true, nullptr) == 0) return 4;
   Rect box;
   device->GetRotatedBounds(&box, left, top, size.width, size.height);
-  Record(this, Rect{box.left + x, box.top + y, box.right + x, box.bottom + y});
+  // The script's place may be any 32-bit one.
+  Record(this, Rect{WrappingPlus(box.left, x), WrappingPlus(box.top, y), WrappingPlus(box.right, x),
+                    WrappingPlus(box.bottom, y)});
   return 0;
 }
 
