@@ -294,6 +294,22 @@ class WindowManagerProgramTest : public ::testing::Test {
     EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
   }
 
+  // Starts the game again and expects its window at (x, y), where the last
+  // run kept it; `why` goes with a failure.
+  void ExpectTheNextStartAt(int32_t x, int32_t y, const std::string& why = {}) {
+    Start();
+    std::optional<test::WindowPlace> place;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
+          return place && place->left == x && place->top == y;
+        },
+        kSlowMachine))
+        << "kept at " << x << "," << y << "; started at "
+        << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere") << "\n"
+        << why;
+  }
+
   // Ends the run the orderly way and gives how it ended.
   std::string Stop() {
     run_.Signal(SIGTERM);
@@ -1059,16 +1075,7 @@ TEST_F(WindowManagerProgramTest, ClearingTheSwitchLeavesTheWindowWhereThePlayerP
   EXPECT_EQ(after->top, left->top) << run_.Err();
   EXPECT_TRUE(SizeIs(game, 640, 480));
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
-  Start();
-  std::optional<test::WindowPlace> place;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
-        return place && place->left == left->left && place->top == left->top;
-      },
-      kSlowMachine))
-      << "left at " << left->left << "," << left->top << "; back at "
-      << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere");
+  ExpectTheNextStartAt(left->left, left->top);
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
@@ -1138,16 +1145,7 @@ TEST_F(WindowManagerProgramTest, AfterAResizeByItsTopLeftCornerTheWindowKeepsIts
       << "resized at " << cornerX << "," << cornerY << "; back at "
       << (back ? std::to_string(back->left) + "," + std::to_string(back->top) : "nowhere");
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
-  Start();
-  std::optional<test::WindowPlace> place;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
-        return place && place->left == cornerX && place->top == cornerY;
-      },
-      kSlowMachine))
-      << "resized at " << cornerX << "," << cornerY << "; started at "
-      << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere");
+  ExpectTheNextStartAt(cornerX, cornerY);
   ASSERT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
@@ -1178,17 +1176,7 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShows
     const std::string lost = run_.Err();
     ASSERT_NE(lost.find("the display is gone"), std::string::npos) << lost;
     ASSERT_TRUE(StartDesktop());
-    Start();
-    std::optional<test::WindowPlace> place;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          place = test::LocateWindow(display_, "--onlyvisible --name '^PROGRAM$'");
-          return place && place->left == left->left && place->top == left->top;
-        },
-        kSlowMachine))
-        << "left at " << left->left << "," << left->top << "; started at "
-        << (place ? std::to_string(place->left) + "," + std::to_string(place->top) : "nowhere") << "\n"
-        << lost;
+    ExpectTheNextStartAt(left->left, left->top, lost);
     ASSERT_EQ(Stop(), "exit 0") << run_.Err();
     manager_.Stop();
     xServer_.Stop();
