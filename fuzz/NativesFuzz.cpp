@@ -59,6 +59,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -121,6 +122,7 @@ namespace {
 using namespace orrivel;
 
 constexpr uint32_t kRunProcess = 158;
+constexpr uint32_t kUnloadImageLoaderPlugins = 204;
 // Calls an input makes at most, and frames one wait may pump.
 constexpr size_t kMaxCalls = 24;
 constexpr int kPumpsPerInput = 6;
@@ -1614,8 +1616,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     for (uint32_t number = 0; number < kGameNativeCount; ++number) {
       if (number == kRunProcess) continue;
       Learn(number, false);
-      calls_.FreeBlocks();
-      game_.RestoreFiles();
+      Tidy(number);
     }
     for (uint32_t number = first; number < end; ++number) {
       if (number == kRunProcess) {
@@ -1627,8 +1628,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
       // native later in the list).
       Learn(number, true);
       Drive(number);
-      calls_.FreeBlocks();
-      game_.RestoreFiles();
+      Tidy(number);
     }
     std::printf("NativesEdge: natives %u to %u driven: %llu calls at the edge, %zu objects held\n", first,
                 end - 1, edgeCalls_, held_.size());
@@ -1657,6 +1657,15 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     int score = 0;
     bool failed = false;
   };
+
+  // What a native left that would stop the later ones goes: its blocks, the
+  // game's files as made, and the picture decoders once it unloaded them
+  // (every picture, a LAG's among them, would fail to load after it).
+  void Tidy(uint32_t number) {
+    calls_.FreeBlocks();
+    game_.RestoreFiles();
+    if (number == kUnloadImageLoaderPlugins) game_.App().images.RegisterBuiltInDecoders();
+  }
 
   // The watches.
   void Used(uint32_t cell, Use use) override {
@@ -1818,6 +1827,36 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     return changed;
   }
 
+  // A text or object cell whose every candidate went as far is tried once
+  // more with each candidate beside every number cell given one same value:
+  // a file that loads only with its flag at 0, an animation that plays only
+  // a sequence it has, is found no cell at a time. True when that went
+  // further (the choices then hold it).
+  bool TogetherWithNumbers(uint32_t number, Learnt& learnt, uint32_t i, const std::vector<Choice>& candidates,
+                           int score) {
+    if (candidates.front().given != Given::kText && candidates.front().given != Given::kObject) return false;
+    std::vector<uint32_t> numbers;
+    for (uint32_t j = 0; j < kProbedCells; ++j)
+      if (j != i && learnt.cells[j].IsNumber() && learnt.choices[j].given != Given::kBuffer) numbers.push_back(j);
+    if (numbers.empty()) return false;
+    Choices best;
+    int bestScore = score;
+    for (Given value : {Given::kZero, Given::kOne, Given::kThirtyTwo, Given::kNumber}) {
+      for (const Choice& candidate : candidates) {
+        Choices tried = learnt.choices;
+        tried[i] = candidate;
+        for (uint32_t j : numbers) tried[j] = {value, 0};
+        const Outcome outcome = Call(number, CellsOf(tried), true, &learnt.cells);
+        Harvest(number, tried, outcome.answer);
+        if (outcome.score > bestScore) bestScore = outcome.score, best = tried;
+      }
+    }
+    if (best.empty()) return false;
+    learnt.choices = best;
+    learnt.score = bestScore;
+    return true;
+  }
+
   // Learns the native's cells and what each is best given; keeps the
   // objects it answers.
   void Learn(uint32_t number, bool tell) {
@@ -1841,6 +1880,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
         }
         Choice best = learnt.choices[i];
         int bestScore = -1;
+        int worstScore = INT_MAX;
         uint32_t bestAnswer = 0;
         std::vector<std::pair<uint32_t, Choice>> answered;
         for (const Choice& candidate : candidates) {
@@ -1848,6 +1888,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
           const Outcome outcome = Call(number, CellsOf(learnt.choices), true, &learnt.cells);
           Harvest(number, learnt.choices, outcome.answer);
           if (outcome.score > bestScore) bestScore = outcome.score, best = candidate, bestAnswer = outcome.answer;
+          worstScore = std::min(worstScore, outcome.score);
           if (candidate.given == Given::kObject) answered.push_back({outcome.answer, candidate});
         }
         if (pass == 0) {
@@ -1858,6 +1899,10 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
             seen.push_back(answer);
             if (learnt.others.size() < kMaxOtherObjects) learnt.others.push_back({i, candidate});
           }
+        }
+        if (bestScore == worstScore && TogetherWithNumbers(number, learnt, i, candidates, bestScore)) {
+          changed = true;
+          continue;
         }
         changed |= best != learnt.choices[i];
         learnt.choices[i] = best;
