@@ -155,15 +155,7 @@ class DrawnDialogsProgramTest : public ::testing::Test {
   // The client area of a dialog of this client size centred on the window
   // (the caption and border above and left of it).
   platform::Point ClientOf(int32_t clientWidth, int32_t clientHeight, bool ownFrame) const {
-    if (!ownFrame) {
-      // The message and version dialogs centre their frame on the game's
-      // 640 x 480 picture, under the window's menu bar.
-      constexpr int32_t kGameHeight = 480;
-      const platform::Size frame = DialogPainter::FrameSize({clientWidth, clientHeight});
-      const platform::Point origin = DialogPainter::ClientOrigin();
-      return {left_ + (width_ - frame.width) / 2 + origin.x,
-              top_ + (height_ - kGameHeight) + (kGameHeight - frame.height) / 2 + origin.y};
-    }
+    if (!ownFrame) return test::GameDialogClientOf({"", left_, top_, width_, height_}, clientWidth, clientHeight);
     // The settings sheet centres its frame on the whole window.
     const int32_t frameWidth = clientWidth + 2;
     const int32_t frameHeight = clientHeight + 22;

@@ -492,7 +492,7 @@ TEST_F(FileDialogsProgramTest, TheInformationBoxScrollsByWheelAndKeysToItsLastLi
   ASSERT_TRUE(WaitFor(
       [&] {
         if (!Locate()) return false;
-        version = ClientOf(400, 330);
+        version = test::GameDialogClientOf({"", left_, top_, width_, height_}, 400, 330);
         return Xdotool("windowfocus --sync " + window_ + " key shift+v") &&
                WaitFor([&] { return CaptionAbove(version); }, 5s);
       },

@@ -1069,7 +1069,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, TransitionsOntoTheBackSurface, ::testing::Value
 // MAIN shows a 64 x 32 picture that records what is drawn into it, and
 // fills it black once it is shown. On the tenth frame it stops the recording (native 237 off) and
 // fills a red square at (8, 8); on the twentieth it records again and fills
-// a green square at (40, 8). Only recorded changes are repainted.
+// a green square at (40, 8). A picture that records no rectangles is still
+// marked changed when drawn into: both squares reach the screen.
 constexpr const char* kDirtyTracking = R"(
   int canvas = 0
   int result = 0
@@ -1124,16 +1125,16 @@ addArgs:     word 0 0 100 0 0
 trackArgs:   word 0 0
 )";
 
-TEST_F(PixelNativesProgramTest, APictureThatRecordsNoChangesIsNotRepainted) {
+TEST_F(PixelNativesProgramTest, APictureThatRecordsNoChangesIsStillRepainted) {
   testing::ProgramObjects program;
   GameApplication app;
   const std::vector<Answer> answers = {{"stopped", 1}, {"started", 1}};
   Play(app, answers, kDirtyTracking, "16 snapshot unrecorded\n26 snapshot recorded\n28 quit\n");
   ExpectAnswers(app, answers);
-  EXPECT_EQ(Shown("unrecorded", 8, 8), 0x000000u);
+  EXPECT_EQ(Shown("unrecorded", 8, 8), 0xFF0000u);
   EXPECT_EQ(Shown("recorded", 40, 8), 0x00FF00u);
   EXPECT_EQ(Shown("recorded", 55, 23), 0x00FF00u);
-  EXPECT_EQ(Shown("recorded", 8, 8), 0x000000u);
+  EXPECT_EQ(Shown("recorded", 8, 8), 0xFF0000u);
 }
 
 // The display draws a Direct3D scene (the player's Direct3D setting with

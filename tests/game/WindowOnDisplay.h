@@ -22,6 +22,7 @@
 
 #include "ProgramRun.h"
 #include "elg/PngFile.h"
+#include "game/DialogPainter.h"
 
 namespace orrivel::test {
 
@@ -199,5 +200,16 @@ class ScreenShot {
   tools::PngPicture picture_;
   static inline int count_ = 0;
 };
+
+// The screen point of the client area of a message or version dialog of
+// that client size: its frame stands in the middle of the game's picture
+// (`gameHeight` high, at the bottom of the window, under its menu bar).
+inline platform::Point GameDialogClientOf(const WindowPlace& window, int32_t clientWidth, int32_t clientHeight,
+                                          int32_t gameHeight = 480) {
+  const platform::Size frame = DialogPainter::FrameSize({clientWidth, clientHeight});
+  const platform::Point origin = DialogPainter::ClientOrigin();
+  return {window.left + (window.width - frame.width) / 2 + origin.x,
+          window.top + (window.height - gameHeight) + (gameHeight - frame.height) / 2 + origin.y};
+}
 
 }  // namespace orrivel::test
