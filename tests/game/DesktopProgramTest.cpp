@@ -148,14 +148,13 @@ class DesktopProgramTest : public ::testing::Test {
   }
   bool Grab() { return screen_.Grab(display_); }
   uint32_t Pixel(int32_t px, int32_t py) const { return screen_.Pixel(px, py); }
-  // The client area of a dialog of this client size centred on the window.
+  // The client area of a dialog of this client size: the message and
+  // version dialogs stand in the middle of the game's picture, the settings
+  // sheet centres its frame on the whole window.
   platform::Point ClientOf(int32_t clientWidth, int32_t clientHeight, bool ownFrame) const {
-    // The settings sheet centres its frame; the message dialogs centre
-    // their client area.
-    const int32_t frameWidth = ownFrame ? clientWidth + 2 : clientWidth;
-    const int32_t frameHeight = ownFrame ? clientHeight + 22 : clientHeight;
-    return {window_.left + (window_.width - frameWidth) / 2 + (ownFrame ? 1 : 0),
-            window_.top + (window_.height - frameHeight) / 2 + (ownFrame ? 21 : 0)};
+    if (!ownFrame) return test::GameDialogClientOf(window_, clientWidth, clientHeight);
+    return {window_.left + (window_.width - clientWidth - 2) / 2 + 1,
+            window_.top + (window_.height - clientHeight - 22) / 2 + 21};
   }
   bool CaptionAbove(platform::Point client) { return Grab() && Pixel(client.x + 40, client.y - 18) == kCaptionColour; }
   bool ClickAt(platform::Point client, int32_t x, int32_t y) {

@@ -842,9 +842,10 @@ TEST_F(GameProgramTest, AClickOnTheSystemInformationBoxFillsItInAWindow) {
     if (found) window = *found;
     return found && window.width > 400 && window.height > 330;
   };
-  // The dialog's client area (400 x 330) sits in the middle of the window.
-  auto dialogX = [&] { return window.left + (window.width - 400) / 2; };
-  auto dialogY = [&] { return window.top + (window.height - 330) / 2; };
+  // The dialog (a client area of 400 x 330) stands in the middle of the
+  // game's picture.
+  auto dialogX = [&] { return test::GameDialogClientOf(window, 400, 330).x; };
+  auto dialogY = [&] { return test::GameDialogClientOf(window, 400, 330).y; };
   test::ScreenShot screen;
   auto grab = [&] { return screen.Grab(display_); };
   auto pixel = [&](int32_t px, int32_t py) { return screen.Pixel(px, py); };
