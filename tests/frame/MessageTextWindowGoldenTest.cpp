@@ -116,6 +116,16 @@ TEST_F(MessageWindowGoldenTest, RevealAtThreeTicks) {
     list->SetOwner(&damage);
     damage.rects.clear();
     window.Tick(1000 + duration * uint32_t(step) / 4);
+    // What the window drew into its picture without telling the sprite
+    // (the soft edge) reaches it from the picture's record, as the canvas
+    // takes it once a frame.
+    window.WindowSprite().TakeSourceDrawing();
+    // A sprite marked changed is repainted whole.
+    if (window.Sprite().IsChanged()) {
+      Rect whole;
+      window.Sprite().GetBounds(&whole);
+      damage.AddDirty(&whole);
+    }
     list->SetOwner(owner);
     // The canvas learns of the same rectangles.
     for (Rect rect : damage.rects) owner->AddDirty(&rect);
