@@ -1,7 +1,8 @@
 // Plays arbitrary bytes as a ".TOB" module: one that loads is read by a
 // frame over an empty script host, with its opcode handlers in place; the
-// frame pump reports closing after a few frames, so every wait ends, and
-// runs after every 1024 blocks, so every loop of the text ends too.
+// frame pump gives one frame, then reports closing, so every wait ends, and
+// so does every loop of the text, which the pump interrupts as it does the
+// game's.
 // Whatever the blocks hold, the reader must stay inside the module and end.
 #include <cstdint>
 #include <cstdlib>
@@ -20,14 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int pumps = 0;
   orrivel::TgsFrameEnvironment environment;
   environment.host = &host;
-  environment.pumpFrame = [&pumps] { return ++pumps < 4 ? 1 : 0; };
+  environment.pumpFrame = [&pumps] { return ++pumps < 2 ? 1 : 0; };
   environment.log = [](const std::string&) {};
   orrivel::TgsFrame frame(host.Space(), environment);
   frame.Machine().SetInstructionBudget(1u << 16);
   // A text may loop for ever through its commands, as a story waiting for
-  // the player may: the run bounds it by pumping sooner than the game does
-  // (the pump ends the run on its fourth call).
-  frame.SetBlocksPerPump(1u << 10);
+  // the player may: the second pump, after at most two intervals of the
+  // game's own, ends it.
   const std::vector<uint8_t> file(data, data + size);
   frame.SetFileReader([&file](const std::string& path) -> orrivel::ScriptFileBytes {
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".TOB") == 0) return file;

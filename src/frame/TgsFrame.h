@@ -286,10 +286,6 @@ class TgsFrame : public TgsModule {
   uint32_t WaitChainCount() const { return waitChain_; }
   void SetWaitChainCount(uint32_t count) { waitChain_ = count; }
   ScriptMachine& Machine() { return machine_; }
-  // How many blocks a text reads between two runs of the frame pump when it
-  // never waits (kBlocksPerPump; 0 counts as 1). A run that ends after a
-  // few pumps, as a fuzzer's does, bounds a looping text with it.
-  void SetBlocksPerPump(uint32_t blocks) { blocksPerPump_ = blocks == 0 ? 1 : blocks; }
 
   // Sees each flushed page as it is handed to the message window: the page
   // bytes, the speaker name and the voice name (an observer for checks of
@@ -761,7 +757,7 @@ class TgsFrame : public TgsModule {
   struct InlineBlock;
 
   uint32_t TextEnd() const;
-  // False when the pump, run after blocksPerPump_ blocks, reports closing.
+  // False when the pump, run after kBlocksPerPump blocks, reports closing.
   bool KeepResponsive();
   void CopyPendingText();
   // The position after the block, a jump target, or 0 when reading stops
@@ -861,7 +857,6 @@ class TgsFrame : public TgsModule {
   bool replaying_ = false;
   uint32_t replayBlock_ = 0;  // pairs and strings of a replayed page command
   uint32_t blocksSincePump_ = 0;
-  uint32_t blocksPerPump_ = kBlocksPerPump;
   PageSink pageSink_;
 
   // Set-up and run state.

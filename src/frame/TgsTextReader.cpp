@@ -101,7 +101,7 @@ void TgsFrame::CopyPendingText() {
 }
 
 bool TgsFrame::KeepResponsive() {
-  if (++blocksSincePump_ < blocksPerPump_) return true;
+  if (++blocksSincePump_ < kBlocksPerPump) return true;
   blocksSincePump_ = 0;
   return !environment_.pumpFrame || environment_.pumpFrame() != 0;
 }

@@ -356,21 +356,6 @@ TEST(TgsTextReader, TextThatLoopsWithoutWaitingStillEndsWhenTheProgramCloses) {
   EXPECT_EQ(f.pumps, 3);
 }
 
-// A run may pump sooner (a fuzzer's does, to bound such a loop): the pump
-// runs after every so many blocks, one "A" read before each block.
-TEST(TgsTextReader, ALoopingTextPumpsAfterTheBlocksItWasGiven) {
-  for (const uint32_t blocks : {1u, 10u}) {
-    SCOPED_TRACE(blocks);
-    FrameFixture f;
-    f.pumpsBeforeClose = 2;
-    f.frame->SetBlocksPerPump(blocks);
-    f.AddStory("module T\nlabel top:\nA[2 @top]\n");
-    EXPECT_EQ(f.Play("T"), TgsFrame::kReadFailed);
-    EXPECT_EQ(f.pumps, 3);
-    EXPECT_EQ(f.PageText(), std::string(3 * blocks, 'A'));
-  }
-}
-
 TEST(TgsTextReader, NoModuleGivesMinusTwo) {
   FrameFixture f;
   EXPECT_EQ(f.frame->ReadText(), TgsFrame::kNoModule);
