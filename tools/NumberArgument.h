@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "ToolFiles.h"
-
 namespace orrivel::tools {
 
 // The forms a number is written in: C notation (decimal, 0x hexadecimal, a
@@ -47,15 +45,6 @@ inline bool ReadNumberArgument(std::string_view text, long long low, long long h
 // to HIGH".
 inline std::string NumberRefusal(std::string_view text, long long low, long long high) {
   return "\"" + std::string(text) + "\" is not a number from " + std::to_string(low) + " to " + std::to_string(high);
-}
-
-// The number, or a ToolFailure "<what>: WORD is not a number from LOW to
-// HIGH" (`what` the argument or line it is read from).
-inline long long ReadNumberOrFail(const std::string& what, std::string_view text, long long low, long long high,
-                                  int form = kCNotation) {
-  long long value = 0;
-  if (!ReadNumberArgument(text, low, high, &value, form)) throw ToolFailure(what, NumberRefusal(text, low, high));
-  return value;
 }
 
 // Tells on standard error that the argument `name`, given as `value`, does
