@@ -128,7 +128,6 @@ std::optional<std::string> SettingsStore::PlayerFolderOnMachine(uint8_t mode, co
 }
 
 int SettingsStore::RefuseUnnamedPlayerFolder(Application& app, const std::string& name) {
-  if (PlayerFolder(mode_, name)) return 0;
   const std::optional<std::string> folder = PlayerFolderOnMachine(mode_, name);
   if (!folder) return 0;
   // The box's text is in the games' character set, which is just what the
@@ -157,9 +156,10 @@ int SettingsStore::Load(Application& app) {
   std::optional<std::string> playerFolder;
   userConfigPath = "USER.CFG";
   if (mode_ == 0 || (mode_ >= 2 && mode_ <= 4)) {
-    if (const int result = RefuseUnnamedPlayerFolder(app, name); result != 0) return result;
     playerFolder = PlayerFolder(mode_, name);
-    if (playerFolder) {
+    if (!playerFolder) {
+      if (const int result = RefuseUnnamedPlayerFolder(app, name); result != 0) return result;
+    } else {
       if (const int result = PreparePlayerFolder(app, *playerFolder, mode_ == 2); result != 0) return result;
       userConfigPath = *playerFolder + "\\USER.CFG";
     }

@@ -86,10 +86,10 @@ class SettingsStore {
   // Makes the player's folder, or asks before settings go into an existing
   // one. 0, or kUserConfigFailed when the player refused.
   int PreparePlayerFolder(Application& app, const std::string& folder, bool settingsOnly);
-  // A player's folder the games' character set cannot name cannot be made
-  // or read: it is named, with why, and the start ends as when the folder
-  // could not be made (kUserConfigFailed). 0 when the mode keeps no such
-  // folder or the folder has a name.
+  // For a player's folder PlayerFolder found no name for: one the games'
+  // character set cannot name cannot be made or read, so it is named, with
+  // why, and the start ends as when the folder could not be made
+  // (kUserConfigFailed). 0 when the user has no such folder at all.
   int RefuseUnnamedPlayerFolder(Application& app, const std::string& name);
   int ChooseSaveFolder(Application& app, bool* chosen);
   int BrowseForSaveFolder(Application& app, bool* chosen);
