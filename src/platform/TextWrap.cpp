@@ -1,14 +1,11 @@
 #include "platform/TextWrap.h"
 
+#include "base/Cp932.h"
+
 namespace orrivel::platform {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// Bytes of the character at text[i]: a lead byte takes the byte after it.
-size_t CharLength(const std::string& text, size_t i) {
-  return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() && text[i + 1] != '\0' ? 2 : 1;
-}
+using cp932::CharLength;
 
 // What the wrap places whole: a Latin word (a run of single-byte letters,
 // digits and signs), a run of spaces, or one character of any other kind
