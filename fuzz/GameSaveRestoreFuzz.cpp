@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzKeptLibraries.h"
 #include "FontconfigBlocks.h"
 #include "SobAssembler.h"
 #include "TobCompiler.h"
@@ -58,7 +59,6 @@
 #include "platform/InputSource.h"
 #include "platform/Messages.h"
 #include "platform/ScriptedRun.h"
-#include "platform/SharedLibrary.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessInput.h"
 #include "resource/BaseFolder.h"
@@ -151,7 +151,7 @@ class RestoreGame {
         scopedDialogs_(dialogs_),
         scopedFileDialogs_(fileDialogs_),
         scopedShell_(shell_) {
-    KeepModulesLoaded();
+    orrivel::fuzz::KeepLibrariesBesideTheProgramLoaded();
     MakeGameFolder();
     backend_.SetRuntimeFolder(folder_.string());
     SetBaseFolderForTest("");
@@ -240,22 +240,6 @@ class RestoreGame {
     const uint32_t made = host.Natives()[ScriptNativeNumber(tgs_natives::kCreateFrame)](create);
     host.Space().Free(cells);
     return made == 0 ? Frame() : nullptr;
-  }
-
-  // The libraries the game loads beside the program stay mapped after the
-  // game closes them: a fuzzing build counts coverage in their code.
-  static void KeepModulesLoaded() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
-    // Held open for the whole run: the game's own openings of these files
-    // share the loaded library, so closing them leaves it mapped.
-    static std::vector<platform::SharedLibrary> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(self.parent_path(), error)) {
-      if (entry.path().extension() != ".so") continue;
-      kept.emplace_back();
-      kept.back().Open(entry.path().string());
-    }
   }
 
   void MakeGameFolder() {

@@ -59,6 +59,8 @@ std::string TargetOf(std::string_view path) {
 // than copied.
 constexpr uint64_t kMostLibraryBytes = uint64_t(1) << 30;
 
+std::string TooLarge() { return "larger than any library (over " + std::to_string(kMostLibraryBytes) + " bytes)"; }
+
 bool WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
@@ -103,6 +105,9 @@ namespace {
 // the same lock.
 std::mutex g_imagesMutex;
 std::vector<std::weak_ptr<LibraryImage>> g_images;
+
+// The scans alive (PreparedLibraries), whose copies an Open takes.
+std::vector<const std::vector<PreparedLibraries::Copy>*> g_prepared;
 
 // Copies whose objects are gone while the loader still holds the library
 // (a library may make itself impossible to unload): their names stay taken.
@@ -150,6 +155,13 @@ std::shared_ptr<LibraryImage> CopyLibraryFile(const std::string& target, std::st
     why = "not a regular file";
     return nullptr;
   }
+  // Refused before a byte is copied; the copy below still stops at the
+  // bound should the file grow while it is read.
+  if (uint64_t(st.st_size) > kMostLibraryBytes) {
+    ::close(file);
+    why = TooLarge();
+    return nullptr;
+  }
   const int copy = ::memfd_create("orrivel-library", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (copy < 0) {
     ::close(file);
@@ -172,7 +184,7 @@ std::shared_ptr<LibraryImage> CopyLibraryFile(const std::string& target, std::st
     size += uint64_t(n);
     if (size > kMostLibraryBytes) {
       copied = false;
-      why = "larger than any library (over " + std::to_string(kMostLibraryBytes) + " bytes)";
+      why = TooLarge();
       break;
     }
     if (!WriteAll(copy, buffer.data(), size_t(n))) {
@@ -209,6 +221,16 @@ std::shared_ptr<LibraryImage> CopyLibraryFile(const std::string& target, std::st
       size, [copy](uint64_t offset, void* out, size_t length) { return ReadExactlyAt(copy, offset, out, length); });
   g_images.push_back(image);
   return image;
+}
+
+// The copy a scan alive made of the target, if any. Called under the
+// images' lock.
+std::shared_ptr<LibraryImage> PreparedCopyOf(const std::string& target) {
+  for (const auto* copies : g_prepared) {
+    for (const PreparedLibraries::Copy& copy : *copies)
+      if (copy.target == target) return copy.image;
+  }
+  return nullptr;
 }
 
 std::vector<std::string> NamesOf(std::span<const char* const> entries) {
@@ -295,14 +317,18 @@ PreparedLibraries::PreparedLibraries(const std::vector<std::string>& paths,
     std::string why;
     if (auto image = CopyLibraryFile(target, why)) {
       found.emplace_back(image.get(), target);
-      images_.push_back(std::move(image));
+      copies_.push_back(Copy{target, std::move(image)});
     }
   }
   std::lock_guard lock(g_imagesMutex);
   TryImages(found, NamesOf(entries));
+  g_prepared.push_back(&copies_);
 }
 
-PreparedLibraries::~PreparedLibraries() = default;
+PreparedLibraries::~PreparedLibraries() {
+  std::lock_guard lock(g_imagesMutex);
+  std::erase(g_prepared, &copies_);
+}
 
 SharedLibrary::~SharedLibrary() { Close(); }
 
@@ -347,8 +373,13 @@ bool SharedLibrary::Open(std::string_view path, std::span<const char* const> ent
     error_ = "not found: " + MapLibraryName(path);
     return false;
   }
+  std::shared_ptr<LibraryImage> image;
+  {
+    std::lock_guard lock(g_imagesMutex);
+    image = PreparedCopyOf(file_);
+  }
   std::string why;
-  std::shared_ptr<LibraryImage> image = CopyLibraryFile(file_, why);
+  if (!image) image = CopyLibraryFile(file_, why);
   if (!image) {
     error_ = file_ + ": " + why;
     return false;

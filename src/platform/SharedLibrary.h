@@ -31,10 +31,11 @@ struct LibraryImage;
 // loader's. Null when the name holds a folder or the library is not there.
 void* OpenSystemLibrary(const char* sharedObjectName, int flags);
 
-// Files about to be opened as libraries, tried together in one child (one
-// process start for a whole plug-in folder in place of one per file). While
-// it lives, SharedLibrary::Open of one of these paths, with the same entry
-// points, takes the trial already made.
+// Files about to be opened as libraries, copied and tried together in one
+// child (one process start for a whole plug-in folder in place of one per
+// file). While it lives, SharedLibrary::Open of one of these paths takes the
+// copy already made, without reading the file again, and with the same
+// entry points the trial already made.
 class PreparedLibraries {
  public:
   PreparedLibraries(const std::vector<std::string>& paths, std::span<const char* const> entries);
@@ -42,8 +43,13 @@ class PreparedLibraries {
   PreparedLibraries(const PreparedLibraries&) = delete;
   PreparedLibraries& operator=(const PreparedLibraries&) = delete;
 
+  struct Copy {
+    std::string target;  // the file as SharedLibrary::Open finds it
+    std::shared_ptr<LibraryImage> image;
+  };
+
  private:
-  std::vector<std::shared_ptr<LibraryImage>> images_;
+  std::vector<Copy> copies_;
 };
 
 class SharedLibrary {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TestBuildDirs.h"
+#include "platform/SharedLibrary.h"
 #include "platform/sdl/SdlLibrary.h"
 
 namespace orrivel::platform {
@@ -108,7 +109,7 @@ TEST(SdlApiTest, AProgramWhoseSdlLacksAFunctionFallsBackToHeadless) {
   ASSERT_FALSE(folder.Path().empty());
   const fs::path fakes = folder.Path() / "libs";
   fs::create_directories(fakes);
-  void* maths = ::dlopen("libm.so.6", RTLD_NOW | RTLD_NOLOAD);
+  void* maths = OpenSystemLibrary("libm.so.6", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(maths, nullptr);
   Dl_info info{};
   ASSERT_NE(::dladdr(::dlsym(maths, "cos"), &info), 0);

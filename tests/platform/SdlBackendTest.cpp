@@ -14,6 +14,7 @@
 #include "platform/Backend.h"
 #include "platform/DriveProbe.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedLibrary.h"
 #include "platform/StopSignals.h"
 #include "platform/Messages.h"
 #include "platform/sdl/SdlBackend.h"
@@ -130,7 +131,7 @@ class ManagerState {
 // SDL reads what the X server sent and queues its events, which the back
 // end has not heard yet.
 void LetSdlReadTheServer() {
-  void* library = ::dlopen(sdl::kLibraryName, RTLD_NOW | RTLD_NOLOAD);
+  void* library = OpenSystemLibrary(sdl::kLibraryName, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr) << "SDL is not loaded";
   auto pump = reinterpret_cast<void (*)()>(::dlsym(library, "SDL_PumpEvents"));
   ASSERT_NE(pump, nullptr);

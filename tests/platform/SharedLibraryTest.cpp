@@ -96,7 +96,7 @@ TEST(SharedLibraryRoadTest, NoSourceCallsTheSystemLoaderOutsideTheOneRoad) {
   };
   std::vector<std::string> outside;
   size_t filesRead = 0;
-  for (const char* top : {"src", "tools", "sample", "fuzz", "bench"}) {
+  for (const char* top : {"src", "tools", "sample", "fuzz", "bench", "tests"}) {
     if (!fs::exists(source / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(source / top)) {
       const std::string extension = entry.path().extension().string();
@@ -159,6 +159,36 @@ TEST_F(SharedLibraryFileTest, OneFileOpenedTwiceIsLoadedOnce) {
   EXPECT_TRUE(SharedLibrary::IsLoaded(path.string()));
   second.Close();
   EXPECT_FALSE(SharedLibrary::IsLoaded(path.string()));
+}
+
+// While a scan lives, an opening of one of its files loads the copy the
+// scan made and tried, without reading the file again: the file cut after
+// the scan still loads whole. After the scan the file is read anew.
+TEST_F(SharedLibraryFileTest, AnOpeningDuringAScanLoadsTheScansCopy) {
+  const fs::path path = folder_ / "scanned.so";
+  test::WriteFileBytes(path, library_);
+  const std::vector<const char*> entries{"wu_ov_read"};
+  {
+    const PreparedLibraries scan({path.string()}, entries);
+    test::WriteFileBytes(path, Bytes(library_.begin(), library_.begin() + 4000));
+    SharedLibrary lib;
+    ASSERT_TRUE(lib.Open(path.string(), entries)) << lib.Error();
+    EXPECT_NE(lib.Symbol("wu_ov_read"), nullptr);
+  }
+  SharedLibrary lib;
+  EXPECT_FALSE(lib.Open(path.string(), entries));
+  EXPECT_NE(lib.Error().find("cut short: 4000 bytes"), std::string::npos) << lib.Error();
+}
+
+// A file past any library's size (here a sparse one of 2 GiB) is refused
+// with its reason before it is copied into memory.
+TEST_F(SharedLibraryFileTest, AFileLargerThanAnyLibraryIsRefused) {
+  const fs::path path = folder_ / "huge.so";
+  test::WriteFileBytes(path, library_);
+  fs::resize_file(path, uint64_t(2) << 30);
+  SharedLibrary lib;
+  EXPECT_FALSE(lib.Open(path.string()));
+  EXPECT_EQ(lib.Error(), path.string() + ": larger than any library (over 1073741824 bytes)");
 }
 
 // The file is swapped with a copy cut at 4000 bytes (an exchange of two

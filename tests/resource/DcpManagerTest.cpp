@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "PluginTestSupport.h"
@@ -178,6 +179,24 @@ TEST(DcpManagerTest, BrokenPluginsAreRefusedAndLeaveNothing) {
   EXPECT_EQ(registry.Modules().Count(), 1u);
   EXPECT_EQ(registry.LoadPlugins(plugins.Root().Internal() + "nothing-here"), 0);
   EXPECT_EQ(registry.LoadPlugins(""), -1);
+}
+
+// A library whose loading never ends (its constructor waits for ever) holds
+// up the start for the trial's limit only: its trial is stopped, it is told
+// and counted as a plug-in that did not load, and the good one beside it
+// loads.
+TEST(DcpManagerTest, APluginWhoseLoadingNeverEndsIsRefusedAndTheScanGoesOn) {
+  testing::PluginFolder plugins;
+  plugins.Add("HANGS.DCP");
+  plugins.Add("TEST.DCP");
+  DcpManager registry;
+  ::testing::internal::CaptureStderr();
+  const int failures = registry.LoadPlugins(plugins.Folder());
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(registry.Modules().Count(), 1u);
+  EXPECT_FALSE(plugins.IsLoaded("HANGS.DCP"));
+  EXPECT_NE(told.find("HANGS.DCP: a trial load of it did not finish\n"), std::string::npos) << told;
 }
 
 // Timed tasks with a settable type id and finished flag for the look-up.

@@ -1,9 +1,10 @@
 // A layer-action plug-in for the registry tests. Its objects count
 // themselves in the library (LiveObjects tells how many live), and refuse a
 // set-up whose first argument is -1. Built with TEST_FAULTS it faults
-// when asked for its second name.
+// when asked for its second name; with TEST_HANGS it never finishes loading.
 #include <cstdarg>
 #include <cstdint>
+#include <unistd.h>
 
 #include "FaultingEntry.h"
 #include "resource/plugin/DcpObject.h"
@@ -11,6 +12,14 @@
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+#ifdef TEST_HANGS
+// A library whose loading never ends: its constructor waits for a signal
+// that never comes.
+__attribute__((constructor)) void NeverFinishesLoading() {
+  for (;;) ::pause();
+}
+#endif
 
 int gLive = 0;
 
