@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/Cp932.h"
+#include "platform/SessionFiles.h"
 #include "script/SceneFlagFile.h"
 #include "script/ScriptAddressSpace.h"
 
@@ -419,7 +420,11 @@ int32_t TgsModule::LoadReadFlags(TgsName name) {
   if (!table_.Exists()) return 0;
   const std::string path = FlagFilePath(name);
   if (path.empty()) return 1;
-  const ScriptFileBytes file = reader_(path);
+  ScriptFileBytes file;
+  {
+    const platform::SessionSavePointsHeld reading;
+    file = reader_(path);
+  }
   if (!file) return 1;
   if (SceneFlagFile::Read(file->data(), file->size(), table_, kReadFlagMagic) != SceneFlagFile::kOk) return 2;
   return 0;

@@ -26,4 +26,16 @@ void SetSessionSavePointAction(void (*action)());
 // point reached inside the save's own work does nothing.
 void AtSessionSavePoint();
 
+// While one lives, this thread's points take no save: its loads of the
+// files the save writes (the variables, the scene flags, the read marks)
+// hold one, as a save taken at their read would write what is in memory
+// (not loaded yet) over the very file about to be read.
+class SessionSavePointsHeld {
+ public:
+  SessionSavePointsHeld();
+  ~SessionSavePointsHeld();
+  SessionSavePointsHeld(const SessionSavePointsHeld&) = delete;
+  SessionSavePointsHeld& operator=(const SessionSavePointsHeld&) = delete;
+};
+
 }  // namespace orrivel::platform

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Cp932.h"
+#include "platform/SessionFiles.h"
 #include "script/SceneFlagFile.h"
 #include "script/SobCursor.h"
 
@@ -120,7 +121,11 @@ int ScriptContext::LoadSceneFlags(const char* name) {
   const std::string fileName = name ? std::string(name) : flagFileName_;
   if (fileName.empty()) return 1;
   if (!sceneTable_.Exists()) return 0;
-  ScriptFileBytes file = ReadFile(SavePath(fileName));
+  ScriptFileBytes file;
+  {
+    const platform::SessionSavePointsHeld reading;
+    file = ReadFile(SavePath(fileName));
+  }
   if (!file) return 1;
   return SceneFlagFile::Read(file->data(), file->size(), sceneTable_) == SceneFlagFile::kOk ? 0 : 2;
 }

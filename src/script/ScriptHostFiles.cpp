@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/SessionFiles.h"
 #include "script/ByteWriter.h"
 #include "script/PackedBody.h"
 #include "script/ScriptHost.h"
@@ -61,7 +62,11 @@ int ScriptHost::SaveVariableFile(const char* name) {
 int ScriptHost::LoadVariableFile(const char* name) {
   const std::string fileName = FileNameOr(name);
   if (fileName.empty()) return 1;
-  ScriptFileBytes file = ReadFile(SavePath(fileName));
+  ScriptFileBytes file;
+  {
+    const platform::SessionSavePointsHeld reading;
+    file = ReadFile(SavePath(fileName));
+  }
   if (!file) return 1;
   SobCursor header(file->data(), file->size());
   const uint32_t storedSize = header.U32();

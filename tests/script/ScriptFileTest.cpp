@@ -7,6 +7,7 @@
 
 #include "SobAssembler.h"
 #include "lpk/LpkWriter.h"
+#include "platform/SessionFiles.h"
 #include "resource/ArchiveManager.h"
 #include "resource/BaseFolder.h"
 #include "resource/LpkSettings.h"
@@ -79,6 +80,68 @@ scene MAIN flags 8 8
   host.SetSaveFolder(saveFolder);
   ASSERT_EQ(host.LoadSceneFlags("FLAGS.DAT"), 0);
   ASSERT_EQ(host.LoadVariableFile("USER.DAT"), 0);
+  EXPECT_TRUE(host.SceneTable().entries[0].a.Test(6));
+  uint32_t level = 0;
+  host.Space().Read32(host.LiveRecords()[0].address, level);
+  EXPECT_EQ(level, 77u);
+}
+
+// A session save may wait at any game file a thread opens; the host's
+// reads of its own variables and scene flags take none, or the save would
+// write what the host holds before the load (nothing yet) over the very
+// files about to be read, and the player's data would be gone.
+TEST_F(ScriptFileTest, ASessionSaveWaitingWhileTheHostReadsItsFilesBackLeavesThemAsTheyWere) {
+  sob::Project project;
+  std::string error;
+  ASSERT_TRUE(sob::Assemble(R"(
+vars
+  int level autosave = 3
+scene MAIN flags 8 8
+  ret
+)",
+                            project, error))
+      << error;
+  for (auto& [name, bytes] : sob::ProjectFiles(project)) folder_.Write("script/" + name, bytes);
+  folder_.Write("save/.keep", std::string());
+  const std::string saveFolder = folder_.Internal() + "save\\";
+  {
+    ScriptRequestState state;
+    ScriptHost host(&state);
+    ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true),
+              0);
+    ASSERT_EQ(host.LoadScriptFile("MAIN", nullptr), 0);
+    host.SetSaveFolder(saveFolder);
+    host.SetFlagFileName("FLAGS.DAT");
+    host.SetVariableFileName("USER.DAT");
+    host.SetSceneFlagA(6, false);
+    host.Space().Write32(host.LiveRecords()[0].address, 77);
+  }
+  ScriptRequestState state;
+  ScriptHost host(&state);
+  ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true), 0);
+  host.SetSaveFolder(saveFolder);
+  host.SetFlagFileName("FLAGS.DAT");
+  host.SetVariableFileName("USER.DAT");
+  // The session's save writes the host's files, as the game's does.
+  static ScriptHost* saving = nullptr;
+  static int saves = 0;
+  saving = &host;
+  saves = 0;
+  platform::SetSessionSavePointAction([] {
+    ++saves;
+    saving->SaveAll();
+  });
+  platform::SetSessionSaveWaiting(true);
+  const int flagsLoaded = host.LoadSceneFlags(nullptr);
+  const int variablesLoaded = host.LoadVariableFile(nullptr);
+  EXPECT_EQ(saves, 0);
+  // A game file opened meanwhile is a point where the save is taken.
+  EXPECT_TRUE(ReadScriptFile("SCRIPT\\SOB_INIT.DAT"));
+  EXPECT_EQ(saves, 1);
+  platform::SetSessionSaveWaiting(false);
+  platform::SetSessionSavePointAction(nullptr);
+  ASSERT_EQ(flagsLoaded, 0);
+  ASSERT_EQ(variablesLoaded, 0);
   EXPECT_TRUE(host.SceneTable().entries[0].a.Test(6));
   uint32_t level = 0;
   host.Space().Read32(host.LiveRecords()[0].address, level);

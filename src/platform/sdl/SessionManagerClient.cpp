@@ -175,8 +175,10 @@ bool SessionManagerClient::Connect(Events events) {
 }
 
 void SessionManagerClient::Pump() {
-  // A box the save shows pumps again: the save in hand is finished first.
-  if (wakeWrite_ < 0 || pumping_ || CurrentThreadId() != thread_) return;
+  // Any thread's point of rest may call: the others look at nothing the
+  // connecting thread changes. A box the save shows pumps again: the save
+  // in hand is finished first.
+  if (CurrentThreadId() != thread_ || wakeWrite_ < 0 || pumping_) return;
   {
     const std::lock_guard hold(mutex_);
     if (!saveAsked_) return;
