@@ -502,19 +502,13 @@ int32_t WindowControl::WrapBefore(int32_t length, bool mayHang, const char* glyp
   // Nothing stands on the line yet: a break would only leave it empty, and
   // when the wrap limit lies before the line's start (many reserved cells,
   // a deep indent) every page would be full before its first character.
-  if (!autoWrap_ || AtLineHead()) return 0;
-  if (Along() <= wrapLimit_) {
-    // Short of the limit a character still has to end inside the margin:
-    // without reserved cells, or for a glyph wider than a cell, the next
-    // one could start on the margin and be drawn wholly past it.
-    if (int64_t(Along()) + length <= AlongLimit()) return 0;
-    if (glyph != nullptr) {
-      Size size;
-      font_->MeasureText(glyph, &size, nullptr, nullptr, false, nullptr);
-      if (int64_t(Along()) + size.width <= AlongLimit()) return 0;
-    }
-  } else if (mayHang && int64_t(Along()) + length <= AlongLimit()) {
-    return 0;
+  if (AtLineHead() || !BreaksLine(Along(), length, mayHang)) return 0;
+  // A glyph narrower than its cell (a half-width letter) is held to its
+  // own width; it is measured only when its cell would not fit.
+  if (glyph != nullptr) {
+    Size size;
+    font_->MeasureText(glyph, &size, nullptr, nullptr, false, nullptr);
+    if (size.width < length && !BreaksLine(Along(), size.width, mayHang)) return 0;
   }
   return NewLine() ? 1 : -1;
 }

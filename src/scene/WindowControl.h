@@ -307,9 +307,10 @@ class WindowControl : public WindowControlBase {
   // Along the line: x in horizontal writing, y in vertical.
   int32_t& Along() { return vertical_ ? cursorY_ : cursorX_; }
   int64_t AlongLimit() const { return vertical_ ? int64_t(height_) - marginBottom_ : int64_t(width_) - marginRight_; }
-  // Step 2 of PutChar for something of the given length: 0 stays, -1 a line
-  // was broken, 1 the page is full. A glyph that may run past the margin
-  // short of the wrap limit is measured to see whether it still fits.
+  // Step 2 of PutChar for something of the given length, by the window's
+  // one rule (BreaksLine): 0 stays, -1 a line was broken, 1 the page is
+  // full. A glyph whose cell would break the line is measured to see
+  // whether it still fits by its own width.
   int32_t WrapBefore(int32_t length, bool mayHang, const char* glyph = nullptr);
   // Step 5 of PutChar: the pending ruby, if any, over the glyph's cell
   // (its left or top at cellX, cellY, advance long), then forgotten.

@@ -59,15 +59,20 @@ TEST_F(WindowLayoutTest, LineBreakingWithHangingAndKeeping) {
     int32_t result;
     int32_t x, y;  // where next is drawn
   };
+  // Nine cells reach the wrap limit (10 + 9 x 16 = 154; the tenth would
+  // end at 170, in the two reserved cells), which take what may not start
+  // a line.
   const Case cases[] = {
-      {Repeat("あ", 10), "」", 0, 170, 10},                        // closing mark hangs past the wrap limit
-      {Repeat("あ", 10), "あ", -1, 10, 26},                        // an ordinary character wraps
-      {Repeat("あ", 9) + Sjis("「"), "あ", 0, 170, 10},            // an opening mark keeps the next with it
-      {Repeat("あ", 10) + Sjis("」"), "」", -1, 10, 26},           // no room left before the margin
-      {Repeat("あ", 8) + "a", "あ", 0, 146, 10},                   // not yet past the limit
-      {Repeat("あ", 9) + "a", "あ", -1, 10, 26},                   // past it by half a cell
-      {Repeat("あ", 10), ")", 0, 170, 10},                         // a one-byte closing mark hangs too
-      {Repeat("あ", 10), "a", -1, 10, 26},
+      {Repeat("あ", 9), "」", 0, 154, 10},                         // closing mark hangs in a reserved cell
+      {Repeat("あ", 9), "あ", -1, 10, 26},                         // an ordinary character wraps
+      {Repeat("あ", 8) + Sjis("「"), "あ", 0, 154, 10},            // an opening mark keeps the next with it
+      {Repeat("あ", 9) + Sjis("」"), "」", 0, 170, 10},            // the second reserved cell
+      {Repeat("あ", 9) + Sjis("」」"), "」", -1, 10, 26},          // no room left before the margin
+      {Repeat("あ", 7) + "a", "あ", 0, 130, 10},                   // ends by the limit
+      {Repeat("あ", 8) + "a", "あ", -1, 10, 26},                   // would pass it by half a cell
+      {Repeat("あ", 8) + "a", "a", 0, 146, 10},                    // a half-width one ends on it
+      {Repeat("あ", 9), ")", 0, 154, 10},                          // a one-byte closing mark hangs too
+      {Repeat("あ", 9), "a", -1, 10, 26},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next);
@@ -190,7 +195,7 @@ TEST_F(WindowLayoutTest, AFullPageAnswersOneAndKeepsThePointer) {
     ASSERT_NE(*p, '\0');
     ++drawn;
   }
-  EXPECT_EQ(drawn, 5 * 10);  // five lines of ten
+  EXPECT_EQ(drawn, 5 * 9);  // five lines of nine: the reserved cells stay free
   EXPECT_TRUE(window.IsPageFull());
   EXPECT_EQ(LastDraw().y, 74);
   const char* held = p;
@@ -409,8 +414,9 @@ TEST_F(WindowLayoutTest, VerticalColumnsAndUprightRuns) {
   EXPECT_EQ(LastDraw().y, 42);
   EXPECT_EQ(window.CursorY(), 58);
   EXPECT_EQ(window.PrevChar(), 0);
-  // The column wraps to the next one on the left.
-  PutAll(Sjis("ああ"));
+  // The column wraps to the next one on the left: a character that would
+  // end past the wrap limit starts it.
+  PutAll(Sjis("あ"));
   EXPECT_EQ(LastDraw().x, 175);
   EXPECT_EQ(LastDraw().y, 10);
   // Back to horizontal writing.
