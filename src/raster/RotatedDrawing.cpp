@@ -52,20 +52,21 @@ Placement Place(Surface* source, const Rect* sourceRect, uint8_t anchor, int32_t
   return p;
 }
 
-// 16.16 turn of the four corners; 64-bit products so that large pictures
-// and scales cannot overflow.
+// 16.16 turn of the four corners. A script's rectangle (up to 2^32 a side)
+// under the largest scale puts a corner 2^47 from the centre: the products
+// and their sums take 128 bits.
 void TurnFixed(const Placement& p, int32_t angle, Point out[4]) {
   const MathTables& tables = *GetMathTables();
   // The turn is read modulo the table, so any 32-bit angle negates.
   const int32_t t = WrappingMinus(0, angle);
-  const int64_t c = tables.CosTable()[uint32_t(t) & 511];
-  const int64_t s = tables.CosTable()[(uint32_t(t) - 128) & 511];
+  const __int128 c = tables.CosTable()[uint32_t(t) & 511];
+  const __int128 s = tables.CosTable()[(uint32_t(t) - 128) & 511];
   for (int i = 0; i < 4; ++i) {
-    const int64_t dx = p.corners[i][0] - p.cx, dy = p.corners[i][1] - p.cy;
-    const int64_t px = p.cx + ((dx * c - dy * s) >> 16);
-    const int64_t py = p.cy + ((dx * s + dy * c) >> 16);
-    out[i] = {int32_t(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX)),
-              int32_t(std::clamp<int64_t>(py, INT32_MIN, INT32_MAX))};
+    const __int128 dx = p.corners[i][0] - p.cx, dy = p.corners[i][1] - p.cy;
+    const __int128 px = p.cx + ((dx * c - dy * s) >> 16);
+    const __int128 py = p.cy + ((dx * s + dy * c) >> 16);
+    out[i] = {int32_t(std::clamp<__int128>(px, INT32_MIN, INT32_MAX)),
+              int32_t(std::clamp<__int128>(py, INT32_MIN, INT32_MAX))};
   }
 }
 

@@ -177,5 +177,28 @@ TEST_F(RotatedDrawingTest, HugeScalesStaySafe) {
   }
 }
 
+// A script's source rectangle spans up to 2^32 on each side; under the
+// largest scale its turned corners lie 2^47 away, beyond what 64-bit
+// products of the 16.16 turn hold.
+TEST_F(RotatedDrawingTest, EdgeRectanglesAtTheLargestScaleStaySafe) {
+  const Rect rects[] = {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX}};
+  for (bool withLibrary : {false, true}) {
+    if (withLibrary) Bind();
+    for (const Rect& rect : rects)
+      for (int32_t scale : {INT32_MAX, INT32_MIN})
+        for (int32_t angle : {64, 192, 320, 448})
+          for (uint8_t anchor : {0, 3}) {
+            ResetDest();
+            SCOPED_TRACE(testing::Message() << "angle " << angle << " scale " << scale << " anchor " << int(anchor));
+            // Drawn, or refused as a quad the mapper cannot draw; never a
+            // sum past 64 bits (the sanitizer build halts on one).
+            const int drawn = DrawRotated(&dest, &source, anchor, 0, 0, angle, scale, &rect, nullptr);
+            EXPECT_TRUE(drawn == 0 || drawn == 2) << drawn;
+            const int blended = DrawRotatedAlt(&dest, &source, anchor, 0, 0, angle, scale, 200, &rect, nullptr);
+            EXPECT_TRUE(blended == 0 || blended == 2) << blended;
+          }
+  }
+}
+
 }  // namespace
 }  // namespace orrivel
