@@ -75,6 +75,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzKeptLibraries.h"
 #include "FontconfigBlocks.h"
 #include "base/HandleSpace.h"
 #include "SobAssembler.h"
@@ -91,7 +92,6 @@
 #include "natives/ProcessObjects.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
-#include "platform/SharedLibrary.h"
 #include "platform/DesktopShell.h"
 #include "platform/DialogService.h"
 #include "platform/FileDialogs.h"
@@ -104,6 +104,7 @@
 #include "script/NativeArgs.h"
 #include "script/ScriptAddressSpace.h"
 #include "sound/OggFixture.h"
+#include "sound/VorbisCodec.h"
 
 // A sanitizer build can say where an input hangs.
 #if defined(__SANITIZE_ADDRESS__)
@@ -122,7 +123,6 @@ namespace {
 using namespace orrivel;
 
 constexpr uint32_t kRunProcess = 158;
-constexpr uint32_t kUnloadImageLoaderPlugins = 204;
 // Calls an input makes at most, and frames one wait may pump.
 constexpr size_t kMaxCalls = 24;
 constexpr int kPumpsPerInput = 6;
@@ -294,7 +294,7 @@ class FuzzGame {
         scopedFileDialogs_(fileDialogs_),
         scopedShell_(shell_) {
     MakeGameFolder();
-    KeepModulesLoaded();
+    orrivel::fuzz::KeepLibrariesBesideTheProgramLoaded();
     backend_.SetRuntimeFolder(folder_.string());
     SetBaseFolderForTest("");
     // The run's process-wide objects, as the program makes them before its
@@ -326,6 +326,8 @@ class FuzzGame {
     };
     if (const char* save = app_->GetSaveFolder()) player_.saveFolder = save;
     baseFolder_ = BaseFolder();
+    pictureTypes_ = TypesOf(app_->images.Records());
+    soundTypes_ = TypesOf(app_->soundCodecs.Records());
   }
 
   GameApplication& App() { return *app_; }
@@ -344,11 +346,8 @@ class FuzzGame {
   // cannot boot.
   bool Boot() {
     StartInput();
-    // The calls may have moved the base folder or deleted, moved or
-    // overwritten the game's own files: each group starts from the game as
-    // it was made.
-    if (BaseFolder() != baseFolder_) SetBaseFolder(baseFolder_);
-    RestoreGameFiles();
+    // Each group starts from the game as it was made.
+    RestoreGame();
     const int booted = app_->BootScripts();
     if (booted != 0 && !bootFailureTold_) {
       bootFailureTold_ = true;
@@ -396,10 +395,22 @@ class FuzzGame {
     pumpsLeft_ = pumpBudget_;
     app_->PumpFrame();
   }
-  // The game's own files as they were made, whatever the calls did to them.
-  void RestoreFiles() {
+  // The game as it was made, whatever the calls did to it: they may have
+  // moved the base folder, deleted, moved or overwritten the game's own
+  // files, or unloaded the picture or sound decoders it started with
+  // (every picture or sound of their kinds would fail to load after; the
+  // game has no plug-ins, so its decoders are the built-in ones).
+  void RestoreGame() {
     if (BaseFolder() != baseFolder_) SetBaseFolder(baseFolder_);
     RestoreGameFiles();
+    if (TypesOf(app_->images.Records()) != pictureTypes_) {
+      app_->images.UnloadAll();
+      app_->images.RegisterBuiltInDecoders();
+    }
+    if (TypesOf(app_->soundCodecs.Records()) != soundTypes_) {
+      app_->soundCodecs.UnloadAll();
+      VorbisCodec::Register(app_->soundCodecs, VorbisCodec::DefaultLibraryPath());
+    }
   }
 
  private:
@@ -434,22 +445,6 @@ class FuzzGame {
     Hold(keyDown_, true);
   }
 
-  // The libraries the game loads beside the program stay mapped after the
-  // game closes them: a fuzzing build counts coverage in their code, and
-  // counters that went with an unloaded library would be read unmapped.
-  static void KeepModulesLoaded() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
-    // Held open for the whole run: the game's own openings of these files
-    // share the loaded library, so closing them leaves it mapped.
-    static std::vector<platform::SharedLibrary> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(self.parent_path(), error)) {
-      if (entry.path().extension() != ".so") continue;
-      kept.emplace_back();
-      kept.back().Open(entry.path().string());
-    }
-  }
   void MakeGameFolder() {
     char pattern[] = "orrivel-natives-fuzz-XXXXXX";
     const std::filesystem::path parent = std::filesystem::temp_directory_path();
@@ -546,6 +541,14 @@ class FuzzGame {
   std::filesystem::path folder_;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> gameFiles_;
   std::string baseFolder_;
+  // The decoders' types as the game started with them, in order.
+  template <typename Records>
+  static std::vector<int64_t> TypesOf(const Records& records) {
+    std::vector<int64_t> types;
+    for (const auto& record : records) types.push_back(int64_t(record.type));
+    return types;
+  }
+  std::vector<int64_t> pictureTypes_, soundTypes_;
   bool bootFailureTold_ = false;
   std::string commandLine_;
   std::unique_ptr<GameApplication> app_;
@@ -1483,13 +1486,18 @@ void RunGroup(const Group& inputs, RunRecord* record) {
   game.DropInput();
 }
 
+// The run's extra work asks for its environment setting at the first input
+// only (a replay calls the target once per corpus file): the setting then,
+// null after or when it is not set.
+const char* SettingAtFirstInput(bool& asked, const char* name) {
+  return std::exchange(asked, true) ? nullptr : std::getenv(name);
+}
+
 // Seeded random groups for runs without libFuzzer:
 // ORRIVEL_NATIVES_FUZZ_RUNS=<inputs>[:<seed>[:<inputs per group>]].
 void RunRandomInputs() {
-  static bool ran = false;
-  if (ran) return;
-  ran = true;
-  const char* setting = std::getenv("ORRIVEL_NATIVES_FUZZ_RUNS");
+  static bool asked = false;
+  const char* setting = SettingAtFirstInput(asked, "ORRIVEL_NATIVES_FUZZ_RUNS");
   if (setting == nullptr) return;
   char* end = nullptr;
   const unsigned long long runs = std::strtoull(setting, &end, 10);
@@ -1616,7 +1624,15 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     for (uint32_t number = 0; number < kGameNativeCount; ++number) {
       if (number == kRunProcess) continue;
       Learn(number, false);
-      Tidy(number);
+      Tidy();
+    }
+    // Without the watches' reports every native would seem to read no cell,
+    // or no cell to name an object, and the sweep would drive nothing or
+    // nothing with live objects, and pass.
+    if (!WatchesTold()) {
+      std::fprintf(stderr, "NativesEdge: no native was seen reading a cell, or a cell naming an object: the "
+                           "watches are not told\n");
+      std::exit(1);
     }
     for (uint32_t number = first; number < end; ++number) {
       if (number == kRunProcess) {
@@ -1628,7 +1644,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
       // native later in the list).
       Learn(number, true);
       Drive(number);
-      Tidy(number);
+      Tidy();
     }
     std::printf("NativesEdge: natives %u to %u driven: %llu calls at the edge, %zu objects held\n", first,
                 end - 1, edgeCalls_, held_.size());
@@ -1658,13 +1674,19 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
     bool failed = false;
   };
 
-  // What a native left that would stop the later ones goes: its blocks, the
-  // game's files as made, and the picture decoders once it unloaded them
-  // (every picture, a LAG's among them, would fail to load after it).
-  void Tidy(uint32_t number) {
+  bool WatchesTold() const {
+    bool read = false, named = false;
+    for (const auto& [number, learnt] : learnt_)
+      for (const CellUse& use : learnt.cells) read |= use.uses != 0, named |= use.families != 0;
+    return read && named;
+  }
+
+  // What a native left that would stop the later ones goes: its blocks, and
+  // whatever it changed of the game as it was made (its files, its
+  // decoders).
+  void Tidy() {
     calls_.FreeBlocks();
-    game_.RestoreFiles();
-    if (number == kUnloadImageLoaderPlugins) game_.App().images.RegisterBuiltInDecoders();
+    game_.RestoreGame();
   }
 
   // The watches.
@@ -2025,10 +2047,8 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch {
 // ORRIVEL_NATIVES_EDGE=<I>/<N>: the I-th of N parts of the natives, by
 // number.
 void RunEdgeSweep() {
-  static bool ran = false;
-  if (ran) return;
-  ran = true;
-  const char* setting = std::getenv("ORRIVEL_NATIVES_EDGE");
+  static bool asked = false;
+  const char* setting = SettingAtFirstInput(asked, "ORRIVEL_NATIVES_EDGE");
   if (setting == nullptr) return;
   // I/N, or the natives A-B (both included) for a look at a few.
   unsigned part = 0, parts = 0, first = 0, last = 0;

@@ -14,8 +14,10 @@ thread_local NativeCellWatch* t_cellWatch = nullptr;
 
 void NativeCellWatch::Set(NativeCellWatch* watch) { t_cellWatch = watch; }
 
-void NativeArgs::Told(uint32_t i, NativeCellWatch::Use use) {
-  if (t_cellWatch != nullptr) t_cellWatch->Used(i, use);
+// On every cell a native reads: inline (only this file calls it), one test
+// of a thread-local pointer when no watch is set.
+inline void NativeArgs::Told(uint32_t i, NativeCellWatch::Use use) {
+  if (t_cellWatch != nullptr) [[unlikely]] t_cellWatch->Used(i, use);
 }
 
 uint32_t NativeArgs::Cell(uint32_t i) {
