@@ -63,7 +63,10 @@ int32_t QuakeEffect::SetupV(TimerList* timerList, const ObjectArgument& target, 
   }
   duration_ = uint32_t(cells.Cell(3));
   const int32_t swing = cells.Cell(0);
-  swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : (swing < 0 ? -swing : swing);
+  // An endless quake's period is the cell's magnitude: -2^31 gives 2^31 ms,
+  // which the update reads as unsigned.
+  const uint32_t magnitude = swing < 0 ? 0u - uint32_t(swing) : uint32_t(swing);
+  swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : int32_t(magnitude);
   amplitudeX_ = double(cells.Cell(1));
   amplitudeY_ = double(cells.Cell(2));
   endScale_ = cells.Decimal(4, 0.0, kScaleDecimals);
@@ -108,7 +111,7 @@ int32_t QuakeEffect::Step(uint32_t now) {
         elapsed = uint32_t(swing_);
         if (stop_ == StopState::Requested) stop_ = StopState::Stopping;
       }
-      phase = Trunc(double(elapsed) / double(swing_) * 511.0);
+      phase = Trunc(double(elapsed) / double(uint32_t(swing_)) * 511.0);
     }
     if (stop_ == StopState::Stopping) {
       Finish();
