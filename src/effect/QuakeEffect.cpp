@@ -7,6 +7,7 @@
 #include "base/MathTables.h"
 #include "base/SubtractiveRandom.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "effect/BuiltinEffects.h"
 #include "effect/OverlayTarget.h"
 #include "raster/Rect.h"
@@ -65,8 +66,7 @@ int32_t QuakeEffect::SetupV(TimerList* timerList, const ObjectArgument& target, 
   const int32_t swing = cells.Cell(0);
   // An endless quake's period is the cell's magnitude: -2^31 gives 2^31 ms,
   // which the update reads as unsigned.
-  const uint32_t magnitude = swing < 0 ? 0u - uint32_t(swing) : uint32_t(swing);
-  swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : int32_t(magnitude);
+  swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : int32_t(Magnitude(swing));
   amplitudeX_ = double(cells.Cell(1));
   amplitudeY_ = double(cells.Cell(2));
   endScale_ = cells.Decimal(4, 0.0, kScaleDecimals);
