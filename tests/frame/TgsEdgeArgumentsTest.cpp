@@ -8,7 +8,6 @@
 // name, so a new one without a row here fails it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
