@@ -6,6 +6,7 @@
 
 #include "base/MathTables.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "effect/EasedBackgroundAction.h"
 #include "effect/AssistCells.h"
 #include "effect/LayerObject.h"
@@ -293,7 +294,10 @@ int32_t BgBlurAction::Step(uint32_t now) {
 void BgBlurAction::DrawAt(double f) {
   switch (routine_) {
     case Routine::Turning:
-      DrawTurned(startScale_ + (endScale_ - startScale_) * f, TruncToInt32(startAngle_ + (endAngle_ - startAngle_) * f));
+      // The turn between the two angles wraps as the 32-bit angles do: a
+      // whole number of turns, so both ends stay where they were asked.
+      DrawTurned(startScale_ + (endScale_ - startScale_) * f,
+                 TruncToInt32(startAngle_ + WrappingMinus(endAngle_, startAngle_) * f));
       break;
     case Routine::Scaling:
       DrawScaled(centreX_, centreY_, startScale_ + (endScale_ - startScale_) * f);

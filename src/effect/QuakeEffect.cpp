@@ -7,6 +7,7 @@
 #include "base/MathTables.h"
 #include "base/SubtractiveRandom.h"
 #include "base/TimerList.h"
+#include "base/WrappingInt32.h"
 #include "effect/BuiltinEffects.h"
 #include "effect/OverlayTarget.h"
 #include "raster/Rect.h"
@@ -63,7 +64,9 @@ int32_t QuakeEffect::SetupV(TimerList* timerList, const ObjectArgument& target, 
   }
   duration_ = uint32_t(cells.Cell(3));
   const int32_t swing = cells.Cell(0);
-  swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : (swing < 0 ? -swing : swing);
+  // An endless quake's period is the cell's magnitude: -2^31 gives 2^31 ms,
+  // which the update reads as unsigned.
+  swing_ = duration_ != 0 ? int32_t(uint32_t(swing) << 8) : int32_t(Magnitude(swing));
   amplitudeX_ = double(cells.Cell(1));
   amplitudeY_ = double(cells.Cell(2));
   endScale_ = cells.Decimal(4, 0.0, kScaleDecimals);
@@ -108,7 +111,7 @@ int32_t QuakeEffect::Step(uint32_t now) {
         elapsed = uint32_t(swing_);
         if (stop_ == StopState::Requested) stop_ = StopState::Stopping;
       }
-      phase = Trunc(double(elapsed) / double(swing_) * 511.0);
+      phase = Trunc(double(elapsed) / double(uint32_t(swing_)) * 511.0);
     }
     if (stop_ == StopState::Stopping) {
       Finish();

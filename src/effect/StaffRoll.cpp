@@ -6,6 +6,7 @@
 
 #include "base/Application.h"
 #include "base/TimerList.h"
+#include "effect/EasedBackgroundAction.h"
 #include "raster/SpriteList.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/SpriteCanvas.h"
@@ -15,8 +16,10 @@
 namespace orrivel {
 namespace {
 
+// Positions are worked out wide and held at the ends of 32 bits: a layout
+// may place a group or a line anywhere, and off screen it stays off screen.
 int32_t Lerp(int32_t from, int32_t to, double p) {
-  return from + static_cast<int32_t>(std::trunc(double(to - from) * p));
+  return TruncToInt32(double(from) + std::trunc((double(to) - double(from)) * p));
 }
 
 // Lines are centred and right-aligned on the game's screen, whatever the
@@ -87,10 +90,14 @@ int32_t StaffRoll::Load(const char* fileName, SpriteCanvas* canvas, int32_t scre
       Clear();
       return result;
     }
-    layout_.Place(screenWidth, [&surfaces](size_t i, int32_t* w, int32_t* h) {
+    result = layout_.Place(screenWidth, [&surfaces](size_t i, int32_t* w, int32_t* h) {
       *w = surfaces[i]->GetWidth();
       *h = surfaces[i]->GetHeight();
     });
+    if (result != kLayoutOk) {
+      Clear();
+      return result;
+    }
     size_t line = 0, group = 0;
     for (const StaffRollEntry& e : layout_.Entries()) {
       if (e.kind == Kind::Text || e.kind == Kind::Picture) {
@@ -220,7 +227,7 @@ void StaffRoll::AdvanceGroups(int32_t scrolled, uint32_t elapsed) {
     if (g->phase == kWaiting) continue;
     // A group without span stays at its start; the position goes on past
     // its end.
-    const double at = p.span != 0 ? double(scrolled - p.startHeight) / p.span : 0.0;
+    const double at = p.span != 0 ? (double(scrolled) - p.startHeight) / p.span : 0.0;
     g->sprite.SetPosition(Lerp(p.x, p.endX, at), Lerp(p.y, p.endY, at));
   }
 }
@@ -232,7 +239,9 @@ int32_t StaffRoll::Step(uint32_t now) {
     StartMusic();
     rate_ = scrollMs_ != 0 ? double(total) / scrollMs_ : 0.0;
     // A picture keeps moving through its fade-out.
-    for (auto& g : groups_) g->place.span += int32_t(std::trunc(g->place.fadeOutMs * rate_));
+    for (auto& g : groups_) {
+      g->place.span = TruncToInt32(double(g->place.span) + std::trunc(g->place.fadeOutMs * rate_));
+    }
     scrollDone_ = false;
     fadeStarted_ = false;
     speed_ = 1;
@@ -248,14 +257,14 @@ int32_t StaffRoll::Step(uint32_t now) {
     // Without a scroll time the scroll is over at once: the lines stand
     // where it ends.
     const int32_t s = scrollMs_ != 0 ? int32_t(std::trunc(double(e) / scrollMs_ * total)) : total;
-    for (auto& l : lines_) l->sprite.SetPosition(l->sprite.GetX(), l->baseY - s);
+    for (auto& l : lines_) l->sprite.SetPosition(l->sprite.GetX(), TruncToInt32(double(l->baseY) - s));
     AdvanceGroups(s, e);
     if (e != scrollMs_) return 0;
     scrollDone_ = true;
     if (layout_.HoldMs() == 0 && layout_.FadeMs() == 0) return End();
   }
   const uint32_t t = elapsed - scrollMs_;
-  AdvanceGroups(total + int32_t(std::trunc(t * rate_)), elapsed);
+  AdvanceGroups(TruncToInt32(double(total) + std::trunc(t * rate_)), elapsed);
   if (t < layout_.HoldMs()) return 0;
   if (!fadeStarted_) {
     FadeOutMusic();

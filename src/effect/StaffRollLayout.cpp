@@ -1,5 +1,6 @@
 #include "effect/StaffRollLayout.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -236,49 +237,68 @@ int32_t StaffRollLayout::ReadFields(const char* keyword, const char* fields) {
   return kLayoutOk;
 }
 
-void StaffRollLayout::Place(int32_t screenWidth, const std::function<void(size_t, int32_t*, int32_t*)>& size) {
+namespace {
+
+// Heights are summed wide: a layout whose advances, offsets or lengths add
+// past 32 bits cannot be rolled and is refused, not wrapped.
+bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+}  // namespace
+
+int32_t StaffRollLayout::Place(int32_t screenWidth, const std::function<void(size_t, int32_t*, int32_t*)>& size) {
   using Kind = StaffRollEntry::Kind;
-  int32_t total = 0;
-  int32_t lastHeight = 0;
+  int64_t total = 0;
+  int64_t lastHeight = 0;
   StaffRollEntry* group = nullptr;
-  for (size_t i = 0; i < entries_.size(); ++i) {
+  // Every height is checked before it is kept.
+  bool fits = true;
+  auto keep = [&fits](int32_t& field, int64_t value) {
+    fits = fits && FitsInt32(value);
+    field = fits ? int32_t(value) : 0;
+  };
+  auto closeSpan = [&](StaffRollEntry& g) { keep(g.span, int64_t(g.endHeight) - g.startHeight); };
+  for (size_t i = 0; i < entries_.size() && fits; ++i) {
     StaffRollEntry& e = entries_[i];
     switch (e.kind) {
       case Kind::Text:
       case Kind::Picture: {
         int32_t width = 0, height = 0;
         size(i, &width, &height);
-        e.placedX = e.xOffset;
-        if (e.alignment == 0) e.placedX += e.margin;
-        if (e.alignment == 1) e.placedX += e.margin + (screenWidth - width - e.margin) / 2;
-        if (e.alignment == 2) e.placedX += e.margin - width;
-        e.baseY = total + e.advance;
+        int64_t x = e.xOffset;
+        if (e.alignment == 0) x += e.margin;
+        if (e.alignment == 1) x += e.margin + (int64_t(screenWidth) - width - e.margin) / 2;
+        if (e.alignment == 2) x += int64_t(e.margin) - width;
+        keep(e.placedX, x);
         total += e.advance;
+        keep(e.baseY, total);
         lastHeight = height;
         break;
       }
       case Kind::Group:
-        e.startHeight = total + e.startOffset;
-        e.endHeight = e.length >= 0 ? e.startHeight + e.length : -1;
+        keep(e.startHeight, total + e.startOffset);
+        keep(e.endHeight, e.length >= 0 ? int64_t(e.startHeight) + e.length : -1);
         if (group != nullptr) {
           if (group->endHeight == -1) group->endHeight = e.startHeight;
-          group->span = group->endHeight - group->startHeight;
+          closeSpan(*group);
         }
         group = &e;
         break;
       case Kind::EndGroup:
-        if (group != nullptr) group->endHeight = total + e.advance + e.startOffset;
+        if (group != nullptr) keep(group->endHeight, total + e.advance + e.startOffset);
         break;
     }
+    fits = fits && FitsInt32(total);
   }
   total += lastHeight + extraHeight_;
-  totalHeight_ = total;
-  if (group != nullptr) {
-    if (group->endHeight == -1) group->endHeight = total;
+  keep(totalHeight_, total);
+  if (fits && group != nullptr) {
+    if (group->endHeight == -1) group->endHeight = totalHeight_;
     // Also a last group closed by "egrp": without its span it would never
     // move.
-    group->span = group->endHeight - group->startHeight;
+    closeSpan(*group);
   }
+  if (!fits) totalHeight_ = 0;
+  return fits ? kLayoutOk : kLayoutFailed;
 }
 
 }  // namespace orrivel

@@ -89,7 +89,9 @@ class StaffRollLayout {
   // width; each line's base y is the total height so far plus its advance;
   // groups start at the total height so far (plus their start offset), and
   // an open group closes where the next one starts, or at the end.
-  void Place(int32_t screenWidth, const std::function<void(size_t, int32_t*, int32_t*)>& size);
+  // kLayoutOk, or kLayoutFailed when a position or height does not fit 32
+  // bits (the layout cannot be rolled).
+  int32_t Place(int32_t screenWidth, const std::function<void(size_t, int32_t*, int32_t*)>& size);
 
   std::vector<StaffRollEntry>& Entries() { return entries_; }
   const std::vector<StaffRollEntry>& Entries() const { return entries_; }

@@ -171,8 +171,11 @@ int32_t TgsLayerSets::EffectTarget(int32_t target, ActionHolder*& holder, Effect
     holder = &GetLayer(set).effect;
     return 0;
   }
-  if (!SlotInRange(-target)) return 1;
-  slot = &effects_[size_t(-target)];
+  // Slots are named by their negated number; the negation of -2^31 names
+  // none of them.
+  const uint32_t index = 0u - uint32_t(target);
+  if (index >= kEffectSlots) return 1;
+  slot = &effects_[index];
   slot->record.kind = Kind::kNone;
   ReleaseActionSlot(slot->holder);
   holder = &slot->holder;

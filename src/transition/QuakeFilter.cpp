@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/MathTables.h"
+#include "base/WrappingInt32.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/Surface.h"
 #include "transition/BandTransitions.h"
@@ -36,7 +37,9 @@ int32_t QuakeFilter::SetupV(const ObjectArgument& first, const ObjectArguments& 
   tables_ = GetMathTables();
   duration_ = uint32_t(rest.Cell(3));
   const int32_t swing = rest.Cell(0);
-  swing_ = duration_ != 0 ? int32_t(int64_t{swing} * 256) : std::abs(swing);
+  // An endless quake's period is the cell's magnitude, read as unsigned
+  // (-2^31 gives 2^31 ms).
+  swing_ = duration_ != 0 ? int32_t(int64_t{swing} * 256) : int32_t(Magnitude(swing));
   if (tables_ == nullptr) swing_ = 0;
   amplitudeX_ = rest.Cell(1);
   amplitudeY_ = rest.Cell(2);
@@ -87,7 +90,7 @@ int32_t QuakeFilter::Update(uint32_t now) {
       start_ = now;
       e = uint32_t(swing_);
     }
-    phase = Truncate(double(e) / swing_ * 511.0);
+    phase = Truncate(double(e) / double(uint32_t(swing_)) * 511.0);
   }
   if (swing_ != 0)
     Swing(phase, scale);

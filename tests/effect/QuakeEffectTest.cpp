@@ -189,6 +189,15 @@ TEST_F(QuakeTest, EndlessQuakeStopsOnRequestAtOnceOrAtTheEndOfItsPeriod) {
   StepAt(kStart + 1400);
   EXPECT_EQ(slot_, nullptr);
   ExpectOffsets(0, 0, 0);
+
+  // The most negative cell's magnitude, 2^31 ms, is one long period: half
+  // way through it the swing is half way round.
+  swing.swing = INT32_MIN;
+  quake = Start(swing);
+  EXPECT_EQ(uint32_t(quake->Swing()), 0x80000000u);
+  StepAt(kStart + 2000);
+  StepAt(kStart + 2000 + 0x40000000u);
+  EXPECT_EQ(quake->OffsetY(), -((10 * int64_t(tables.Sin(255))) >> 16));
 }
 
 TEST_F(QuakeTest, EqualAmplitudesJitterAboutZeroUnequalOnesSwingTheLargerAxisToAlternateSides) {

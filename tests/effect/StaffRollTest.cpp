@@ -77,6 +77,11 @@ TEST_F(StaffRollTest, SetupCodes) {
        StaffRoll::kNoSoundManager},
       {"refused by the timer list", "text 0, 10, \"A\"\ngrp 0, 0, \"grp.elg\"\n", &refusing, &layer_,
        StaffRoll::kRefused},
+      // Heights that add past 32 bits cannot be rolled.
+      {"advances past 32 bits", "text 0,2147483647,\"a\"\ntext 0,2147483647,\"b\"\n", &list_, &layer_,
+       StaffRoll::kLayoutFailedToLoad},
+      {"a group past 32 bits", "text 0,10,\"a\"\nlaygrp 2147483647,2147483647\ngrp 0,0,\"grp.elg\"\n", &list_,
+       &layer_, StaffRoll::kLayoutFailedToLoad},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

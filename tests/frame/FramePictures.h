@@ -129,4 +129,17 @@ void WriteRunPictures(Folder& pictures) {
   pictures.Write("SYS/SYS_FRAM.GMP", tools::WriteLgm(layout, tools::LgmForm::kControl));
 }
 
+// A diagonal rule picture of the given size (the grey level is the
+// progress at which a pixel turns).
+inline std::vector<uint8_t> RulePicture(int width, int height) {
+  tools::ElgImage rule;
+  rule.depth = 8;
+  rule.width = width;
+  rule.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rule.pixels.push_back(uint8_t((x / 5 + y / 3) % 256));
+  for (int i = 0; i < 256; ++i) rule.palette.insert(rule.palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  return EncodedPicture(rule, tools::ElgHeaderVariant::kOffset);
+}
+
 }  // namespace orrivel::test

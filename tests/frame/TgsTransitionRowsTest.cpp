@@ -31,25 +31,12 @@
 namespace orrivel {
 namespace {
 
-// A diagonal rule picture of the given size (the grey level is the
-// progress at which a pixel turns).
-std::vector<uint8_t> RulePicture(int width, int height) {
-  tools::ElgImage rule;
-  rule.depth = 8;
-  rule.width = width;
-  rule.height = height;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) rule.pixels.push_back(uint8_t((x / 5 + y / 3) % 256));
-  for (int i = 0; i < 256; ++i) rule.palette.insert(rule.palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-  return tools::EncodeElg(rule, tools::ElgHeaderVariant::kOffset);
-}
-
 class TransitionRowsTest : public test::LayerSetsTest {
  protected:
   void SetUp() override {
     LayerSetsTest::SetUp();
     test::WriteRunPictures(pictures_);
-    pictures_.Write("SYS/RULE001.ELG", RulePicture(1280, 720));
+    pictures_.Write("SYS/RULE001.ELG", test::RulePicture(1280, 720));
     test::RecordingTransition::made.clear();
     test::RegisterRecordingTransitions(recording_);
     ASSERT_EQ(RegisterStartupTransitions(builtins_), 0);
