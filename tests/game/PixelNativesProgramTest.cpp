@@ -1225,6 +1225,63 @@ TEST_F(PixelNativesProgramTest, ADeviceFontTextImageLetsTheSceneThroughAroundIts
   EXPECT_EQ(Shown("after", 100, 50), 0xFF0000u);
 }
 
+// The display draws a Direct3D scene and the script takes the screen canvas
+// away. MAIN registers a green ground and over it, with no state set of its
+// own, the untextured shapes in red: a box, a triangle and a fan of two
+// triangles at alpha 0x80, and an opaque box beside them.
+constexpr const char* kTranslucentShapes = R"(
+  int result = 0
+  int shape = 0
+scene MAIN
+  native !NativeSetScreenImage @none $result
+  native !NativeCreateD3DColorBox @groundArgs $shape
+  mov $shape @groundReg
+  native !NativeRegisterSceneObject @groundReg $result
+  native !NativeCreateD3DColorBox @glassArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $glassIn
+  native !NativeCreateD3DColorBox @solidArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $solidIn
+  native !NativeCreateD3DTriangle @triangleArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $triangleIn
+  native !NativeCreateD3DPolygon @fanArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $fanIn
+loop:
+  yield
+  jmp @loop
+data
+none:         word 0
+groundArgs:   word 640 480 0xFF00FF00 0 0
+groundReg:    word 0 30 0
+glassArgs:    word 60 60 0x80FF0000 20 20
+solidArgs:    word 60 60 0xFFFF0000 100 20
+triangleArgs: word 0 0 60 0 0 60 0x80FF0000 180 20
+fanArgs:      word 2 0x80FF0000 4 260 20 320 20 320 80 260 80
+shapeReg:     word 0 10 0
+)";
+
+TEST_F(PixelNativesProgramTest, TranslucentUntexturedShapesBlendByTheirAlpha) {
+  WriteSceneSettings();
+  testing::ProgramObjects program;
+  GameApplication app;
+  const std::vector<Answer> answers = {{"glassIn", 0}, {"solidIn", 0}, {"triangleIn", 0}, {"fanIn", 0}};
+  Play(app, answers, kTranslucentShapes, "10 snapshot after\n12 quit\n");
+  ExpectAnswers(app, answers);
+  // Half the red over the rest of the green; the opaque box covers it.
+  const struct {
+    const char* shape;
+    int32_t x, y;
+    uint32_t shown;
+  } cases[] = {
+      {"box", 40, 40, 0x807F00u},      {"opaque box", 120, 40, 0xFF0000u}, {"triangle", 190, 30, 0x807F00u},
+      {"fan", 300, 60, 0x807F00u},     {"ground", 10, 10, 0x00FF00u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shown("after", c.x, c.y), c.shown) << c.shape;
+}
+
 // The program run from a folder of its own, where no pixel-operation
 // library lies beside it: MAIN draws a 16 x 16 picture into another through
 // the library's operations and writes their answers to PIXELOPS.DAT. Each
