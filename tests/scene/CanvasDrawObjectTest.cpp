@@ -155,7 +155,8 @@ TEST_F(CanvasDrawObjectTest, WithoutACanvasWhatIsDrawnIntoTheSurfaceIsPresented)
     const char* how;
     bool createdOfSize;
     bool loaded;
-  } ways[] = {{"prepared", false, false}, {"made of a size by a script", true, false}, {"loaded for a source", false, true}};
+  } ways[] = {
+      {"prepared", false, false}, {"made of a size by a script", true, false}, {"loaded for a source", false, true}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
     CanvasDrawImage image;
