@@ -253,8 +253,14 @@ struct Pipeline {
   void Shade(int x, int y, Color diffuse, float u, float v) const {
     const RasterState& s = *state;
     bool keyed = false;
+    // A stage without a texture reads white for the texture's colour, so
+    // modulating keeps the diffuse colour, and the diffuse alpha for the
+    // texture's alpha, so a stage that takes the texture's alpha (its
+    // starting setup, and the quads') blends an untextured shape by the
+    // alpha of its corners.
     Color texel;
-    if (sampler != nullptr && hasTexCoords) texel = FromArgb(sampler->Sample(u, v, &keyed));
+    if (sampler == nullptr) texel.a = diffuse.a;
+    else if (hasTexCoords) texel = FromArgb(sampler->Sample(u, v, &keyed));
     if (keyed) return;
     const Color factor = FromArgb(s.render[kRsTextureFactor]);
     Color out = diffuse;

@@ -11,11 +11,12 @@ uint8_t CanvasDrawImage::SetPrepared(uint8_t prepared) {
 }
 
 void CanvasDrawImage::AddDirty(const Rect* rect) {
-  if (!createdOfSize_) {
+  // Without a canvas the surface is the whole picture, and it is marked.
+  if (!createdOfSize_ || GetCanvas() == nullptr) {
     CanvasDrawObject::AddDirty(rect);
     return;
   }
-  if (IsPrepared() && GetCanvas() != nullptr) GetCanvas()->AddDirty(rect);
+  if (IsPrepared()) GetCanvas()->AddDirty(rect);
 }
 
 int CreateCanvasDrawObject(DrawObjectManager& manager, uint32_t* out, int32_t width,

@@ -44,7 +44,7 @@ class CanvasDrawImage : public Image, public CanvasDrawObject {
   Surface* GetHeldSurface() override { return GetSurface(); }
 
   // The one created of a size only stores the byte, and its changes go to
-  // the canvas alone.
+  // the canvas alone when it has one.
   uint8_t SetPrepared(uint8_t prepared) override;
   void AddDirty(const Rect* rect) override;
 

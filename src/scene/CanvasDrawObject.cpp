@@ -159,7 +159,10 @@ int CanvasDrawObject::AddOverlayList() {
 }
 
 int CanvasDrawObject::Prepare(int32_t width, int32_t height, uint8_t depth, uint8_t withCanvas) {
-  return Setup(width, height, depth, 0, withCanvas ? 1 : 0);
+  // Without a canvas the caller draws into the surface itself, so the
+  // surface records what it draws: a present copies only recorded changes,
+  // and the picture would never reach the screen otherwise.
+  return Setup(width, height, depth, withCanvas ? 0 : Surface::kWithRegion, withCanvas ? 1 : 0);
 }
 
 int CanvasDrawObject::Load(int32_t width, int32_t height, uint8_t depth, uint8_t mode) {

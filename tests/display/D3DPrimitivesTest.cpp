@@ -553,8 +553,8 @@ TEST_F(D3DPrimitivesTest, GoldenImages) {
 
 TEST_F(D3DPrimitivesTest, GoldenShapes) {
   PaintBack();
-  // Without a texture the stage reads opaque white: the scene first takes
-  // its alpha from the corners, as a game does before untextured shapes.
+  // The scene first takes its alpha from the corners, as a game may do
+  // before untextured shapes; the stage without a texture gives the same.
   StageStateSet cornerAlpha;
   cornerAlpha.alphaOp = platform::kTopSelectArg2;
   cornerAlpha.alphaArg2 = platform::kTaDiffuse;

@@ -1137,6 +1137,65 @@ TEST_F(PixelNativesProgramTest, APictureThatRecordsNoChangesIsStillRepainted) {
   EXPECT_EQ(Shown("recorded", 8, 8), 0xFF0000u);
 }
 
+// MAIN shows a 640 x 480 canvas image made without a sprite canvas (native
+// 236 with flag 0) and draws into it itself: grey all over and a red
+// square at (8, 8) before the first frame, a green square at (40, 8) on the
+// tenth. Whatever the display presents through, both squares reach it.
+constexpr const char* kCanvasImageDrawnByHand = R"(
+  int canvas = 0
+  int result = 0
+  int frames = 0
+scene MAIN
+  native !NativeCreateCanvasImage @canvasArgs $canvas
+  native !NativeSetScreenImage $canvas $result
+  mov $canvas @grey
+  native !NativeFillRect @grey $result
+  mov $canvas @red
+  native !NativeFillRect @red $result
+loop:
+  inc $frames
+  mov $frames @tenth.1
+tenth:
+  eq 0 10 @now.1
+now:
+  bz 0 @wait
+  mov $canvas @green
+  native !NativeFillRect @green $result
+wait:
+  yield
+  jmp @loop
+data
+canvasArgs: word 640 480 32 0
+grey:       word 0 0xFF202020 65535 0 0 0
+red:        word 0 0xFFFF0000 8 8 24 24
+green:      word 0 0xFF00FF00 40 8 56 24
+)";
+
+TEST_F(PixelNativesProgramTest, ACanvasImageWithoutASpriteCanvasShowsWhatIsDrawnIntoIt) {
+  const struct {
+    const char* route;
+    int direct3D;  // -1: the window alone, no display surfaces
+  } routes[] = {{"window", -1}, {"blits", 0}, {"scene", 1}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.route);
+    if (route.direct3D < 0) {
+      WriteSettings();
+      std::filesystem::remove(folder_ / "APP_CFG.DAT");
+    } else {
+      WriteSceneSettings(uint8_t(route.direct3D));
+    }
+    testing::ProgramObjects program;
+    GameApplication app;
+    Play(app, {}, kCanvasImageDrawnByHand, "6 snapshot before\n16 snapshot after\n18 quit\n");
+    EXPECT_EQ(Shown("before", 4, 4), 0x202020u);
+    EXPECT_EQ(Shown("before", 8, 8), 0xFF0000u);
+    EXPECT_EQ(Shown("before", 40, 8), 0x202020u);
+    EXPECT_EQ(Shown("after", 40, 8), 0x00FF00u);
+    EXPECT_EQ(Shown("after", 23, 23), 0xFF0000u);
+    EXPECT_EQ(Shown("after", 639, 479), 0x202020u);
+  }
+}
+
 // The display draws a Direct3D scene (the player's Direct3D setting with
 // blits) and the script takes the screen canvas away. MAIN registers a
 // black ground, a red box of 200 x 48 at (100, 50), and over it a textured
@@ -1223,6 +1282,63 @@ TEST_F(PixelNativesProgramTest, ADeviceFontTextImageLetsTheSceneThroughAroundIts
   EXPECT_GT(ink, 0);
   EXPECT_GT(box, ink);
   EXPECT_EQ(Shown("after", 100, 50), 0xFF0000u);
+}
+
+// The display draws a Direct3D scene and the script takes the screen canvas
+// away. MAIN registers a green ground and over it, with no state set of its
+// own, the untextured shapes in red: a box, a triangle and a fan of two
+// triangles at alpha 0x80, and an opaque box beside them.
+constexpr const char* kTranslucentShapes = R"(
+  int result = 0
+  int shape = 0
+scene MAIN
+  native !NativeSetScreenImage @none $result
+  native !NativeCreateD3DColorBox @groundArgs $shape
+  mov $shape @groundReg
+  native !NativeRegisterSceneObject @groundReg $result
+  native !NativeCreateD3DColorBox @glassArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $glassIn
+  native !NativeCreateD3DColorBox @solidArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $solidIn
+  native !NativeCreateD3DTriangle @triangleArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $triangleIn
+  native !NativeCreateD3DPolygon @fanArgs $shape
+  mov $shape @shapeReg
+  native !NativeRegisterSceneObject @shapeReg $fanIn
+loop:
+  yield
+  jmp @loop
+data
+none:         word 0
+groundArgs:   word 640 480 0xFF00FF00 0 0
+groundReg:    word 0 30 0
+glassArgs:    word 60 60 0x80FF0000 20 20
+solidArgs:    word 60 60 0xFFFF0000 100 20
+triangleArgs: word 0 0 60 0 0 60 0x80FF0000 180 20
+fanArgs:      word 2 0x80FF0000 4 260 20 320 20 320 80 260 80
+shapeReg:     word 0 10 0
+)";
+
+TEST_F(PixelNativesProgramTest, TranslucentUntexturedShapesBlendByTheirAlpha) {
+  WriteSceneSettings();
+  testing::ProgramObjects program;
+  GameApplication app;
+  const std::vector<Answer> answers = {{"glassIn", 0}, {"solidIn", 0}, {"triangleIn", 0}, {"fanIn", 0}};
+  Play(app, answers, kTranslucentShapes, "10 snapshot after\n12 quit\n");
+  ExpectAnswers(app, answers);
+  // Half the red over the rest of the green; the opaque box covers it.
+  const struct {
+    const char* shape;
+    int32_t x, y;
+    uint32_t shown;
+  } cases[] = {
+      {"box", 40, 40, 0x807F00u},      {"opaque box", 120, 40, 0xFF0000u}, {"triangle", 190, 30, 0x807F00u},
+      {"fan", 300, 60, 0x807F00u},     {"ground", 10, 10, 0x00FF00u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shown("after", c.x, c.y), c.shown) << c.shape;
 }
 
 // The program run from a folder of its own, where no pixel-operation

@@ -12,6 +12,7 @@
 #include "platform/ResidentPagesSupport.h"
 #include "raster/ColorBox.h"
 #include "raster/PixelFormat.h"
+#include "scene/CanvasDrawImage.h"
 #include "scene/CanvasDrawObject.h"
 #include "scene/PresentTask.h"
 #include "scene/SceneTestSupport.h"
@@ -143,11 +144,41 @@ TEST_F(CanvasDrawObjectTest, APlainPictureSendsOnlyItsChangedArea) {
   other->ReleaseDC(dc);
   EXPECT_EQ(Changed(*other).size(), 4u);
   EXPECT_EQ(ReadRgb(*other, 11, 11), 0x0000FFu);
-  // Prepared without a canvas, the surface records nothing: never dirty.
-  CanvasDrawObject bare;
-  ASSERT_EQ(bare.Prepare(4, 4, 32, 0), 0);
-  bare.GetSurface()->FillRgb(1, 2, 3, nullptr);
-  EXPECT_EQ(bare.Present(nullptr, &dc, nullptr, 0, 1), -1);
+}
+
+// Every way of making a canvas image without a sprite canvas: the caller
+// draws into the surface, and what it draws reaches the screen, which
+// presents only changes. Told to present again whole (as when it becomes the
+// screen image), the whole picture goes; then a drawn dot alone.
+TEST_F(CanvasDrawObjectTest, WithoutACanvasWhatIsDrawnIntoTheSurfaceIsPresented) {
+  const struct {
+    const char* how;
+    bool createdOfSize;
+    bool loaded;
+  } ways[] = {
+      {"prepared", false, false}, {"made of a size by a script", true, false}, {"loaded for a source", false, true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    CanvasDrawImage image;
+    if (way.createdOfSize) image.MarkCreatedOfSize();
+    ASSERT_EQ(way.loaded ? image.Load(4, 4, 32, 0) : image.Prepare(4, 4, 32, 0), 0);
+    ASSERT_EQ(image.GetCanvas(), nullptr);
+    image.GetSurface()->FillRgb(9, 9, 9, nullptr);
+    ASSERT_NE(image.GetSurface()->Region(), nullptr);
+    image.GetSurface()->Region()->Reset();
+    image.GetSurface()->ClearChanged();
+    image.NotifySurfacesChanged();
+    auto screen = MakeTarget(4, 4, SurfaceFormat::X8R8G8B8);
+    ASSERT_EQ(image.PresentImage(nullptr, nullptr, screen.get(), kPixelFormatX8R8G8B8, 1), 0);
+    EXPECT_EQ(Changed(*screen).size(), 16u);
+    const Rect dot{1, 1, 2, 2};
+    image.GetSurface()->FillRgb(1, 2, 3, &dot);
+    auto again = MakeTarget(4, 4, SurfaceFormat::X8R8G8B8);
+    ASSERT_EQ(image.PresentImage(nullptr, nullptr, again.get(), kPixelFormatX8R8G8B8, 1), 0);
+    ASSERT_EQ(Changed(*again).size(), 1u);
+    EXPECT_EQ(ReadRgb(*again, 1, 1), 0x010203u);
+    EXPECT_EQ(image.PresentImage(nullptr, nullptr, again.get(), kPixelFormatX8R8G8B8, 1), -1);
+  }
 }
 
 TEST_F(CanvasDrawObjectTest, ACanvasRepaintsChangedSpritesAndAllOnAWholePresent) {
