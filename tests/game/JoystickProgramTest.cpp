@@ -229,7 +229,7 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     uint32_t slotCount;
     int32_t buttons;  // native 590
     int32_t bound;    // a script's binding on joystick 0
-    int32_t held;     // the stick up and button 1 held
+    int32_t held;     // the stick up and buttons 0 and 1 held
   };
   const Case cases[] = {
       {"none plugged", true, 1, 16, 16, 0, 2, -1},
@@ -249,7 +249,7 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     std::vector<std::function<void()>> acts(16);
     acts[4] = [&] {
       source_.MoveJoystick(c.slot, 32767, 0);
-      source_.SetJoystickButtons(c.slot, 2);
+      source_.SetJoystickButtons(c.slot, 3);
     };
     ProgramObjects program;
     GameApplication app;
@@ -261,7 +261,7 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     EXPECT_EQ(end[kBound], c.bound);
     EXPECT_EQ(end[kAdded], c.bound) << "adding answers as binding does";
     EXPECT_EQ(end[kHeld], c.held);
-    EXPECT_EQ(end[kUp], c.held == 0 ? 1 : 0);
+    EXPECT_EQ(end[kButtonDown], c.held == 0 ? 1 : 0);
   }
 }
 
