@@ -9,7 +9,7 @@ bool JoystickDevice::Test(const State& state, uint8_t code) const {
     case 2: return state.x < xLow_;
     case 3: return state.x > xHigh_;
     default: {
-      uint32_t button = uint32_t(code) - 4;
+      uint32_t button = uint32_t(code) - kFirstButtonCode;
       return button < buttonCount_ && button < kMaxButtons && (state.buttons[button] & 0x80) != 0;
     }
   }

@@ -5,6 +5,7 @@
 // never reads as held. Codes: 0 up, 1 down, 2 left, 3 right, 4 + n button n.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/InputDevice.h"
@@ -21,6 +22,14 @@ class JoystickDevice : public InputDevice {
   // stick at the top left of a range that starts at 0.
   void Reset() override { SetNeutral(); }
   int32_t GetKind() const override { return kInputWindowsApi; }
+
+  // The code of button 0; button n is kFirstButtonCode + n.
+  static constexpr uint8_t kFirstButtonCode = 4;
+  // The code of button n, or none when n is past the last code a byte holds.
+  static std::optional<uint8_t> ButtonCode(uint32_t button) {
+    if (button > 255u - kFirstButtonCode) return std::nullopt;
+    return uint8_t(kFirstButtonCode + button);
+  }
 
   // The thresholds from an axis range: low = (2 min + max) / 3,
   // high = (min + 2 max) / 3.

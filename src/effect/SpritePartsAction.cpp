@@ -300,7 +300,7 @@ int32_t SpritePartsAction::LoadTable(const char* name, SpriteCanvas* canvas, con
   FileObject file;
   if (file.Open(name) != 0) return kNoFile;
   std::vector<PartLines> lines;
-  const auto readLine = [&file](char* buffer, uint32_t capacity) { return file.ReadLine(buffer, capacity); };
+  const auto readLine = [&file](char* buffer, uint32_t capacity) { return ReadLineOrRefuse(file, buffer, capacity); };
   if (const int32_t code = ReadTableLines(readLine, options.optional, lines); code != 0) return code;
   if (lines.empty()) return kNoPart;
   const std::string_view tableName(name);

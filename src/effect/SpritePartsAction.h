@@ -83,7 +83,7 @@ class SpritePartsAction : public LayerAction {
     std::string heading;
     std::vector<std::string> lines;
   };
-  // Stores the next line NUL-terminated; as FileObject::ReadLine: bytes
+  // Stores the next line NUL-terminated; as ReadLineOrRefuse: bytes
   // consumed, 0 at the end, kLineTooLong when it does not fit.
   using LineReader = std::function<int32_t(char* buffer, uint32_t capacity)>;
   // Reads the table's lines, drops comments, blank lines and the skipped

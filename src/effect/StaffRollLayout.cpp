@@ -100,7 +100,7 @@ int32_t StaffRollLayout::Read(FileObject& file) {
   try {
     char line[kLineBuffer];
     for (;;) {
-      const int32_t used = file.ReadLine(line, sizeof line);
+      const int32_t used = ReadLineOrRefuse(file, line, sizeof line);
       if (used == 0) break;
       // A line longer than the buffer is not one the layout can hold.
       if (used < 0) return kLayoutFailed;

@@ -112,6 +112,7 @@ void DialogInteraction::SetFocus(uint16_t id) {
   if (id == focus_) return;
   focus_ = id;
   caret_ = std::string::npos;
+  wholeText_ = false;
   pendingLead_ = 0;
   dropped_ = 0;
 }
@@ -291,6 +292,10 @@ void DialogInteraction::Decorate(DialogRequest& request) const {
     control.focused = &control == focused;
     if (control.kind == DialogControlKind::Edit && control.focused) {
       control.caret = int32_t(std::min(caret_, control.text.size()));
+      if (wholeText_ && !control.multiLine) {
+        control.selectionStart = 0;
+        control.selectionEnd = int32_t(control.text.size());
+      }
     }
     if (control.kind == DialogControlKind::Combo && control.id == dropped_) {
       control.dropped = true;
@@ -397,6 +402,29 @@ DialogAction DialogInteraction::StepCombo(const DialogControl& combo, uint32_t k
 }
 
 DialogAction DialogInteraction::EditKey(const DialogControl& edit, uint32_t key) {
+  if (wholeText_ && !edit.multiLine) {
+    switch (key) {
+      case platform::VK_LEFT:
+      case platform::VK_HOME:
+        wholeText_ = false;
+        caret_ = 0;
+        return {};
+      case platform::VK_RIGHT:
+      case platform::VK_END:
+        wholeText_ = false;
+        caret_ = edit.text.size();
+        return {};
+      case platform::VK_BACK:
+      case platform::VK_DELETE: {
+        if (edit.readOnly) return {};
+        wholeText_ = false;
+        caret_ = 0;
+        return Act(Kind::Edit, edit.id);  // with no text: the selection is gone
+      }
+      default:
+        return {};
+    }
+  }
   const std::vector<size_t> starts = CharacterStarts(edit.text);
   size_t at = CharacterAtCaret(starts, caret_);
   switch (key) {
@@ -425,6 +453,15 @@ DialogAction DialogInteraction::EditKey(const DialogControl& edit, uint32_t key)
 
 DialogAction DialogInteraction::Insert(const DialogControl& edit, const std::string& character) {
   if (edit.readOnly || (edit.digitsOnly && !IsDigit(character))) return {};
+  if (wholeText_ && !edit.multiLine) {
+    // What is typed takes the selected text's place.
+    if (edit.textLimit != 0 && character.size() > edit.textLimit) return {};
+    wholeText_ = false;
+    DialogAction replaced = Act(Kind::Edit, edit.id);
+    replaced.text = character;
+    caret_ = character.size();
+    return replaced;
+  }
   if (edit.textLimit != 0 && edit.text.size() + character.size() > edit.textLimit) return {};
   const std::vector<size_t> starts = CharacterStarts(edit.text);
   const size_t place = starts[CharacterAtCaret(starts, caret_)];
@@ -593,6 +630,7 @@ DialogAction DialogInteraction::PointerDown(const DialogRequest& request, Point 
   if (hit == nullptr) return {};
   const bool moved = hit->id != focus_;
   SetFocus(hit->id);
+  wholeText_ = false;
   if (Scrolls(*hit) && PressScrollBar(*hit, point)) return moved ? Act(Kind::Focus, hit->id) : DialogAction{};
   if (hit->kind == K::List) {
     const DialogAction chosen = PointerDownOnList(*hit, point);

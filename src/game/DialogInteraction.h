@@ -14,7 +14,10 @@
 // and combo choices, and switch pages on the focused tab; Ctrl+Tab and
 // Ctrl+PageDown (with Shift, or Ctrl+PageUp: backwards) switch pages.
 // Edits take typed text with their caret, Backspace, Delete, Left, Right,
-// Home and End, their length limit and their digits-only rule.
+// Home and End, their length limit and their digits-only rule. A one-line
+// edit's whole text may stand selected (SelectFocusedText): typing
+// replaces it, Backspace and Delete clear it, a caret key or a click ends
+// the selection.
 //
 // Multi-line edits and lists scroll by the wheel over them (or over the
 // dialog, the focused one), by the arrow keys, Page Up / Page Down and
@@ -65,6 +68,10 @@ class DialogInteraction {
   void SetFocus(uint16_t id);
   // Forgets the focus, the open list and any drag (a new page, say).
   void Reset();
+  // Selects the whole text of the focused one-line edit, as a dialog that
+  // proposes a text does when it opens, so that what the player types
+  // takes its place; until the focus moves.
+  void SelectFocusedText() { wholeText_ = focus_ != 0; }
 
   // Marks the focus, the caret and the open list on the controls to draw.
   void Decorate(platform::DialogRequest& request) const;
@@ -137,6 +144,8 @@ class DialogInteraction {
   // The caret's byte in the focused edit's text; past the text's end (as
   // when the focus arrives) it stands after the text.
   size_t caret_ = std::string::npos;
+  // The focused one-line edit's whole text is selected.
+  bool wholeText_ = false;
   uint8_t pendingLead_ = 0;
   uint16_t dropped_ = 0;
   int32_t highlighted_ = -1;

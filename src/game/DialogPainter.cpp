@@ -106,6 +106,11 @@ void Dotted(Surface& s, const Rect& r) {
 // Where an edit's text starts, and whether it sits in the middle.
 Rect EditTextBox(const Rect& r) { return Rect{r.left + 4, r.top + 2, r.right - 2, r.bottom - 2}; }
 bool EditTextCentred(const Rect& r) { return r.Height() <= DialogPainter::kFontPixels + 10; }
+// The top of a one-line edit's caret and selection.
+int32_t EditLineTop(const Rect& r) {
+  const Rect box = EditTextBox(r);
+  return EditTextCentred(r) ? box.top + std::max(0, (box.Height() - DialogPainter::kFontPixels - 2) / 2) : box.top;
+}
 
 // The up or down arrow of a scroll bar's button.
 void ScrollArrow(Surface& s, const Rect& button, bool up) {
@@ -420,6 +425,7 @@ void DialogPainter::DrawControl(Surface& s, const DialogControl& control, bool i
         break;
       }
       DrawText(s, EditTextBox(r), control.text, textRgb, false, EditTextCentred(r));
+      DrawEditSelection(s, control);
       break;
     case DialogControlKind::List:
       Sunken(s, r, control.enabled ? kWindow : kFace);
@@ -478,12 +484,29 @@ void DialogPainter::DrawFocus(Surface& s, const DialogControl& control) {
   }
 }
 
+void DialogPainter::DrawEditSelection(Surface& s, const DialogControl& edit) {
+  const int32_t size = int32_t(edit.text.size());
+  const size_t from = size_t(std::clamp(std::min(edit.selectionStart, edit.selectionEnd), 0, size));
+  const size_t to = size_t(std::clamp(std::max(edit.selectionStart, edit.selectionEnd), 0, size));
+  if (from >= to) return;
+  // The selected part, white on the selection's colour, as high as the caret.
+  const Rect box = EditTextBox(edit.rect);
+  const int32_t x0 = box.left + TextWidth(edit.text.substr(0, from));
+  const int32_t x1 = box.left + TextWidth(edit.text.substr(0, to));
+  const int32_t top = EditLineTop(edit.rect);
+  const Rect lit{std::min(x0, box.right), top, std::min(x1, box.right), std::min(box.bottom, top + kFontPixels + 2)};
+  if (lit.IsEmpty()) return;
+  Fill(s, lit, kFocus);
+  DrawText(s, Rect{lit.left, box.top, box.right, box.bottom}, edit.text.substr(from, to - from), 0xFFFFFF, false,
+           EditTextCentred(edit.rect));
+}
+
 void DialogPainter::DrawCaret(Surface& s, const DialogControl& edit) {
   const Rect box = EditTextBox(edit.rect);
   const size_t before = std::min(size_t(edit.caret), edit.text.size());
   const int32_t x = box.left + TextWidth(edit.text.substr(0, before));
   if (x >= box.right) return;
-  const int32_t top = EditTextCentred(edit.rect) ? box.top + std::max(0, (box.Height() - kFontPixels - 2) / 2) : box.top;
+  const int32_t top = EditLineTop(edit.rect);
   Fill(s, Rect{x, top, x + 1, std::min(box.bottom, top + kFontPixels + 2)}, 0xFF000000);
 }
 

@@ -83,6 +83,8 @@ class DialogPainter {
   void DrawControl(Surface& picture, const platform::DialogControl& control, bool isDefault);
   void DrawFocus(Surface& picture, const platform::DialogControl& control);
   void DrawCaret(Surface& picture, const platform::DialogControl& edit);
+  // A one-line edit's selected text.
+  void DrawEditSelection(Surface& picture, const platform::DialogControl& edit);
   void DrawLines(Surface& picture, const platform::DialogControl& control);
   void DrawScrollBar(Surface& picture, const platform::DialogControl& control);
   void UseFontOf(const platform::DialogControl& control);

@@ -202,6 +202,9 @@ DialogAnswer DrawnDialogs::Run(DrawnDialogController& controller) {
   }
   DialogInteraction interaction;
   interaction.SetFocus(controller.InitialFocus());
+  // The text the dialog proposes in the edit it opens on stands selected,
+  // so that a name the player types replaces it.
+  interaction.SelectFocusedText();
   answer = Loop([&] { return controller.Layout(); },
                 [&](const DialogAction& action, DialogAnswer& out) { return controller.React(action, out); },
                 interaction, own);

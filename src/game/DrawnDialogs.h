@@ -28,7 +28,8 @@ class DrawnDialogController {
   virtual ~DrawnDialogController() = default;
   // The dialog as it stands now (placed on the desktop).
   virtual platform::DialogRequest Layout() = 0;
-  // The control that has the focus when the dialog opens (0: none).
+  // The control that has the focus when the dialog opens (0: none); a
+  // one-line edit there opens with its text selected.
   virtual uint16_t InitialFocus() const { return 0; }
   // The player's action (Cancel for Esc and a closed box); true when it
   // ends the dialog, with `answer`.

@@ -28,7 +28,7 @@ constexpr uint8_t kTextHistoryAction = 14;
 constexpr uint8_t kRewindTextAction = 18;
 constexpr uint8_t kNextPageAction = 19;
 constexpr uint8_t kLastCapturedKey = 211;
-constexpr uint8_t kFirstButtonCode = 4;
+constexpr uint8_t kFirstButtonCode = JoystickDevice::kFirstButtonCode;
 
 constexpr size_t kMovieVolume = 168;
 constexpr size_t kHintsShown = 16;

@@ -4,6 +4,7 @@
 // device answers 0 and a missing map or array refuses as its own
 // operations do.
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/ActionMap.h"
@@ -381,15 +382,17 @@ void BindMouseAndJoystickNatives(NativeBinder& binder) {
     JoystickDevice* joystick = Joystick();
     return joystick != nullptr ? joystick->ButtonCount() : 0;
   });
+  // The scripts name a button by its number; the stick's directions are
+  // codes below the buttons' that these two never read.
   binder.Bind(kIsJoystickButtonPressed, [](NativeArgs& args) -> uint32_t {
-    const uint8_t code = args.Byte(0);
+    const std::optional<uint8_t> code = JoystickDevice::ButtonCode(args.Byte(0));
     JoystickDevice* joystick = Joystick();
-    return joystick != nullptr ? AsFlag(joystick->IsPressed(code)) : 0;
+    return joystick != nullptr && code ? AsFlag(joystick->IsPressed(*code)) : 0;
   });
   binder.Bind(kIsJoystickButtonDown, [](NativeArgs& args) -> uint32_t {
-    const uint8_t code = args.Byte(0);
+    const std::optional<uint8_t> code = JoystickDevice::ButtonCode(args.Byte(0));
     JoystickDevice* joystick = Joystick();
-    return joystick != nullptr ? AsFlag(joystick->IsDown(code)) : 0;
+    return joystick != nullptr && code ? AsFlag(joystick->IsDown(*code)) : 0;
   });
 }
 

@@ -153,13 +153,26 @@ int32_t FileObject::ReadLine(char* buffer, uint32_t capacity) {
   const bool hasBreak = length < remaining;
   const bool endMark = length > 0 && line[length - 1] == 0x1A;
   if (!buffer) return int32_t(length + 1 - (endMark ? 1 : 0));
-  if (capacity <= 1 || length > capacity - 1) return kLineTooLong;
+  if (capacity <= 1) return 0;
+  if (length > capacity - 1) {
+    // The caller learns only that the line did not fit; the position stays
+    // so that it can ask again with more room.
+    std::memcpy(buffer, line, capacity - 1);
+    return 0;
+  }
   const uint32_t kept = length - (endMark ? 1 : 0);
   std::memcpy(buffer, line, kept);
   buffer[kept] = '\0';
   const uint32_t consumed = length + (hasBreak ? 2 : 0);
   stream_->SeekSet(start + consumed);
   return int32_t(consumed);
+}
+
+int32_t ReadLineOrRefuse(FileObject& file, char* buffer, uint32_t capacity) {
+  const int32_t used = file.ReadLine(buffer, capacity);
+  if (used != 0 || file.GetData() == nullptr) return used;
+  const int64_t position = file.Tell();
+  return position >= 0 && position < int64_t(file.GetSize()) ? kLineTooLong : 0;
 }
 
 int FileObject::OpenForWrite(std::string_view path, bool truncate) {

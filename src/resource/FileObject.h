@@ -32,8 +32,8 @@ enum FileObjectCode : int {
   kFileObjectSizeFailed = 10,
 };
 
-// ReadLine's answer when the line does not fit in the buffer (the position
-// stays, so the caller can retry with a larger one).
+// ReadLineOrRefuse's answer when the next line does not fit in the buffer
+// (the position stays, so the caller can retry with a larger one).
 constexpr int32_t kLineTooLong = -1;
 // Printf's buffer: the formatted text and its NUL must fit.
 constexpr size_t kPrintfBufferSize = 512;
@@ -63,9 +63,11 @@ class FileObject : public FileInterface {
   virtual void* DetachData();
   // Bytes consumed (CR-LF included) with the line stored NUL-terminated;
   // without a buffer the room the line needs; 0 at the end of the data or
-  // when nothing is loaded; kLineTooLong when it does not fit. Only CR LF
-  // ends a line: a file whose lines end with LF alone is named on the
-  // standard error the first time such a line is read.
+  // when nothing is loaded, and also when the line does not fit (or the
+  // capacity is 1): then the position stays and the buffer holds the first
+  // capacity - 1 bytes, unterminated. Scripts rely on that 0 to end their
+  // loops. Only CR LF ends a line: a file whose lines end with LF alone is
+  // named on the standard error the first time such a line is read.
   virtual int32_t ReadLine(char* buffer, uint32_t capacity);
   virtual int OpenForWrite(std::string_view path, bool truncate);
   virtual int OpenExisting(std::string_view path);
@@ -91,5 +93,10 @@ class FileObject : public FileInterface {
   bool isTemporary_ = false;
   bool toldLoneLineFeeds_ = false;
 };
+
+// ReadLine for the engine's own readers of layouts and tables, which must
+// refuse a line they cannot hold rather than take it for the end of the
+// file: kLineTooLong when ReadLine answers 0 with loaded data left.
+int32_t ReadLineOrRefuse(FileObject& file, char* buffer, uint32_t capacity);
 
 }  // namespace orrivel

@@ -26,8 +26,10 @@ bool LibraryHas(std::initializer_list<int> entries) {
   return true;
 }
 
-// The copy of the from band that trans and tone start from; false when an
-// image is missing or the band does not lie inside both.
+// The copy of the from band that trans and tone start from, drawn before
+// anything else so that a band they then fail to draw still shows the old
+// picture; false when an image is missing or the band does not lie inside
+// both.
 bool CopyFromBand(const TransitionApplyRecord& r) {
   if (r.destination == nullptr || r.from == nullptr || r.width <= 0 || r.height <= 0) return false;
   const Rect band = BandRect(r);
@@ -37,6 +39,7 @@ bool CopyFromBand(const TransitionApplyRecord& r) {
       return false;
   }
   CopyImageRect32(CurrentCopyKernel32(), r.destination, band.left, band.top, r.from, band);
+  if (auto* surface = dynamic_cast<Surface*>(r.destination)) surface->MarkDirty(band);
   return true;
 }
 
@@ -158,7 +161,7 @@ int32_t TransTransition::IsFinished() const {
 }
 
 int32_t TransTransition::Apply(const TransitionApplyRecord& r) {
-  if (mode_ >= kModeCount || !CopyFromBand(r)) return kApplyFailed;
+  if (!CopyFromBand(r) || mode_ >= kModeCount) return kApplyFailed;
   // The mode draws the whole area from its origin; the clip keeps it to this
   // band, so cutting the area into bands draws the same picture as one band.
   Rect savedClip;
@@ -200,7 +203,6 @@ int32_t ToneTransition::Apply(const TransitionApplyRecord& r) {
   const Rect band = BandRect(r);
   if (progress_ == 255) return FillRectOp(destination, colour_, band) ? 0 : kApplyFailed;
   if (!CopyFromBand(r)) return kApplyFailed;
-  destination->MarkDirty(band);
   if (progress_ != 0 && !BlendColorOp(destination, colour_, progress_, band)) return kApplyFailed;
   return 0;
 }

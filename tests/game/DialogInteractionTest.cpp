@@ -287,6 +287,60 @@ TEST(DialogInteraction, EditsTakeTypedTextAtTheCaret) {
   }
 }
 
+// An edit whose whole text stands selected (as a dialog opens on the name
+// it proposes): it shows selected; typing replaces it, Backspace and Delete
+// clear it, and a caret key or a click ends the selection where the player
+// expects.
+TEST(DialogInteraction, AWholeTextSelectedGivesWayToWhatIsTyped) {
+  using namespace platform;
+  struct Case {
+    const char* name;
+    uint16_t limit;
+    bool readOnly;
+    std::vector<Input> keys;
+    bool click;  // a click in the edit after the keys
+    std::string typed;
+    std::string after;
+    int32_t caret;
+  };
+  const std::vector<Case> cases = {
+      {"typing replaces", 0, false, {}, false, "cd", "cd", 2},
+      {"a character at the limit still replaces", 2, false, {}, false, "x", "x", 1},
+      {"backspace clears", 0, false, {K(VK_BACK)}, false, "", "", 0},
+      {"delete clears", 0, false, {K(VK_DELETE)}, false, "c", "c", 1},
+      {"left goes to the start", 0, false, {K(VK_LEFT)}, false, "c", "cab", 1},
+      {"home goes to the start", 0, false, {K(VK_HOME)}, false, "c", "cab", 1},
+      {"right goes to the end", 0, false, {K(VK_RIGHT)}, false, "c", "abc", 3},
+      {"end goes to the end", 0, false, {K(VK_END)}, false, "c", "abc", 3},
+      {"a click ends it", 0, false, {}, true, "c", "abc", 3},
+      {"read only", 0, true, {K(VK_BACK)}, false, "q", "ab", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model model;
+    DialogControl& edit = *model.request.Find(50);
+    edit.text = "ab";
+    edit.textLimit = c.limit;
+    edit.readOnly = c.readOnly;
+    model.interaction.SetFocus(50);
+    model.interaction.SelectFocusedText();
+    DialogRequest selected = model.request;
+    model.interaction.Decorate(selected);
+    EXPECT_EQ(selected.Find(50)->selectionStart, 0);
+    EXPECT_EQ(selected.Find(50)->selectionEnd, 2);
+    for (const Input& input : c.keys) model.Key(input.code, input.held);
+    if (c.click) model.Click(Point{285, 40});
+    model.Type(c.typed);
+    EXPECT_EQ(model.request.Find(50)->text, c.after);
+    DialogRequest shown = model.request;
+    model.interaction.Decorate(shown);
+    EXPECT_EQ(shown.Find(50)->caret, c.caret);
+    if (!c.readOnly) {
+      EXPECT_EQ(shown.Find(50)->selectionStart, shown.Find(50)->selectionEnd) << "still selected";
+    }
+  }
+}
+
 // The pointer: a combo's list drops down on a click and follows the
 // pointer, a click on an item picks it and one anywhere else only closes
 // it; a slider follows the held pointer to its ends; a button acts only

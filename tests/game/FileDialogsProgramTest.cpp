@@ -84,6 +84,43 @@ std::vector<std::string> FileDialogEchoes(const std::string& err) {
   return lines;
 }
 
+// A script that, a few frames in, makes its dialog calls (which leave the
+// answer's number in $got and its path at @path), then writes "number path"
+// to the probe file and idles; `data` holds the calls' own data lines.
+std::string DialogProbeScript(const fs::path& probe, const std::string& calls, const std::string& data) {
+  return R"(
+vars
+  int file = 0
+  int got = 0
+  int scratch = 0
+scene MAIN
+  yield
+  yield
+  yield
+)" + calls + R"(  native !FileCreate @none $file
+  mov $file @open
+  native !FileOpenForWrite @open $scratch
+  mov $file @line
+  mov $got @number
+  native !FilePrintf @line $scratch
+  mov $file @close
+  native !FileClose @close $scratch
+loop:
+  yield
+  jmp @loop
+data
+none: word 0
+open: word 0 @probe 1
+close: word 0
+line: word 0 @format
+number: word 0
+text: word @path
+probe: string ")" + ScriptPath(probe) + R"("
+format: string "%d %s\n"
+path: space 260
+)" + data;
+}
+
 class FileDialogsProgramTest : public ::testing::Test {
  protected:
   FileDialogsProgramTest() {
@@ -169,6 +206,17 @@ class FileDialogsProgramTest : public ::testing::Test {
   bool Grab() { return screen_.Grab(display_); }
   uint32_t Pixel(int32_t x, int32_t y) const { return screen_.Pixel(x, y); }
   bool CaptionAbove(platform::Point client) { return Grab() && Pixel(client.x + 40, client.y - 18) == kCaptionColour; }
+  // Waits for the drawn file dialog or folder browser over the game's
+  // window; `client` is then its client area's origin.
+  bool WaitForFileDialog(platform::Point& client) {
+    return WaitFor(
+        [&] {
+          if (!Locate()) return false;
+          client = ClientOf(440, 316);
+          return CaptionAbove(client);
+        },
+        kSlowMachine);
+  }
   bool ClickAt(platform::Point client, int32_t x, int32_t y, const std::string& button = "1") {
     return Xdotool("mousemove " + std::to_string(client.x + x) + " " + std::to_string(client.y + y) +
                    " sleep 0.2 click " + button + " sleep 0.2");
@@ -424,52 +472,13 @@ TEST_F(FileDialogsProgramTest, ThePlayersClickOnAFolderAndOkAnswerTheDrawnFolder
   fs::create_directories(pick / "alpha");
   fs::create_directories(pick / "beta");
   WriteText(pick / "c.TXT", "c");
-  const std::string script = R"(
-vars
-  int file = 0
-  int got = 0
-  int scratch = 0
-scene MAIN
-  yield
-  yield
-  yield
-  native !BrowseFolderDialog @browse $got
-  native !FileCreate @none $file
-  mov $file @open
-  native !FileOpenForWrite @open $scratch
-  mov $file @line
-  mov $got @number
-  native !FilePrintf @line $scratch
-  mov $file @close
-  native !FileClose @close $scratch
-loop:
-  yield
-  jmp @loop
-data
-none: word 0
-open: word 0 @probe 1
-close: word 0
-line: word 0 @format
-number: word 0
-text: word @path
-browse: word @title @folder @path
-probe: string ")" + ScriptPath(game_ / "probe.txt") + R"("
-format: string "%d %s\n"
-folder: string ")" + ScriptPath(pick) + R"("
-title: string "Where"
-path: space 260
-)";
-  WriteGame(script);
+  WriteGame(DialogProbeScript(game_ / "probe.txt", "  native !BrowseFolderDialog @browse $got\n",
+                              "browse: word @title @folder @path\n"
+                              "folder: string \"" + ScriptPath(pick) + "\"\n"
+                              "title: string \"Where\"\n"));
   StartInWindow();
   platform::Point dialog;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        if (!Locate()) return false;
-        dialog = ClientOf(440, 316);
-        return CaptionAbove(dialog);
-      },
-      kSlowMachine))
-      << "the folder browser did not show\n" << run_.Err();
+  ASSERT_TRUE(WaitForFileDialog(dialog)) << "the folder browser did not show\n" << run_.Err();
   // The list under the title and the folder shown: "[alpha]", "[beta]".
   ASSERT_TRUE(ClickAt(dialog, 100, 74 + 14 + 7));
   ASSERT_TRUE(ClickAt(dialog, 390, 266));  // OK
@@ -478,6 +487,45 @@ path: space 260
       << "the script got no answer\n" << run_.Err();
   EXPECT_EQ(ReadText(game_ / "probe.txt"), "1 " + EnginePath(pick) + "\\beta\\\n");
   EXPECT_TRUE(Grab() && Pixel(dialog.x + 40, dialog.y - 18) != kCaptionColour) << "the browser stayed open";
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
+// The drawn save dialog opens with the name it proposes selected, as the
+// player sees it; the name the player types replaces it rather than
+// running on after it, and takes the kind's extension.
+TEST_F(FileDialogsProgramTest, ANameTypedInTheDrawnSaveDialogReplacesTheProposedOne) {
+  if (!StartDisplay()) GTEST_SKIP() << "no virtual display or tools";
+  const fs::path pick = game_ / "pick";
+  fs::create_directories(pick);
+  WriteGame(DialogProbeScript(game_ / "probe.txt",
+                              "  native !StrCopy @propose $scratch\n"
+                              "  native !SaveFileDialog @save $got\n",
+                              "propose: word @path @proposed\n"
+                              "save: word @title @path @fileTitle @folder @filter @ext\n"
+                              "folder: string \"" + ScriptPath(pick) + "\"\n"
+                              "title: string \"Save\"\n"
+                              "proposed: string \"proposed.TXT\"\n"
+                              "ext: string \"dat\"\n"
+                              "filter: string \"Text\\t*.TXT\\t\"\n"
+                              "fileTitle: space 260\n"));
+  StartInWindow();
+  platform::Point dialog;
+  ASSERT_TRUE(WaitForFileDialog(dialog)) << "the save dialog did not show\n" << run_.Err();
+  // Inside the name field (its edge left out): the proposed name white on
+  // the selection's colour.
+  const platform::Rect inside{106, 228, 330, 242};
+  const auto lit = [&] {
+    const std::vector<uint32_t> pixels = Area(dialog, inside);
+    return std::count(pixels.begin(), pixels.end(), 0x316AC5u);
+  };
+  EXPECT_TRUE(WaitFor([&] { return Grab() && lit() > 50; }, kSlowMachine)) << "the proposed name is not selected";
+  ASSERT_TRUE(Xdotool("type --delay 150 newname"));
+  EXPECT_TRUE(WaitFor([&] { return Grab() && lit() == 0; }, kSlowMachine)) << "a selection is left after typing";
+  ASSERT_TRUE(Xdotool("key --delay 200 Return"));
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(game_ / "probe.txt") && !ReadText(game_ / "probe.txt").empty(); },
+                      kSlowMachine))
+      << "the script got no answer\n" << run_.Err();
+  EXPECT_EQ(ReadText(game_ / "probe.txt"), "2 " + EnginePath(pick) + "\\newname.TXT\n") << run_.Err();
   EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 

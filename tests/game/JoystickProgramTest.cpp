@@ -30,8 +30,9 @@ namespace {
 // Every frame MAIN keeps what the scripts see of the first joystick and of
 // the actions: the joystick's button count (native 590), the lowest action
 // held and the lowest newly pressed (natives 551 and 550 over actions
-// 0-19), button 0 (code 4) newly pressed and held (591, 592), the stick up
-// (code 0) and right (code 3) held. First it binds action 7 to button 2
+// 0-19), button 0 newly pressed and held (591, 592), button 7 held and
+// button 252 held (its code would pass the last a byte holds: none, never
+// the stick's up that a wrapped code would read). First it binds action 7 to button 2
 // (device 2, code 6) and adds a binding of action 9 to button 7 (code 11,
 // native 553), and keeps both answers.
 constexpr const char* kJoystickProbe = R"(
@@ -42,8 +43,8 @@ vars
   int pressed = -7
   int buttonPressed = -7
   int buttonDown = -7
-  int up = -7
-  int right = -7
+  int button7Down = -7
+  int button252Down = -7
   int bound = -7
   int added = -7
 scene MAIN
@@ -55,8 +56,8 @@ loop:
   native !FindPressedAction @range $pressed
   native !IsJoystickButtonPressed @button0 $buttonPressed
   native !IsJoystickButtonDown @button0 $buttonDown
-  native !IsJoystickButtonDown @stickUp $up
-  native !IsJoystickButtonDown @stickRight $right
+  native !IsJoystickButtonDown @button7 $button7Down
+  native !IsJoystickButtonDown @button252 $button252Down
   yield
   jmp @loop
 data
@@ -64,12 +65,22 @@ none:       word 0
 range:      word 0 19
 bind7:      word 7 2 6
 add9:       word 9 2 11
-button0:    word 4
-stickUp:    word 0
-stickRight: word 3
+button0:    word 0
+button7:    word 7
+button252:  word 252
 )";
 
-enum Variable : size_t { kButtons = 1, kHeld, kPressed, kButtonPressed, kButtonDown, kUp, kRight, kBound, kAdded };
+enum Variable : size_t {
+  kButtons = 1,
+  kHeld,
+  kPressed,
+  kButtonPressed,
+  kButtonDown,
+  kButton7Down,
+  kButton252Down,
+  kBound,
+  kAdded
+};
 
 // An 8-button stick over 0..65535: thresholds 21845 and 43690.
 platform::JoystickCaps EightButtonStick() {
@@ -120,16 +131,16 @@ class JoystickProgramTest : public RunningGameTest {
 };
 
 // One thing the player does with the stick, held for a few frames, and
-// what the scripts see at the end of it: the lowest action held, button 0
-// and the two directions held, and in how many frames an action (and which)
-// and button 0 were newly pressed.
+// what the scripts see at the end of it: the lowest action held, buttons 0,
+// 7 and 252 held, and in how many frames an action (and which) and button 0
+// were newly pressed.
 struct Move {
   const char* what;
   std::function<void(platform::HeadlessInput&)> act;
   int32_t held;
   int32_t buttonDown;
-  int32_t up;
-  int32_t right;
+  int32_t button7Down;
+  int32_t button252Down;
   int32_t pressedAction;  // -1: no action newly pressed in any frame
   int32_t buttonPressedFrames;
 };
@@ -141,9 +152,9 @@ TEST_F(JoystickProgramTest, TheScriptsSeeTheStickAndButtonsThroughTheNativesAndT
   const std::vector<Move> moves = {
       {"at rest", [](auto&) {}, -1, 0, 0, 0, -1, 0},
       {"up to the low threshold", [](auto& in) { in.MoveJoystick(0, kCentre, 21845); }, -1, 0, 0, 0, -1, 0},
-      {"up past it", [](auto& in) { in.MoveJoystick(0, kCentre, 21844); }, 0, 0, 1, 0, 0, 0},
+      {"up past it", [](auto& in) { in.MoveJoystick(0, kCentre, 21844); }, 0, 0, 0, 0, 0, 0},
       {"right to the high threshold", [](auto& in) { in.MoveJoystick(0, 43690, kCentre); }, -1, 0, 0, 0, -1, 0},
-      {"right past it", [](auto& in) { in.MoveJoystick(0, 43691, kCentre); }, 3, 0, 0, 1, 3, 0},
+      {"right past it", [](auto& in) { in.MoveJoystick(0, 43691, kCentre); }, 3, 0, 0, 0, 3, 0},
       {"button 0, bound to nothing",
        [](auto& in) {
          in.MoveJoystick(0, kCentre, kCentre);
@@ -152,7 +163,7 @@ TEST_F(JoystickProgramTest, TheScriptsSeeTheStickAndButtonsThroughTheNativesAndT
        -1, 1, 0, 0, -1, 1},
       {"button 1, the player's decide", [](auto& in) { in.SetJoystickButtons(0, 2); }, 4, 0, 0, 0, 4, 0},
       {"button 2, bound by the scripts", [](auto& in) { in.SetJoystickButtons(0, 4); }, 7, 0, 0, 0, 7, 0},
-      {"button 7, added by the scripts", [](auto& in) { in.SetJoystickButtons(0, 0x80); }, 9, 0, 0, 0, 9, 0},
+      {"button 7, added by the scripts", [](auto& in) { in.SetJoystickButtons(0, 0x80); }, 9, 0, 1, 0, 9, 0},
       {"buttons 0 and 2 on a failing read",
        [](auto& in) {
          in.SetJoystickButtons(0, 5);
@@ -188,8 +199,8 @@ TEST_F(JoystickProgramTest, TheScriptsSeeTheStickAndButtonsThroughTheNativesAndT
     EXPECT_EQ(end[kAdded], 0);
     EXPECT_EQ(end[kHeld], moves[i].held);
     EXPECT_EQ(end[kButtonDown], moves[i].buttonDown);
-    EXPECT_EQ(end[kUp], moves[i].up);
-    EXPECT_EQ(end[kRight], moves[i].right);
+    EXPECT_EQ(end[kButton7Down], moves[i].button7Down);
+    EXPECT_EQ(end[kButton252Down], moves[i].button252Down);
     int pressedFrames = 0, buttonPressedFrames = 0;
     int32_t pressedAction = -1;
     for (size_t f = first; f <= last; ++f) {
@@ -218,7 +229,7 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     uint32_t slotCount;
     int32_t buttons;  // native 590
     int32_t bound;    // a script's binding on joystick 0
-    int32_t held;     // the stick up and button 1 held
+    int32_t held;     // the stick up and buttons 0 and 1 held
   };
   const Case cases[] = {
       {"none plugged", true, 1, 16, 16, 0, 2, -1},
@@ -238,7 +249,7 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     std::vector<std::function<void()>> acts(16);
     acts[4] = [&] {
       source_.MoveJoystick(c.slot, 32767, 0);
-      source_.SetJoystickButtons(c.slot, 2);
+      source_.SetJoystickButtons(c.slot, 3);
     };
     ProgramObjects program;
     GameApplication app;
@@ -250,7 +261,7 @@ TEST_F(JoystickProgramTest, TheProgramTakesTheFirstJoystickThereWhenTheGameWants
     EXPECT_EQ(end[kBound], c.bound);
     EXPECT_EQ(end[kAdded], c.bound) << "adding answers as binding does";
     EXPECT_EQ(end[kHeld], c.held);
-    EXPECT_EQ(end[kUp], c.held == 0 ? 1 : 0);
+    EXPECT_EQ(end[kButtonDown], c.held == 0 ? 1 : 0);
   }
 }
 
@@ -436,7 +447,7 @@ loop:
 data
 none:      word 0
 range:     word 0 19
-button2:   word 6
+button2:   word 2
 stateArgs: word @stateName 2 $frames $record
 stateName: string "JOY.DAT"
 )";

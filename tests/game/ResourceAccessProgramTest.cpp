@@ -198,6 +198,72 @@ tail:       string "data\\tail.txt"
 }
 
 
+// A script reads a file line by line until the reader answers 0. A line too
+// long for its buffer answers 0 as the end does, with the position kept, so
+// the loop stops there instead of spinning on it; a larger buffer then takes
+// the line and the reading goes on to the end.
+TEST_F(ResourceAccessProgramTest, AScriptsLineLoopStopsAtALineTooLongForItsBuffer) {
+  Write("LINES.TXT", std::string("AB\r\nCDEFG\r\nH"));
+  WriteScripts(R"(
+vars
+  int lines = 0
+  int stoppedOn = -7
+  int tellAfter = -7
+  int longLine = -7
+  int last = -7
+  int atEnd = -7
+  int file = 0
+  int answer = 0
+  int guard = 10
+scene MAIN
+  native !FileCreate @none $file
+  mov $file @open
+  mov $file @small
+  mov $file @large
+  mov $file @tell
+  native !FileOpen @open $answer
+loop:
+  native !FileReadLine @small $answer
+  mov $answer $stoppedOn
+  mov $answer @check.1
+check:
+  bz 0 @done
+  inc $lines
+  dec $guard
+  mov $guard @bounded.1
+bounded:
+  bz 0 @done
+  jmp @loop
+done:
+  native !FileTell @tell $tellAfter
+  native !FileReadLine @large $longLine
+  native !FileReadLine @large $last
+  native !FileReadLine @large $atEnd
+  ret
+data
+none:   word 0
+open:   word 0 @name
+small:  word 0 @buffer 4
+large:  word 0 @buffer 0
+tell:   word 0
+name:   string "LINES.TXT"
+buffer: string "................................................................................................................................................................................................................................................................"
+)");
+  testing::ProgramObjects program;
+  GameApplication app;
+  RunToEnd(app);
+  const std::vector<int32_t> variables = Variables(app);
+  ASSERT_GE(variables.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(variables.begin(), variables.begin() + 6),
+            (std::vector<int32_t>{1,    // "AB" read, then the loop stopped
+                                  0,    // on the five-byte line
+                                  4,    // which is still to be read
+                                  7,    // read whole with the default buffer
+                                  1,    // "H"
+                                  0}));  // the end
+}
+
+
 // The speakers of the voice table: the second one has a second name, so it
 // starts unheard.
 std::vector<uint8_t> VoiceTable(int speakers) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../frame/FramePictures.h"
@@ -859,6 +860,16 @@ TEST_F(NamedTransitionsProgramTest, ARuleHalfWayShowsTheNewPictureWhereItsRuleIs
   }
   EXPECT_GT(blends, 8);
   EXPECT_LT(blends, 200);
+  EXPECT_EQ(seen.runningAtEnd, 0);
+}
+
+// A trans of a mode the library does not have draws nothing of the new
+// picture: for its whole time the screen keeps the old one, then it ends.
+TEST_F(NamedTransitionsProgramTest, ATransOfAnUnknownModeKeepsTheOldPictureForItsTime) {
+  const Seen seen = Run("trans", "2000 90 0", 60);
+  ASSERT_EQ(seen.started, 0);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {320, 240}, {634, 474}})
+    EXPECT_EQ(seen.At(seen.partWay, x, y), kGreen) << x << "," << y;
   EXPECT_EQ(seen.runningAtEnd, 0);
 }
 

@@ -459,22 +459,27 @@ TEST_F(TimeAndInputNatives, MouseButtonsAndTheWheel) {
 
 TEST_F(TimeAndInputNatives, JoystickQueriesWithAndWithoutADevice) {
   EXPECT_EQ(Call("GetJoystickValue"), 0);
-  EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(4)}), 0);
-  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(4)}), 0);
+  EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(0)}), 0);
+  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(0)}), 0);
 
   platform::JoystickCaps caps;
   caps.buttons = 6;
   source.PlugJoystick(0, caps);
   ASSERT_EQ(app->input->AddJoystick(-1), 0);
   EXPECT_EQ(Call("GetJoystickValue"), 6);
-  source.SetJoystickButtons(0, 1u << 1);  // button 1 is code 5
+  // The scripts name buttons by number; the stick held up is no button.
+  source.SetJoystickButtons(0, 1u << 1);
+  source.MoveJoystick(0, 32767, 0);
   Frame();
-  EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(5)}), 1);
-  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(5)}), 1);
-  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(4)}), 0);
+  EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(1)}), 1);
+  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(1)}), 1);
+  for (int32_t button : {0, 4, 5, 252, 255}) {
+    EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(button)}), 0) << button;
+    EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(button)}), 0) << button;
+  }
   Frame();
-  EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(5)}), 0);
-  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(5)}), 1);
+  EXPECT_EQ(Call("IsJoystickButtonPressed", {Arg::Int(1)}), 0);
+  EXPECT_EQ(Call("IsJoystickButtonDown", {Arg::Int(1)}), 1);
 }
 
 }  // namespace

@@ -23,17 +23,25 @@ TEST_F(FileObjectTest, ReadLineTable) {
   ASSERT_EQ(file.Open("LINES.TXT"), 0);
   EXPECT_EQ(file.ReadLine(nullptr, 0), 3);
   EXPECT_EQ(file.Tell(), 0);
-  char small[3];
-  EXPECT_EQ(file.ReadLine(small, 2), kLineTooLong);  // "AB" needs 3
-  EXPECT_EQ(file.ReadLine(small, 1), kLineTooLong);
+  // A line that does not fit answers 0 as the end does, with the position
+  // kept; only the engine's own readers tell the two apart.
+  char small[3] = {'.', '.', '.'};
+  EXPECT_EQ(file.ReadLine(small, 2), 0);  // "AB" needs 3
+  EXPECT_EQ(std::string(small, 3), "A..");  // the bytes that fitted, unterminated
+  EXPECT_EQ(ReadLineOrRefuse(file, small, 2), kLineTooLong);
+  EXPECT_EQ(file.ReadLine(small, 1), 0);
   EXPECT_EQ(file.Tell(), 0);
+  EXPECT_EQ(ReadLineOrRefuse(file, small, 3), 4);
+  EXPECT_STREQ(small, "AB");
+  ASSERT_EQ(file.SeekSet(0), 0);
   char buffer[10];
   EXPECT_EQ(file.ReadLine(buffer, 10), 4);
   EXPECT_STREQ(buffer, "AB");
   EXPECT_EQ(file.Tell(), 4);
   EXPECT_EQ(file.ReadLine(buffer, 10), 1);
   EXPECT_STREQ(buffer, "Z");
-  EXPECT_EQ(file.ReadLine(buffer, 10), 0);  // end of the data, told apart from a long line
+  EXPECT_EQ(file.ReadLine(buffer, 10), 0);  // end of the data
+  EXPECT_EQ(ReadLineOrRefuse(file, buffer, 10), 0);
 
   folder_.Write("mark.txt", std::string("X\x1A"));
   ASSERT_EQ(file.Open("mark.txt"), 0);
@@ -42,7 +50,7 @@ TEST_F(FileObjectTest, ReadLineTable) {
   EXPECT_STREQ(buffer, "X");
   folder_.Write("five.txt", std::string("ABCDE"));
   ASSERT_EQ(file.Open("five.txt"), 0);
-  EXPECT_EQ(file.ReadLine(small, 3), kLineTooLong);
+  EXPECT_EQ(file.ReadLine(small, 3), 0);
   EXPECT_EQ(file.Tell(), 0);
 }
 
@@ -126,6 +134,7 @@ TEST_F(FileObjectTest, ClosedObjectsAndFailedOpensAnswerQuietly) {
   EXPECT_EQ(file.GetData(), nullptr);
   EXPECT_EQ(file.DetachData(), nullptr);
   EXPECT_EQ(file.ReadLine(buffer, 4), 0);
+  EXPECT_EQ(ReadLineOrRefuse(file, buffer, 4), 0);  // nothing left to refuse
   EXPECT_EQ(file.Open("missing.txt"), kFileNotFound);
   EXPECT_EQ(file.GetName(), "");
   EXPECT_EQ(file.OpenExisting("missing.txt"), kFileObjectCannotOpen);

@@ -289,6 +289,7 @@ TEST_F(NamedTransitionTest, TransWithAnUnknownModeFailsEveryBandButRunsItsTime) 
   EXPECT_EQ(Frame(*t, 0, 5, &results), 0);
   EXPECT_EQ(Frame(*t, 199, 5, &results), 0);
   EXPECT_EQ(results, std::vector<int32_t>(8, 5));
+  EXPECT_EQ(Pixels(destination), Pixels(from)) << "each failed band still shows the old picture";
   EXPECT_EQ(Frame(*t, 200, 5, &results), -1);
 }
 
