@@ -232,7 +232,9 @@ TEST_F(ScriptFileRootsTest, EveryFileNativeRefusesNamesThatLeaveTheGameAndSaveFo
             uint32_t(ImageLoaderManager::kFileNotOpened));
   EXPECT_EQ(OutsideFiles(), before);
   // A picture saved in the game folder (replacing a file there) and in the
-  // save folder by its full name.
+  // save folder by its full name; a link out under the name of the save's
+  // temporary file is not written through.
+  fs::create_symlink(top_.HostPath("OUTSIDE/VICTIM.TXT"), top_.HostPath("GAME/SUB/SHOT.BMP.part"));
   for (const std::string& name : {std::string("IN.TXT"), std::string("SUB\\SHOT.BMP"),
                                    top_.Internal() + "SAVE\\SHOT.BMP"}) {
     EXPECT_EQ(Call("NativeDecodeIntoSurface", {picture(*calls_), calls_->Text(name), 0, 1}), 0u) << name;
@@ -243,6 +245,8 @@ TEST_F(ScriptFileRootsTest, EveryFileNativeRefusesNamesThatLeaveTheGameAndSaveFo
     in.read(head.data(), 2);
     EXPECT_EQ(head, "BM") << saved;
   }
+  EXPECT_FALSE(fs::is_symlink(top_.HostPath("GAME/SUB/SHOT.BMP")));
+  EXPECT_EQ(OutsideFiles(), before);
   EXPECT_EQ(Call("FileOpen", {file(*calls_), calls_->Text(top_.Internal() + "GAME\\IN.TXT")}), 0u);
 }
 
