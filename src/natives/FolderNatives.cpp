@@ -584,7 +584,7 @@ void BindFolderNatives(NativeBinder& binder) {
   binder.Bind(kCreateFolder, [&host](NativeArgs& args) -> uint32_t {
     const std::string path = args.String(0);
     if (args.Failed()) return 1;
-    const std::optional<std::string> full = host.FileRoots().Resolve(path);
+    const std::optional<std::string> full = host.FileRoots().ResolveForWriting(path);
     if (!full) return 1;
     // Only a folder made now answers 0: one already there, or a file in its
     // place, is a folder not created (2), so a script can tell a first run.

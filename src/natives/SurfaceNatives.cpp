@@ -4,16 +4,19 @@
 // image cell resolves to its drawing surface first (the source of natives
 // 346 and 347, which may be of any kind, to its image); a cell that does not
 // resolve gives the native's failure value and nothing is drawn.
+#include <optional>
 #include <string>
 
 #include "natives/BlitPlacement.h"
 #include "natives/DisplayObjectArguments.h"
+#include "natives/GameScriptHost.h"
 #include "natives/ImageNativeCells.h"
 #include "natives/NativeBinder.h"
 #include "raster/CompositeKernels32.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/Surface.h"
 #include "raster/SurfaceDrawing.h"
+#include "resource/ImageLoaderManager.h"
 #include "script/NativeArgs.h"
 #include "script/ScriptAddressSpace.h"
 
@@ -41,12 +44,16 @@ uint32_t ConvertSurfaceDepth(NativeArgs& args) {
   return uint32_t(s->ConvertDepth(bits));
 }
 
-uint32_t DecodeIntoSurface(NativeArgs& args) {
+// The picture is written (or replaced) under the script's name: a name
+// that leaves the game and save folders, or names code, creates no file.
+uint32_t DecodeIntoSurface(GameScriptHost& host, NativeArgs& args) {
   Surface* s = SurfaceCell(args, 0);
   const std::string name = args.String(1, kFileNameBytes);
   const int32_t mode = args.Int(2), option = args.Int(3);
   if (s == nullptr || args.Failed()) return kImageFailed;
-  return uint32_t(s->DecodeWithLoader(name.c_str(), mode, option));
+  const std::optional<std::string> full = host.FileRoots().ResolveForWriting(name);
+  if (!full) return uint32_t(ImageLoaderManager::kFileNotOpened);
+  return uint32_t(s->DecodeWithLoader(full->c_str(), mode, option));
 }
 
 uint32_t GetSurfaceLoaderFlag(NativeArgs& args) {
@@ -292,7 +299,7 @@ void BindBlitters(NativeBinder& b) {
 
 void BindSurfaceNatives(NativeBinder& binder) {
   binder.Bind(314, ConvertSurfaceDepth);
-  binder.Bind(315, DecodeIntoSurface);
+  binder.Bind(315, [&host = binder.Host()](NativeArgs& args) { return DecodeIntoSurface(host, args); });
   binder.Bind(316, GetSurfaceLoaderFlag);
   binder.Bind(317, LoadIntoSurface);
   binder.Bind(318, LoadIntoSurfaceFromMemory);

@@ -307,10 +307,12 @@ std::int32_t ImageLoaderManager::SavePicture(std::string_view name, std::int32_t
   std::string full;
   if (MakeFullPath(full, name) == 0) return kFileNotOpened;
   // Written beside the target and renamed over it: a failed save leaves the
-  // old file, and no partial one.
+  // old file, and no partial one. The temporary is made new, so a link left
+  // under its name is replaced, never written through.
   const std::string temporary = full + ".part";
+  platform::RemoveFile(temporary);
   FileObject file;
-  if (file.OpenForWrite(temporary, true) != 0) return kFileNotOpened;
+  if (file.OpenForWrite(temporary, false) != 0) return kFileNotOpened;
   const std::int32_t code = decoder->Save(mode, pixels, width, height, bitCount, pitch,
                                           &WriteToFile, &file, palette, progress, progressUser);
   file.Close();

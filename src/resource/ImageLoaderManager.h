@@ -93,6 +93,8 @@ class ImageLoaderManager {
                                           PictureDecoder* decoder);
   // The picture with one holder for the caller, or nullptr.
   virtual DecodedPicture* LoadPicture(std::string_view name);
+  // Writes (or replaces) the file under the name as given: a name a script
+  // gave is judged against the script's file roots before it comes here.
   virtual std::int32_t SavePicture(std::string_view name, std::int32_t mode,
                                    const std::uint8_t* pixels, std::int32_t width,
                                    std::int32_t height, std::int32_t bitCount, std::int32_t pitch,

@@ -156,6 +156,8 @@ TEST_F(ScriptFileRootsTest, EveryFileNativeRefusesNamesThatLeaveTheGameAndSaveFo
       "..\\OUTSIDE\\",
   };
   auto file = [](DirectCalls& c) { return c.Call(FindGameNative("FileCreate")->number, {}); };
+  // A picture saved as a bitmap whatever the name's extension (type 1).
+  auto picture = [](DirectCalls& c) { return c.Call(FindGameNative("NativeCreateSurface")->number, {2, 2, 32, 0}); };
   const std::vector<PathNative> natives = {
       {"WriteStateFile", [](DirectCalls&, uint32_t n, uint32_t) { return std::vector<uint32_t>{n, 0, 0, 0}; }, 1},
       {"ReadStateFile", [](DirectCalls&, uint32_t n, uint32_t) { return std::vector<uint32_t>{n}; }, 1},
@@ -201,6 +203,9 @@ TEST_F(ScriptFileRootsTest, EveryFileNativeRefusesNamesThatLeaveTheGameAndSaveFo
        1},
       {"NativeExportSoundAsWave", [](DirectCalls&, uint32_t n, uint32_t in) { return std::vector<uint32_t>{in, n}; },
        3},
+      {"NativeDecodeIntoSurface",
+       [picture](DirectCalls& c, uint32_t n, uint32_t) { return std::vector<uint32_t>{picture(c), n, 0, 1}; },
+       uint32_t(ImageLoaderManager::kFileNotOpened)},
   };
   const std::vector<std::string> before = OutsideFiles();
   for (const PathNative& native : natives) {
@@ -221,6 +226,27 @@ TEST_F(ScriptFileRootsTest, EveryFileNativeRefusesNamesThatLeaveTheGameAndSaveFo
   EXPECT_TRUE(fs::exists(top_.HostPath("GAME/MOVED.TXT")));
   EXPECT_EQ(Call("WriteStateFile", {calls_->Text("STATE.DAT"), 0, 0, 0}), 0u);
   EXPECT_TRUE(fs::exists(top_.HostPath("SAVE/STATE.DAT")));
+  // A picture saved by its name's extension above the game folder is no more
+  // written than one of a given type.
+  EXPECT_EQ(Call("NativeDecodeIntoSurface", {picture(*calls_), calls_->Text("..\\X.BMP"), 0, 0}),
+            uint32_t(ImageLoaderManager::kFileNotOpened));
+  EXPECT_EQ(OutsideFiles(), before);
+  // A picture saved in the game folder (replacing a file there) and in the
+  // save folder by its full name; a link out under the name of the save's
+  // temporary file is not written through.
+  fs::create_symlink(top_.HostPath("OUTSIDE/VICTIM.TXT"), top_.HostPath("GAME/SUB/SHOT.BMP.part"));
+  for (const std::string& name : {std::string("IN.TXT"), std::string("SUB\\SHOT.BMP"),
+                                   top_.Internal() + "SAVE\\SHOT.BMP"}) {
+    EXPECT_EQ(Call("NativeDecodeIntoSurface", {picture(*calls_), calls_->Text(name), 0, 1}), 0u) << name;
+  }
+  for (const char* saved : {"GAME/IN.TXT", "GAME/SUB/SHOT.BMP", "SAVE/SHOT.BMP"}) {
+    std::ifstream in(top_.HostPath(saved), std::ios::binary);
+    std::string head(2, '\0');
+    in.read(head.data(), 2);
+    EXPECT_EQ(head, "BM") << saved;
+  }
+  EXPECT_FALSE(fs::is_symlink(top_.HostPath("GAME/SUB/SHOT.BMP")));
+  EXPECT_EQ(OutsideFiles(), before);
   EXPECT_EQ(Call("FileOpen", {file(*calls_), calls_->Text(top_.Internal() + "GAME\\IN.TXT")}), 0u);
 }
 
@@ -312,6 +338,9 @@ TEST_F(ScriptFileRootsTest, ScriptsCannotMakeCode) {
       {"CopyFileNative", {in, text("X.ADL"), 0}, 2},
       {"CopyFileNative", {in, text("TOOL.SH"), 0}, 2},
       {"ExportFile", {in, text("X.GLL")}, 2},
+      {"NativeDecodeIntoSurface", {Call("NativeCreateSurface", {2, 2, 32, 0}), text("SHOT.SO"), 0, 1}, uint32_t(-3)},
+      {"NativeDecodeIntoSurface", {Call("NativeCreateSurface", {2, 2, 32, 0}), text("TOOL.SH"), 0, 1}, uint32_t(-3)},
+      {"CreateFolder", {text("PLUGINS.DLL")}, 1},
       {"WriteStateFile", {text("X.DCP"), 0, 0, 0}, 1},
       {"RunProcess", {text("TOOL.SH"), 1, text("OUT.TCP")}, 1},
       {"LoadSusiePlugin", {in}, 1},
