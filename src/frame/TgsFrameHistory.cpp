@@ -74,10 +74,11 @@ int32_t TgsFrame::RecordPageInHistory(std::span<const uint8_t> text, const std::
   Rect extent;
   int32_t lines;
   {
-    // The page's commands act on the history window and fonts, as they
-    // will when the screen draws the page.
+    // The page's commands act on the history window and fonts, and its
+    // lines wrap, as they will when the screen draws the page.
     FlagOn measuring(measuringHistory_);
-    lines = window->MeasurePage(reinterpret_cast<const char*>(text.data()), text.size(), &extent, true, true);
+    lines = window->MeasurePageAt(reinterpret_cast<const char*>(text.data()), text.size(), TextHistoryScreen::kPageX, 0,
+                                  &extent, true, true);
   }
   if (lines <= 0) return 1;
   history_.AddEntry(text.data(), uint32_t(text.size()), extent.Height() + kHeightExtra, name.c_str(), voice.c_str(),
