@@ -11,7 +11,6 @@
 #include "frame/TextHistoryScreen.h"
 #include "frame/TgsFrame.h"
 #include "frame/TgsScreenTransitions.h"
-#include "platform/TextCodec.h"
 #include "raster/SpriteList.h"
 #include "text/OutlineFont.h"
 
@@ -55,8 +54,7 @@ MessageTextWindow* TgsFrame::HistoryWindow() {
     return nullptr;
   window->SetMargins(TextHistoryScreen::kTextInset, 0, 0, 0, false);
   window->SetRubyEnabled(true);
-  // Quoted speech hangs under its opening bracket.
-  window->SetIndentChars(platform::Utf8ToCp932Lossy("「").c_str());
+  window->SetIndentChars(kIndentChars);
   window->SetCommandRunner([this](const uint8_t* record, size_t available, size_t& taken) {
     return ReplayPageCommand(record, available, taken);
   });
