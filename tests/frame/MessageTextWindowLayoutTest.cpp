@@ -126,7 +126,9 @@ TEST_F(MessageWindowLayoutTest, APageMeasuredForAPlaceWrapsAsDrawnThere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     window.ResetCursor(false);
-    if (c.beforeX >= 0) ASSERT_EQ(window.DrawPage(before.data(), before.size(), c.beforeX, 0, true, false), 0);
+    if (c.beforeX >= 0) {
+      ASSERT_EQ(window.DrawPage(before.data(), before.size(), c.beforeX, 0, true, false), 0);
+    }
     const int32_t penX = window.PenX(), penY = window.PenY();
     Rect measured;
     const int32_t lines = window.MeasurePageAt(c.text.data(), c.text.size(), 16, 20, &measured, true, false);
