@@ -97,12 +97,13 @@ TEST_F(FramePageLinesProgramTest, QuotedPagesHangAndHistoryPagesStackAsDrawn) {
   EXPECT_GT(lines[1].left, lines[0].left) << "the wrapped line hangs under the second character";
   test::ExpectSnapshotPart(folder_ / "quoted-page.png", {0, 520, 360, 688}, "quoted_page_hangs");
 
-  // The history: the long page's four lines, the speaker's name, the spoken
-  // page's lines, each band of text apart from the next.
+  // The history: the long page's four lines, the speaker's name and the
+  // spoken page's three lines, each band of text apart from the next (a
+  // line drawn over the name would merge two into one tall band).
   const tools::PngPicture history = Shot("history");
   const std::vector<Band> rows = TextBands(history, 232 + 40, 50, 990, 686);
-  ASSERT_GE(rows.size(), 6u);
-  for (size_t i = 0; i < rows.size(); ++i) EXPECT_LE(rows[i].bottom - rows[i].top, 34u) << "band " << i;
+  EXPECT_EQ(rows.size(), 8u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_LE(rows[i].bottom - rows[i].top, 30u) << "band " << i;
   test::ExpectSnapshotPart(folder_ / "history.png", {232, 50, 640, 400}, "history_pages_stack");
 }
 
