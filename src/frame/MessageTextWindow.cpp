@@ -209,8 +209,7 @@ int32_t MessageTextWindow::DrawPage(const char* text, size_t length, int32_t x, 
   if (text == nullptr) return 1;
   std::string page(text, length);
   page.append(2, '\0');
-  penX_ = IsVertical() ? GetWidth() - MarginRight() - x : MarginLeft() + x;
-  penY_ = MarginTop() + y;
+  PenAtPage(x, y);
   BeginMeasure();
   if (WalkPage(page.data(), length, executeCommands, dropIdeographicSpace, true) == Walk::kStop) {
     mode_ = kPlain;
@@ -224,6 +223,22 @@ int32_t MessageTextWindow::DrawPage(const char* text, size_t length, int32_t x, 
   WalkPage(page.data(), length, executeCommands, dropIdeographicSpace, false);
   EndDraw();
   return 0;
+}
+
+int32_t MessageTextWindow::MeasurePageAt(const char* text, size_t length, int32_t x, int32_t y, Rect* rect,
+                                         bool executeCommands, bool dropIdeographicSpace) {
+  // Where a line wraps depends on where it starts: the page is measured
+  // from the pen DrawPage gives it, not from wherever the last one ended.
+  const int32_t penX = penX_, penY = penY_;
+  PenAtPage(x, y);
+  const int32_t lines = MeasurePage(text, length, rect, executeCommands, dropIdeographicSpace);
+  penX_ = penX, penY_ = penY;
+  return lines;
+}
+
+void MessageTextWindow::PenAtPage(int32_t x, int32_t y) {
+  penX_ = IsVertical() ? GetWidth() - MarginRight() - x : MarginLeft() + x;
+  penY_ = MarginTop() + y;
 }
 
 size_t MessageTextWindow::PageCommandLength(const uint8_t* record, size_t available) {

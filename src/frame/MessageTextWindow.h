@@ -142,6 +142,10 @@ class MessageTextWindow : public WindowControl {
   // drawn into the window with the pen at (x, y) from the margins.
   int32_t DrawPage(const char* text, size_t length, int32_t x, int32_t y, bool executeCommands,
                    bool dropIdeographicSpace);
+  // MeasurePage from where DrawPage (x, y) starts the page: the lines and
+  // extent it will draw, wherever the pen stands now (it stays there).
+  int32_t MeasurePageAt(const char* text, size_t length, int32_t x, int32_t y, Rect* rect, bool executeCommands,
+                        bool dropIdeographicSpace);
 
   // --- layout steps (also reached by the page commands) -----------------------------------
   void BeginMeasure();
@@ -234,6 +238,8 @@ class MessageTextWindow : public WindowControl {
   // Glyph anchor and advance of a measured glyph at the pen.
   void PlaceGlyph(bool wide, int32_t w, int32_t h, int32_t* x, int32_t* y, int32_t* advance) const;
   int32_t& Along() { return IsVertical() ? penY_ : penX_; }
+  // Puts the pen where a page drawn at (x, y) from the margins begins.
+  void PenAtPage(int32_t x, int32_t y);
   int32_t FontHeightPx() const;
   int32_t RubyHeightPx() const;
   int32_t RubyBand() const { return RubyGap() + RubyHeightPx(); }

@@ -69,7 +69,7 @@ int32_t MessageWindowState::BuildWindows(SpriteList* list, uint32_t order, int32
   window_->SetMargins(kMargin, kMarginTop, kMargin, kMargin / 2, true);
   window_->SetRubyEnabled(true);
   window_->SetNameWindow(namePlate_.get());
-  window_->SetIndentChars(nullptr);
+  window_->SetIndentChars(TgsFrame::kIndentChars);
   window_->SetCursorAfterText(true);
   window_->SetRevealEdge(kRevealEdge);
   window_->SetCommandRunner([this](const uint8_t* record, size_t available, size_t& taken) {

@@ -249,7 +249,7 @@ int32_t TextHistoryScreen::DrawHistoryPage(int32_t position) {
         break;
       case TextHistoryDrawItem::kText: {
         const auto& text = entry->Text()->text;
-        window_.DrawPage(reinterpret_cast<const char*>(text.data()), text.size(), 0, item.y, true, true);
+        window_.DrawPage(reinterpret_cast<const char*>(text.data()), text.size(), kPageX, item.y, true, true);
         break;
       }
       case TextHistoryDrawItem::kChoice:

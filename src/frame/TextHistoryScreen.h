@@ -85,6 +85,9 @@ class TextHistoryScreen : private ScrollBarListener {
   static constexpr int32_t kLineCount = 16;
   // The history window's text starts this far in, clear of the voice marks.
   static constexpr int32_t kTextInset = 40;
+  // Where in the window's text area each page is drawn across; a page's
+  // recorded height is measured from there, so it wraps as drawn.
+  static constexpr int32_t kPageX = 0;
   static constexpr int32_t kLineOrder = 4000;
   static constexpr uint32_t kLineColour = 0x400080FF, kLineHoverColour = 0x4040B0FF;
   static constexpr int32_t kSmallStep = 10, kLargeStep = 24;

@@ -172,6 +172,10 @@ class TgsFrame : public TgsModule {
   static constexpr uint32_t kScreenWidth = 1280;
   static constexpr uint32_t kScreenHeight = 720;
   static constexpr uint32_t kCanvasKind = 9;
+  // A page that opens with this mark ("「" in CP932) hangs its later lines
+  // under the character after it, in the message window and in the history
+  // alike.
+  static constexpr const char* kIndentChars = "\x81\x75";
   // Room for the pairs and strings of one replayed page command.
   static constexpr uint32_t kReplayPairs = 256;
   // A text that loops through its commands without ever waiting still lets

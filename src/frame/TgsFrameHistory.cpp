@@ -11,7 +11,6 @@
 #include "frame/TextHistoryScreen.h"
 #include "frame/TgsFrame.h"
 #include "frame/TgsScreenTransitions.h"
-#include "platform/TextCodec.h"
 #include "raster/SpriteList.h"
 #include "text/OutlineFont.h"
 
@@ -55,8 +54,7 @@ MessageTextWindow* TgsFrame::HistoryWindow() {
     return nullptr;
   window->SetMargins(TextHistoryScreen::kTextInset, 0, 0, 0, false);
   window->SetRubyEnabled(true);
-  // Quoted speech hangs under its opening bracket.
-  window->SetIndentChars(platform::Utf8ToCp932Lossy("「").c_str());
+  window->SetIndentChars(kIndentChars);
   window->SetCommandRunner([this](const uint8_t* record, size_t available, size_t& taken) {
     return ReplayPageCommand(record, available, taken);
   });
@@ -74,10 +72,11 @@ int32_t TgsFrame::RecordPageInHistory(std::span<const uint8_t> text, const std::
   Rect extent;
   int32_t lines;
   {
-    // The page's commands act on the history window and fonts, as they
-    // will when the screen draws the page.
+    // The page's commands act on the history window and fonts, and its
+    // lines wrap, as they will when the screen draws the page.
     FlagOn measuring(measuringHistory_);
-    lines = window->MeasurePage(reinterpret_cast<const char*>(text.data()), text.size(), &extent, true, true);
+    lines = window->MeasurePageAt(reinterpret_cast<const char*>(text.data()), text.size(), TextHistoryScreen::kPageX, 0,
+                                  &extent, true, true);
   }
   if (lines <= 0) return 1;
   history_.AddEntry(text.data(), uint32_t(text.size()), extent.Height() + kHeightExtra, name.c_str(), voice.c_str(),

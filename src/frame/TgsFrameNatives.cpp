@@ -89,7 +89,8 @@ uint32_t NativeRunTgsScript(TgsNativeContext& context, NativeArgs& args) {
   }
   // A module cannot start a run of its own from inside a script block.
   if (slot.running || slot.closing) return 1;
-  if (context.programClosing && context.programClosing()) return 1;
+  const auto programClosing = [&context] { return context.programClosing && context.programClosing(); };
+  if (programClosing()) return 1;
   const int32_t mode = args.Int(0);
   if (mode >= 0) {
     const std::string name = args.String(1, kModuleNameBytes);
@@ -105,10 +106,9 @@ uint32_t NativeRunTgsScript(TgsNativeContext& context, NativeArgs& args) {
   slot.running = false;
   slot.frameResult = result;
 
-  if (result == TgsFrame::kReadFailed) {
-    // Failed while the program goes on: the frame stays as it stands.
-    if (!context.stopRequested || !context.stopRequested()) return 1;
-  }
+  // Failed while the program goes on: the frame stays as it stands. A
+  // pump that ended because the program closes ends the run.
+  if (result == TgsFrame::kReadFailed && !programClosing()) return 1;
   // A suspended run keeps its modules for a later resume; the pointer a
   // page hid comes back meanwhile.
   if (result == TgsFrame::kSuspend) {

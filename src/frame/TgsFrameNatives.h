@@ -48,10 +48,10 @@ struct TgsNativeContext {
   std::optional<std::string> saveFolder;
   // The display object behind a script handle; nullopt for none or stale.
   std::function<std::optional<TgsCanvasRef>(uint32_t handle)> resolveCanvas;
-  // The application's stop request (it also ends the frame pump).
-  std::function<bool()> stopRequested;
   // The program is closing, whichever pump saw it (the frame's own, the
-  // system menu's, the confirmation box's): no new run starts.
+  // system menu's, the confirmation box's) and however (an end request,
+  // the quit, the window closed): no new run starts, and a run the pump
+  // ended is ended.
   std::function<bool()> programClosing;
   // Lets go of the in-game confirmation box when a run ends abnormally.
   std::function<void()> releaseConfirmBox;

@@ -611,9 +611,9 @@ int GameApplication::BootScripts() {
     if (mouse != nullptr && mainWindow.IsValid())
       mouse->SetCursorState(on ? 1 : 0, mainWindow.GetHandle(), platform::WM_APP_MODAL_NOTIFY);
   };
-  frame.stopRequested = [this] { return endRequested.load(); };
   // The system menu and the confirmation box pump frames of their own:
-  // a close they see counts as much as one the frame's waits see.
+  // a close they see counts as much as one the frame's waits see. A return
+  // to the title also ends the pump, but the program goes on.
   frame.programClosing = [this] { return ProgramClosing(); };
   if (ConfirmBox* box = GetConfirmBox()) frame.releaseConfirmBox = [box] { box->ReleaseTask(); };
   InstallSystemMenu(frame);

@@ -106,6 +106,43 @@ TEST_F(MessageWindowLayoutTest, AnOpeningQuoteIndentsTheRestOfItsPageOnly) {
   EXPECT_EQ(window.LineBoxes()[1].left, 10);
 }
 
+// A page measured for a later DrawPage at a place takes the lines and the
+// height that DrawPage then draws it in, wherever the pen stood when it was
+// measured (at home, or after a page drawn further in); the pen stays where
+// it stood.
+TEST_F(MessageWindowLayoutTest, APageMeasuredForAPlaceWrapsAsDrawnThere) {
+  window.SetIndentChars(Sjis("「").c_str());
+  const std::string before = Repeat("あ", 2);
+  const struct {
+    const char* name;
+    std::string text;
+    int32_t beforeX;  // where a page is drawn first; -1 for the pen at home
+  } cases[] = {
+      {"pen at home", Repeat("あ", 20), -1},
+      {"pen after a page at the left", Repeat("あ", 20), 0},
+      {"pen after a page further in", Repeat("あ", 20), 60},
+      {"quoted page, pen after a page further in", Sjis("「") + Repeat("あ", 20), 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.ResetCursor(false);
+    if (c.beforeX >= 0) {
+      ASSERT_EQ(window.DrawPage(before.data(), before.size(), c.beforeX, 0, true, false), 0);
+    }
+    const int32_t penX = window.PenX(), penY = window.PenY();
+    Rect measured;
+    const int32_t lines = window.MeasurePageAt(c.text.data(), c.text.size(), 16, 20, &measured, true, false);
+    EXPECT_EQ(window.PenX(), penX);
+    EXPECT_EQ(window.PenY(), penY);
+    ASSERT_EQ(window.DrawPage(c.text.data(), c.text.size(), 16, 20, true, false), 0);
+    ASSERT_EQ(window.LineCount(), lines);
+    const LineBox& first = window.LineBoxes()[0];
+    const LineBox& last = window.LineBoxes()[size_t(lines - 1)];
+    EXPECT_EQ(measured.top, first.top);
+    EXPECT_EQ(measured.Height(), last.top + last.bottom - first.top);  // drawn boxes hold their height
+  }
+}
+
 TEST_F(MessageWindowLayoutTest, IdeographicSpacesDropOrCount) {
   const std::string text = Sjis("あ　あ");
   ASSERT_EQ(Measure(text, true), 1);

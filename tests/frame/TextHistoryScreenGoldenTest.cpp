@@ -57,7 +57,7 @@ class TextHistoryScreenGoldenTest : public test::SceneTest {
   void Page(const char* utf8, const char* name, const char* voice, uint8_t group = 0) {
     const std::string text = Sjis(utf8);
     Rect extent;
-    ASSERT_GT(window.MeasurePage(text.data(), text.size(), &extent, true, true), 0);
+    ASSERT_GT(window.MeasurePageAt(text.data(), text.size(), TextHistoryScreen::kPageX, 0, &extent, true, true), 0);
     ASSERT_EQ(history.AddEntry(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()),
                                extent.Height() + 4, Sjis(name).c_str(), voice, group),
               0);

@@ -28,7 +28,6 @@ struct NativeFixture : FrameFixture {
   CanvasDrawImage scriptCanvas;
   TgsFrameSlot slot;
   TgsNativeContext context;
-  bool stop = false;
   bool closing = false;
   bool saveAllowed = true;
   bool loadAllowed = true;
@@ -50,7 +49,6 @@ struct NativeFixture : FrameFixture {
       disk.Put(path, std::vector<uint8_t>(data.begin(), data.end()));
       return true;
     };
-    context.stopRequested = [this] { return stop; };
     context.programClosing = [this] { return closing; };
     context.resolveCanvas = [this](uint32_t handle) -> std::optional<TgsCanvasRef> {
       if (handle == 9) return TgsCanvasRef{handle, 9, 640, 480, &scriptCanvas};
@@ -134,11 +132,11 @@ TEST(TgsFrameNatives, DeleteThenRunReportsTheMissingFrame) {
 
 TEST(TgsFrameNatives, RunsPlayFailAndSuspend) {
   NativeFixture f;
-  f.AddStory("module T\nA[50]B\nmodule S\nA[51]B\nmodule F\nA[52]B\nmodule H\nA[53]B\n");
+  f.AddStory("module T\nA[50]B\nmodule S\nA[51]B\nmodule F\nA[52]B\nmodule H\nA[53]B\nmodule C\nA[54]B\n");
   int releases = 0;
   f.context.releaseConfirmBox = [&releases] { ++releases; };
   std::vector<std::string> pages;
-  f.prepare = [&pages](TgsFrame& frame) {
+  f.prepare = [&pages, &f](TgsFrame& frame) {
     frame.SetPageSink([&pages](std::span<const uint8_t> page, const std::string&, const std::string&) {
       pages.emplace_back(page.begin(), page.end());
     });
@@ -146,6 +144,11 @@ TEST(TgsFrameNatives, RunsPlayFailAndSuspend) {
     frame.Opcodes().Register(51, [](TgsFrame&, const TgsArguments&) { return TgsFrame::kSuspend; });
     frame.Opcodes().Register(52, [](TgsFrame&, const TgsArguments&) { return -1; });
     frame.Opcodes().Register(53, [](TgsFrame&, const TgsArguments&) { return 3; });
+    // A wait whose pump ended because the program closes.
+    frame.Opcodes().Register(54, [&f](TgsFrame&, const TgsArguments&) {
+      f.closing = true;
+      return -1;
+    });
   };
   ASSERT_EQ(f.Create(), 0u);
   TgsFrame& frame = *f.slot.frame;
@@ -188,10 +191,10 @@ TEST(TgsFrameNatives, RunsPlayFailAndSuspend) {
   EXPECT_EQ(f.Run(0, "T"), 1u);
   EXPECT_EQ(f.boxes.shown.size(), boxes);
   f.closing = false;
-  // With the program stopping the run ends.
+  // A run whose wait saw the program close ends.
   ASSERT_EQ(f.Create(), 0u);
-  f.stop = true;
-  EXPECT_EQ(f.Run(0, "F"), 0u);
+  EXPECT_EQ(f.Run(0, "C"), 0u);
+  EXPECT_EQ(f.slot.frameResult, TgsFrame::kReadFailed);
   EXPECT_EQ(f.slot.frame->RunStackSize(), 0u);
   EXPECT_EQ(releases, 2);
 }

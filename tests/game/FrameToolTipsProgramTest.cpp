@@ -7,34 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "RunningGame.h"
 #include "StoryGame.h"
 #include "elg/PngFile.h"
-#include "game/AppSettings.h"
 #include "natives/GameControlHost.h"
-#include "platform/ScriptedInput.h"
-#include "platform/ScriptedRun.h"
 
 namespace orrivel {
 namespace {
-
-// MAIN opens the text frame on its own canvases and plays the story.
-constexpr const char* kFrameOnItsOwnCanvas = R"(
-vars
-  int result = 0
-scene MAIN
-  native !NativeCreateTgsFrame @frameArgs $result
-  native !NativeRunTgsScript @storyArgs $result
-  ret
-data
-frameArgs: word 0 0 0
-storyArgs: word 0 @storyName
-storyName: string "T"
-)";
 
 // MAIN makes a canvas, shows it, gives it to the controls and then to the
 // text frame, which draws its screens in the canvas's overlay list, above
@@ -124,26 +106,13 @@ class FrameToolTipsProgramTest : public testing::StoryGameTest {
   // A game of the frame's size, its story of four pages, the history's
   // pictures and the given scripts; then the run on kInput.
   void Play(const char* scripts) {
-    WriteSettings(5, 2, [](AppSettings& settings) {
-      settings.system[0] = uint8_t(1280 & 0xFF);
-      settings.system[1] = uint8_t(1280 >> 8);
-      settings.system[2] = uint8_t(720 & 0xFF);
-      settings.system[3] = uint8_t(720 >> 8);
-    });
+    WriteFrameSizedSettings();
     WriteStory("module T\n[message 0]Hello[page][message 1]World[page][message 2]Again[page][message 3]End[page]\n");
-    struct GameFolder {
-      std::function<void(const std::string&, const std::vector<uint8_t>&)> write;
-      void Write(const std::string& name, const std::vector<uint8_t>& bytes) { write(name, bytes); }
-    } folder{[this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }};
-    test::WriteHistoryPictures(folder);
+    WriteHistoryPictures();
     WriteScripts(scripts);
-    std::vector<platform::ScriptedEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::ParseScriptedInput(kInput, events, &error)) << error;
-    platform::ScriptedRun run(std::move(events), true, folder_.string());
     testing::ProgramObjects program;
     GameApplication app;
-    RunInput(app, run, [] {});
+    PlayInput(app, kInput);
   }
 
   // The tip of the snapshot inside the region; fails the case when the
@@ -161,7 +130,7 @@ TEST_F(FrameToolTipsProgramTest, TheBarsAndTheHistorysTipsShowOverTheirScreensAf
   const struct {
     const char* name;
     const char* scripts;
-  } cases[] = {{"the frame on its own canvas", kFrameOnItsOwnCanvas},
+  } cases[] = {{"the frame on its own canvas", testing::kStoryOnItsOwnCanvas},
                {"the frame on the canvas the controls were given", kFrameOnTheControlsCanvas}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

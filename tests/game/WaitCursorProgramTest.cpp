@@ -133,21 +133,6 @@ TEST_F(WaitCursorProgramTest, TheWaitCursorsFramesShowOnTheScreen) {
   EXPECT_GE(all.size(), 2u) << "the cursor moves on the screen";
 }
 
-// MAIN opens the text frame on its own canvases and plays a page of one
-// line, which then waits for a click.
-constexpr const char* kFramePageGame = R"(
-vars
-  int result = 0
-scene MAIN
-  native !NativeCreateTgsFrame @frameArgs $result
-  native !NativeRunTgsScript @storyArgs $result
-  ret
-data
-frameArgs: word 0 0 0
-storyArgs: word 0 @storyName
-storyName: string "T"
-)";
-
 // The frame's first click-wait cursor, four 32 x 32 frames of 200 ms (red,
 // green, blue and white), stands after the page's text while it waits:
 // snapshots 200 ms apart show its coloured frames changing in the window.
@@ -157,7 +142,7 @@ TEST_F(ClickWaitCursorProgramTest, TheClickWaitCursorsFramesShowOnTheScreen) {
   testing::ProgramObjects program;
   GameApplication app;
   const std::vector<int> shots = {120, 132, 144, 156};
-  Play(app, kFramePageGame, Snapshots(shots));
+  Play(app, testing::kStoryOnItsOwnCanvas, Snapshots(shots));
   std::set<char> all;
   for (int frame : shots) {
     SCOPED_TRACE(frame);
