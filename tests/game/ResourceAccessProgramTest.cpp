@@ -203,7 +203,8 @@ tail:       string "data\\tail.txt"
 // the loop stops there instead of spinning on it; a larger buffer then takes
 // the line and the reading goes on to the end.
 TEST_F(ResourceAccessProgramTest, AScriptsLineLoopStopsAtALineTooLongForItsBuffer) {
-  Write("LINES.TXT", std::string("AB\r\nCDEFG\r\nH"));
+  const std::string lines = "AB\r\nCDEFG\r\nH";
+  Write("LINES.TXT", std::vector<uint8_t>(lines.begin(), lines.end()));
   WriteScripts(R"(
 vars
   int lines = 0
