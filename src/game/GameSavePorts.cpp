@@ -95,15 +95,15 @@ int32_t DrawScreenThumbnail(GameApplication& app, CanvasDrawObject& screen, Save
   return ComposeScreenThumbnail(*canvas, withOverlay, info);
 }
 
-// The picture the scripts named for the save, loaded as "SYS_" and its file
-// name, as the thumbnail: its top-left 132 x 74 pixels, or the whole of a
+// The picture the scripts named for the save, loaded from the game's SYS
+// folder as "_" and its file name, as the thumbnail: its top-left 132 x 74 pixels, or the whole of a
 // smaller picture stretched over the thumbnail. False when no picture is
 // named or it does not load (the screen is used then).
 bool DrawPictureThumbnail(const std::string& name, SaveFileInfo& info) {
   const std::string file = SplitPathName(name, false);
   if (file.empty()) return false;
   Surface picture;
-  if (picture.LoadImage(("SYS_" + file).c_str(), nullptr, 0, 0) != 0 || picture.GetBitsPerPixel() != 32) return false;
+  if (picture.LoadImage(("SYS\\_" + file).c_str(), nullptr, 0, 0) != 0 || picture.GetBitsPerPixel() != 32) return false;
   const int32_t width = picture.GetWidth(), height = picture.GetHeight();
   Surface* source = &picture;
   Surface stretched;

@@ -400,8 +400,8 @@ std::vector<uint8_t> TwoColourPicture(uint16_t width, uint16_t height, uint16_t 
 
 TEST_F(GameSavesTest, ANamedSavePictureBecomesTheThumbnail) {
   // Large enough: its top-left corner; smaller: stretched over the whole.
-  Write("SYS_WIDE.ELG", TwoColourPicture(300, 100, 132, 0xFF102030, 0xFFFFFFFF));
-  Write("SYS_SMALL.ELG", TwoColourPicture(66, 37, 33, 0xFF405060, 0xFF708090));
+  Write("SYS/_WIDE.ELG", TwoColourPicture(300, 100, 132, 0xFF102030, 0xFFFFFFFF));
+  Write("SYS/_SMALL.ELG", TwoColourPicture(66, 37, 33, 0xFF405060, 0xFF708090));
   GameApplication app;
   RunWith(app, [&] {
     ASSERT_TRUE(app.scripts);
@@ -522,7 +522,7 @@ TEST_F(GameSavesTest, TheThumbnailIsTheComposedScreenScaledDown) {
 // made while it is open shows the frame's screen, never that picture; once
 // the frame is gone the named picture is the thumbnail again.
 TEST_F(GameSavesTest, WithAFrameOpenTheThumbnailIsTheFramesScreenNotTheNamedPicture) {
-  Write("SYS_SAVED.ELG", TwoColourPicture(160, 90, 160, 0xFF0000FF, 0xFF0000FF));
+  Write("SYS/_SAVED.ELG", TwoColourPicture(160, 90, 160, 0xFF0000FF, 0xFF0000FF));
   Write("BG01A.ELG", TwoColourPicture(1280, 720, 640, 0xFF203040, 0xFF506070));
   WriteStory();
   GameApplication app;

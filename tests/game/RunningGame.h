@@ -160,6 +160,7 @@ class RunningGameTest : public ::testing::Test {
     Write("APP_CFG.DAT", EncodeAppConfig(settings.appConfig));
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories((folder_ / name).parent_path());
     std::ofstream out(folder_ / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
@@ -196,12 +197,12 @@ class RunningGameTest : public ::testing::Test {
     return int32_t(value);
   }
   // The pixel at (x, y) of the snapshot named shot, as 0xRRGGBB
-  // (0xFFFFFFFF when the snapshot cannot be read).
+  // (0xFFFFFFFF when the snapshot cannot be read or holds no such pixel).
   uint32_t Shown(const std::string& shot, int32_t x, int32_t y) const {
     tools::PngPicture picture;
     std::string error;
     EXPECT_TRUE(tools::ReadPng((folder_ / (shot + ".png")).string(), &picture, &error)) << error;
-    if (picture.width == 0) return 0xFFFFFFFF;
+    if (uint32_t(x) >= picture.width || uint32_t(y) >= picture.height) return 0xFFFFFFFF;
     const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
     return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
   }

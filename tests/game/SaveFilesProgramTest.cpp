@@ -228,7 +228,7 @@ comment: string "A comment"
 // an object that is no canvas is refused the same. Once the shown canvas is
 // named the same saves are written.
 TEST_F(SaveFilesProgramTest, ASaveWithoutAScreenObjectIsRefusedAndWritesNothing) {
-  Write("SYS_SAVED.ELG", tools::EncodeElg(BluePicture(), tools::ElgHeaderVariant::kDepthOnly));
+  Write("SYS/_SAVED.ELG", tools::EncodeElg(BluePicture(), tools::ElgHeaderVariant::kDepthOnly));
   WriteScripts(R"(
 vars
   int canvas = 0
