@@ -7,8 +7,11 @@ namespace orrivel {
 
 namespace {
 
-// Pictures are drawn on the thread that owns the scene, but the program's
-// own boxes draw theirs on the window thread beside it.
+// The one thing records share between threads. A record itself is written
+// and read on one thread: every picture a sprite shows is drawn on the
+// thread that owns the scene, whose canvases read it; the program's own
+// boxes, dialogs and menu bar draw pictures no sprite shows on the window
+// thread beside it, and a movie's thread fills frame buffers, no surfaces.
 std::atomic<uint64_t> gNextStamp{1};
 
 int64_t Area(const Rect& r) { return (int64_t{r.right} - r.left) * (int64_t{r.bottom} - r.top); }

@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "ProgramRun.h"
 #include "RunningGame.h"
-#include "elg/PngFile.h"
 #include "game/AppSettings.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -157,16 +157,6 @@ class DrawnPicturesProgramTest : public testing::RunningGameTest {
   void UseSettings(bool threadMode) {
     WriteSettings(5, 2, [threadMode](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
   }
-  // The pixel at (x, y) of the picture file as 0xRRGGBB; 0xFFFFFFFF when
-  // it cannot be read.
-  static uint32_t Pixel(const fs::path& file, int32_t x, int32_t y) {
-    tools::PngPicture picture;
-    std::string error;
-    if (!tools::ReadPng(file.string(), &picture, &error)) return 0xFFFFFFFF;
-    if (uint32_t(x) >= picture.width || uint32_t(y) >= picture.height) return 0xFFFFFFFF;
-    const size_t at = (size_t(y) * picture.width + size_t(x)) * 4;
-    return uint32_t(picture.pixels[at + 2]) << 16 | uint32_t(picture.pixels[at + 1]) << 8 | picture.pixels[at];
-  }
 };
 
 // What every run shows once the short effects have ended and the long
@@ -254,15 +244,16 @@ TEST_F(DrawnPicturesProgramTest, EffectsFillsAndLibraryOperationsShowInAWindowIn
     UseSettings(threadMode);
     test::VirtualDisplay display;
     ASSERT_TRUE(display.Start("1024x768x24"));
-    const fs::path place = folder_ / (threadMode ? "run-worker" : "run-one");
+    const std::string run = threadMode ? "run-worker" : "run-one";
+    const fs::path place = folder_ / run;
     fs::create_directories(place);
-    test::Child run = test::StartProgramInWindow(display.Name(), place,
-                                                 {"--input", input.string(), "/L" + folder_.string()});
-    const std::optional<int> status = run.Wait(test::kSlowMachine);
-    ASSERT_TRUE(status) << "still running\n" << run.Err();
-    EXPECT_EQ(test::Describe(*status), "exit 0") << run.Err();
-    ASSERT_TRUE(fs::exists(place / "later.png")) << run.Err();
-    ExpectLaterFrame([&](int32_t x, int32_t y) { return Pixel(place / "later.png", x, y); }, "in a window");
+    test::Child program = test::StartProgramInWindow(display.Name(), place,
+                                                     {"--input", input.string(), "/L" + folder_.string()});
+    const std::optional<int> status = program.Wait(test::kSlowMachine);
+    ASSERT_TRUE(status) << "still running\n" << program.Err();
+    EXPECT_EQ(test::Describe(*status), "exit 0") << program.Err();
+    ASSERT_TRUE(fs::exists(place / "later.png")) << program.Err();
+    ExpectLaterFrame([&](int32_t x, int32_t y) { return Shown(run + "/later", x, y); }, "in a window");
   }
 }
 
