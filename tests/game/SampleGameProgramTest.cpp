@@ -48,7 +48,8 @@ class SampleGameProgramTest : public testing::RunningGameTest {
   // Plays an input file's text into the sample to its quit, the player's
   // files in a data folder of the test's own; the snapshots that could not
   // be written.
-  std::vector<std::string> Play(const std::string& input) {
+  std::vector<std::string> Play(const std::string& input,
+                                const std::function<void(GameApplication&)>& eachFrame = {}) {
     const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
     std::vector<platform::ScriptedEvent> events;
     std::string error;
@@ -56,7 +57,9 @@ class SampleGameProgramTest : public testing::RunningGameTest {
     platform::ScriptedRun run(std::move(events), true, folder_.string());
     testing::ProgramObjects program;
     GameApplication app;
-    RunInput(app, run, [] {});
+    RunInput(app, run, [&] {
+      if (eachFrame) eachFrame(app);
+    });
     return run.FailedSnapshots();
   }
   // A snapshot the run wrote.
@@ -381,18 +384,11 @@ TEST_F(SampleGameProgramTest, APageFontColourIsReadRedGreenBlue) {
 // settings sheet opens, and once it is closed the page waits on and the
 // player's clicks read on to the story's choice.
 TEST_F(SampleGameProgramTest, TheSettingsKeyOpensTheProgramsSheetAndTheStoryGoesOn) {
-  const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
-  const std::string input =
-      "31 move 640 208\n33 click 640 208\n60 key c\n89 click 640 600\n118 click 640 600\n148 click 640 600\n"
-      "178 click 640 600\n240 quit\n";
-  std::vector<platform::ScriptedEvent> events;
-  std::string error;
-  ASSERT_TRUE(platform::ParseScriptedInput(input, events, &error)) << error;
-  platform::ScriptedRun run(std::move(events), true, folder_.string());
-  testing::ProgramObjects program;
-  GameApplication app;
   bool atTheChoice = false;
-  RunInput(app, run, [&] { atTheChoice = atTheChoice || !HistoryChoices(app).empty(); });
+  EXPECT_EQ(Play("31 move 640 208\n33 click 640 208\n60 key c\n89 click 640 600\n118 click 640 600\n"
+                 "148 click 640 600\n178 click 640 600\n240 quit\n",
+                 [&](GameApplication& app) { atTheChoice = atTheChoice || !HistoryChoices(app).empty(); }),
+            std::vector<std::string>{});
   std::vector<uint16_t> shown;
   for (const auto& entry : dialogs_.Transcript()) shown.push_back(entry.request.templateId);
   EXPECT_EQ(shown, std::vector<uint16_t>{SettingsSheet::kFirstTemplate});
