@@ -44,7 +44,8 @@ void BackgroundWaveAction::StoreCommonCells(const ObjectArguments& cells) {
     int32_t x = 0, y = 0;
     Surface* picture = nullptr;
     canvas_->GetBackground(&picture, &x, &y, nullptr, nullptr, nullptr);
-    canvas_->BackCopy()->Copy(picture, int32_t(-int64_t{x}), int32_t(-int64_t{y}), nullptr, false);
+    Surface* copy = canvas_->BackCopy();
+    canvas_->CopyPictureAsBackground(copy, Rect{0, 0, copy->GetWidth(), copy->GetHeight()}, picture, x, y);
   }
 }
 

@@ -261,7 +261,8 @@ int32_t BgBlurAction::PrepareDestination() {
     opacity_ = opacity;
   } else {
     const platform::Point origin = BackgroundSourceOrigin(*canvas_, copy->GetWidth(), copy->GetHeight());
-    copy->Copy(picture, -origin.x, -origin.y, nullptr, false);
+    canvas_->CopyPictureAsBackground(copy, Rect{0, 0, copy->GetWidth(), copy->GetHeight()}, picture, origin.x,
+                                     origin.y);
   }
   return 0;
 }

@@ -226,10 +226,11 @@ int32_t TgsLayerSets::ApplyLayerImageEffects(uint8_t colourMode, bool mirror, bo
   if (!ColourModeAllowed(r.colourMode, colourMode) || !OwnLayerPicture(set)) return 2;
   Surface* picture = layer.picture.get();
   if (!ApplyImageEffects(picture, r.colourMode, r.mirror, r.flip, colourMode, mirror, flip)) return 2;
-  if (cinemaBars) {
-    r.cinemaBars = 1;
-    FillCinemaBars(picture);
-  }
+  // The bars stay black whatever the picture's colours become since: a
+  // negative or a tone given later recolours the bars too, and a load,
+  // which puts the bars on last, would show them black again.
+  if (cinemaBars) r.cinemaBars = 1;
+  if (r.cinemaBars) FillCinemaBars(picture);
   RedrawLayer(set);
   return 0;
 }

@@ -46,18 +46,20 @@ std::string CutText(const std::string& text, size_t limit) {
   return cut;
 }
 
+// A page's colours are written as every other colour of a story is (a
+// background's, a flash's): 0xRRGGBB, red in the high byte.
 void SetTextColour(OutlineFont* font, uint32_t colour) {
   if (!font) return;
-  font->textRed = uint8_t(colour);
+  font->textRed = uint8_t(colour >> 16);
   font->textGreen = uint8_t(colour >> 8);
-  font->textBlue = uint8_t(colour >> 16);
+  font->textBlue = uint8_t(colour);
 }
 
 void SetEdgeColour(OutlineFont* font, uint32_t colour) {
   if (!font) return;
-  font->effectRed = uint8_t(colour);
+  font->effectRed = uint8_t(colour >> 16);
   font->effectGreen = uint8_t(colour >> 8);
-  font->effectBlue = uint8_t(colour >> 16);
+  font->effectBlue = uint8_t(colour);
 }
 
 // A resumed run reads its page again from the message's start, while the

@@ -407,21 +407,38 @@ int32_t SpriteCanvas::BandHeight(int32_t width) {
   return 8;
 }
 
-void SpriteCanvas::PaintBackground(Surface* into, const Rect& rect) {
-  if (noBackground_ != 0) return;
-  Surface* picture = backCopy_ != nullptr ? backCopy_.get() : background_.Get();
-  if (picture != nullptr) {
-    const int32_t ox = backCopy_ != nullptr ? 0 : offsetX_;
-    const int32_t oy = backCopy_ != nullptr ? 0 : offsetY_;
-    const Rect from{ClampedEdge(rect.left, ox), ClampedEdge(rect.top, oy),
-                    ClampedEdge(rect.right, ox), ClampedEdge(rect.bottom, oy)};
-    into->Copy(picture, rect.left, rect.top, &from, false);
-    return;
-  }
+void SpriteCanvas::FillWithColour(Surface* into, const Rect& rect) const {
   if (into->GetBitsPerPixel() == 32)
     into->FillRect(color_, &rect);
   else if (into->GetBitsPerPixel() == 8)
     into->FillRgb(uint8_t(color_ >> 16), 0, 0, &rect);
+}
+
+void SpriteCanvas::CopyPictureAsBackground(Surface* into, const Rect& rect, Surface* picture, int32_t ox,
+                                           int32_t oy) const {
+  if (into == nullptr) return;
+  if (picture == nullptr) {
+    FillWithColour(into, rect);
+    return;
+  }
+  // A picture moved off an edge, or smaller than the screen, leaves part of
+  // the rectangle uncovered: that part shows the canvas colour, never what
+  // an earlier frame left there.
+  const bool covered = int64_t{rect.left} + ox >= 0 && int64_t{rect.top} + oy >= 0 &&
+                       int64_t{rect.right} + ox <= picture->GetWidth() &&
+                       int64_t{rect.bottom} + oy <= picture->GetHeight();
+  if (!covered) FillWithColour(into, rect);
+  const Rect from{ClampedEdge(rect.left, ox), ClampedEdge(rect.top, oy),
+                  ClampedEdge(rect.right, ox), ClampedEdge(rect.bottom, oy)};
+  into->Copy(picture, rect.left, rect.top, &from, false);
+}
+
+void SpriteCanvas::PaintBackground(Surface* into, const Rect& rect) {
+  if (noBackground_ != 0) return;
+  if (backCopy_ != nullptr)
+    CopyPictureAsBackground(into, rect, backCopy_.get(), 0, 0);
+  else
+    CopyPictureAsBackground(into, rect, background_.Get(), offsetX_, offsetY_);
 }
 
 bool SpriteCanvas::Filter::Passes(const Drawable* d) const {

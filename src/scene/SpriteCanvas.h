@@ -71,6 +71,11 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
   // 1 when other is null; exchanges picture, offsets, cached copy, transform
   // state and colour; 0.
   int SwapBackground(SpriteCanvas* other, uint8_t redraw);
+  // Paints rect of into from picture as a background at offsets (ox, oy)
+  // shows it (picture point (x + ox, y + oy) at (x, y)); whatever the
+  // picture leaves bare, or all of rect without a picture, takes the
+  // background colour.
+  void CopyPictureAsBackground(Surface* into, const Rect& rect, Surface* picture, int32_t ox, int32_t oy) const;
   // Deletes the cached copy and resets the transform state.
   void ReleaseBackCopy();
   Surface* BackCopy() const { return backCopy_.get(); }
@@ -173,8 +178,10 @@ class SpriteCanvas : public SpriteListOwner, public LinkTarget {
     uint32_t tag = 0;
     bool Passes(const Drawable* d) const;
   };
-  // The background of one rectangle of into: the copy or picture, else
-  // the fill by into's depth.
+  // One rectangle of into in the background colour, by into's depth.
+  void FillWithColour(Surface* into, const Rect& rect) const;
+  // The background of one rectangle of into: the copy, else the picture at
+  // its offsets, the colour wherever neither covers it.
   void PaintBackground(Surface* into, const Rect& rect);
   // The drawables of a list from tail to head, each cut by clip.
   void PaintList(Surface* into, SpriteList::Node* tail, const Rect& clip, const Filter& filter);

@@ -153,7 +153,7 @@ TEST_F(TgsFrameHistoryTest, PagesAreMeasuredInTheHistoryWindow) {
 // drawn page has two lines and its colour, and the message window and the
 // page fonts never see them.
 TEST_F(TgsFrameHistoryTest, PageCommandsActOnTheHistoryWindowAndFonts) {
-  ASSERT_NO_FATAL_FAILURE(ReadModule("A[br][font _ 0x0000FF]B"));
+  ASSERT_NO_FATAL_FAILURE(ReadModule("A[br][font _ 0xFF0000]B"));
   const std::vector<uint8_t> page(frame_->Page().Data(), frame_->Page().Data() + frame_->Page().Size());
   ASSERT_EQ(RecordPage("AB"), 0);
 
@@ -207,8 +207,8 @@ TEST_F(TgsFrameHistoryTest, TheHistoryShowsAPageInTheColourItAskedFor) {
   };
   const Case cases[] = {
       {"W", "AB", 0xFFFFFF},
-      {"R", "[font _ 0x0000FF]AB", 0xFF0000},
-      {"N", "[font _ 0x400000]AB", 0x000040},
+      {"R", "[font _ 0xFF0000]AB", 0xFF0000},
+      {"N", "[font _ 0x000040]AB", 0x000040},
       {"K", "[font _ 0]AB", 0x000000},
   };
   settings_[kSettingNoFades] = 1;

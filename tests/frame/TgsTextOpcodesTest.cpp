@@ -254,7 +254,7 @@ TEST_F(FaceSource, PageCommandsAreKeptWhenReadAndActWhenReplayed) {
     environment.controls = &controls;
   });
   ASSERT_EQ(rig.Frame().SetupMessageWindow(nullptr), 0);
-  ASSERT_EQ(rig.Play("A[br]B[ruby]C[ruby_text \"る\"]D[font 30 0x0000FF -1 \"user\"][font 0 -1 _][font 20]"), 0);
+  ASSERT_EQ(rig.Play("A[br]B[ruby]C[ruby_text \"る\"]D[font 30 0x2040C0 -1 \"user\"][font 0 -1 _][font 20 _ 0x10E030]"), 0);
   OutlineFont* first = rig.Frame().GetFont(TgsFrame::kPageFont1);
   OutlineFont* second = rig.Frame().GetFont(TgsFrame::kPageFont2);
   ASSERT_TRUE(first && second);
@@ -285,8 +285,9 @@ TEST_F(FaceSource, PageCommandsAreKeptWhenReadAndActWhenReplayed) {
   EXPECT_NE(first->PixelHeight(), 30);
   EXPECT_EQ(second->PixelHeight(), secondHeight);
 
-  // Size 30, blue text, edge -1 as black, and "user": the player's face,
-  // the first font made again with weight byte 71, the second on that face.
+  // Size 30, text 0x2040C0 (red in the high byte), edge -1 as black, and
+  // "user": the player's face, the first font made again with weight byte
+  // 71, the second on that face.
   replay(3);
   EXPECT_EQ(first->PixelHeight(), 30);
   EXPECT_EQ(std::string(first->Logical().faceName), mincho);
@@ -295,14 +296,18 @@ TEST_F(FaceSource, PageCommandsAreKeptWhenReadAndActWhenReplayed) {
   EXPECT_EQ(second->PixelHeight(), secondHeight);
   EXPECT_EQ((std::array<int, 6>{first->textRed, first->textGreen, first->textBlue, second->effectRed,
                                 second->effectGreen, second->effectBlue}),
-            (std::array<int, 6>{255, 0, 0, 0, 0, 0}));
+            (std::array<int, 6>{0x20, 0x40, 0xC0, 0, 0, 0}));
   EXPECT_EQ(rig.Frame().PageFontMarker(), 3);
-  // A size below 1 is 26 and colour -1 white; then a size alone.
+  // A size below 1 is 26 and colour -1 white.
   replay(4);
   EXPECT_EQ(first->PixelHeight(), 26);
   EXPECT_EQ((std::array<int, 3>{second->textRed, second->textGreen, second->textBlue}),
             (std::array<int, 3>{255, 255, 255}));
+  // A size and an edge colour alone: the text keeps its white.
   replay(5);
+  EXPECT_EQ((std::array<int, 6>{first->textRed, first->textGreen, first->textBlue, first->effectRed,
+                                first->effectGreen, first->effectBlue}),
+            (std::array<int, 6>{255, 255, 255, 0x10, 0xE0, 0x30}));
   EXPECT_EQ(first->PixelHeight(), 20);
   EXPECT_EQ(std::string(first->Logical().faceName), mincho);
   EXPECT_EQ(rig.Frame().PageFontMarker(), 3);

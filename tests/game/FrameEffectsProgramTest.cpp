@@ -138,6 +138,18 @@ TEST_F(FrameEffectsTest, PictureChangesShowByTheirRuleAndComeBackFromALoad) {
       }
     });
   };
+  // Black bars over the top 90 and the bottom 90 rows, the picture between.
+  const auto barsOver = [](const std::function<uint32_t(int, int)>& expected) {
+    return Check([expected](Surface& shown, TgsFrame& frame) {
+      EXPECT_EQ(frame.Layers()->GetLayer(TgsLayerSets::kFront).record.cinemaBars, 1);
+      for (const int32_t x : {0, 300, 1000, kWidth - 1})
+        for (const int32_t y : {0, 45, 89, 630, 700, 719})
+          EXPECT_EQ(Pixel(shown, x, y), 0xFF000000u) << x << "," << y;
+      for (const int32_t x : {40, 300, 1000})
+        for (const int32_t y : {90, 300, 629})
+          EXPECT_EQ(Pixel(shown, x, y), expected(x, y)) << x << "," << y;
+    });
+  };
   const struct {
     const char* name;
     std::string page;
@@ -158,6 +170,13 @@ TEST_F(FrameEffectsTest, PictureChangesShowByTheirRuleAndComeBackFromALoad) {
          for (const int32_t y : {0, 45, 89, 630, 700, 719}) EXPECT_EQ(Pixel(shown, 300, y), 0xFF000000u) << y;
          for (const int32_t y : {90, 300, 629}) EXPECT_EQ(Pixel(shown, 300, y), BackgroundColour(300, y)) << y;
        }},
+      // The bars stay black whatever colours the picture takes after them:
+      // a negative given twice and a tone recolour the picture only.
+      {"cinema bars through a negative undone", background +
+           "[bg_image_effects 3 1 0 1 0][bg_image_effects 3 0 0 0 0]",
+       barsOver([](int x, int y) { return BackgroundColour(kWidth - 1 - x, y); })},
+      {"cinema bars under a tone", background + "[bg_image_effects 0 0 0 1 0][bg_image_effects 2 0 0 0 0]",
+       barsOver([](int x, int y) { return Toned(BackgroundColour(x, y)); })},
       // Pixel operation 13 softens each edge between squares and leaves
       // the inside of a square as it was.
       {"pixel operation", background + "[bg_pixel_op 3 0]",
@@ -292,6 +311,51 @@ int32_t SwingShift(uint32_t elapsed, uint32_t period, uint32_t duration, int32_t
   const double scale = 1.0 - double(elapsed) / duration;
   const int32_t phase = int32_t(double(halves * 256) * elapsed / duration);
   return int32_t(double((amplitude * Sine(phase)) >> 16) * scale);
+}
+
+// Where the background no longer covers the screen (moved off an edge by
+// its offset, or a picture smaller than the screen) the screen shows the
+// layer's colour, black here, and nothing of the frames before; where it
+// does, the picture point the offset brings there.
+TEST_F(FrameMotionTest, WhereTheBackgroundLeavesTheScreenItShowsTheLayersColour) {
+  using Place = std::pair<int32_t, int32_t>;
+  const struct {
+    const char* name;
+    std::function<void(TgsLayerSets&)> change;
+    std::vector<Place> bare;
+    Place at, shows;  // a covered place and the picture point it shows
+  } cases[] = {
+      {"moved left and up", [](TgsLayerSets& sets) { sets.SetLayerPosition(100, 50, TgsLayerSets::kFront); },
+       {{1180, 300}, {1279, 10}, {600, 670}, {20, 719}}, {640, 360}, {740, 410}},
+      {"moved right and down", [](TgsLayerSets& sets) { sets.SetLayerPosition(-100, -50, TgsLayerSets::kFront); },
+       {{0, 300}, {99, 700}, {600, 0}, {1270, 49}}, {640, 360}, {540, 310}},
+      {"smaller than the screen", [](TgsLayerSets& sets) { sets.LoadLayerImage("SMALL.ELG", TgsLayerSets::kFront); },
+       {{200, 10}, {640, 360}, {10, 120}, {1279, 719}}, {150, 100}, {150, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame("");
+    Write("SMALL.ELG", test::ElgPicture(200, 120, 0, 0, Coded));
+    GameApplication app;
+    PlayStory(app, [&](TgsFrame& frame) {
+      StepTo(app, 0);
+      SpriteCanvas& canvas = *frame.Layers()->Canvas(TgsLayerSets::kFront);
+      ASSERT_NE(canvas.GetTarget(), nullptr);
+      canvas.Render(nullptr, nullptr, 0, 0);
+      Surface& screen = *canvas.GetTarget();
+      for (const auto& [x, y] : c.bare) ASSERT_EQ(PlaceOf(Pixel(screen, x, y)), (Place{x, y}));
+
+      c.change(*frame.Layers());
+      StepTo(app, 0);
+      ASSERT_EQ(canvas.Render(nullptr, nullptr, 0, 0), 0);
+      // What the screen shows and what a capture composes alike.
+      const std::unique_ptr<Surface> composed = Rendered(frame);
+      for (Surface* shown : {&screen, composed.get()}) {
+        for (const auto& [x, y] : c.bare) EXPECT_EQ(Pixel(*shown, x, y), 0xFF000000u) << x << "," << y;
+        EXPECT_EQ(PlaceOf(Pixel(*shown, c.at.first, c.at.second)), c.shows);
+      }
+    });
+  }
 }
 
 // A swinging quake moves the background sideways by the sine of its phase,

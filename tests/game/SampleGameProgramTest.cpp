@@ -2,6 +2,7 @@
 // headless on scripted input: what its scripts count as the player goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "frame/TgsFrame.h"
 #include "game/GameApplication.h"
 #include "game/SaveFile.h"
+#include "game/SettingsSheet.h"
 #include "natives/GameSaveState.h"
 #include "platform/ScriptedInput.h"
 #include "platform/ScriptedRun.h"
@@ -46,7 +48,8 @@ class SampleGameProgramTest : public testing::RunningGameTest {
   // Plays an input file's text into the sample to its quit, the player's
   // files in a data folder of the test's own; the snapshots that could not
   // be written.
-  std::vector<std::string> Play(const std::string& input) {
+  std::vector<std::string> Play(const std::string& input,
+                                const std::function<void(GameApplication&)>& eachFrame = {}) {
     const testing::ScopedEnv home("XDG_DATA_HOME", (folder_ / "data").string());
     std::vector<platform::ScriptedEvent> events;
     std::string error;
@@ -54,7 +57,9 @@ class SampleGameProgramTest : public testing::RunningGameTest {
     platform::ScriptedRun run(std::move(events), true, folder_.string());
     testing::ProgramObjects program;
     GameApplication app;
-    RunInput(app, run, [] {});
+    RunInput(app, run, [&] {
+      if (eachFrame) eachFrame(app);
+    });
     return run.FailedSnapshots();
   }
   // A snapshot the run wrote.
@@ -63,6 +68,20 @@ class SampleGameProgramTest : public testing::RunningGameTest {
     std::string error;
     EXPECT_TRUE(tools::ReadPng((folder_ / (name + ".png")).string(), &picture, &error)) << error;
     return picture;
+  }
+  // A part of a snapshot compared with its golden picture.
+  void ExpectPartGolden(const std::string& shot, int32_t left, int32_t top, int32_t width, int32_t height,
+                        const std::string& name) const {
+    const tools::PngPicture shown = Snapshot(shot);
+    ASSERT_EQ(shown.width, 1280u);
+    ASSERT_EQ(shown.height, 720u);
+    Surface part;
+    ASSERT_EQ(part.Create(width, height, 32, 0), 0);
+    for (int32_t y = 0; y < height; ++y) {
+      std::memcpy(part.GetScanLine(y), &shown.pixels[(size_t(top + y) * shown.width + size_t(left)) * 4],
+                  size_t(width) * 4);
+    }
+    test::ExpectGolden(part, name, "game");
   }
 };
 
@@ -334,21 +353,46 @@ TEST_F(SampleGameProgramTest, TheBarsButtonsAndTheMenusItemsSayWhatTheyDo) {
   ASSERT_EQ(Play("31 move 640 208\n33 click 640 208\n80 move 690 704\n90 snapshot page\n92 rclick 400 300\n"
                  "112 snapshot menu\n114 quit\n"),
             std::vector<std::string>{});
-  auto golden = [this](const std::string& shot, int32_t left, int32_t top, int32_t width, int32_t height,
-                       const std::string& name) {
-    const tools::PngPicture shown = Snapshot(shot);
-    ASSERT_EQ(shown.width, 1280u);
-    ASSERT_EQ(shown.height, 720u);
-    Surface part;
-    ASSERT_EQ(part.Create(width, height, 32, 0), 0);
-    for (int32_t y = 0; y < height; ++y) {
-      std::memcpy(part.GetScanLine(y), &shown.pixels[(size_t(top + y) * shown.width + size_t(left)) * 4],
-                  size_t(width) * 4);
+  ExpectPartGolden("page", 640, 684, 640, 36, "sample_bar_buttons");
+  ExpectPartGolden("menu", 316, 127, 168, 350, "sample_system_menu");
+}
+
+// The story's page before its choice writes "もう一度" with the page
+// command [font 30 0xFFE0A0]: a warm cream, red in the colour's high byte
+// (its letters' cores lean red, never blue), bigger than the white text
+// around it (checked by eye once).
+TEST_F(SampleGameProgramTest, APageFontColourIsReadRedGreenBlue) {
+  ASSERT_EQ(Play("31 move 640 208\n33 click 640 208\n89 click 640 600\n118 click 640 600\n148 click 640 600\n"
+                 "178 click 640 600\n225 snapshot choice\n230 quit\n"),
+            std::vector<std::string>{});
+  const tools::PngPicture shown = Snapshot("choice");
+  ASSERT_EQ(shown.width, 1280u);
+  int32_t warmest = -255, coldest = -255;
+  for (int32_t y = 572; y < 608; ++y)
+    for (int32_t x = 34; x < 150; ++x) {
+      const uint8_t* p = &shown.pixels[(size_t(y) * shown.width + size_t(x)) * 4];
+      warmest = std::max(warmest, int32_t(p[2]) - int32_t(p[0]));
+      coldest = std::max(coldest, int32_t(p[0]) - int32_t(p[2]));
     }
-    test::ExpectGolden(part, name, "game");
-  };
-  golden("page", 640, 684, 640, 36, "sample_bar_buttons");
-  golden("menu", 316, 127, 168, 350, "sample_system_menu");
+  EXPECT_GE(warmest, 80) << "no cream letters";
+  EXPECT_LE(coldest, 40) << "blue letters";
+  ExpectPartGolden("choice", 30, 570, 280, 40, "sample_cream_words");
+}
+
+// The settings key (C) on the story's first page, in a game that ships no
+// settings scene of its own (the sample has none): the program's own
+// settings sheet opens, and once it is closed the page waits on and the
+// player's clicks read on to the story's choice.
+TEST_F(SampleGameProgramTest, TheSettingsKeyOpensTheProgramsSheetAndTheStoryGoesOn) {
+  bool atTheChoice = false;
+  EXPECT_EQ(Play("31 move 640 208\n33 click 640 208\n60 key c\n89 click 640 600\n118 click 640 600\n"
+                 "148 click 640 600\n178 click 640 600\n240 quit\n",
+                 [&](GameApplication& app) { atTheChoice = atTheChoice || !HistoryChoices(app).empty(); }),
+            std::vector<std::string>{});
+  std::vector<uint16_t> shown;
+  for (const auto& entry : dialogs_.Transcript()) shown.push_back(entry.request.templateId);
+  EXPECT_EQ(shown, std::vector<uint16_t>{SettingsSheet::kFirstTemplate});
+  EXPECT_TRUE(atTheChoice) << "the story ended at the settings key";
 }
 
 }  // namespace
