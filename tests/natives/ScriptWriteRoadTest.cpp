@@ -8,7 +8,6 @@
 // it is listed and its name's owner said.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -215,8 +214,8 @@ const Writer kWriters[] = {
     {"src/game/SettingsStore.cpp", 12, Owner::kEngine},
     {"src/game/SettingsStore.h", 1, Owner::kEngine},
     {"src/frame/TgsFrameNatives.cpp", 1, Owner::kEngine},  // the read flags' fixed name
-    {"src/frame/TgsModule.cpp", 3, Owner::kEngine},
-    {"src/game/GameNativePort.cpp", 1, Owner::kEngine},
+    {"src/frame/TgsModule.cpp", 3, Owner::kEngine},        // the same, in the save folder
+    {"src/game/GameNativePort.cpp", 1, Owner::kEngine},    // the same, when the game ends
     // Writers over their caller's name.
     {"src/raster/Surface.h", 1, Owner::kCaller},
     {"src/raster/SurfaceLoading.cpp", 2, Owner::kCaller},
