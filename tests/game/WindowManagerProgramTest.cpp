@@ -1183,6 +1183,92 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShows
   }
 }
 
+// Another program destroys the game's window (closes it by force, as
+// `xdotool windowclose` does): the game ends as when the player closes it
+// and says yes, in order and with its last writes, no X error ending it on
+// the way: the next start shows the window where the player had put it,
+// with one thread and with the worker.
+TEST_F(WindowManagerProgramTest, AWindowDestroyedByAnotherProgramEndsTheGameInOrder) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+    ASSERT_TRUE(left.has_value());
+    ASSERT_TRUE(XdotoolSays("windowclose " + game));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running without its window: " << run_.Err();
+    const std::string ended = run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << ended;
+    EXPECT_EQ(ended.find("X Error"), std::string::npos) << ended;
+    ExpectTheNextStartAt(left->left, left->top, ended);
+    ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  }
+}
+
+// A question box another program destroys is taken as closed: its answer
+// is the one of Esc (No), and the scripts, asking until they hear No, end
+// in order, with one thread and with the worker.
+TEST_F(WindowManagerProgramTest, AQuestionBoxDestroyedByAnotherProgramIsTakenAsClosed) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    std::string script = kAsksUntilAnswered;
+    script.replace(script.find("ANSWER"), 6, "0");
+    WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string box = WindowNamed("QUESTION");
+    ASSERT_FALSE(box.empty()) << run_.Err();
+    ASSERT_TRUE(XdotoolSays("windowclose " + box));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the box's loss did not answer it: " << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
+  }
+}
+
+// Puts a text on the desktop's clipboard, then yields for ever.
+constexpr const char* kPutsTextOnTheClipboard = R"(
+vars
+  int result = 0
+scene MAIN
+  native !SetClipboardText @clip $result
+loop:
+  yield
+  jmp @loop
+data
+clip: word @text 0
+text: string "ORRIVEL"
+)";
+
+// A program asks for the game's text on the clipboard and ends at once:
+// the game's answer finds its window gone, which is no fault of the game:
+// the game goes on, and ends in order when asked.
+TEST_F(WindowManagerProgramTest, AProgramThatPastesAndEndsAtOnceLeavesTheGameRunning) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kPutsTextOnTheClipboard, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  Start();
+  ASSERT_FALSE(GameWindow().empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return test::ClipboardOwned(display_); }, kSlowMachine)) << run_.Err();
+  ASSERT_TRUE(test::AskClipboardIntoAWindowThatGoes(display_));
+  // The game says its answer failed, or it ended on it.
+  std::optional<int> ended;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        ended = run_.Wait(std::chrono::milliseconds(0));
+        return ended || run_.Err().find("the window is gone") != std::string::npos;
+      },
+      kSlowMachine))
+      << run_.Err();
+  ASSERT_FALSE(ended) << Describe(*ended) << "\n" << run_.Err();
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
+}
+
 // Starting the game again while it runs brings the running copy's window
 // forward, whether the player minimised it or another program's window
 // covers it: the second copy ends with 3 without a box of its own, and the

@@ -88,6 +88,24 @@ bool AskWindowClose(const std::string& display, const std::string& id) {
   return AskManager(display, id, "_NET_CLOSE_WINDOW", {CurrentTime, kByPager});
 }
 
+bool ClipboardOwned(const std::string& display) {
+  Connection x(display);
+  return x.get() != nullptr && XGetSelectionOwner(x.get(), XInternAtom(x.get(), "CLIPBOARD", False)) != None;
+}
+
+bool AskClipboardIntoAWindowThatGoes(const std::string& display) {
+  Connection x(display);
+  if (x.get() == nullptr) return false;
+  const ::Window asker = XCreateSimpleWindow(x.get(), DefaultRootWindow(x.get()), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(x.get(), XInternAtom(x.get(), "CLIPBOARD", False), XInternAtom(x.get(), "UTF8_STRING", False),
+                    XInternAtom(x.get(), "PASTED", False), asker, CurrentTime);
+  // The server takes the requests in order: the owner hears the request
+  // of a window that is already gone when it answers.
+  XDestroyWindow(x.get(), asker);
+  XFlush(x.get());
+  return true;
+}
+
 std::optional<std::vector<std::string>> AtomsOf(const std::string& display, const std::string& id,
                                                 const std::string& property) {
   Connection x(display);
@@ -156,6 +174,8 @@ _XDisplay* OpenAsWindowManager(const std::string& display, long events) {
 bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
 bool AskWindowMoveResize(const std::string&, const std::string&, int, int, int, int) { return false; }
 bool AskWindowClose(const std::string&, const std::string&) { return false; }
+bool ClipboardOwned(const std::string&) { return false; }
+bool AskClipboardIntoAWindowThatGoes(const std::string&) { return false; }
 std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::string&, const std::string&) {
   return std::nullopt;
 }
