@@ -1261,7 +1261,7 @@ TEST_F(WindowManagerProgramTest, AProgramThatPastesAndEndsAtOnceLeavesTheGameRun
   ASSERT_TRUE(WaitFor(
       [&] {
         ended = run_.Wait(std::chrono::milliseconds(0));
-        return ended || run_.Err().find("the window is gone") != std::string::npos;
+        return ended || run_.Err().find("another program's, and is gone") != std::string::npos;
       },
       kSlowMachine))
       << run_.Err();

@@ -102,43 +102,33 @@ bool OfAnotherClient(const Display* display, unsigned long id) {
   return (id & ~display->resource_mask) != display->resource_base;
 }
 
+// Why an error about a window that is gone, or may be, is passed over;
+// null when it is not one.
+const char* WhyPassedOver(const Display* display, const XErrorEvent& error) {
+  const unsigned long window = error.resourceid;
+  if (AboutAWindow(error) && Windows().NoteLostIfHeld(window)) return "another program destroyed the window";
+  // Another program's window can go at any moment (a program that asked
+  // for the clipboard's text, the source of a drag): the answer the game
+  // sends it fails through no fault of either.
+  if (error.error_code == BadWindow && display != nullptr && OfAnotherClient(display, window)) {
+    return "it was another program's, and is gone";
+  }
+  if (AnExtensionsAboutAWindow(error) && Windows().Held(window)) return "the window may be gone meanwhile";
+  if ((AboutAWindow(error) || AnExtensionsAboutAWindow(error)) && Windows().Gone(window)) {
+    return "the window was destroyed meanwhile";
+  }
+  return nullptr;
+}
+
 int OnX11Error(Display* display, XErrorEvent* error) {
   // Once the display is gone, every request fails for that alone (the GL
   // driver makes up errors of its own about the windows it can no longer
   // find): the run is ending, and said why.
   if (error == nullptr || DisplayLost()) return 0;
-  if (AboutAWindow(*error) && Windows().NoteLostIfHeld(error->resourceid)) {
-    std::fprintf(stderr,
-                 "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): another program "
-                 "destroyed the window; passed over\n",
+  if (const char* why = WhyPassedOver(display, *error)) {
+    std::fprintf(stderr, "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): %s; passed over\n",
                  unsigned(error->request_code), unsigned(error->minor_code), error->resourceid,
-                 unsigned(error->error_code));
-    return 0;
-  }
-  // Another program's window can go at any moment (a program that asked
-  // for the clipboard's text, the source of a drag): the answer the game
-  // sends it fails through no fault of either.
-  if (error->error_code == BadWindow && display != nullptr && OfAnotherClient(display, error->resourceid)) {
-    std::fprintf(stderr,
-                 "orrivel: an X request (code %u.%u) about another program's window 0x%lx failed: the window is "
-                 "gone; passed over\n",
-                 unsigned(error->request_code), unsigned(error->minor_code), error->resourceid);
-    return 0;
-  }
-  if (AnExtensionsAboutAWindow(*error) && Windows().Held(error->resourceid)) {
-    std::fprintf(stderr,
-                 "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): the window may be "
-                 "gone meanwhile; passed over\n",
-                 unsigned(error->request_code), unsigned(error->minor_code), error->resourceid,
-                 unsigned(error->error_code));
-    return 0;
-  }
-  if ((AboutAWindow(*error) || AnExtensionsAboutAWindow(*error)) && Windows().Gone(error->resourceid)) {
-    std::fprintf(stderr,
-                 "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): the window was "
-                 "destroyed meanwhile; passed over\n",
-                 unsigned(error->request_code), unsigned(error->minor_code), error->resourceid,
-                 unsigned(error->error_code));
+                 unsigned(error->error_code), why);
     return 0;
   }
   // The X library never hands back an empty handler; one is there unless
