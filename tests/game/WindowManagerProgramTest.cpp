@@ -1222,8 +1222,16 @@ TEST_F(WindowManagerProgramTest, AQuestionBoxDestroyedByAnotherProgramIsTakenAsC
     WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
               [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
     Start();
-    const std::string box = WindowNamed("QUESTION");
-    ASSERT_FALSE(box.empty()) << run_.Err();
+    // The box the player sees: the first window of its name can be made
+    // anew, hidden, while the box readies its drawing.
+    std::string box;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          box = test::LastWindow(display_, "--onlyvisible --name '^QUESTION$'");
+          return !box.empty();
+        },
+        kSlowMachine))
+        << run_.Err();
     ASSERT_TRUE(XdotoolSays("windowclose " + box));
     const std::optional<int> status = run_.Wait(kSlowMachine);
     ASSERT_TRUE(status) << "the box's loss did not answer it: " << run_.Err();
