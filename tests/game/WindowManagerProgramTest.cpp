@@ -1152,11 +1152,11 @@ TEST_F(WindowManagerProgramTest, AfterAResizeByItsTopLeftCornerTheWindowKeepsIts
 // The display goes away under the game (the X server ends): the game ends
 // with its last writes, and they keep the window's place as the end of a
 // stop signal keeps it: the next start shows the window where the player
-// had put it, with one thread and with the worker. Disabled: with this
-// small game the next start still shows the window at its first place,
-// though the sample game's USER.CFG written on a loss holds the place the
-// player moved it to; which road this game's last writes take is open.
-TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShowsTheWindowWhereItWas) {
+// had put it, with one thread and with the worker. The game must have
+// heard of the move before the display goes (a move the server sends just
+// before it ends never reaches the game): it answers a ping only once it
+// has read what the server sent it before.
+TEST_F(WindowManagerProgramTest, AfterTheDisplayIsLostTheNextStartShowsTheWindowWhereItWas) {
   for (const bool threadMode : {false, true}) {
     SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
     if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
@@ -1167,6 +1167,12 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShows
     ASSERT_FALSE(game.empty()) << run_.Err();
     const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
     ASSERT_TRUE(left.has_value());
+    // Twice: the first answer can come from the very read that brought the
+    // move, which the game takes in just after it; the second comes once it
+    // has.
+    for (int ping = 0; ping < 2; ++ping) {
+      ASSERT_TRUE(test::PingAnswered(display_, game, int(kSlowMachine.count()))) << run_.Err();
+    }
     // The server first: a manager that ends lets go of the window, and
     // moves it.
     xServer_.Stop();
