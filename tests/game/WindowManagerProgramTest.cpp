@@ -1152,11 +1152,11 @@ TEST_F(WindowManagerProgramTest, AfterAResizeByItsTopLeftCornerTheWindowKeepsIts
 // The display goes away under the game (the X server ends): the game ends
 // with its last writes, and they keep the window's place as the end of a
 // stop signal keeps it: the next start shows the window where the player
-// had put it, with one thread and with the worker. Disabled: with this
-// small game the next start still shows the window at its first place,
-// though the sample game's USER.CFG written on a loss holds the place the
-// player moved it to; which road this game's last writes take is open.
-TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShowsTheWindowWhereItWas) {
+// had put it, with one thread and with the worker. The game must have
+// heard of the move before the display goes (a move the server sends just
+// before it ends never reaches the game): it answers a ping only once it
+// has read what the server sent it before.
+TEST_F(WindowManagerProgramTest, AfterTheDisplayIsLostTheNextStartShowsTheWindowWhereItWas) {
   for (const bool threadMode : {false, true}) {
     SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
     if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
@@ -1167,6 +1167,12 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShows
     ASSERT_FALSE(game.empty()) << run_.Err();
     const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
     ASSERT_TRUE(left.has_value());
+    // Twice: the first answer can come from the very read that brought the
+    // move, which the game takes in just after it; the second comes once it
+    // has.
+    for (int ping = 0; ping < 2; ++ping) {
+      ASSERT_TRUE(test::PingAnswered(display_, game, int(kSlowMachine.count()))) << run_.Err();
+    }
     // The server first: a manager that ends lets go of the window, and
     // moves it.
     xServer_.Stop();
@@ -1181,6 +1187,100 @@ TEST_F(WindowManagerProgramTest, DISABLED_AfterTheDisplayIsLostTheNextStartShows
     manager_.Stop();
     xServer_.Stop();
   }
+}
+
+// Another program destroys the game's window (closes it by force, as
+// `xdotool windowclose` does): the game ends as when the player closes it
+// and says yes, in order and with its last writes, no X error ending it on
+// the way: the next start shows the window where the player had put it,
+// with one thread and with the worker.
+TEST_F(WindowManagerProgramTest, AWindowDestroyedByAnotherProgramEndsTheGameInOrder) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    WriteGame(kYieldsForEver, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << run_.Err();
+    const std::optional<test::WindowPlace> left = MovedByThePlayer(game);
+    ASSERT_TRUE(left.has_value());
+    ASSERT_TRUE(XdotoolSays("windowclose " + game));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "still running without its window: " << run_.Err();
+    const std::string ended = run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << ended;
+    EXPECT_EQ(ended.find("X Error"), std::string::npos) << ended;
+    ExpectTheNextStartAt(left->left, left->top, ended);
+    ASSERT_EQ(Stop(), "exit 0") << run_.Err();
+  }
+}
+
+// A question box another program destroys is taken as closed: its answer
+// is the one of Esc (No), and the scripts, asking until they hear No, end
+// in order, with one thread and with the worker.
+TEST_F(WindowManagerProgramTest, AQuestionBoxDestroyedByAnotherProgramIsTakenAsClosed) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  for (const bool threadMode : {false, true}) {
+    SCOPED_TRACE(threadMode ? "thread mode" : "one thread");
+    std::string script = kAsksUntilAnswered;
+    script.replace(script.find("ANSWER"), 6, "0");
+    WriteGame(script, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX,
+              [&](AppSettings& settings) { settings.user[0] = threadMode ? 1 : 0; });
+    Start();
+    // The box the player sees: the first window of its name can be made
+    // anew, hidden, while the box readies its drawing.
+    std::string box;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          box = test::LastWindow(display_, "--onlyvisible --name '^QUESTION$'");
+          return !box.empty();
+        },
+        kSlowMachine))
+        << run_.Err();
+    ASSERT_TRUE(XdotoolSays("windowclose " + box));
+    const std::optional<int> status = run_.Wait(kSlowMachine);
+    ASSERT_TRUE(status) << "the box's loss did not answer it: " << run_.Err();
+    EXPECT_EQ(Describe(*status), "exit 0") << run_.Err();
+    EXPECT_EQ(run_.Err().find("X Error"), std::string::npos) << run_.Err();
+  }
+}
+
+// Puts a text on the desktop's clipboard, then yields for ever.
+constexpr const char* kPutsTextOnTheClipboard = R"(
+vars
+  int result = 0
+scene MAIN
+  native !SetClipboardText @clip $result
+loop:
+  yield
+  jmp @loop
+data
+clip: word @text 0
+text: string "ORRIVEL"
+)";
+
+// A program asks for the game's text on the clipboard and ends at once:
+// the game's answer finds its window gone, which is no fault of the game:
+// the game goes on, and ends in order when asked.
+TEST_F(WindowManagerProgramTest, AProgramThatPastesAndEndsAtOnceLeavesTheGameRunning) {
+  if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
+  WriteGame(kPutsTextOnTheClipboard, platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX);
+  Start();
+  ASSERT_FALSE(GameWindow().empty()) << run_.Err();
+  ASSERT_TRUE(WaitFor([&] { return test::ClipboardOwned(display_); }, kSlowMachine)) << run_.Err();
+  ASSERT_TRUE(test::AskClipboardIntoAWindowThatGoes(display_));
+  // The game says its answer failed, or it ended on it.
+  std::optional<int> ended;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        ended = run_.Wait(std::chrono::milliseconds(0));
+        return ended || run_.Err().find("another program's, and is gone") != std::string::npos;
+      },
+      kSlowMachine))
+      << run_.Err();
+  ASSERT_FALSE(ended) << Describe(*ended) << "\n" << run_.Err();
+  EXPECT_EQ(Stop(), "exit 0") << run_.Err();
 }
 
 // Starting the game again while it runs brings the running copy's window

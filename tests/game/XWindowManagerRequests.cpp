@@ -1,5 +1,8 @@
 #include "XWindowManagerRequests.h"
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #if defined(ORRIVEL_TEST_X11)
@@ -88,6 +91,59 @@ bool AskWindowClose(const std::string& display, const std::string& id) {
   return AskManager(display, id, "_NET_CLOSE_WINDOW", {CurrentTime, kByPager});
 }
 
+bool PingAnswered(const std::string& display, const std::string& id, int limit) {
+  Connection x(display);
+  if (x.get() == nullptr) return false;
+  const ::Window root = DefaultRootWindow(x.get());
+  // The answer goes to the root, to its listeners of structure changes.
+  XSelectInput(x.get(), root, SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(x.get(), "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(x.get(), "_NET_WM_PING", False);
+  // A time of this ping's own, told apart from the manager's pings.
+  constexpr long kStamp = 0x5eed;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = WindowOf(id);
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(ping);
+  event.xclient.data.l[1] = kStamp;
+  event.xclient.data.l[2] = long(WindowOf(id));
+  XSendEvent(x.get(), WindowOf(id), False, NoEventMask, &event);
+  XFlush(x.get());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+  while (std::chrono::steady_clock::now() < end) {
+    while (XPending(x.get()) > 0) {
+      XNextEvent(x.get(), &event);
+      if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+          event.xclient.data.l[0] == long(ping) && event.xclient.data.l[1] == kStamp) {
+        return true;
+      }
+    }
+    pollfd wait{ConnectionNumber(x.get()), POLLIN, 0};
+    ::poll(&wait, 1, 100);
+  }
+  return false;
+}
+
+bool ClipboardOwned(const std::string& display) {
+  Connection x(display);
+  return x.get() != nullptr && XGetSelectionOwner(x.get(), XInternAtom(x.get(), "CLIPBOARD", False)) != None;
+}
+
+bool AskClipboardIntoAWindowThatGoes(const std::string& display) {
+  Connection x(display);
+  if (x.get() == nullptr) return false;
+  const ::Window asker = XCreateSimpleWindow(x.get(), DefaultRootWindow(x.get()), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(x.get(), XInternAtom(x.get(), "CLIPBOARD", False), XInternAtom(x.get(), "UTF8_STRING", False),
+                    XInternAtom(x.get(), "PASTED", False), asker, CurrentTime);
+  // The server takes the requests in order: the owner hears the request
+  // of a window that is already gone when it answers.
+  XDestroyWindow(x.get(), asker);
+  XFlush(x.get());
+  return true;
+}
+
 std::optional<std::vector<std::string>> AtomsOf(const std::string& display, const std::string& id,
                                                 const std::string& property) {
   Connection x(display);
@@ -156,6 +212,9 @@ _XDisplay* OpenAsWindowManager(const std::string& display, long events) {
 bool AskWindowStates(const std::string&, const std::string&, bool, const std::vector<std::string>&) { return false; }
 bool AskWindowMoveResize(const std::string&, const std::string&, int, int, int, int) { return false; }
 bool AskWindowClose(const std::string&, const std::string&) { return false; }
+bool PingAnswered(const std::string&, const std::string&, int) { return false; }
+bool ClipboardOwned(const std::string&) { return false; }
+bool AskClipboardIntoAWindowThatGoes(const std::string&) { return false; }
 std::optional<std::vector<std::string>> AtomsOf(const std::string&, const std::string&, const std::string&) {
   return std::nullopt;
 }

@@ -28,6 +28,22 @@ bool AskWindowMoveResize(const std::string& display, const std::string& id, int 
 // display cannot be reached or the X library is not built in.
 bool AskWindowClose(const std::string& display, const std::string& id);
 
+// Pings the window as a window manager does (_NET_WM_PING) and waits, up
+// to `limit` milliseconds, for its answer: the owner answers once it has
+// read every event the server sent it before. False when no answer came,
+// the display cannot be reached or the X library is not built in.
+bool PingAnswered(const std::string& display, const std::string& id, int limit);
+
+// Whether a window owns the desktop's clipboard (CLIPBOARD) now; false
+// when the display cannot be reached or the X library is not built in.
+bool ClipboardOwned(const std::string& display);
+
+// Asks the clipboard's owner for its text into a window of this client's
+// destroyed in the same breath, as a program that pasted and ended at once:
+// the owner's answer finds the window gone. False when the display cannot
+// be reached or the X library is not built in.
+bool AskClipboardIntoAWindowThatGoes(const std::string& display);
+
 // The names an atom-list property of the window holds (_NET_WM_STATE,
 // _NET_WM_ALLOWED_ACTIONS); empty when it has none; nothing when the
 // display or the window cannot be reached.

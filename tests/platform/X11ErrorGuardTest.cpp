@@ -38,11 +38,17 @@ struct XFunctions {
   decltype(&::XMapWindow) map = nullptr;
   decltype(&::XFreePixmap) freePixmap = nullptr;
   decltype(&::XSync) sync = nullptr;
+  decltype(&::XOpenDisplay) open = nullptr;
+  decltype(&::XCloseDisplay) close = nullptr;
+  decltype(&::XCreateSimpleWindow) create = nullptr;
+  decltype(&::XDestroyWindow) destroy = nullptr;
 };
 
 bool FindXFunctions(XFunctions& x) {
   return sdl::FindX11Function("XSetErrorHandler", x.setHandler) && sdl::FindX11Function("XMapWindow", x.map) &&
-         sdl::FindX11Function("XFreePixmap", x.freePixmap) && sdl::FindX11Function("XSync", x.sync);
+         sdl::FindX11Function("XFreePixmap", x.freePixmap) && sdl::FindX11Function("XSync", x.sync) &&
+         sdl::FindX11Function("XOpenDisplay", x.open) && sdl::FindX11Function("XCloseDisplay", x.close) &&
+         sdl::FindX11Function("XCreateSimpleWindow", x.create) && sdl::FindX11Function("XDestroyWindow", x.destroy);
 }
 
 // A window of the back end's, destroyed as the game destroys one; its X id
@@ -112,6 +118,47 @@ void RunUnderTheDisplay() {
     x.sync(gone.display, False);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].code, BadPixmap);
+  }
+  {
+    SCOPED_TRACE("a window of the program another program destroyed");
+    reported.clear();
+    platform::WindowCreateParams params;
+    params.className = "Gone";
+    params.text = "held";
+    params.style = platform::WS_CAPTION;
+    params.width = 32;
+    params.height = 32;
+    const WindowId window = backend->CreateWindow(params);
+    ASSERT_NE(window, kNoWindow);
+    SDL_Window* native = static_cast<SDL_Window*>(backend->NativeWindow(window));
+    sdl::X11Window held;
+    ASSERT_TRUE(sdl::X11WindowOf(native, held));
+    Display* other = x.open(nullptr);
+    ASSERT_NE(other, nullptr);
+    x.destroy(other, held.window);
+    x.close(other);
+    EXPECT_FALSE(sdl::X11WindowLost(native));
+    testing::internal::CaptureStderr();
+    x.map(held.display, held.window);
+    x.sync(held.display, False);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(reported.empty()) << "passed on, which would end the program";
+    EXPECT_NE(written.find("another program destroyed the window"), std::string::npos) << written;
+    EXPECT_TRUE(sdl::X11WindowLost(native)) << "its owner would never hear of the loss";
+    backend->DestroyWindow(window);
+  }
+  {
+    SCOPED_TRACE("another program's window, gone");
+    reported.clear();
+    const sdl::X11Window ours = MadeAndDestroyed(*backend);
+    Display* other = x.open(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window theirs = x.create(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    x.destroy(other, theirs);
+    x.close(other);
+    x.map(ours.display, theirs);
+    x.sync(ours.display, False);
+    EXPECT_TRUE(reported.empty()) << "passed on, which would end the program";
   }
   x.setHandler(before);
   reported.clear();

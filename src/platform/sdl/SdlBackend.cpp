@@ -391,6 +391,8 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   // Before it is shown or goes full screen: the first frame then finds the
   // window as its renderer wants it.
   SdlPresenter::ReadyWindow(window);
+  // Made for good: the window is the program's from here on.
+  sdl::NoteX11WindowMade(window);
   // The class first: the name's writer writes it again whenever SDL makes
   // the window anew.
   sdl::SetX11WindowClass(window, Cp932ToUtf8Lossy(record.className));
@@ -422,16 +424,24 @@ void SdlBackend::NativeDestroy(WindowRecord& record) {
   placeHolds_.erase(record.id);
   if (record.native) {
     sdl::NoteX11WindowGone(AsSdl(record.native));
-    // On a display that is gone SDL would wait for the server for ever.
-    if (!sdl::DisplayLost()) sdl::Api().DestroyWindow(AsSdl(record.native));
+    SDL_Window* window = AsSdl(record.native);
+    // On a display that is gone SDL would wait for the server for ever;
+    // for a window another program destroyed, for a word long gone.
+    if (sdl::X11WindowLost(window) && !sdl::DisplayLost()) {
+      sdl::DestroyLostSdlWindow(window);
+    } else if (!sdl::DisplayLost()) {
+      sdl::Api().DestroyWindow(window);
+    }
   }
   record.native = nullptr;
 }
 
 void SdlBackend::NativeShow(WindowRecord& record, int32_t command) {
-  // SDL shows and hides a window by waiting for the server's word.
+  // SDL shows and hides a window by waiting for the server's word, which
+  // never comes for a window that is no longer there.
   if (!record.native || sdl::DisplayLost()) return;
   SDL_Window* window = AsSdl(record.native);
+  if (sdl::X11WindowLost(window)) return;
   switch (command) {
     case SW_HIDE: sdl::Api().HideWindow(window); break;
     case SW_MINIMIZE: sdl::Api().MinimizeWindow(window); break;
@@ -923,6 +933,7 @@ void SdlBackend::PumpNativeEvents() {
     }
     xKey.reset();
   }
+  EndWindowsLostToOthers();
   KeepPlaces();
   KeepFullScreens();
   // After the events: the windows' focus is SDL's latest.
@@ -1132,6 +1143,21 @@ bool SdlBackend::StretchedByManager(WindowId window, uint32_t sdlWindowId) {
   int width = 0, height = 0;
   if (!sdl::QueryX11ClientAreaSize(native, width, height)) return false;
   return width != own.width || height != own.height;
+}
+
+void SdlBackend::EndWindowsLostToOthers() {
+  const uint64_t losses = sdl::X11WindowsLost();
+  if (losses == lossesEnded_) return;
+  lossesEnded_ = losses;
+  for (const WindowId window : TopLevelWindows()) {
+    SDL_Window* native = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      const WindowRecord* record = Find(window);
+      if (record != nullptr && !record->destroying) native = AsSdl(record->native);
+    }
+    if (native != nullptr && sdl::X11WindowLost(native)) DestroyWindow(window);
+  }
 }
 
 void SdlBackend::NoteManagerPlace(const sdl::X11ManagerPlaceReport& report) {

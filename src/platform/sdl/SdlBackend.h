@@ -128,6 +128,10 @@ class SdlBackend : public Backend {
   // the manager has stretched it since.
   void NoteManagerPlace(const sdl::X11ManagerPlaceReport& report);
   void KeepPlaces();
+  // Windows another program destroyed end as the program's own end: their
+  // handlers hear of it (WM_DESTROY: the game keeps its place and stops
+  // in order) and they are let go. Window thread only.
+  void EndWindowsLostToOthers();
   // A full-screen request the window manager lost is asked again
   // (KeepFullScreens), window thread only.
   void WatchFullScreen(const WindowRecord& record);
@@ -150,6 +154,8 @@ class SdlBackend : public Backend {
   // SDL's X connection, once a window was made on X; it lasts as long as
   // SDL's video system, which ends with this object.
   std::atomic<_XDisplay*> xDisplay_{nullptr};
+  // How many windows lost to another program were already ended.
+  uint64_t lossesEnded_ = 0;
   // Whether the window manager offers its maximise, by window made here
   // (window thread only). Styles change on any thread (a script's
   // native); each pump brings the windows' frames after them.

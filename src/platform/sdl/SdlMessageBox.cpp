@@ -142,6 +142,8 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
     const sdl::DisplayBoundCalls driver;
     sdl::Api().GetWindowSurface(window);
   }
+  // Made for good: another program that destroys it closes it.
+  sdl::NoteX11WindowMade(window);
   SDL_Window* const ownerWindow = static_cast<SDL_Window*>(owner);
   if (ownerWindow) sdl::Api().SetWindowModalFor(window, ownerWindow);
   sdl::MarkX11Dialog(window, ownerWindow != nullptr);
@@ -166,7 +168,9 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
   std::vector<SDL_Event> others;
   Present(window, *painter, focus);
   while (!answered) {
-    if (StopSignalled()) break;
+    // Closed by force by another program: no answer comes from a box that
+    // is no longer there.
+    if (StopSignalled() || sdl::X11WindowLost(window)) break;
     if (whileOpen) whileOpen();
     boxFocus.AskAgainUntilFocused();
     SDL_Event event;
@@ -263,7 +267,11 @@ int ShowSdlMessageBox(const MessageBoxRequest& request, void* owner, const std::
   // take the box away: it goes with the process, which ends on the stop
   // the loss noted.
   if (sdl::DisplayLost()) return answer;
-  sdl::Api().DestroyWindow(window);
+  if (sdl::X11WindowLost(window)) {
+    sdl::DestroyLostSdlWindow(window);
+  } else {
+    sdl::Api().DestroyWindow(window);
+  }
   // SDL lets one window hold the keyboard: the box's hold may have taken
   // the owner's away.
   if (ownerHolds && !(sdl::Api().GetWindowFlags(ownerWindow) & SDL_WINDOW_KEYBOARD_GRABBED)) {

@@ -1,14 +1,18 @@
 #include "platform/sdl/X11ErrorGuard.h"
 
-#include <X11/Xlib.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/sdl/X11DisplayLoss.h"
 #include "platform/sdl/X11Library.h"
+
+// Last: its macros would rewrite names of the standard library. It holds
+// the connection's range of ids (which windows are this client's own).
+#include <X11/Xlibint.h>
 
 namespace orrivel::platform::sdl {
 namespace {
@@ -19,41 +23,101 @@ struct ErrorFunctions {
 
 bool FindErrorFunctions(ErrorFunctions& x) { return FindX11Function("XSetErrorHandler", x.setHandler); }
 
-// The windows destroyed lately. X gives out window ids anew only once a
+// The windows the program holds, and those destroyed lately, by the
+// program or by another. X gives out window ids anew only once a
 // connection has used up its whole range, so an id once destroyed names
 // no other window for the rest of the run; the oldest are let go only to
-// keep the list short, long after any request about them is answered.
-class GoneWindows {
+// keep the lists short, long after any request about them is answered.
+class ProgramWindows {
  public:
-  void Note(unsigned long window) {
+  void NoteMade(unsigned long window) {
     std::lock_guard lock(mutex_);
-    if (gone_.size() >= kKept) gone_.pop_front();
-    gone_.push_back(window);
+    if (std::find(held_.begin(), held_.end(), window) == held_.end()) held_.push_back(window);
   }
-  bool Has(unsigned long window) const {
+  void NoteGone(unsigned long window) {
     std::lock_guard lock(mutex_);
-    for (unsigned long gone : gone_)
-      if (gone == window) return true;
-    return false;
+    held_.erase(std::remove(held_.begin(), held_.end(), window), held_.end());
+    Keep(gone_, window);
   }
+  // A window the program held is gone though it never destroyed it:
+  // another program did. False for any other window.
+  bool NoteLostIfHeld(unsigned long window) {
+    std::lock_guard lock(mutex_);
+    const auto held = std::find(held_.begin(), held_.end(), window);
+    if (held == held_.end()) return false;
+    held_.erase(held);
+    Keep(gone_, window);
+    Keep(lost_, window);
+    losses_.fetch_add(1);
+    return true;
+  }
+  bool Held(unsigned long window) const {
+    std::lock_guard lock(mutex_);
+    return std::find(held_.begin(), held_.end(), window) != held_.end();
+  }
+  bool Gone(unsigned long window) const {
+    std::lock_guard lock(mutex_);
+    return std::find(gone_.begin(), gone_.end(), window) != gone_.end();
+  }
+  bool Lost(unsigned long window) const {
+    std::lock_guard lock(mutex_);
+    return std::find(lost_.begin(), lost_.end(), window) != lost_.end();
+  }
+  uint64_t Losses() const { return losses_.load(); }
 
  private:
+  static void Keep(std::deque<unsigned long>& list, unsigned long window) {
+    if (list.size() >= kKept) list.pop_front();
+    list.push_back(window);
+  }
   static constexpr size_t kKept = 256;
   mutable std::mutex mutex_;
+  std::vector<unsigned long> held_;
   std::deque<unsigned long> gone_;
+  std::deque<unsigned long> lost_;
+  std::atomic<uint64_t> losses_{0};
 };
 
-GoneWindows& Gone() {
-  static GoneWindows gone;
-  return gone;
+ProgramWindows& Windows() {
+  static ProgramWindows windows;
+  return windows;
 }
 
 std::atomic<XErrorHandler> previousHandler{nullptr};
 
-// Errors that name a window (or a drawable: a window is one) as the
-// resource the request was about; others carry no resource to match.
+// Errors that say no window (or drawable: a window is one) of the id the
+// request named is there; others carry no resource to match.
 bool AboutAWindow(const XErrorEvent& error) {
   return error.error_code == BadWindow || error.error_code == BadDrawable;
+}
+
+// An extension's error (the GL driver's about the window it draws to, which
+// it makes up itself once the window is no longer there): it names the
+// window as a core one does, but does not alone say the window is gone.
+bool AnExtensionsAboutAWindow(const XErrorEvent& error) { return error.error_code >= FirstExtensionError; }
+
+// Whether the id is another client's: the server hands each connection
+// its own range of ids.
+bool OfAnotherClient(const Display* display, unsigned long id) {
+  return (id & ~display->resource_mask) != display->resource_base;
+}
+
+// Why an error about a window that is gone, or may be, is passed over;
+// null when it is not one.
+const char* WhyPassedOver(const Display* display, const XErrorEvent& error) {
+  const unsigned long window = error.resourceid;
+  if (AboutAWindow(error) && Windows().NoteLostIfHeld(window)) return "another program destroyed the window";
+  // Another program's window can go at any moment (a program that asked
+  // for the clipboard's text, the source of a drag): the answer the game
+  // sends it fails through no fault of either.
+  if (error.error_code == BadWindow && display != nullptr && OfAnotherClient(display, window)) {
+    return "it was another program's, and is gone";
+  }
+  if (AnExtensionsAboutAWindow(error) && Windows().Held(window)) return "the window may be gone meanwhile";
+  if ((AboutAWindow(error) || AnExtensionsAboutAWindow(error)) && Windows().Gone(window)) {
+    return "the window was destroyed meanwhile";
+  }
+  return nullptr;
 }
 
 int OnX11Error(Display* display, XErrorEvent* error) {
@@ -61,12 +125,10 @@ int OnX11Error(Display* display, XErrorEvent* error) {
   // driver makes up errors of its own about the windows it can no longer
   // find): the run is ending, and said why.
   if (error == nullptr || DisplayLost()) return 0;
-  if (AboutAWindow(*error) && Gone().Has(error->resourceid)) {
-    std::fprintf(stderr,
-                 "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): the window was "
-                 "destroyed meanwhile; passed over\n",
+  if (const char* why = WhyPassedOver(display, *error)) {
+    std::fprintf(stderr, "orrivel: an X request (code %u.%u) about window 0x%lx failed (error %u): %s; passed over\n",
                  unsigned(error->request_code), unsigned(error->minor_code), error->resourceid,
-                 unsigned(error->error_code));
+                 unsigned(error->error_code), why);
     return 0;
   }
   // The X library never hands back an empty handler; one is there unless
@@ -109,9 +171,29 @@ void NoteX11WindowGone(SDL_Window* window) {
 }
 
 void NoteX11WindowGone(unsigned long xWindow) {
-  if (xWindow != 0) Gone().Note(xWindow);
+  if (xWindow != 0) Windows().NoteGone(xWindow);
 }
 
-bool X11WindowNotedGone(unsigned long xWindow) { return Gone().Has(xWindow); }
+bool X11WindowNotedGone(unsigned long xWindow) { return Windows().Gone(xWindow); }
+
+void NoteX11WindowMade(SDL_Window* window) {
+  X11Window x11;
+  if (X11WindowOf(window, x11) && x11.window != 0) Windows().NoteMade(x11.window);
+}
+
+void NoteX11WindowLosses(const SDL_Event& event) {
+  const XEvent* carried = X11EventOf(event);
+  if (carried == nullptr || carried->type != DestroyNotify) return;
+  if (Windows().NoteLostIfHeld(carried->xdestroywindow.window)) {
+    std::fprintf(stderr, "orrivel: another program destroyed window 0x%lx\n", carried->xdestroywindow.window);
+  }
+}
+
+uint64_t X11WindowsLost() { return Windows().Losses(); }
+
+bool X11WindowLost(SDL_Window* window) {
+  X11Window x11;
+  return X11WindowOf(window, x11) && Windows().Lost(x11.window);
+}
 
 }  // namespace orrivel::platform::sdl

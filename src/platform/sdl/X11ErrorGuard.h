@@ -8,8 +8,19 @@
 // to the error output and passed over. Every other X error goes on to the
 // handler that was in place before (SDL's, whose own goes on to the X
 // library's: the message and the end of the process).
+//
+// Any X client may destroy any window, so a window can go through no
+// fault of the game in two more ways, and errors about it are passed over
+// too: one of the program's windows destroyed by another program (closed
+// by force), which is noted lost for its owner to end it in order as it
+// ends a window it destroyed itself; and another program's window (one
+// that asked for the clipboard, the source of a drag) gone before the
+// game's answer reached it.
+
+#include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace orrivel::platform::sdl {
 
@@ -29,5 +40,24 @@ void NoteX11WindowGone(unsigned long xWindow);
 
 // Whether an error about that X window would be passed over (tests).
 bool X11WindowNotedGone(unsigned long xWindow);
+
+// Notes the X window of an SDL window the program has made and holds, once
+// SDL has made it for good (SDL makes a window anew when a renderer wants
+// other flags): while held, an error about it or the server's word of its
+// destruction means another program destroyed it. Nothing for a window
+// not on X.
+void NoteX11WindowMade(SDL_Window* window);
+
+// Looks at an event SDL read from the X server: the destruction of a
+// window the program holds marks it lost. Every event SDL hands over goes
+// through here (PollSdlEvent), whichever loop takes it.
+void NoteX11WindowLosses(const SDL_Event& event);
+
+// How many of the program's windows were lost to another program so far:
+// a change says one more is to be looked for.
+uint64_t X11WindowsLost();
+
+// Whether that SDL window's X window was destroyed by another program.
+bool X11WindowLost(SDL_Window* window);
 
 }  // namespace orrivel::platform::sdl

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/sdl/X11DisplayLoss.h"
+#include "platform/sdl/X11ErrorGuard.h"
 #include "platform/sdl/X11Library.h"
 
 namespace orrivel::platform::sdl {
@@ -79,7 +80,11 @@ bool WaitForSdlEvents(SDL_Window* window, int ms) {
 
 bool PollSdlEvent(SDL_Event* event) {
   const DisplayBoundCalls pump;
-  return Api().PollEvent(event) != 0;
+  if (Api().PollEvent(event) == 0) return false;
+  // The word of a window destroyed by another program, whichever loop
+  // takes it (a box's drops the window system's events).
+  NoteX11WindowLosses(*event);
+  return true;
 }
 
 void WakeSdlEventWait() {

@@ -20,11 +20,13 @@ struct MapFunctions {
   decltype(&::XMapRaised) mapRaised = nullptr;
   decltype(&::XFlush) flush = nullptr;
   decltype(&::XCheckIfEvent) checkIfEvent = nullptr;
+  decltype(&::XPutBackEvent) putBack = nullptr;
 };
 
 bool FindMapFunctions(MapFunctions& x) {
   return FindX11Function("XGetWindowAttributes", x.getAttributes) && FindX11Function("XMapRaised", x.mapRaised) &&
-         FindX11Function("XFlush", x.flush) && FindX11Function("XCheckIfEvent", x.checkIfEvent);
+         FindX11Function("XFlush", x.flush) && FindX11Function("XCheckIfEvent", x.checkIfEvent) &&
+         FindX11Function("XPutBackEvent", x.putBack);
 }
 
 // The server's answer to a map, asked of the server itself (SDL's flags
@@ -111,6 +113,22 @@ bool RestoreSdlWindowWithoutHanging(SDL_Window* window) {
   sdl::Api().RestoreWindow(window);
   sdl::Api().ShowWindow(window);
   return true;
+}
+
+void DestroyLostSdlWindow(SDL_Window* window) {
+  X11Window x11;
+  const MapFunctions* x = ResolveX11FunctionsOnce(&FindMapFunctions);
+  if (x != nullptr && X11WindowOf(window, x11)) {
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = x11.display;
+    unmapped.xunmap.event = x11.window;
+    unmapped.xunmap.window = x11.window;
+    // Left in the queue when SDL waits for none: SDL's pump passes over
+    // the word of a window it no longer has.
+    x->putBack(x11.display, &unmapped);
+  }
+  sdl::Api().DestroyWindow(window);
 }
 
 }  // namespace orrivel::platform::sdl

@@ -39,4 +39,10 @@ bool ShowSdlWindowWithoutHanging(SDL_Window* window);
 // and shown through SDL once it is mapped.
 bool RestoreSdlWindowWithoutHanging(SDL_Window* window);
 
+// Destroys through SDL a window another program destroyed already. SDL
+// hides a window it takes as shown before destroying it, and waits, with
+// no limit, for the server's word of the unmap, which came (and was read)
+// long before: the word is given again first.
+void DestroyLostSdlWindow(SDL_Window* window);
+
 }  // namespace orrivel::platform::sdl
