@@ -741,6 +741,7 @@ TEST_F(ControlNativesProgramTest, TheCanvasBackgroundIsStretchedAndTurnedOnTheSc
   const std::vector<int32_t> v = Variables(app);
   ASSERT_EQ(v.size(), 26u);
   constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kTeal = 0x008080;
+  constexpr uint32_t kGrey = 0x404040;
   EXPECT_EQ(v[4], 1) << "the background picture taken";
   EXPECT_EQ(v[5], 1);
   // Stage 1: the picture at the top-left over grey.
@@ -748,12 +749,12 @@ TEST_F(ControlNativesProgramTest, TheCanvasBackgroundIsStretchedAndTurnedOnTheSc
   EXPECT_EQ(Shown("stage1", 50, 10), kGreen);
   EXPECT_EQ(Shown("stage1", 10, 50), kBlue);
   EXPECT_EQ(Shown("stage1", 50, 50), kWhite);
-  EXPECT_EQ(Shown("stage1", 300, 300), 0u) << "the picture covers its own size only";
+  EXPECT_EQ(Shown("stage1", 300, 300), kGrey) << "the picture covers its own size only; the canvas colour shows";
   // Stage 2: mode 2 records teal and leaves the screen as it was.
   EXPECT_EQ(v[6], 1);
   EXPECT_EQ((v[12] << 16) | (v[13] << 8) | v[14], int32_t(kTeal)) << "the colour is recorded";
   EXPECT_EQ(Shown("stage2", 10, 10), kRed) << "the picture stays";
-  EXPECT_EQ(Shown("stage2", 300, 300), 0u);
+  EXPECT_EQ(Shown("stage2", 300, 300), kGrey);
   // Stage 3: stretched to (100, 100, 128, 128); the rest shows the colour
   // recorded.
   EXPECT_EQ(v[7], 1);

@@ -385,13 +385,15 @@ TEST_F(SampleGameProgramTest, APageFontColourIsReadRedGreenBlue) {
 // player's clicks read on to the story's choice.
 TEST_F(SampleGameProgramTest, TheSettingsKeyOpensTheProgramsSheetAndTheStoryGoesOn) {
   bool atTheChoice = false;
+  int sheetsOpened = 0;
   EXPECT_EQ(Play("31 move 640 208\n33 click 640 208\n60 key c\n89 click 640 600\n118 click 640 600\n"
                  "148 click 640 600\n178 click 640 600\n240 quit\n",
-                 [&](GameApplication& app) { atTheChoice = atTheChoice || !HistoryChoices(app).empty(); }),
+                 [&](GameApplication& app) {
+                   if (!app.settingsSheetOpened) app.settingsSheetOpened = [&](platform::WindowId) { ++sheetsOpened; };
+                   atTheChoice = atTheChoice || !HistoryChoices(app).empty();
+                 }),
             std::vector<std::string>{});
-  std::vector<uint16_t> shown;
-  for (const auto& entry : dialogs_.Transcript()) shown.push_back(entry.request.templateId);
-  EXPECT_EQ(shown, std::vector<uint16_t>{SettingsSheet::kFirstTemplate});
+  EXPECT_EQ(sheetsOpened, 1) << "the program's settings sheet";
   EXPECT_TRUE(atTheChoice) << "the story ended at the settings key";
 }
 
