@@ -171,8 +171,9 @@ TEST_F(GameDrawableTest, TokensStatesAndAFullPage) {
       {"A\\B", false, 4, Task::kFinished, 5, 9, true},         // the end, told once
       {"A\nB", false, 3, Task::kTyping, 0, 9, false},          // so does a line feed
       {"AB&CD", true, 1, Task::kFinished, 5, 2, true},         // a clear starts the page again
-      // Full (seven cells to a line under the wrap rule): waits as a stop.
-      {"ABCDEFGHIJKLMNOPQRST", true, 1, Task::kWaiting, 3, 15, false},
+      // Full (six cells to a line under the wrap rule, the seventh kept for
+      // a mark that may not start a line): waits as a stop.
+      {"ABCDEFGHIJKLMNOPQRST", true, 1, Task::kWaiting, 3, 14, false},
       {"<\"xy\">Z", false, 1, Task::kTyping, 0, 2, false},     // an item ends a step
   };
   for (const Row& row : rows) {
@@ -191,7 +192,7 @@ TEST_F(GameDrawableTest, TokensStatesAndAFullPage) {
     EXPECT_EQ(task->EndNotifications(), row.ended ? 1u : 0u) << row.body;
     ASSERT_EQ(Factory().Delete(d), 0);
   }
-  // The full page gave its fifteenth character back: reading goes on
+  // The full page gave its thirteenth character back: reading goes on
   // there.
   PageText text;
   ASSERT_EQ(text.Set("#$ABCDEFGHIJKLMNOPQ"), 0);
@@ -199,7 +200,7 @@ TEST_F(GameDrawableTest, TokensStatesAndAFullPage) {
   AppPort().appConfig[Task::kSettingUnreadNoWait] = 1;
   ASSERT_EQ(d->StartText(false), 0);
   Frame();
-  EXPECT_EQ(text.ReadCursor(), 14u);
+  EXPECT_EQ(text.ReadCursor(), 12u);
   // The end is told once however often it is read.
   PageText shortPage;
   ASSERT_EQ(shortPage.Set("#$AB"), 0);
