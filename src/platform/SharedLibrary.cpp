@@ -81,7 +81,10 @@ bool WriteAll(int fd, const char* data, size_t length) {
 // the loader holds the library, so that no later copy is mistaken for it.
 struct LibraryImage {
   int fd = -1;
-  dev_t device = 0;  // the file it was copied from
+  // The file it was copied from, held open so that its inode number names
+  // no other file while the copy lives, even once the file is deleted.
+  int source = -1;
+  dev_t device = 0;
   ino_t inode = 0;
   uint64_t size = 0;
   std::string headerFault;             // why the headers refuse it (no name)
@@ -113,6 +116,7 @@ std::vector<const std::vector<PreparedLibraries::Copy>*> g_prepared;
 // (a library may make itself impossible to unload): their names stay taken.
 struct KeptCopy {
   int fd;
+  int source;
   dev_t device;
   ino_t inode;
 };
@@ -193,13 +197,13 @@ std::shared_ptr<LibraryImage> CopyLibraryFile(const std::string& target, std::st
       break;
     }
   }
-  ::close(file);
   if (copied && ::fcntl(copy, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     copied = false;
     why = std::string("cannot be sealed: ") + std::strerror(errno);
   }
   if (!copied) {
     ::close(copy);
+    ::close(file);
     return nullptr;
   }
   std::lock_guard lock(g_imagesMutex);
@@ -209,11 +213,13 @@ std::shared_ptr<LibraryImage> CopyLibraryFile(const std::string& target, std::st
     if (image && image->device == st.st_dev && image->inode == st.st_ino && image->size == size &&
         SameContents(image->fd, copy, size)) {
       ::close(copy);
+      ::close(file);
       return image;
     }
   }
   auto image = std::make_shared<LibraryImage>();
   image->fd = copy;
+  image->source = file;
   image->device = st.st_dev;
   image->inode = st.st_ino;
   image->size = size;
@@ -297,10 +303,11 @@ LibraryImage::~LibraryImage() {
   if (fd < 0) return;
   if (loaded && LoaderHolds(LoaderName())) {
     std::lock_guard lock(g_keptMutex);
-    g_kept.push_back(KeptCopy{fd, device, inode});
+    g_kept.push_back(KeptCopy{fd, source, device, inode});
     return;
   }
   ::close(fd);
+  if (source >= 0) ::close(source);
 }
 
 void* OpenSystemLibrary(const char* sharedObjectName, int flags) {

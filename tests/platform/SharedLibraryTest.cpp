@@ -161,6 +161,24 @@ TEST_F(SharedLibraryFileTest, OneFileOpenedTwiceIsLoadedOnce) {
   EXPECT_FALSE(SharedLibrary::IsLoaded(path.string()));
 }
 
+// A file deleted while its library is loaded, and a new file of the same
+// bytes written after it (which the file system would readily give the
+// freed inode number), is a file no one loaded.
+TEST_F(SharedLibraryFileTest, ANewFileInADeletedLoadedFilesPlaceIsNotLoaded) {
+  const fs::path first = folder_ / "first.so";
+  test::WriteFileBytes(first, library_);
+  SharedLibrary lib;
+  ASSERT_TRUE(lib.Open(first.string())) << lib.Error();
+  fs::remove(first);
+  for (int i = 0; i < 8; ++i) {
+    const fs::path next = folder_ / ("next" + std::to_string(i) + ".so");
+    test::WriteFileBytes(next, library_);
+    EXPECT_FALSE(SharedLibrary::IsLoaded(next.string())) << next;
+    fs::remove(next);
+  }
+  EXPECT_NE(lib.Symbol("wu_ov_read"), nullptr);
+}
+
 // While a scan lives, an opening of one of its files loads the copy the
 // scan made and tried, without reading the file again: the file cut after
 // the scan still loads whole. After the scan the file is read anew.
