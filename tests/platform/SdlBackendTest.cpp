@@ -15,10 +15,12 @@
 #include "platform/DriveProbe.h"
 #include "platform/PathResolver.h"
 #include "platform/SharedLibrary.h"
+#include "platform/SoftSurface.h"
 #include "platform/StopSignals.h"
 #include "platform/Messages.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlLibrary.h"
+#include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/X11Library.h"
 
 // Last: its macros (None, Status, Bool) would rewrite the names above.
@@ -213,6 +215,46 @@ TEST(SdlBackendTest, EachMaximiseOfTheManagersIsHeardOnce) {
     return;
   }
   test::RerunUnderXvfb("SdlBackendTest.EachMaximiseOfTheManagersIsHeardOnce");
+}
+
+// A window's first renderer is made with the window, while the game's
+// start holds nothing a session manager's save waits for: a screen mode
+// that forgets the window's picture keeps it, and the first frame takes
+// it instead of making a second GL context (the longest single call of a
+// start).
+void PresentWithTheRendererMadeWithTheWindow() {
+  std::string error;
+  auto backend = SdlBackend::Create(&error);
+  if (!backend) GTEST_SKIP() << test::kNoDisplayMark << " " << error;
+  ScopedBackend scoped(*backend);
+  ASSERT_TRUE(backend->RegisterClass(WindowClass{"Game"}));
+  WindowCreateParams params;
+  params.className = "Game";
+  params.text = "one renderer";
+  params.style = WS_CAPTION | WS_SYSMENU;
+  params.width = 64;
+  params.height = 48;
+  const WindowId window = backend->CreateWindow(params);
+  ASSERT_NE(window, kNoWindow);
+  auto& presenter = static_cast<SdlPresenter&>(backend->ScreenPresenter());
+  EXPECT_EQ(presenter.RenderersMade(), 1u);
+  presenter.Forget(window);
+  backend->ShowWindow(window, SW_SHOW);
+  SoftSurface frame;
+  ASSERT_EQ(frame.Create(64, 48, SurfaceFormat::X8R8G8B8), 0);
+  const Rect area{0, 0, 64, 48};
+  EXPECT_EQ(presenter.Present(window, frame, area, nullptr, PresentOptions{}), 0);
+  EXPECT_TRUE(presenter.HasShownFrame(window));
+  EXPECT_EQ(presenter.RenderersMade(), 1u);
+  backend->DestroyWindow(window);
+}
+
+TEST(SdlBackendTest, AWindowsFirstFrameTakesTheRendererMadeWithTheWindow) {
+  if (test::IsXvfbChild()) {
+    PresentWithTheRendererMadeWithTheWindow();
+    return;
+  }
+  test::RerunUnderXvfb("SdlBackendTest.AWindowsFirstFrameTakesTheRendererMadeWithTheWindow");
 }
 
 }  // namespace

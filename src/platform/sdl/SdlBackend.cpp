@@ -390,7 +390,7 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
   }
   // Before it is shown or goes full screen: the first frame then finds the
   // window as its renderer wants it.
-  SdlPresenter::ReadyWindow(window);
+  presenter_.ReadyWindow(record.id, window);
   // Made for good: the window is the program's from here on.
   sdl::NoteX11WindowMade(window);
   // The class first: the name's writer writes it again whenever SDL makes
@@ -415,7 +415,7 @@ bool SdlBackend::NativeCreate(WindowRecord& record) {
 
 void SdlBackend::NativeDestroy(WindowRecord& record) {
   if (modeSwitch_.Holds(record.id) && !sdl::DisplayLost()) modeSwitch_.Restore();
-  presenter_.Forget(record.id);
+  presenter_.ForgetDestroyedWindow(record.id);
   maximizeOffered_.erase(record.id);
   maximizesTakenBack_.erase(record.id);
   keyboardAsks_.erase(record.id);

@@ -32,6 +32,7 @@ void SdlPresenter::ForgetAll() {
   const PresenterLock locked(mutex_);
   for (auto& [window, view] : views_) Destroy(view);
   views_.clear();
+  while (!readied_.empty()) DropReadiedRenderer(readied_.begin()->first);
   handed_.clear();
   overlays_.clear();
   forgetsHanded_.clear();
@@ -99,13 +100,32 @@ void SdlPresenter::Forget(WindowId window) {
   views_.erase(it);
 }
 
-void SdlPresenter::ReadyWindow(void* sdlWindow) {
-  auto* window = static_cast<SDL_Window*>(sdlWindow);
-  if (window == nullptr || sdl::DisplayLostNow()) return;
+void SdlPresenter::ReadyWindow(WindowId window, void* sdlWindow) {
+  auto* sdl = static_cast<SDL_Window*>(sdlWindow);
+  if (sdl == nullptr || sdl::DisplayLostNow()) return;
+  const PresenterLock locked(mutex_);
   const sdl::DisplayBoundCalls driver;
-  // The renderer the first present will choose, made and let go at once:
-  // the window keeps the flags it was made anew with.
-  if (SDL_Renderer* renderer = sdl::Api().CreateRenderer(window, -1, 0)) sdl::Api().DestroyRenderer(renderer);
+  DropReadiedRenderer(window);
+  // The renderer the first present will choose: the window keeps the flags
+  // it was made anew with.
+  if (SDL_Renderer* renderer = sdl::Api().CreateRenderer(sdl, -1, 0)) {
+    readied_[window] = renderer;
+    ++renderersMade_;
+  }
+}
+
+void SdlPresenter::ForgetDestroyedWindow(WindowId window) {
+  const PresenterLock locked(mutex_);
+  Forget(window);
+  if (OnWindowThread()) DropReadiedRenderer(window);
+}
+
+void SdlPresenter::DropReadiedRenderer(WindowId window) {
+  const auto it = readied_.find(window);
+  if (it == readied_.end()) return;
+  // Once the display is gone it is let go of unasked, as a view's is.
+  if (!sdl::DisplayLost()) sdl::Api().DestroyRenderer(AsRenderer(it->second));
+  readied_.erase(it);
 }
 
 SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const PresentOptions& options) {
@@ -118,6 +138,15 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
   if (sdl == nullptr) return nullptr;
   View& view = views_[window];
   if (view.renderer == nullptr) {
+    const auto readied = readied_.find(window);
+    if (readied != readied_.end()) {
+      // Made without waiting for the display's refresh: a present that
+      // wants it turns it on (Prepare).
+      view.renderer = readied->second;
+      view.vsync = false;
+      readied_.erase(readied);
+      return &view;
+    }
     // The software renderer as a last resort keeps a frame on any display.
     SDL_Renderer* renderer = sdl::Api().CreateRenderer(sdl, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer == nullptr) renderer = sdl::Api().CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
@@ -125,6 +154,7 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
       views_.erase(window);
       return nullptr;
     }
+    ++renderersMade_;
     // A renderer that wants other window flags makes the X window anew,
     // and SDL names the new one its own way.
     sdl::WriteX11WindowName(sdl);

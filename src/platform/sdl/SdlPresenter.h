@@ -64,8 +64,23 @@ class SdlPresenter : public Presenter {
   // Gives a new, still hidden window what its renderers need. SDL makes a
   // window anew for the first renderer that needs other window flags (an
   // OpenGL one): at the first frame of a full-screen window that would
-  // leave the display's mode and take it again.
-  static void ReadyWindow(void* sdlWindow);
+  // leave the display's mode and take it again. The renderer made here is
+  // the one the window's first frame or menu takes: making one is the
+  // longest single call of a start (the GL driver sets up its context),
+  // and here it comes before the game holds anything a session manager's
+  // save would wait for. Window thread.
+  void ReadyWindow(WindowId window, void* sdlWindow);
+  // The window is destroyed (window thread): what Forget lets go of, and
+  // the renderer ReadyWindow made if no frame took it. Forget alone keeps
+  // that one: a new screen mode forgets the window's picture, not the
+  // window.
+  void ForgetDestroyedWindow(WindowId window);
+  // How many renderers this presenter has made: each costs the GL driver
+  // a context of its own.
+  size_t RenderersMade() const {
+    const PresenterLock locked(mutex_);
+    return renderersMade_;
+  }
   // Window thread: shows what other threads handed over (frames, menu
   // changes, fills, forgets), in the order that keeps the latest on screen.
   void RunHandedWork();
@@ -160,8 +175,14 @@ class SdlPresenter : public Presenter {
   bool Redraw(WindowId window, View& view, Size* output = nullptr);
   void WindowMenuChanged(WindowId window) override;
 
+  // Lets go of the renderer ReadyWindow made that no frame took.
+  void DropReadiedRenderer(WindowId window);
+
   SdlBackend& backend_;
   std::map<WindowId, View> views_;
+  // Renderers made for new windows, until their first use (SDL_Renderer*).
+  std::map<WindowId, void*> readied_;
+  size_t renderersMade_ = 0;
   bool reset_ = false;
   // The thread that made the back end: it takes the windows' events.
   uint32_t windowThread_ = 0;
