@@ -264,6 +264,10 @@ struct ScriptedLibrary {
   static inline std::vector<long> results;
   static inline size_t next = 0;
   static inline vorbis::WuInfo info{0, 1, 8000};
+  // Where the library stands once opened, and how it answers raw seeks.
+  static inline int64_t sampleAtOpen = 0;
+  static inline int rawSeekResult = 0;
+  static inline std::vector<int64_t> rawSeeks;
 
   static std::shared_ptr<VorbisEntries> Entries() {
     auto e = std::make_shared<VorbisEntries>();
@@ -273,7 +277,11 @@ struct ScriptedLibrary {
     e->pcmTotal = [](void*, int) { return int64_t(8000); };
     e->timeTotal = [](void*, int) { return 1.0; };
     e->rawTell = [](void*) { return int64_t(0); };
-    e->pcmTell = [](void*) { return int64_t(0); };
+    e->pcmTell = [](void*) { return sampleAtOpen; };
+    e->rawSeek = [](void*, int64_t position) {
+      rawSeeks.push_back(position);
+      return rawSeekResult;
+    };
     e->info = [](void*, int) { return static_cast<const vorbis::WuInfo*>(&info); };
     e->read = [](void*, char* buffer, int bytes, int, int, int, int*) -> long {
       const long r = next < results.size() ? results[next++] : 0;
@@ -306,6 +314,34 @@ TEST_F(VorbisCodecTest, ReadStopsAtAnyLibraryFailureWithWhatItDelivered) {
     EXPECT_EQ(decoder.Read(buffer.data(), 1000), c.delivered);
     EXPECT_EQ(decoder.IsEnd(), c.end);
   }
+}
+
+// A library that stands past the first sample once the file is open is taken
+// back to the file's first byte; one that cannot go back leaves the file to
+// the next codec, as an unseekable one does.
+TEST_F(VorbisCodecTest, OpeningGoesBackToTheFirstSampleOrGivesTheFileUp) {
+  const struct {
+    int64_t sampleAtOpen;
+    int rawSeekResult;
+    int32_t opened;
+    std::vector<int64_t> rawSeeks;
+  } cases[] = {
+      {0, -1, kVorbisOpenOk, {}},
+      {30000, 0, kVorbisOpenOk, {0}},
+      {30000, -1, kVorbisNotSeekable, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sampleAtOpen);
+    ScriptedLibrary::sampleAtOpen = c.sampleAtOpen;
+    ScriptedLibrary::rawSeekResult = c.rawSeekResult;
+    ScriptedLibrary::rawSeeks.clear();
+    VorbisDecoder decoder(ScriptedLibrary::Entries());
+    EXPECT_EQ(decoder.Open(std::make_shared<FileObject>()), c.opened);
+    EXPECT_EQ(ScriptedLibrary::rawSeeks, c.rawSeeks);
+    EXPECT_EQ(decoder.HoldsStream(), c.opened == kVorbisOpenOk);
+  }
+  ScriptedLibrary::sampleAtOpen = 0;
+  ScriptedLibrary::rawSeekResult = 0;
 }
 
 }  // namespace
