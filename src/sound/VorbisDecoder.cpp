@@ -69,6 +69,14 @@ int32_t VorbisDecoder::Open(std::shared_ptr<FileObject> stream) {
   totalSamples_ = samples > 0 ? std::min(uint64_t(samples), maxSamples) : 0;
   totalBytes_ = uint32_t(totalSamples_ * format_.blockAlign);
   end_ = false;
+  // A chained file (logical streams one after the other) is left at the
+  // start of its last stream once the library has measured the chain; the
+  // sound starts at the first sample of the first stream.
+  if (entries_->pcmTell(state_) != 0 && entries_->rawSeek(state_, 0) != 0) {
+    stream_.reset();
+    ForgetState();
+    return kVorbisNotSeekable;
+  }
   return kVorbisOpenOk;
 }
 
@@ -94,9 +102,10 @@ uint32_t VorbisDecoder::Read(void* buffer, uint32_t bytes) {
 
 int32_t VorbisDecoder::SeekMs(uint32_t ms) {
   if (ms >= lengthMs_) return kVorbisSeekPastEnd;
-  // The start is the stream's first byte: the library reads ahead while it
-  // opens, so the offset it reports right after opening is already past the
-  // first samples.
+  // The start is the file's first byte, not the offset the library reports
+  // after opening: by then it has read past the first audio page (or, in a
+  // chained file, into the last stream), and decoding from there would drop
+  // those samples. Read again, the header pages decode to nothing.
   const int result = ms == 0 ? entries_->rawSeek(state_, 0) : entries_->timeSeek(state_, ms * 0.001);
   if (result != 0) return kVorbisSeekFailed;
   end_ = false;

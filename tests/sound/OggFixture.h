@@ -7,25 +7,29 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace orrivel::testing {
 
-// Interleaved 16-bit samples; frames = samples.size() / channels.
+// Interleaved 16-bit samples; frames = samples.size() / channels. The
+// serial number tells the logical streams of a chained file apart; a comment
+// text goes into the comment header as one "COMMENT=" field.
 inline std::vector<uint8_t> EncodeOgg(uint32_t rate, int channels, const std::vector<int16_t>& samples,
-                                      float quality = 0.3f) {
+                                      float quality = 0.3f, int serial = 1, const std::string& commentText = {}) {
   std::vector<uint8_t> out;
   vorbis_info info;
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, channels, long(rate), quality) != 0) std::abort();
   vorbis_comment comment;
   vorbis_comment_init(&comment);
+  if (!commentText.empty()) vorbis_comment_add_tag(&comment, "COMMENT", commentText.c_str());
   vorbis_dsp_state dsp;
   vorbis_block block;
   vorbis_analysis_init(&dsp, &info);
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
+  ogg_stream_init(&stream, serial);
   auto append = [&out](const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);

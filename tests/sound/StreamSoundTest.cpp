@@ -4,6 +4,7 @@
 // loop, seeking into the loop, pause and resume; the ring's numbers, the
 // open failures, and the main thread working on a sound while its refill
 // thread runs.
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <stdexcept>
@@ -174,6 +175,32 @@ TEST_P(StreamSoundTest, PauseHoldsThePlaceAndResumeGoesOn) {
   const auto after = Left(Hear(5000));
   const auto all = Concat({before, after});
   EXPECT_EQ(FirstDifference(all, IntroThenLoop({}, file, all.size())), "same");
+}
+
+// The position is what the refill thread counted at its last pass: it moves
+// once per pass (every eighth of the ring while the thread sleeps, every
+// quarter when it is notified), never runs ahead of the sound and never lags
+// it by more than one such step, also after a rewind to the start.
+TEST_P(StreamSoundTest, PositionMovesWithEachRefillPassAndNeverRunsAhead) {
+  WriteMono16("LONG.TPC", Ramp(Frames(6000), 8));
+  StreamSound sound(nullptr);
+  ASSERT_EQ(sound.Open("LONG.TPC", nullptr), kStreamOpenOk);
+  const uint32_t stepMs = GetParam() ? 1000 : 500;
+  constexpr uint32_t kQuantumMs = 10;  // the virtual output wakes a thread within one mix quantum
+  for (const bool rewound : {false, true}) {
+    SCOPED_TRACE(rewound ? "after a rewind" : "first play");
+    if (rewound) ASSERT_EQ(sound.SeekMs(0), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    std::vector<uint32_t> seen;
+    for (uint32_t played = 100; played < 3000; played += 100) {
+      Output().AdvanceMs(100);
+      const uint32_t position = sound.GetPositionMs();
+      EXPECT_LE(position, played) << "at " << played;
+      EXPECT_LT(played - std::min(position, played), stepMs + kQuantumMs) << "at " << played;
+      if (seen.empty() || seen.back() != position) seen.push_back(position);
+    }
+    EXPECT_EQ(seen.size(), 2900 / stepMs + 1) << "distinct positions, the first " << seen.front();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Wakes, StreamSoundTest, ::testing::Values(true, false),

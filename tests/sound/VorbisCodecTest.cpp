@@ -1,7 +1,9 @@
 // The Ogg Vorbis codec: binding the decoding library by name, the decoder's
 // format and length, reading, seeking, and what it leaves for the next codec
 // when the file is not its own.
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,40 @@ class UnseekableFile final : public FileObject {
   int SeekCurrent(int32_t) override { return kFileObjectSeekFailed; }
   int SeekEnd(uint32_t) override { return kFileObjectSeekFailed; }
 };
+
+// The file with a second logical stream multiplexed beside its Vorbis one, as
+// a file that also carries some other track holds: the other stream's start
+// page among the start pages, its end page last.
+std::vector<uint8_t> WithAStreamBeside(std::vector<uint8_t> vorbis) {
+  ogg_stream_state other;
+  ogg_stream_init(&other, 9);
+  auto pageOf = [&other](bool first) {
+    unsigned char data[] = "not a vorbis packet";
+    ogg_packet packet{};
+    packet.packet = data;
+    packet.bytes = sizeof data;
+    packet.b_o_s = first ? 1 : 0;
+    packet.e_o_s = first ? 0 : 1;
+    packet.packetno = first ? 0 : 1;
+    ogg_stream_packetin(&other, &packet);
+    std::vector<uint8_t> bytes;
+    ogg_page page;
+    while (ogg_stream_flush(&other, &page) != 0) {
+      bytes.insert(bytes.end(), page.header, page.header + page.header_len);
+      bytes.insert(bytes.end(), page.body, page.body + page.body_len);
+    }
+    return bytes;
+  };
+  const std::vector<uint8_t> start = pageOf(true);
+  const std::vector<uint8_t> end = pageOf(false);
+  ogg_stream_clear(&other);
+  // The Vorbis start page: its 27-byte head, the lacing values, the body.
+  size_t firstPage = 27 + vorbis[26];
+  for (size_t i = 0; i < vorbis[26]; ++i) firstPage += vorbis[27 + i];
+  vorbis.insert(vorbis.begin() + std::ptrdiff_t(firstPage), start.begin(), start.end());
+  vorbis.insert(vorbis.end(), end.begin(), end.end());
+  return vorbis;
+}
 
 class VorbisCodecTest : public testing::GameFolderTest {
  protected:
@@ -108,6 +144,54 @@ TEST_F(VorbisCodecTest, SeekingBackToTheStartRereadsTheFirstSamples) {
   EXPECT_EQ(ReadAll(*decoder).size(), 352800u - 1500u * 176400u / 1000u);
 }
 
+// The start a rewind goes back to is the file's first byte, not where the
+// library stood after opening: by then it has read past the first audio page,
+// and a rewind to there would drop that page's samples. Header pages read
+// again decode to nothing, however many there are; a chained file is read
+// from its first stream, after opening as after a rewind; a stream beside
+// the Vorbis one is passed over again.
+TEST_F(VorbisCodecTest, RewindingRereadsEverySampleWhateverPrecedesOrFollowsTheFirstAudio) {
+  const auto tone = Sine(44100, 2, 30000, 440, 12000);
+  const auto low = Sine(44100, 2, 20000, 220, 9000);
+  std::vector<uint8_t> chained = EncodeOgg(44100, 2, tone, 0.3f, 1);
+  const std::vector<uint8_t> second = EncodeOgg(44100, 2, low, 0.3f, 2);
+  chained.insert(chained.end(), second.begin(), second.end());
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    uint32_t totalBytes;
+  } cases[] = {
+      {"plain", EncodeOgg(44100, 2, tone), 120000},
+      // A comment block several pages long ahead of the first audio page.
+      {"long comment", EncodeOgg(44100, 2, tone, 0.3f, 1, std::string(200000, 'c')), 120000},
+      {"two chained streams", chained, 200000},
+      {"a second stream beside it", WithAStreamBeside(EncodeOgg(44100, 2, tone)), 120000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = Load("tone.ogg", c.file);
+    SoundDecoderPtr decoder = Decode(file, nullptr);
+    ASSERT_TRUE(decoder);
+    ASSERT_EQ(decoder->GetTotalBytes(), c.totalBytes);
+    const std::vector<uint8_t> whole = ReadAll(*decoder);
+    ASSERT_EQ(whole.size(), c.totalBytes);
+    // From the end, and from the middle of the file (inside its second
+    // stream, when chained).
+    for (uint32_t readFirst : {c.totalBytes, c.totalBytes * 3 / 4}) {
+      SCOPED_TRACE(readFirst);
+      ASSERT_EQ(decoder->SeekMs(0), kVorbisSeekOk);
+      std::vector<uint8_t> part(readFirst);
+      ASSERT_EQ(decoder->Read(part.data(), readFirst), readFirst);
+      ASSERT_EQ(decoder->SeekMs(0), kVorbisSeekOk);
+      EXPECT_FALSE(decoder->IsEnd());
+      EXPECT_EQ(decoder->TellMs(), 0u);
+      const std::vector<uint8_t> again = ReadAll(*decoder);
+      ASSERT_EQ(again.size(), whole.size());
+      EXPECT_TRUE(again == whole) << "the samples after the rewind differ";
+    }
+  }
+}
+
 TEST_F(VorbisCodecTest, AStreamThatIsNotOggIsLeftAtItsStartForTheNextCodec) {
   std::vector<uint8_t> pcm(400);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(i);
@@ -180,6 +264,10 @@ struct ScriptedLibrary {
   static inline std::vector<long> results;
   static inline size_t next = 0;
   static inline vorbis::WuInfo info{0, 1, 8000};
+  // Where the library stands once opened, and how it answers raw seeks.
+  static inline int64_t sampleAtOpen = 0;
+  static inline int rawSeekResult = 0;
+  static inline std::vector<int64_t> rawSeeks;
 
   static std::shared_ptr<VorbisEntries> Entries() {
     auto e = std::make_shared<VorbisEntries>();
@@ -189,6 +277,11 @@ struct ScriptedLibrary {
     e->pcmTotal = [](void*, int) { return int64_t(8000); };
     e->timeTotal = [](void*, int) { return 1.0; };
     e->rawTell = [](void*) { return int64_t(0); };
+    e->pcmTell = [](void*) { return sampleAtOpen; };
+    e->rawSeek = [](void*, int64_t position) {
+      rawSeeks.push_back(position);
+      return rawSeekResult;
+    };
     e->info = [](void*, int) { return static_cast<const vorbis::WuInfo*>(&info); };
     e->read = [](void*, char* buffer, int bytes, int, int, int, int*) -> long {
       const long r = next < results.size() ? results[next++] : 0;
@@ -221,6 +314,34 @@ TEST_F(VorbisCodecTest, ReadStopsAtAnyLibraryFailureWithWhatItDelivered) {
     EXPECT_EQ(decoder.Read(buffer.data(), 1000), c.delivered);
     EXPECT_EQ(decoder.IsEnd(), c.end);
   }
+}
+
+// A library that stands past the first sample once the file is open is taken
+// back to the file's first byte; one that cannot go back leaves the file to
+// the next codec, as an unseekable one does.
+TEST_F(VorbisCodecTest, OpeningGoesBackToTheFirstSampleOrGivesTheFileUp) {
+  const struct {
+    int64_t sampleAtOpen;
+    int rawSeekResult;
+    int32_t opened;
+    std::vector<int64_t> rawSeeks;
+  } cases[] = {
+      {0, -1, kVorbisOpenOk, {}},
+      {30000, 0, kVorbisOpenOk, {0}},
+      {30000, -1, kVorbisNotSeekable, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sampleAtOpen);
+    ScriptedLibrary::sampleAtOpen = c.sampleAtOpen;
+    ScriptedLibrary::rawSeekResult = c.rawSeekResult;
+    ScriptedLibrary::rawSeeks.clear();
+    VorbisDecoder decoder(ScriptedLibrary::Entries());
+    EXPECT_EQ(decoder.Open(std::make_shared<FileObject>()), c.opened);
+    EXPECT_EQ(ScriptedLibrary::rawSeeks, c.rawSeeks);
+    EXPECT_EQ(decoder.HoldsStream(), c.opened == kVorbisOpenOk);
+  }
+  ScriptedLibrary::sampleAtOpen = 0;
+  ScriptedLibrary::rawSeekResult = 0;
 }
 
 }  // namespace
