@@ -84,11 +84,24 @@ std::vector<std::string> FileDialogEchoes(const std::string& err) {
   return lines;
 }
 
-// A script that, a few frames in, makes its dialog calls (which leave the
-// answer's number in $got and its path at @path), then writes "number path"
-// to the probe file and idles; `data` holds the calls' own data lines.
-std::string DialogProbeScript(const fs::path& probe, const std::string& calls, const std::string& data) {
-  return R"(
+// One dialog call of a probe script: its lines, which leave the answer's
+// number in $got, and the buffer in which they leave its path.
+struct DialogCall {
+  std::string lines;
+  std::string path = "path";
+};
+
+// What a probe script does once its calls are answered: idles until the
+// test ends the run, or ends, so that the run ends by itself.
+enum class AfterProbe { Idles, Ends };
+
+// A script that, a few frames in, makes its dialog calls in turn and, as
+// each is answered, writes "number path" of its answer as a line of the
+// probe file; `data` holds the calls' own data lines (their buffers other
+// than @path among them).
+std::string DialogProbeScript(const fs::path& probe, const std::vector<DialogCall>& calls, const std::string& data,
+                              AfterProbe after = AfterProbe::Idles) {
+  std::string script = R"(
 vars
   int file = 0
   int got = 0
@@ -97,24 +110,24 @@ scene MAIN
   yield
   yield
   yield
-)" + calls + R"(  native !FileCreate @none $file
+  native !FileCreate @none $file
   mov $file @open
   native !FileOpenForWrite @open $scratch
   mov $file @line
-  mov $got @number
-  native !FilePrintf @line $scratch
-  mov $file @close
-  native !FileClose @close $scratch
-loop:
-  yield
-  jmp @loop
-data
+)";
+  for (const DialogCall& call : calls) {
+    script += call.lines;
+    script += "  mov $got @number\n  set @" + call.path + " @text\n  native !FilePrintf @line $scratch\n";
+  }
+  script += "  mov $file @close\n  native !FileClose @close $scratch\n";
+  script += after == AfterProbe::Idles ? "loop:\n  yield\n  jmp @loop\n" : "  ret\n";
+  return script + R"(data
 none: word 0
 open: word 0 @probe 1
 close: word 0
 line: word 0 @format
 number: word 0
-text: word @path
+text: word 0
 probe: string ")" + ScriptPath(probe) + R"("
 format: string "%d %s\n"
 path: space 260
@@ -302,56 +315,18 @@ TEST_F(FileDialogsProgramTest, FileDialogNativesAnswerTheChosenPathsOrCancel) {
   WriteText(pick / "a.TXT", "a");
   WriteText(pick / "b.BMP", "b");
   fs::create_directories(pick / "sub");
-  const std::string folder = ScriptPath(pick);
-  const std::string script = R"(
-vars
-  int file = 0
-  int got = 0
-  int scratch = 0
-scene MAIN
-  yield
-  native !FileCreate @none $file
-  mov $file @open
-  native !FileOpenForWrite @open $scratch
-  mov $file @line
-  native !SaveFileDialog @save1 $got
-  mov $got @number
-  set @path1 @text
-  native !FilePrintf @line $scratch
-  native !SaveFileDialog @save2 $got
-  mov $got @number
-  set @path2 @text
-  native !FilePrintf @line $scratch
-  native !OpenFileDialog @open1 $got
-  mov $got @number
-  set @path3 @text
-  native !FilePrintf @line $scratch
-  native !BrowseFolderDialog @browse1 $got
-  mov $got @number
-  set @path4 @text
-  native !FilePrintf @line $scratch
-  native !BrowseFolderDialog @browse2 $got
-  mov $got @number
-  set @path5 @text
-  native !FilePrintf @line $scratch
-  mov $file @close
-  native !FileClose @close $scratch
-  ret
-data
-none: word 0
-open: word 0 @probe 1
-close: word 0
-line: word 0 @format
-number: word 0
-text: word 0
-save1: word @saveTitle @path1 @title1 @folder @filter1 @ext
+  WriteGame(DialogProbeScript(game_ / "probe.txt",
+                              {{"  native !SaveFileDialog @save1 $got\n", "path1"},
+                               {"  native !SaveFileDialog @save2 $got\n", "path2"},
+                               {"  native !OpenFileDialog @open1 $got\n", "path3"},
+                               {"  native !BrowseFolderDialog @browse1 $got\n", "path4"},
+                               {"  native !BrowseFolderDialog @browse2 $got\n", "path5"}},
+                              R"(save1: word @saveTitle @path1 @title1 @folder @filter1 @ext
 save2: word @saveTitle @path2 @title2 @folder @filter2 @ext
 open1: word @openTitle @path3 @title3 @folder @filter3
 browse1: word @browseTitle @folder @path4
 browse2: word @browseTitle @folder @path5
-probe: string ")" + ScriptPath(game_ / "probe.txt") + R"("
-format: string "%d %s\n"
-folder: string ")" + folder + R"("
+folder: string ")" + ScriptPath(pick) + R"("
 saveTitle: string "Save"
 openTitle: string "Open"
 browseTitle: string "Where"
@@ -367,8 +342,8 @@ path5: space 260
 title1: space 260
 title2: space 260
 title3: space 260
-)";
-  WriteGame(script);
+)",
+                              AfterProbe::Ends));
   const std::string input =
       "2 answer ok choice 2 text first\n"
       "2 answer ok choice 3 text second\n"
@@ -472,7 +447,7 @@ TEST_F(FileDialogsProgramTest, ThePlayersClickOnAFolderAndOkAnswerTheDrawnFolder
   fs::create_directories(pick / "alpha");
   fs::create_directories(pick / "beta");
   WriteText(pick / "c.TXT", "c");
-  WriteGame(DialogProbeScript(game_ / "probe.txt", "  native !BrowseFolderDialog @browse $got\n",
+  WriteGame(DialogProbeScript(game_ / "probe.txt", {{"  native !BrowseFolderDialog @browse $got\n"}},
                               "browse: word @title @folder @path\n"
                               "folder: string \"" + ScriptPath(pick) + "\"\n"
                               "title: string \"Where\"\n"));
@@ -498,8 +473,8 @@ TEST_F(FileDialogsProgramTest, ANameTypedInTheDrawnSaveDialogReplacesTheProposed
   const fs::path pick = game_ / "pick";
   fs::create_directories(pick);
   WriteGame(DialogProbeScript(game_ / "probe.txt",
-                              "  native !StrCopy @propose $scratch\n"
-                              "  native !SaveFileDialog @save $got\n",
+                              {{"  native !StrCopy @propose $scratch\n"
+                                "  native !SaveFileDialog @save $got\n"}},
                               "propose: word @path @proposed\n"
                               "save: word @title @path @fileTitle @folder @filter @ext\n"
                               "folder: string \"" + ScriptPath(pick) + "\"\n"

@@ -16,7 +16,6 @@
 
 #include "DirectCalls.h"
 #include "DisplayNativeRig.h"
-#include "SobAssembler.h"
 #include "SoundNativesRig.h"
 #include "elg/BmpWriter.h"
 #include "layout/LayoutWriter.h"
@@ -31,6 +30,7 @@
 #include "resource/ImageLoaderManager.h"
 #include "resource/Preloader.h"
 #include "resource/TempFolder.h"
+#include "script/AssembledScripts.h"
 
 namespace orrivel::testing {
 namespace {
@@ -63,17 +63,12 @@ class ScriptFileRootsTest : public DisplayNativeRig {
     fs::create_symlink(top_.HostPath("OUTSIDE/CREATED.TXT"), top_.HostPath("SAVE/DANGLE"));
     top_.Write("SAVE/SUB/.keep", std::string());
     fs::create_directory_symlink(top_.HostPath("SAVE/SUB"), top_.HostPath("SAVE/INLINK"));
-    sob::Project project;
-    std::string error;
-    ASSERT_TRUE(sob::Assemble(R"(
+    ASSERT_NO_FATAL_FAILURE(WriteAssembledScripts(top_, "GAME/SCRIPT/", R"(
 vars
   int level save = 3
 scene MAIN flags 8 8
   ret
-)",
-                              project, error))
-        << error;
-    for (auto& [name, bytes] : sob::ProjectFiles(project)) top_.Write("GAME/SCRIPT/" + name, bytes);
+)"));
     oldBase_ = SetBaseFolderForTest(top_.Internal() + "GAME\\");
     oldArchives_ = SetArchiveManager(&archives_);
     previousObjects_ = SetProcessObjects(&objects_);

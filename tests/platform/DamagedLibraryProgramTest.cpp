@@ -14,8 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,9 +21,9 @@
 
 #include "DamagedLibraries.h"
 #include "TestBuildDirs.h"
+#include "game/BrokenPluginRunTest.h"
 #include "game/PictureColours.h"
 #include "game/ProgramRun.h"
-#include "platform/SharedLibrary.h"
 
 namespace orrivel {
 namespace {
@@ -43,30 +41,15 @@ constexpr const char* kKinds[] = {"SLL", "SPI", "GLL", "ADL", "DCP", "TCP"};
 // The libraries the program loads from its own folder.
 constexpr const char* kBeside[] = {"tvpgl.so", "wuvorbis.so"};
 
-class DamagedLibraryProgramTest : public ::testing::Test {
+class DamagedLibraryProgramTest : public test::BrokenPluginRunTest {
  protected:
-  DamagedLibraryProgramTest() {
-    root_ = fs::temp_directory_path() / ("orrivel-damaged-libraries-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  ~DamagedLibraryProgramTest() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(sample_ / "SCRIPT.LPK")) << "the sample game is not built";
-    library_ = test::FileBytes(platform::SharedLibrary::ProgramFolder() + "wuvorbis.so");
-    ASSERT_GT(library_.size(), 16000u) << "the Ogg library is not built beside the tests";
-  }
+  DamagedLibraryProgramTest() : BrokenPluginRunTest("damaged-libraries") {}
 
   // A place with a copy of the sample game (its plugin folder made) and a
   // second name of the program in a folder of its own.
   void MakePlace(const fs::path& place) {
+    MakeSamplePlace(place);
     fs::create_directories(place / "alone");
-    fs::copy(sample_, place / "game", fs::copy_options::recursive);
-    fs::create_directories(place / "game" / "plugin");
     std::error_code linked;
     fs::create_hard_link(ORRIVEL_PROGRAM, place / "alone" / "orrivel", linked);
     if (linked) fs::copy_file(ORRIVEL_PROGRAM, place / "alone" / "orrivel", linked);
@@ -76,17 +59,9 @@ class DamagedLibraryProgramTest : public ::testing::Test {
     fs::create_hard_link(trial, place / "alone" / "orrivel-library-trial", linked);
     if (linked) fs::copy_file(trial, place / "alone" / "orrivel-library-trial", linked);
     ASSERT_FALSE(linked) << linked.message();
-    std::ofstream(place / "input") << "31 move 640 208\n33 click 640 208\n150 snapshot page\n160 quit\n";
   }
 
-  Child Start(const fs::path& place) {
-    std::error_code ignored;
-    fs::remove(place / "page.png", ignored);
-    test::ProgramOptions options;
-    options.program = place / "alone" / "orrivel";
-    return test::StartProgramInWindow(
-        {}, place, {"--headless", "--input", (place / "input").string(), "/L" + (place / "game").string()}, options);
-  }
+  static Child Start(const fs::path& place) { return StartOnSample(place, place / "alone" / "orrivel"); }
 
   // A run with nothing in the plugin folder nor beside the program: the
   // page the others must show (the program without its pixel-operation
@@ -102,37 +77,11 @@ class DamagedLibraryProgramTest : public ::testing::Test {
     EXPECT_FALSE(PictureColours(root_ / "control" / "page.png", Crop{0, 0, 1280, 720}).empty()) << "no page.png";
   }
 
-  // The run ended by itself with 0, said that one plug-in of each kind did
-  // not load, told why in a line that begins with `why` after the file's
-  // name (one of `whys`), and showed the story's first page as the control
-  // run did.
+  // The run played past one broken plug-in of each kind, as the control
+  // run played.
   void ExpectPlayedPast(Child& run, const fs::path& place, const std::vector<std::string>& whys) {
-    const std::optional<int> status = run.Wait(kSlowMachine);
-    ASSERT_TRUE(status) << "still running";
-    const std::string err = run.Err();
-    EXPECT_EQ(Describe(*status), "exit 0") << err;
-    for (const char* kind : kKinds) {
-      const std::string counted =
-          std::string("orrivel: 1 plug-in (*.") + kind + ") in the game's plugin folder did not load\n";
-      EXPECT_NE(err.find(counted), std::string::npos) << err;
-      const std::string told =
-          "orrivel: a plug-in did not load: " + (place / "game/plugin/BAD.").string() + kind + ": ";
-      bool found = false;
-      for (const std::string& why : whys) found = found || err.find(told + why) != std::string::npos;
-      EXPECT_TRUE(found) << kind << ": " << err;
-    }
-    // Over the message window, and the page's text.
-    for (const Crop& crop : {Crop{0, 0, 1280, 488}, Crop{20, 530, 290, 575}}) {
-      const Bytes shown = PictureColours(place / "page.png", crop);
-      EXPECT_FALSE(shown.empty()) << "no page.png";
-      EXPECT_TRUE(shown == PictureColours(root_ / "control" / "page.png", crop))
-          << (place / "page.png").string() << " differs from the control run's";
-    }
+    BrokenPluginRunTest::ExpectPlayedPast(run, place, kKinds, "BAD.", whys, root_ / "control" / "page.png");
   }
-
-  const fs::path sample_ = ORRIVEL_BINARY_DIR "/sample-game";
-  fs::path root_;
-  Bytes library_;
 };
 
 // Each damaged copy lies in the plugin folder as a plug-in of every kind

@@ -12,6 +12,7 @@
 #include "resource/BaseFolder.h"
 #include "resource/LpkSettings.h"
 #include "resource/TempFolder.h"
+#include "script/AssembledScripts.h"
 #include "script/ScriptHost.h"
 
 namespace orrivel {
@@ -25,6 +26,43 @@ class ScriptFileTest : public testing::GameFolderTest {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.HostPath(relative)))
       names.push_back(entry.path().filename().string());
     return names;
+  }
+
+  std::string SaveFolder() const { return folder_.Internal() + "save\\"; }
+
+  static void LoadGameSystem(ScriptHost& host) {
+    ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true), 0);
+  }
+
+  // A game with one auto-saved variable and a scene with flags, played
+  // once: its host leaves level 77 and the scene's flag A 6 in FLAGS.DAT
+  // and USER.DAT in the save folder.
+  void WriteGameWithSavedState() {
+    ASSERT_NO_FATAL_FAILURE(testing::WriteAssembledScripts(folder_, "script/", R"(
+vars
+  int level autosave = 3
+scene MAIN flags 8 8
+  ret
+)"));
+    folder_.Write("save/.keep", std::string());
+    ScriptRequestState state;
+    ScriptHost host(&state);
+    ASSERT_NO_FATAL_FAILURE(LoadGameSystem(host));
+    ASSERT_EQ(host.LoadScriptFile("MAIN", nullptr), 0);
+    host.SetSaveFolder(SaveFolder());
+    host.SetFlagFileName("FLAGS.DAT");
+    host.SetVariableFileName("USER.DAT");
+    host.SetSceneFlagA(6, false);
+    host.Space().Write32(host.LiveRecords()[0].address, 77);
+    // Both files are written by the destructors.
+  }
+
+  // What WriteGameWithSavedState left is what `host` now holds.
+  static void ExpectSavedState(const ScriptHost& host) {
+    EXPECT_TRUE(host.SceneTable().entries[0].a.Test(6));
+    uint32_t level = 0;
+    host.Space().Read32(host.LiveRecords()[0].address, level);
+    EXPECT_EQ(level, 77u);
   }
 };
 
@@ -48,42 +86,14 @@ TEST_F(ScriptFileTest, WritesGoThroughATemporaryFileAndReplaceTheOldOne) {
 }
 
 TEST_F(ScriptFileTest, HostReadsItsGameAndWritesItsSavesOnDisk) {
-  sob::Project project;
-  std::string error;
-  ASSERT_TRUE(sob::Assemble(R"(
-vars
-  int level autosave = 3
-scene MAIN flags 8 8
-  ret
-)",
-                            project, error))
-      << error;
-  for (auto& [name, bytes] : sob::ProjectFiles(project)) folder_.Write("script/" + name, bytes);
-  folder_.Write("save/.keep", std::string());
-  const std::string saveFolder = folder_.Internal() + "save\\";
-  {
-    ScriptRequestState state;
-    ScriptHost host(&state);
-    ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true),
-              0);
-    ASSERT_EQ(host.LoadScriptFile("MAIN", nullptr), 0);
-    host.SetSaveFolder(saveFolder);
-    host.SetFlagFileName("FLAGS.DAT");
-    host.SetVariableFileName("USER.DAT");
-    host.SetSceneFlagA(6, false);
-    host.Space().Write32(host.LiveRecords()[0].address, 77);
-    // Both files are written by the destructors.
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteGameWithSavedState());
   ScriptRequestState state;
   ScriptHost host(&state);
-  ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true), 0);
-  host.SetSaveFolder(saveFolder);
+  ASSERT_NO_FATAL_FAILURE(LoadGameSystem(host));
+  host.SetSaveFolder(SaveFolder());
   ASSERT_EQ(host.LoadSceneFlags("FLAGS.DAT"), 0);
   ASSERT_EQ(host.LoadVariableFile("USER.DAT"), 0);
-  EXPECT_TRUE(host.SceneTable().entries[0].a.Test(6));
-  uint32_t level = 0;
-  host.Space().Read32(host.LiveRecords()[0].address, level);
-  EXPECT_EQ(level, 77u);
+  ExpectSavedState(host);
 }
 
 // A session save may wait at any game file a thread opens; the host's
@@ -91,35 +101,11 @@ scene MAIN flags 8 8
 // write what the host holds before the load (nothing yet) over the very
 // files about to be read, and the player's data would be gone.
 TEST_F(ScriptFileTest, ASessionSaveWaitingWhileTheHostReadsItsFilesBackLeavesThemAsTheyWere) {
-  sob::Project project;
-  std::string error;
-  ASSERT_TRUE(sob::Assemble(R"(
-vars
-  int level autosave = 3
-scene MAIN flags 8 8
-  ret
-)",
-                            project, error))
-      << error;
-  for (auto& [name, bytes] : sob::ProjectFiles(project)) folder_.Write("script/" + name, bytes);
-  folder_.Write("save/.keep", std::string());
-  const std::string saveFolder = folder_.Internal() + "save\\";
-  {
-    ScriptRequestState state;
-    ScriptHost host(&state);
-    ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true),
-              0);
-    ASSERT_EQ(host.LoadScriptFile("MAIN", nullptr), 0);
-    host.SetSaveFolder(saveFolder);
-    host.SetFlagFileName("FLAGS.DAT");
-    host.SetVariableFileName("USER.DAT");
-    host.SetSceneFlagA(6, false);
-    host.Space().Write32(host.LiveRecords()[0].address, 77);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteGameWithSavedState());
   ScriptRequestState state;
   ScriptHost host(&state);
-  ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true), 0);
-  host.SetSaveFolder(saveFolder);
+  ASSERT_NO_FATAL_FAILURE(LoadGameSystem(host));
+  host.SetSaveFolder(SaveFolder());
   host.SetFlagFileName("FLAGS.DAT");
   host.SetVariableFileName("USER.DAT");
   // The session's save writes the host's files, as the game's does.
@@ -142,10 +128,7 @@ scene MAIN flags 8 8
   platform::SetSessionSavePointAction(nullptr);
   ASSERT_EQ(flagsLoaded, 0);
   ASSERT_EQ(variablesLoaded, 0);
-  EXPECT_TRUE(host.SceneTable().entries[0].a.Test(6));
-  uint32_t level = 0;
-  host.Space().Read32(host.LiveRecords()[0].address, level);
-  EXPECT_EQ(level, 77u);
+  ExpectSavedState(host);
 }
 
 // A scene is there when the game lists it and its file is found where a
@@ -179,7 +162,7 @@ scene GONE flags 8 8
 
   ScriptRequestState state;
   ScriptHost host(&state);
-  ASSERT_EQ(host.LoadSystem("SCRIPT\\SOB_INIT.DAT", "SCRIPT\\USER_VAR.SOB", "SCRIPT\\FUNC_LIB.SOB", true, true), 0);
+  ASSERT_NO_FATAL_FAILURE(LoadGameSystem(host));
   EXPECT_TRUE(host.HasSceneFile("MAIN"));
   EXPECT_TRUE(host.HasSceneFile("PACKED"));
   EXPECT_FALSE(host.HasSceneFile("GONE"));
