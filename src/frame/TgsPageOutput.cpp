@@ -163,6 +163,10 @@ int32_t TgsFrame::ServeOneFrame() {
   if (environment_.controls) update = environment_.controls->Update(CurrentTickMs() - clockOffset_);
   const int32_t tag = environment_.player.takeFiredTag ? environment_.player.takeFiredTag() : -1;
   if (tag >= 0) return tag;
+  // The window menu's save and load open the same screens as the bar's
+  // buttons, with the same gates.
+  const int32_t asked = environment_.player.takeMenuAction ? environment_.player.takeMenuAction() : -1;
+  if (asked >= 0) return asked;
   // A control that took the click (a bar button being pressed) is not a
   // page advance; the full-screen hot spot is.
   if (update == ControlHost::kUpdateButtons && environment_.controls->GetHovered() != static_cast<Control*>(hotSpot_.Get()))

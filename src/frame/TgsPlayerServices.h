@@ -64,6 +64,12 @@ struct TgsPlayerServices {
   // window's menu bar greys what must not run over it meanwhile and brings
   // it back after.
   std::function<void(bool open)> modalScreenMenu;
+  // The player action a command of the main window's menu asked for since
+  // the last call (kMenuSaveScreen, kMenuLoadScreen), each handed out once;
+  // -1 none. The waits run it as they run a fired bar button.
+  static constexpr int32_t kMenuSaveScreen = 3;
+  static constexpr int32_t kMenuLoadScreen = 4;
+  std::function<int32_t()> takeMenuAction;
 };
 
 }  // namespace orrivel

@@ -6,6 +6,7 @@
 #include "frame/TgsPlayerServices.h"
 #include "game/ConfirmBox.h"
 #include "game/GameApplication.h"
+#include "game/GameMenu.h"
 #include "game/GameSaveService.h"
 #include "natives/ProcessObjects.h"
 #include "natives/SaveService.h"
@@ -122,6 +123,13 @@ void FillGamePlayerServices(GameApplication& app, TgsPlayerServices& player) {
     return app.windowCommands.SwitchState(GameWindowCommands::kSwitchSettings) != 0;
   };
   player.modalScreenMenu = [&app](bool open) { app.windowCommands.SetFrameScreenOpen(open); };
+  player.takeMenuAction = [&app] {
+    switch (app.windowCommands.TakeFrameCommand()) {
+      case kCommandSave: return TgsPlayerServices::kMenuSaveScreen;
+      case kCommandLoad: return TgsPlayerServices::kMenuLoadScreen;
+      default: return -1;
+    }
+  };
   player.confirm = [&app](const std::string& utf8) { return Confirm(app, utf8); };
   player.notice = [&app](const std::string& utf8, uint32_t ms) { Notice(app, utf8, ms); };
   player.quickSave = [](int32_t slot) { return SystemSaves().WriteSave(GameSaveService::kQuickGroup, slot) == 0; };

@@ -267,10 +267,25 @@ void GameWindowCommands::OnMenuCommand(uint32_t id, intptr_t recordAddress) {
       app_.LeaveModalState();
       SetModal(kModalNone);
       return;
+    case kCommandSave:
+      if (modal_ == kModalNone && SwitchState(kSwitchSave)) frameCommand_.store(id);
+      return;
+    case kCommandLoad:
+      if (modal_ == kModalNone && SwitchState(kSwitchLoad)) frameCommand_.store(id);
+      return;
     default:
       RunRecordCommand(id, recordAddress);
       return;
   }
+}
+
+uint32_t GameWindowCommands::TakeFrameCommand() {
+  const uint32_t id = frameCommand_.exchange(0);
+  // The scripts may have closed saving or loading (the story left) before
+  // the frame came to it.
+  if (id == kCommandSave) return SwitchState(kSwitchSave) ? id : 0;
+  if (id == kCommandLoad) return SwitchState(kSwitchLoad) ? id : 0;
+  return 0;
 }
 
 void GameWindowCommands::RunRecordCommand(uint32_t id, intptr_t recordAddress) {

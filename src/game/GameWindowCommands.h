@@ -6,6 +6,7 @@
 // title, the quit prompt and its deferral while the window is minimised.
 // Every handler runs on the main thread.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -101,6 +102,11 @@ class GameWindowCommands {
   void CentreWindow();
   // The application natives' port reads and changes the switches.
   void AttachNativePort(AppNativePort& port);
+  // The save or load command (40007, 40008) the menu, a key or a native
+  // gave since the last call, for the text frame to open its screen; 0
+  // none, or when its switch has been turned off meanwhile. Each command
+  // is handed out once; the frame's thread asks, whichever it is.
+  uint32_t TakeFrameCommand();
 
   // Whether a switch's commands run now: its switch, and for those an open
   // frame screen greys, that no such screen is open. 0 above switch 4.
@@ -144,6 +150,8 @@ class GameWindowCommands {
   // whatever they are.
   bool frameScreenOpen_ = false;
   uint8_t modal_ = kModalNone;
+  // The save or load command waiting for the text frame (0 none).
+  std::atomic<uint32_t> frameCommand_{0};
   bool deferredClose_ = false;
   AppNativePort* nativePort_ = nullptr;
   ShellNativePort shellPort_;

@@ -24,6 +24,7 @@
 
 #include "PictureColours.h"
 #include "ProgramRun.h"
+#include "SampleGameCopy.h"
 #include "TestBuildDirs.h"
 #include "WindowOnDisplay.h"
 #include "XWindowManagerRequests.h"
@@ -43,7 +44,7 @@ using test::OnPath;
 using test::WaitFor;
 using test::XdotoolOn;
 
-const fs::path kSampleGame = ORRIVEL_BINARY_DIR "/sample-game";
+using test::kSampleGame;
 const fs::path kSampleScripts = ORRIVEL_BINARY_DIR "/sample-game-scripts";
 // The sample game's title, the caption of its boxes.
 constexpr const char* kSampleTitle = "オリベルの見本";
@@ -51,11 +52,6 @@ constexpr const char* kSampleTitle = "オリベルの見本";
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The lines of the program's standard error that tell of a message box.
@@ -121,11 +117,7 @@ class WorkerBoxesProgramTest : public ::testing::Test {
       std::string error;
       ASSERT_TRUE(tools::WriteLpkFile((game / "SCRIPT.LPK").string(), options, members, &error)) << error;
     }
-    AppSettings settings;
-    const Bytes shipped = ReadBytes(kSampleGame / "USER.CFG");
-    ASSERT_EQ(ReadUserConfig(shipped, settings), 0);
-    settings.user[0] = threadMode ? 1 : 0;
-    WriteBytes(game / "USER.CFG", EncodeUserConfig(settings));
+    test::WriteSampleThreadMode(game, threadMode);
   }
 
   // A display with the window manager on it, roomy enough for the sample's
