@@ -206,6 +206,9 @@ void TgsFrame::ResumeClock() {
   timers_.ResumeAll();
   pointerX_ = pointerY_ = -1;
   if (environment_.controls) environment_.controls->ResetInput();
+  // So is the window menu's save or load chosen while the screen was open:
+  // it would open its screen again as this one closes.
+  if (environment_.player.takeMenuAction) environment_.player.takeMenuAction();
   // A screen of the scripts' shown meanwhile took the tips to its own
   // canvas: they show over the frame's screens again.
   if (tooltipsOverScreens_) ShowTooltipsOverScreens();

@@ -63,6 +63,7 @@ class TgsPageOutputTest : public test::SceneTest {
         if (tag >= 0) firedTags_.emplace_back(fixture_.pumps - base_, tag);
         return tag;
       };
+      environment.player.takeMenuAction = [this] { return std::exchange(menuAction_, -1); };
       environment.player.confirm = [this](const std::string& text) {
         asked_.push_back(text);
         return answer_;
@@ -128,6 +129,8 @@ class TgsPageOutputTest : public test::SceneTest {
   std::vector<std::string> asked_, notices_;
   std::vector<int32_t> saves_, loads_;
   int32_t fired_ = -1;
+  // The window menu's save or load waiting for the frame (-1 none).
+  int32_t menuAction_ = -1;
   std::vector<std::pair<int, int32_t>> firedTags_;  // (frame, tag) as the frame took them
   int32_t answer_ = 0;
   bool saveWorks_ = true;
@@ -349,7 +352,11 @@ TEST_F(TgsPageOutputTest, SaveAndLoadScreensAreTheGamesSystemScript) {
     ASSERT_EQ(fixture_.host.LoadScriptFile("ROOM", nullptr), 0);
     const size_t modules = fixture_.host.Modules().size();
     frame.RunPlayerAction(5);  // skip mode, which a modal screen ends
+    // The window menu's save, chosen while the screen is open, goes with
+    // the screen rather than opening it again.
+    menuAction_ = 3;
     EXPECT_EQ(frame.RunPlayerAction(c.action), c.result);
+    EXPECT_EQ(menuAction_, -1);
     EXPECT_EQ(frame.PendingResult(), c.pending);
     EXPECT_EQ(fixture_.Variable("n"), c.nAfter);
     EXPECT_FALSE(frame.SkipByKey());
