@@ -81,8 +81,12 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
       bool chosenKernel = false;
     };
     const Case cases[] = {
+        // The blit's opacity blend: at the full opacity too the destination
+        // keeps its alpha, as the blit's own kernel does.
         {"BlendOpacity", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 77, uint32_t(-2), 3, 1, 2, 12, 11}; },
          [&](Surface& s) { return s.BlendOpacity(&picture, 77, -2, 3, &part); }, 1},
+        {"BlendOpacity at 255", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 255, 4, uint32_t(-1), 1, 2, 12, 11}; },
+         [&](Surface& s) { return s.BlendOpacity(&picture, 255, 4, -1, &part); }, 1},
         // The library is asked before the opacity is: at 0 it draws nothing.
         {"BlendOpacity at 0", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 0, 1, 1, 1, 2, 12, 11}; },
          [&](Surface&) { return 0; }, 1},
@@ -191,6 +195,8 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
          [&](Surface& s) { return s.StretchAlphaBlendMirrored(1, &picture, &wide, -2, 3, &part); }, 0},
         {"StretchBlendOpacity", 355, placed({h, source, 90}, 3, 2, small),
          [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 1},
+        {"StretchBlendOpacity at 255", 355, placed({h, source, 255}, -2, 3, wide),
+         [&](Surface& s) { return s.StretchBlendOpacity(&picture, 255, &wide, -2, 3, &part); }, 1},
         // A keyed source stays with the engine's keyed kernel.
         {"StretchBlendOpacity keyed", 355, placed({h, source, 90}, 3, 2, small),
          [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 0, true},

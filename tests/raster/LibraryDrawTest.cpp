@@ -69,14 +69,13 @@ struct StretchedOp {
       draw;
   bool toLibrary;  // reaches entry 10 when nothing keeps it with the engine
   bool keyable;    // a keyed source keeps it with the engine
-  bool copiesAtFullLevel = false;
 };
 
 // Random stretched cases (growing, shrinking, cut by both clip rectangles,
 // placed partly off the target, every level and mode) drawn with the
 // library and with the engine's plain kernels come out the same, pixel for
-// pixel and in the dirty region; the library's full-level opacity blend is
-// its copy, as for unscaled draws, and the blit's blend by alpha is rounded
+// pixel and in the dirty region; the opacity blend keeps the destination's
+// alpha at the full level too, and the blit's blend by alpha is rounded
 // as the blit's own kernel (plain or packed) rounds it. Only the stretched
 // copies and blends that the library takes call entry 10.
 TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
@@ -120,7 +119,7 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
        [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
          return d.StretchBlendOpacity(s, level, &z, x, y, r);
        },
-       true, true, true},
+       true, true},
       {"StretchDrawAlphaBlend mode 0",
        [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
          return StretchDrawAlphaBlend(&d, 0, s, level, &z, x, y, r);
@@ -183,11 +182,7 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
 
       SetCurrentPixelOpLibrary(nullptr);
       SetMmxFlag(false);
-      // The opacity blend at the full level is the library's copy, which
-      // takes the source's alpha byte as well.
-      const bool copies = op.copiesAtFullLevel && level == 255 && !keyed;
-      const int engineCode = copies ? engine.StretchCopy(&source, &size, x, y, sourceRect, false)
-                                    : op.draw(engine, &source, size, x, y, sourceRect, level);
+      const int engineCode = op.draw(engine, &source, size, x, y, sourceRect, level);
       SetCurrentPixelOpLibrary(library.get());
       const int64_t before = testing::LibraryCallCount(kPixelOpStretchDrawImage);
       EXPECT_EQ(op.draw(viaLibrary, &source, size, x, y, sourceRect, level), engineCode);
