@@ -58,7 +58,9 @@ using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOp
 //   packed, by 256 minus the source's weight, each product shifted down by
 //   8 before the two are added, held at 255; the alpha byte becomes 0;
 // - mode 0, the opacity blend: the destination's alpha is kept at every
-//   level, the full one too (a blend, not a copy).
+//   level, the full one too (a blend, not a copy); plain rounds as the
+//   image draws below the full level, packed is d + (s - d) * (k + 1) / 256
+//   rounded down.
 inline constexpr int32_t kPixelOpRoundAsImageDraw = 0;
 inline constexpr int32_t kPixelOpRoundAsBlit = 1;
 inline constexpr int32_t kPixelOpRoundAsBlitPacked = 2;

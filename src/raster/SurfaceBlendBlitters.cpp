@@ -37,10 +37,10 @@ int Surface::StretchBlendOpacity(Surface* source, uint8_t opacity, const Size* s
   if (const int code = Check32(source); code != 0) return code;
   // Without a colour key, the library's drawing (stretched: its stretched
   // drawing) blends at the opacity; it is asked before the opacity is
-  // looked at. It keeps the destination's alpha as the kernel below does,
-  // the full opacity too.
+  // looked at. It rounds as the kernel below would and keeps the
+  // destination's alpha as that kernel does, the full opacity too.
   if (source->GetColorKey() == kNoColorKey) {
-    const int32_t rounding = kPixelOpRoundAsBlit;
+    const int32_t rounding = BlitKernelRounding();
     const int code =
         size == nullptr
             ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryOpacity, opacity, rounding)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -39,6 +41,20 @@ void FillRandom(Surface& s, std::mt19937& rng) {
       if (rng() % 4 == 0) row[x] = (row[x] & 0x00FFFFFFu) | (rng() % 2 ? 0xFF000000u : 0);
     }
   }
+}
+
+// Where two images of one size first differ: the pixel and both words, or
+// "" when they are equal.
+std::string FirstDifference(Surface& a, Surface& b) {
+  const std::vector<uint32_t> left = Pixels32(a), right = Pixels32(b);
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (left[i] == right[i]) continue;
+    char text[80];
+    std::snprintf(text, sizeof text, "(%d, %d): %08x against %08x", int(i % size_t(a.GetWidth())),
+                  int(i / size_t(a.GetWidth())), left[i], right[i]);
+    return text;
+  }
+  return "";
 }
 
 class LibraryDrawTest : public ::testing::Test {
@@ -193,6 +209,107 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
       EXPECT_LE(calls, 1);
       ASSERT_EQ(Pixels32(viaLibrary), Pixels32(engine));
       EXPECT_EQ(viaLibrary.Region()->Rects(), engine.Region()->Rects());
+    }
+  }
+}
+
+// Every draw that the library's drawing (entry 9) or stretched drawing
+// (entry 10) takes, in every mode the engine hands it, with the plain and
+// with the packed kernels chosen, at the edge levels and random ones, over
+// random pixels with random alpha: a script sees the same words, the same
+// result and the same dirty rectangles whether the library is there or not.
+// A new draw handed to the library belongs in this table.
+TEST_F(LibraryDrawTest, EveryDrawTheLibraryTakesLeavesWhatTheEnginesKernelLeaves) {
+  using Draw = std::function<int(Surface& d, Surface* s, const Size* size, int32_t x, int32_t y,
+                                 const Rect* r, uint8_t level)>;
+  struct Road {
+    const char* name;
+    bool stretched;
+    Draw draw;
+  };
+  const Road roads[] = {
+      {"BlendOpacity", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return d.BlendOpacity(s, level, x, y, r);
+       }},
+      {"StretchBlendOpacity", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return d.StretchBlendOpacity(s, level, z, x, y, r);
+       }},
+      {"StretchCopy", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.StretchCopy(s, z, x, y, r, false);
+       }},
+      {"ScaleCopy", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.ScaleCopy(s, z, x, y, r);
+       }},
+      {"AlphaBlend", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.AlphaBlend(s, x, y, r, false);
+       }},
+      {"StretchAlphaBlend", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.StretchAlphaBlend(s, z, x, y, r, false);
+       }},
+      {"DrawAdd", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return DrawAdd(&d, s, level, x, y, r);
+       }},
+      {"DrawAlphaBlend", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return DrawAlphaBlend(&d, 0, s, level, x, y, r);
+       }},
+      {"StretchDrawAlphaBlend", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return StretchDrawAlphaBlend(&d, 0, s, level, z, x, y, r);
+       }},
+      {"DrawComposite", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return DrawComposite(&d, s, level, x, y, r);
+       }},
+      {"StretchDrawComposite", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return StretchDrawComposite(&d, s, level, z, x, y, r);
+       }},
+  };
+  std::mt19937 rng(20261217);
+  auto between = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  const uint8_t edgeLevels[] = {0, 1, 127, 128, 254, 255};
+  for (const Road& road : roads) {
+    for (const bool packed : {false, true}) {
+      std::vector<uint8_t> levels(std::begin(edgeLevels), std::end(edgeLevels));
+      for (int i = 0; i < 4; ++i) levels.push_back(uint8_t(rng()));
+      for (const uint8_t level : levels) {
+        for (int round = 0; round < 8; ++round) {
+          Surface source, engine, viaLibrary;
+          ASSERT_EQ(source.Create(between(1, 15), between(1, 11), 32, 0), 0);
+          const int width = between(1, 20), height = between(1, 16);
+          ASSERT_EQ(engine.Create(width, height, 32, Surface::kWithRegion), 0);
+          ASSERT_EQ(viaLibrary.Create(width, height, 32, Surface::kWithRegion), 0);
+          FillRandom(source, rng);
+          FillRandom(engine, rng);
+          for (int y = 0; y < height; ++y)
+            std::memcpy(viaLibrary.GetScanLine(y), engine.GetScanLine(y), size_t(width) * 4);
+          const int left = between(-2, source.GetWidth() - 1), top = between(-2, source.GetHeight() - 1);
+          const Rect part{left, top, left + between(1, source.GetWidth() + 2),
+                          top + between(1, source.GetHeight() + 2)};
+          const Rect* sourceRect = round % 3 == 0 ? nullptr : &part;
+          const Size size{between(1, 30), between(1, 24)};
+          const int32_t x = between(-12, width), y = between(-12, height);
+          SCOPED_TRACE(std::string(road.name) + (packed ? " packed" : " plain") + " level " +
+                       std::to_string(level) + " round " + std::to_string(round));
+          SetMmxFlag(packed);
+          SetCurrentPixelOpLibrary(nullptr);
+          const int engineCode = road.draw(engine, &source, road.stretched ? &size : nullptr, x, y, sourceRect, level);
+          SetCurrentPixelOpLibrary(library.get());
+          const int libraryCode =
+              road.draw(viaLibrary, &source, road.stretched ? &size : nullptr, x, y, sourceRect, level);
+          EXPECT_EQ(libraryCode, engineCode);
+          EXPECT_EQ(FirstDifference(viaLibrary, engine), "");
+          EXPECT_EQ(viaLibrary.Region()->Rects(), engine.Region()->Rects());
+        }
+      }
     }
   }
 }

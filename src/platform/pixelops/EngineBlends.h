@@ -37,14 +37,16 @@ inline uint32_t EngineOpacity(uint32_t d, uint32_t s, uint32_t k) {
   return out;
 }
 
-// Mode 0 of entries 9 and 10, s toward at the level. The surface's opacity blend keeps the
+// Mode 0 of entries 9 and 10, s toward at the level as the caller's kernel
+// rounds (the entries' last word). The surface's opacity blend keeps the
 // destination's alpha even at the full level, as both its kernels do; an
 // image draw at the full level copies the whole word.
 inline uint32_t EngineOpacityAs(uint32_t d, uint32_t s, uint32_t level, int32_t rounding) {
   switch (rounding) {
     case orrivel::kPixelOpRoundAsBlit:
-    case orrivel::kPixelOpRoundAsBlitPacked:
       return EngineOpacity(d, s, level);
+    case orrivel::kPixelOpRoundAsBlitPacked:
+      return EngineBlend(d, s, EngineMultiplier(level));
     default:
       return level == 255 ? s : EngineOpacity(d, s, level);
   }
