@@ -43,6 +43,21 @@ void FillRandom(Surface& s, std::mt19937& rng) {
   }
 }
 
+// A random source up to `sourceMost`, and two equal random targets up to
+// `targetMost` with dirty regions, one for each road.
+void RandomSourceAndTwins(std::mt19937& rng, Size sourceMost, Size targetMost, Surface& source,
+                          Surface& engine, Surface& viaLibrary) {
+  auto between = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  ASSERT_EQ(source.Create(between(1, sourceMost.width), between(1, sourceMost.height), 32, 0), 0);
+  const int width = between(1, targetMost.width), height = between(1, targetMost.height);
+  ASSERT_EQ(engine.Create(width, height, 32, Surface::kWithRegion), 0);
+  ASSERT_EQ(viaLibrary.Create(width, height, 32, Surface::kWithRegion), 0);
+  FillRandom(source, rng);
+  FillRandom(engine, rng);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(viaLibrary.GetScanLine(y), engine.GetScanLine(y), size_t(width) * 4);
+}
+
 // Where two images of one size first differ: the pixel and both words, or
 // "" when they are equal.
 std::string FirstDifference(Surface& a, Surface& b) {
@@ -162,14 +177,8 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
   for (const StretchedOp& op : ops) {
     for (int round = 0; round < 300; ++round) {
       Surface source, engine, viaLibrary;
-      ASSERT_EQ(source.Create(between(1, 17), between(1, 13), 32, 0), 0);
-      const int width = between(1, 24), height = between(1, 20);
-      ASSERT_EQ(engine.Create(width, height, 32, Surface::kWithRegion), 0);
-      ASSERT_EQ(viaLibrary.Create(width, height, 32, Surface::kWithRegion), 0);
-      FillRandom(source, rng);
-      FillRandom(engine, rng);
-      for (int y = 0; y < height; ++y)
-        std::memcpy(viaLibrary.GetScanLine(y), engine.GetScanLine(y), size_t(width) * 4);
+      ASSERT_NO_FATAL_FAILURE(RandomSourceAndTwins(rng, {17, 13}, {24, 20}, source, engine, viaLibrary));
+      const int width = engine.GetWidth(), height = engine.GetHeight();
       auto randomRect = [&](int w, int h) {
         const int left = between(-3, w), top = between(-3, h);
         return Rect{left, top, left + between(0, w + 3), top + between(0, h + 3)};
@@ -283,14 +292,8 @@ TEST_F(LibraryDrawTest, EveryDrawTheLibraryTakesLeavesWhatTheEnginesKernelLeaves
       for (const uint8_t level : levels) {
         for (int round = 0; round < 8; ++round) {
           Surface source, engine, viaLibrary;
-          ASSERT_EQ(source.Create(between(1, 15), between(1, 11), 32, 0), 0);
-          const int width = between(1, 20), height = between(1, 16);
-          ASSERT_EQ(engine.Create(width, height, 32, Surface::kWithRegion), 0);
-          ASSERT_EQ(viaLibrary.Create(width, height, 32, Surface::kWithRegion), 0);
-          FillRandom(source, rng);
-          FillRandom(engine, rng);
-          for (int y = 0; y < height; ++y)
-            std::memcpy(viaLibrary.GetScanLine(y), engine.GetScanLine(y), size_t(width) * 4);
+          ASSERT_NO_FATAL_FAILURE(RandomSourceAndTwins(rng, {15, 11}, {20, 16}, source, engine, viaLibrary));
+          const int width = engine.GetWidth(), height = engine.GetHeight();
           const int left = between(-2, source.GetWidth() - 1), top = between(-2, source.GetHeight() - 1);
           const Rect part{left, top, left + between(1, source.GetWidth() + 2),
                           top + between(1, source.GetHeight() + 2)};
