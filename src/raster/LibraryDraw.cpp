@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "raster/KernelFlags.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
 #include "raster/PixelOpLibrary.h"
@@ -51,6 +52,8 @@ PixelOpImage ClipView(Surface* s, const Rect& clip) {
 }
 
 }  // namespace
+
+int32_t BlitKernelRounding() { return MmxFlag() ? kPixelOpRoundAsBlitPacked : kPixelOpRoundAsBlit; }
 
 int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sourceRect,
                        int operation, uint8_t level, int32_t rounding) {

@@ -24,11 +24,17 @@ inline constexpr int kLibraryBlendByAlpha = 2;
 inline constexpr int kLibraryComposite = 3;
 inline constexpr int kLibraryAdd = 4;
 
+// The last word of the library's drawing for a surface blit (its opacity
+// blend and its alpha blend): the blit's own kernel, plain or packed as
+// the engine would choose it now, so that a picture comes out the same
+// with the library or without it.
+int32_t BlitKernelRounding();
+
 // Entry 9: the visible part of the source rectangle (null: the source's clip
-// rectangle) placed at (x, y), in the operation at the level; the blend by
-// alpha rounded as `rounding` asks (kPixelOpRoundAs...: the kernel the
-// caller would run without the library). 0 done (also when nothing is
-// visible), 2 the library refused, or kNoLibraryDraw.
+// rectangle) placed at (x, y), in the operation at the level; the opacity
+// blend and the blend by alpha rounded as `rounding` asks (kPixelOpRoundAs...:
+// the kernel the caller would run without the library). 0 done (also when
+// nothing is visible), 2 the library refused, or kNoLibraryDraw.
 int DrawThroughLibrary(Surface* s, Surface* source, int32_t x, int32_t y, const Rect* sourceRect,
                        int operation, uint8_t level, int32_t rounding = kPixelOpRoundAsImageDraw);
 

@@ -44,22 +44,26 @@ using PixelOpEntry7Fn = int32_t (*)(const PixelOpImage* target, int32_t a1, cons
 // moves the colour as mode 2 does with k the composite weight of the
 // destination alpha and that scaled source alpha, and sets the alpha to the
 // union of the two; mode 4 is d + s * m / 256 rounded down and held at 255,
-// k the level. The last word picks how mode 2 rounds (below).
+// k the level. The last word picks how modes 0 and 2 round (below).
 using PixelOpDrawImageFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                        int32_t x, int32_t y, const Rect* sourceRect, int32_t mode,
                                        int32_t level, int32_t rounding);
-// The last word of entries 9 and 10: how mode 2, the blend by alpha,
-// rounds. The image draws blend by alpha with their kernels' rule above;
-// the surface's alpha blend has its own kernel's, plain or packed as the
-// engine's processor setting picks: with a the source alpha (times the
-// level / 255, rounded, below the full level), the source colour weighed by
-// a (255 counting as 256), the destination's by 255 - a (0 counting as 256)
-// or, packed, by 256 minus the source's weight, each product shifted down by
-// 8 before the two are added, held at 255; the alpha byte becomes 0. Any
-// other value of the word rounds as the image draws.
+// The last word of entries 9 and 10: whose kernel modes 0 and 2 round as.
+// The image draws' (0, or any value but 1 and 2) are the rules above. The
+// surface blits' own kernels, plain (1) or packed (2) as the engine's
+// processor setting picks, differ:
+// - mode 2, the alpha blend: with a the source alpha (times the level / 255,
+//   rounded, below the full level), the source colour weighed by a (255
+//   counting as 256), the destination's by 255 - a (0 counting as 256) or,
+//   packed, by 256 minus the source's weight, each product shifted down by
+//   8 before the two are added, held at 255; the alpha byte becomes 0;
+// - mode 0, the opacity blend: the destination's alpha is kept at every
+//   level, the full one too (a blend, not a copy); plain rounds as the
+//   image draws below the full level, packed is d + (s - d) * (k + 1) / 256
+//   rounded down.
 inline constexpr int32_t kPixelOpRoundAsImageDraw = 0;
-inline constexpr int32_t kPixelOpRoundAsAlphaBlend = 1;
-inline constexpr int32_t kPixelOpRoundAsAlphaBlendPacked = 2;
+inline constexpr int32_t kPixelOpRoundAsBlit = 1;
+inline constexpr int32_t kPixelOpRoundAsBlitPacked = 2;
 // Entry 10: destination x, y, width, height, then source x, y, width,
 // height; the source rectangle stretched onto the destination rectangle,
 // stepping through the source as the engine's stretched kernels do (per
@@ -71,7 +75,7 @@ inline constexpr int32_t kPixelOpRoundAsAlphaBlendPacked = 2;
 // the full opacity and blends at a lower one, mode 2 blends by its alpha
 // times the opacity, mode 3 composites at the opacity; other modes are
 // refused, and opacity 0 changes nothing. Smoothing is reserved; the last
-// word picks how mode 2 rounds, as entry 9's does.
+// word picks how modes 0 and 2 round, as entry 9's does.
 using PixelOpStretchDrawFn = int32_t (*)(const PixelOpImage* target, const PixelOpImage* source,
                                          int32_t destX, int32_t destY, int32_t destWidth,
                                          int32_t destHeight, int32_t sourceX, int32_t sourceY,

@@ -37,11 +37,14 @@ int Surface::StretchBlendOpacity(Surface* source, uint8_t opacity, const Size* s
   if (const int code = Check32(source); code != 0) return code;
   // Without a colour key, the library's drawing (stretched: its stretched
   // drawing) blends at the opacity; it is asked before the opacity is
-  // looked at.
+  // looked at. It rounds as the kernel below would and keeps the
+  // destination's alpha as that kernel does, the full opacity too.
   if (source->GetColorKey() == kNoColorKey) {
-    const int code = size == nullptr
-                         ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryOpacity, opacity)
-                         : StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryOpacity, opacity);
+    const int32_t rounding = BlitKernelRounding();
+    const int code =
+        size == nullptr
+            ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryOpacity, opacity, rounding)
+            : StretchDrawThroughLibrary(this, source, *size, x, y, sourceRect, kLibraryOpacity, opacity, rounding);
     if (code != kNoLibraryDraw) return code;
   }
   if (opacity == 0) return 0;

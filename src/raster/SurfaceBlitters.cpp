@@ -168,7 +168,7 @@ int Surface::AlphaBlendFamily(Surface* source, const Size* size, int32_t x, int3
   // library rounds them as the kernel below would, so a picture looks the
   // same with the library or without it.
   if (!mirror && !flip) {
-    const int32_t rounding = MmxFlag() ? kPixelOpRoundAsAlphaBlendPacked : kPixelOpRoundAsAlphaBlend;
+    const int32_t rounding = BlitKernelRounding();
     const int code =
         size == nullptr
             ? DrawThroughLibrary(this, source, x, y, sourceRect, kLibraryBlendByAlpha, 255, rounding)

@@ -3,8 +3,8 @@
 // blend and composite of one surface onto another hand their work to its
 // drawing (entry 9): the library's own count says it was reached, and the
 // pixels are what the engine's plain kernels leave, as the library rounds as
-// they do (the blit's alpha blend as the kernel the program chose, which the
-// engine tells it). Their stretched twins hand theirs to its stretched drawing (entry
+// they do (the blit's opacity and alpha blends as the kernel the program
+// chose, which the engine tells it). Their stretched twins hand theirs to its stretched drawing (entry
 // 10). A page of the text frame revealed over its translucent message window
 // lays its glyphs over the window through the same drawing, and leaves the
 // window as it was wherever no glyph stands.
@@ -81,8 +81,12 @@ TEST_F(PixelOpLibraryProgram, UnscaledBlitsAndDrawsGoToTheLibrarysDrawing) {
       bool chosenKernel = false;
     };
     const Case cases[] = {
+        // The blit's opacity blend as its own kernel draws it; at the full
+        // opacity too the destination keeps its alpha.
         {"BlendOpacity", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 77, uint32_t(-2), 3, 1, 2, 12, 11}; },
-         [&](Surface& s) { return s.BlendOpacity(&picture, 77, -2, 3, &part); }, 1},
+         [&](Surface& s) { return s.BlendOpacity(&picture, 77, -2, 3, &part); }, 1, false, true},
+        {"BlendOpacity at 255", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 255, 4, uint32_t(-1), 1, 2, 12, 11}; },
+         [&](Surface& s) { return s.BlendOpacity(&picture, 255, 4, -1, &part); }, 1, false, true},
         // The library is asked before the opacity is: at 0 it draws nothing.
         {"BlendOpacity at 0", 354, [&](uint32_t h) { return std::vector<uint32_t>{h, source, 0, 1, 1, 1, 2, 12, 11}; },
          [&](Surface&) { return 0; }, 1},
@@ -190,7 +194,9 @@ TEST_F(PixelOpLibraryProgram, StretchedBlitsAndDrawsGoToTheLibrarysStretchedDraw
         {"StretchAlphaBlendMirrored mode 1", 337, placed({h, source, 1}, -2, 3, wide),
          [&](Surface& s) { return s.StretchAlphaBlendMirrored(1, &picture, &wide, -2, 3, &part); }, 0},
         {"StretchBlendOpacity", 355, placed({h, source, 90}, 3, 2, small),
-         [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 1},
+         [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 1, false, true},
+        {"StretchBlendOpacity at 255", 355, placed({h, source, 255}, -2, 3, wide),
+         [&](Surface& s) { return s.StretchBlendOpacity(&picture, 255, &wide, -2, 3, &part); }, 1, false, true},
         // A keyed source stays with the engine's keyed kernel.
         {"StretchBlendOpacity keyed", 355, placed({h, source, 90}, 3, 2, small),
          [&](Surface& s) { return s.StretchBlendOpacity(&picture, 90, &small, 3, 2, &part); }, 0, true},

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -41,6 +43,35 @@ void FillRandom(Surface& s, std::mt19937& rng) {
   }
 }
 
+// A random source up to `sourceMost`, and two equal random targets up to
+// `targetMost` with dirty regions, one for each road.
+void RandomSourceAndTwins(std::mt19937& rng, Size sourceMost, Size targetMost, Surface& source,
+                          Surface& engine, Surface& viaLibrary) {
+  auto between = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  ASSERT_EQ(source.Create(between(1, sourceMost.width), between(1, sourceMost.height), 32, 0), 0);
+  const int width = between(1, targetMost.width), height = between(1, targetMost.height);
+  ASSERT_EQ(engine.Create(width, height, 32, Surface::kWithRegion), 0);
+  ASSERT_EQ(viaLibrary.Create(width, height, 32, Surface::kWithRegion), 0);
+  FillRandom(source, rng);
+  FillRandom(engine, rng);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(viaLibrary.GetScanLine(y), engine.GetScanLine(y), size_t(width) * 4);
+}
+
+// Where two images of one size first differ: the pixel and both words, or
+// "" when they are equal.
+std::string FirstDifference(Surface& a, Surface& b) {
+  const std::vector<uint32_t> left = Pixels32(a), right = Pixels32(b);
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (left[i] == right[i]) continue;
+    char text[80];
+    std::snprintf(text, sizeof text, "(%d, %d): %08x against %08x", int(i % size_t(a.GetWidth())),
+                  int(i / size_t(a.GetWidth())), left[i], right[i]);
+    return text;
+  }
+  return "";
+}
+
 class LibraryDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,14 +100,13 @@ struct StretchedOp {
       draw;
   bool toLibrary;  // reaches entry 10 when nothing keeps it with the engine
   bool keyable;    // a keyed source keeps it with the engine
-  bool copiesAtFullLevel = false;
 };
 
 // Random stretched cases (growing, shrinking, cut by both clip rectangles,
 // placed partly off the target, every level and mode) drawn with the
 // library and with the engine's plain kernels come out the same, pixel for
-// pixel and in the dirty region; the library's full-level opacity blend is
-// its copy, as for unscaled draws, and the blit's blend by alpha is rounded
+// pixel and in the dirty region; the opacity blend keeps the destination's
+// alpha at the full level too, and the blit's blend by alpha is rounded
 // as the blit's own kernel (plain or packed) rounds it. Only the stretched
 // copies and blends that the library takes call entry 10.
 TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
@@ -120,7 +150,7 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
        [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
          return d.StretchBlendOpacity(s, level, &z, x, y, r);
        },
-       true, true, true},
+       true, true},
       {"StretchDrawAlphaBlend mode 0",
        [](Surface& d, Surface* s, const Size& z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
          return StretchDrawAlphaBlend(&d, 0, s, level, &z, x, y, r);
@@ -147,14 +177,8 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
   for (const StretchedOp& op : ops) {
     for (int round = 0; round < 300; ++round) {
       Surface source, engine, viaLibrary;
-      ASSERT_EQ(source.Create(between(1, 17), between(1, 13), 32, 0), 0);
-      const int width = between(1, 24), height = between(1, 20);
-      ASSERT_EQ(engine.Create(width, height, 32, Surface::kWithRegion), 0);
-      ASSERT_EQ(viaLibrary.Create(width, height, 32, Surface::kWithRegion), 0);
-      FillRandom(source, rng);
-      FillRandom(engine, rng);
-      for (int y = 0; y < height; ++y)
-        std::memcpy(viaLibrary.GetScanLine(y), engine.GetScanLine(y), size_t(width) * 4);
+      ASSERT_NO_FATAL_FAILURE(RandomSourceAndTwins(rng, {17, 13}, {24, 20}, source, engine, viaLibrary));
+      const int width = engine.GetWidth(), height = engine.GetHeight();
       auto randomRect = [&](int w, int h) {
         const int left = between(-3, w), top = between(-3, h);
         return Rect{left, top, left + between(0, w + 3), top + between(0, h + 3)};
@@ -183,11 +207,7 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
 
       SetCurrentPixelOpLibrary(nullptr);
       SetMmxFlag(false);
-      // The opacity blend at the full level is the library's copy, which
-      // takes the source's alpha byte as well.
-      const bool copies = op.copiesAtFullLevel && level == 255 && !keyed;
-      const int engineCode = copies ? engine.StretchCopy(&source, &size, x, y, sourceRect, false)
-                                    : op.draw(engine, &source, size, x, y, sourceRect, level);
+      const int engineCode = op.draw(engine, &source, size, x, y, sourceRect, level);
       SetCurrentPixelOpLibrary(library.get());
       const int64_t before = testing::LibraryCallCount(kPixelOpStretchDrawImage);
       EXPECT_EQ(op.draw(viaLibrary, &source, size, x, y, sourceRect, level), engineCode);
@@ -198,6 +218,101 @@ TEST_F(LibraryDrawTest, StretchedDrawsThroughTheLibraryMatchTheEnginesKernels) {
       EXPECT_LE(calls, 1);
       ASSERT_EQ(Pixels32(viaLibrary), Pixels32(engine));
       EXPECT_EQ(viaLibrary.Region()->Rects(), engine.Region()->Rects());
+    }
+  }
+}
+
+// Every draw that the library's drawing (entry 9) or stretched drawing
+// (entry 10) takes, in every mode the engine hands it, with the plain and
+// with the packed kernels chosen, at the edge levels and random ones, over
+// random pixels with random alpha: a script sees the same words, the same
+// result and the same dirty rectangles whether the library is there or not.
+// A new draw handed to the library belongs in this table.
+TEST_F(LibraryDrawTest, EveryDrawTheLibraryTakesLeavesWhatTheEnginesKernelLeaves) {
+  using Draw = std::function<int(Surface& d, Surface* s, const Size* size, int32_t x, int32_t y,
+                                 const Rect* r, uint8_t level)>;
+  struct Road {
+    const char* name;
+    bool stretched;
+    Draw draw;
+  };
+  const Road roads[] = {
+      {"BlendOpacity", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return d.BlendOpacity(s, level, x, y, r);
+       }},
+      {"StretchBlendOpacity", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return d.StretchBlendOpacity(s, level, z, x, y, r);
+       }},
+      {"StretchCopy", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.StretchCopy(s, z, x, y, r, false);
+       }},
+      {"ScaleCopy", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.ScaleCopy(s, z, x, y, r);
+       }},
+      {"AlphaBlend", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.AlphaBlend(s, x, y, r, false);
+       }},
+      {"StretchAlphaBlend", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t) {
+         return d.StretchAlphaBlend(s, z, x, y, r, false);
+       }},
+      {"DrawAdd", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return DrawAdd(&d, s, level, x, y, r);
+       }},
+      {"DrawAlphaBlend", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return DrawAlphaBlend(&d, 0, s, level, x, y, r);
+       }},
+      {"StretchDrawAlphaBlend", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return StretchDrawAlphaBlend(&d, 0, s, level, z, x, y, r);
+       }},
+      {"DrawComposite", false,
+       [](Surface& d, Surface* s, const Size*, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return DrawComposite(&d, s, level, x, y, r);
+       }},
+      {"StretchDrawComposite", true,
+       [](Surface& d, Surface* s, const Size* z, int32_t x, int32_t y, const Rect* r, uint8_t level) {
+         return StretchDrawComposite(&d, s, level, z, x, y, r);
+       }},
+  };
+  std::mt19937 rng(20261217);
+  auto between = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  const uint8_t edgeLevels[] = {0, 1, 127, 128, 254, 255};
+  for (const Road& road : roads) {
+    for (const bool packed : {false, true}) {
+      std::vector<uint8_t> levels(std::begin(edgeLevels), std::end(edgeLevels));
+      for (int i = 0; i < 4; ++i) levels.push_back(uint8_t(rng()));
+      for (const uint8_t level : levels) {
+        for (int round = 0; round < 8; ++round) {
+          Surface source, engine, viaLibrary;
+          ASSERT_NO_FATAL_FAILURE(RandomSourceAndTwins(rng, {15, 11}, {20, 16}, source, engine, viaLibrary));
+          const int width = engine.GetWidth(), height = engine.GetHeight();
+          const int left = between(-2, source.GetWidth() - 1), top = between(-2, source.GetHeight() - 1);
+          const Rect part{left, top, left + between(1, source.GetWidth() + 2),
+                          top + between(1, source.GetHeight() + 2)};
+          const Rect* sourceRect = round % 3 == 0 ? nullptr : &part;
+          const Size size{between(1, 30), between(1, 24)};
+          const int32_t x = between(-12, width), y = between(-12, height);
+          SCOPED_TRACE(std::string(road.name) + (packed ? " packed" : " plain") + " level " +
+                       std::to_string(level) + " round " + std::to_string(round));
+          SetMmxFlag(packed);
+          SetCurrentPixelOpLibrary(nullptr);
+          const int engineCode = road.draw(engine, &source, road.stretched ? &size : nullptr, x, y, sourceRect, level);
+          SetCurrentPixelOpLibrary(library.get());
+          const int libraryCode =
+              road.draw(viaLibrary, &source, road.stretched ? &size : nullptr, x, y, sourceRect, level);
+          EXPECT_EQ(libraryCode, engineCode);
+          EXPECT_EQ(FirstDifference(viaLibrary, engine), "");
+          EXPECT_EQ(viaLibrary.Region()->Rects(), engine.Region()->Rects());
+        }
+      }
     }
   }
 }

@@ -115,6 +115,24 @@ TEST_F(SurfaceBlittersTest, ClipTables) {
   ASSERT_EQ(onto.StretchCopy(&row, &two, 0, 0, nullptr, false), 0);
   EXPECT_EQ(PixelAt(onto, 0, 0), 0xA0u);
   EXPECT_EQ(PixelAt(onto, 1, 0), 0xA1u);
+  // 20 columns onto 40, placed 10 left of the clip: the cut walk goes on
+  // where the whole one is (the whole walk shows columns 4, 5, 5 at 10,
+  // 11, 12), so a picture sliding off the left edge never jumps by a
+  // column; restarting the walk after the cut would show 5, 5, 5.
+  const Rect twenty{0, 0, 20, 1};
+  const Size forty{40, 1};
+  ASSERT_EQ(dst.ClipBlit(&src, -10, 0, &twenty, &forty, &step, nullptr), 0);
+  EXPECT_EQ(dst.BlitSource(), (Rect{4, 0, 20, 1}));
+  EXPECT_EQ(dst.BlitDest(), (Rect{0, 0, 30, 1}));
+  EXPECT_EQ(step.xError, -1);
+  Surface wide, shown;
+  ASSERT_EQ(wide.Create(20, 1, 32, 0), 0);
+  ASSERT_EQ(shown.Create(3, 1, 32, 0), 0);
+  for (int x = 0; x < 20; ++x) wide.SetPixel(x, 0, 0xB0 + uint32_t(x));
+  ASSERT_EQ(shown.StretchCopy(&wide, &forty, -10, 0, nullptr, false), 0);
+  EXPECT_EQ(PixelAt(shown, 0, 0), 0xB4u);
+  EXPECT_EQ(PixelAt(shown, 1, 0), 0xB5u);
+  EXPECT_EQ(PixelAt(shown, 2, 0), 0xB5u);
 }
 
 // A stretched blit cut by the destination reads exactly the source pixels

@@ -28,10 +28,11 @@ uint32_t BlendColour(uint32_t d, uint32_t t, int32_t m) {
   return out;
 }
 
-// How a stretched texel lands: copied whole (mode 0 at the full level),
-// blended toward at the level (mode 0), blended by its alpha times the
-// level (mode 2, rounded as the caller asks) or composited over at the
-// level (mode 3), each as the engine's own kernel rounds it.
+// How a stretched texel lands: blended toward at the level (mode 0; an
+// image draw's copies the whole word at the full level), blended by its
+// alpha times the level (mode 2) or composited over at the level (mode 3),
+// each as the engine's own kernel rounds it (modes 0 and 2 as the caller
+// asks).
 struct TexelPut {
   int32_t mode = 0;
   uint32_t level = 255;
@@ -39,7 +40,7 @@ struct TexelPut {
   void operator()(uint32_t& out, uint32_t texel) const {
     switch (mode) {
       case 0:
-        out = level == 255 ? texel : EngineOpacity(out, texel, level);
+        out = EngineOpacityAs(out, texel, level, rounding);
         return;
       case 2:
         out = EngineBlendByAlpha(out, texel, level, rounding);

@@ -37,15 +37,35 @@ inline uint32_t EngineOpacity(uint32_t d, uint32_t s, uint32_t k) {
   return out;
 }
 
+// Mode 0 of entries 9 and 10, s toward at the level as the caller's kernel
+// rounds (the entries' last word). The surface's opacity blend keeps the
+// destination's alpha even at the full level, as both its kernels do; an
+// image draw at the full level copies the whole word.
+inline uint32_t EngineOpacityAs(uint32_t d, uint32_t s, uint32_t level, int32_t rounding) {
+  switch (rounding) {
+    case orrivel::kPixelOpRoundAsBlit:
+      return EngineOpacity(d, s, level);
+    case orrivel::kPixelOpRoundAsBlitPacked:
+      return EngineBlend(d, s, EngineMultiplier(level));
+    default:
+      return level == 255 ? s : EngineOpacity(d, s, level);
+  }
+}
+
+// Whether mode 0 at the full level is a copy of the whole word.
+inline bool CopiesAtFullLevel(int32_t rounding) {
+  return rounding != orrivel::kPixelOpRoundAsBlit && rounding != orrivel::kPixelOpRoundAsBlitPacked;
+}
+
 // Mode 2 of entries 9 and 10, s blended over d by its alpha times the
 // level, rounded as the caller's kernel rounds (the entries' last word).
 inline uint32_t EngineBlendByAlpha(uint32_t d, uint32_t s, uint32_t level, int32_t rounding) {
   const uint32_t a = Rounded255(level, s >> 24);
   const uint32_t weighed = (s & 0x00FFFFFFu) | a << 24;
   switch (rounding) {
-    case orrivel::kPixelOpRoundAsAlphaBlend:
+    case orrivel::kPixelOpRoundAsBlit:
       return orrivel::pixel_ops::BlendByAlpha<false>(d, weighed);
-    case orrivel::kPixelOpRoundAsAlphaBlendPacked:
+    case orrivel::kPixelOpRoundAsBlitPacked:
       return orrivel::pixel_ops::BlendByAlpha<true>(d, weighed);
     default:
       return EngineBlend(d, s, EngineMultiplier(a));

@@ -74,8 +74,8 @@ inline uint32_t EngineAdd(uint32_t d, uint32_t s, int64_t m) {
 void DrawRowsAsEngine(const PixelOpImage* target, const PixelOpImage* source, const Rect& dest,
                       int32_t sx, int32_t sy, int32_t mode, uint32_t k, int32_t rounding) {
   if (mode == 0) {
-    EachRow(target, source, dest, sx, sy, [k](uint32_t* out, const uint32_t* in, int32_t w) {
-      for (int32_t i = 0; i < w; ++i) out[i] = EngineOpacity(out[i], in[i], k);
+    EachRow(target, source, dest, sx, sy, [k, rounding](uint32_t* out, const uint32_t* in, int32_t w) {
+      for (int32_t i = 0; i < w; ++i) out[i] = EngineOpacityAs(out[i], in[i], k, rounding);
     });
   } else if (mode == 2) {
     EachRow(target, source, dest, sx, sy, [k, rounding](uint32_t* out, const uint32_t* in, int32_t w) {
@@ -195,11 +195,13 @@ int32_t BlendAt(const PixelOpImage* target, const PixelOpImage* source, int32_t 
   if (l >= r || t >= b || k == 0) return kDone;
   const Rect dest{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
   const int32_t sx = int32_t(area.left + (l - left)), sy = int32_t(area.top + (t - top));
-  // The full-level copy stays a copy of the whole word and the subtract is
-  // the sprites' own. Mode 3 of the drawing is the engine's composite (the
-  // page of a text reveal laid over its window is one); the sprites' mode 3
-  // stays their plain copy.
-  if (asEngine && (mode == 0 || mode == 2 || mode == 3 || mode == 4) && !(mode == 0 && k == 255))
+  // An image draw's full-level copy stays a copy of the whole word (the
+  // surface's opacity blend keeps the destination's alpha there) and the
+  // subtract is the sprites' own. Mode 3 of the drawing is the engine's
+  // composite (the page of a text reveal laid over its window is one); the
+  // sprites' mode 3 stays their plain copy.
+  const bool copies = mode == 0 && k == 255 && CopiesAtFullLevel(rounding);
+  if (asEngine && (mode == 0 || mode == 2 || mode == 3 || mode == 4) && !copies)
     DrawRowsAsEngine(target, source, dest, sx, sy, mode, k, rounding);
   else
     BlendRows(target, source, dest, sx, sy, mode, k);
