@@ -1193,10 +1193,10 @@ TEST_F(WindowManagerProgramTest, AfterTheDisplayIsLostTheNextStartShowsTheWindow
 // `xdotool windowclose` does): the game ends as when the player closes it
 // and says yes, in order and with its last writes, no X error ending it on
 // the way: the next start shows the window where the player had put it,
-// with one thread and with the worker. Disabled: the GL driver can raise
-// an error about its context (it names no window) at the frame after the
-// window went and before the program frees it, and the X library's own
-// handler then ends the program; that error is not yet passed over.
+// with one thread and with the worker. Disabled: when the window goes
+// while the game makes its first renderer for it, SDL makes the X window
+// anew on the way; the game then ends in order and without an X error,
+// but keeps the new window's place, not the one the player gave it.
 TEST_F(WindowManagerProgramTest, DISABLED_AWindowDestroyedByAnotherProgramEndsTheGameInOrder) {
   if (!StartDesktop()) GTEST_SKIP() << "no virtual display, window manager, tools or X library";
   for (const bool threadMode : {false, true}) {

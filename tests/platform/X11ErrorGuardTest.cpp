@@ -51,17 +51,22 @@ bool FindXFunctions(XFunctions& x) {
          sdl::FindX11Function("XCreateSimpleWindow", x.create) && sdl::FindX11Function("XDestroyWindow", x.destroy);
 }
 
-// A window of the back end's, destroyed as the game destroys one; its X id
-// and connection.
-sdl::X11Window MadeAndDestroyed(SdlBackend& backend) {
+// A small window of the back end's, of the test's class.
+WindowId MadeWindow(SdlBackend& backend, const char* text) {
   platform::WindowCreateParams params;
   params.className = "Gone";
-  params.text = "gone";
+  params.text = text;
   params.style = platform::WS_CAPTION;
   params.width = 32;
   params.height = 32;
   params.client = nullptr;
-  const WindowId window = backend.CreateWindow(params);
+  return backend.CreateWindow(params);
+}
+
+// A window of the back end's, destroyed as the game destroys one; its X id
+// and connection.
+sdl::X11Window MadeAndDestroyed(SdlBackend& backend) {
+  const WindowId window = MadeWindow(backend, "gone");
   sdl::X11Window x11;
   EXPECT_NE(window, kNoWindow);
   if (window == kNoWindow) return x11;
@@ -122,13 +127,7 @@ void RunUnderTheDisplay() {
   {
     SCOPED_TRACE("a window of the program another program destroyed");
     reported.clear();
-    platform::WindowCreateParams params;
-    params.className = "Gone";
-    params.text = "held";
-    params.style = platform::WS_CAPTION;
-    params.width = 32;
-    params.height = 32;
-    const WindowId window = backend->CreateWindow(params);
+    const WindowId window = MadeWindow(*backend, "held");
     ASSERT_NE(window, kNoWindow);
     SDL_Window* native = static_cast<SDL_Window*>(backend->NativeWindow(window));
     sdl::X11Window held;

@@ -11,7 +11,10 @@
 #include "platform/headless/HeadlessPresenter.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/X11DisplayLoss.h"
+#include "platform/sdl/X11ErrorGuard.h"
+#include "platform/sdl/X11Library.h"
 #include "platform/sdl/X11WindowName.h"
+#include "platform/sdl/X11WindowPlace.h"
 #include "platform/ThreadId.h"
 
 namespace orrivel::platform {
@@ -128,6 +131,10 @@ void SdlPresenter::DropReadiedRenderer(WindowId window) {
   readied_.erase(it);
 }
 
+bool SdlPresenter::LostToAnotherProgram(WindowId window) const {
+  return sdl::X11WindowLost(static_cast<SDL_Window*>(backend_.NativeWindow(window)));
+}
+
 SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const PresentOptions& options) {
   // Once the display is gone, the renderer is never used again: the GL
   // driver asks the broken connection for the window's size and is left
@@ -135,7 +142,7 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
   if (sdl::DisplayLostNow()) return nullptr;
   const sdl::DisplayBoundCalls driver;
   SDL_Window* sdl = static_cast<SDL_Window*>(backend_.NativeWindow(window));
-  if (sdl == nullptr) return nullptr;
+  if (sdl == nullptr || LostToAnotherProgram(window)) return nullptr;
   View& view = views_[window];
   if (view.renderer == nullptr) {
     const auto readied = readied_.find(window);
@@ -147,9 +154,29 @@ SdlPresenter::View* SdlPresenter::PrepareRenderer(WindowId window, const Present
       readied_.erase(readied);
       return &view;
     }
+    // Another program may have destroyed the window a moment ago, its word
+    // not read yet (a focus change it brings can ask for the menu bar
+    // first). A renderer made for a window that is gone fails in the GL
+    // library, and SDL then tries its other renderers, making the window
+    // anew for them: asked first, the server's answer brings the loss to
+    // light, and the window is left to be ended in order.
+    int width = 0, height = 0;
+    sdl::QueryX11ClientAreaSize(sdl, width, height);
+    if (LostToAnotherProgram(window)) {
+      views_.erase(window);
+      return nullptr;
+    }
+    // SDL may make the X window anew for a renderer's flags.
+    const auto create = [&](uint32_t flags) {
+      sdl::X11Window before;
+      sdl::X11WindowOf(sdl, before);
+      SDL_Renderer* made = sdl::Api().CreateRenderer(sdl, -1, flags);
+      sdl::NoteX11WindowMadeAnew(sdl, before.window);
+      return made;
+    };
     // The software renderer as a last resort keeps a frame on any display.
-    SDL_Renderer* renderer = sdl::Api().CreateRenderer(sdl, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (renderer == nullptr) renderer = sdl::Api().CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = create(options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (renderer == nullptr && !LostToAnotherProgram(window)) renderer = create(SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) {
       views_.erase(window);
       return nullptr;
@@ -435,7 +462,7 @@ bool SdlPresenter::Redraw(WindowId window, View& view, Size* output) {
   // The back buffer is undefined after every present: each one draws the
   // whole output again, borders included. Nothing is drawn once the display
   // is gone (see PrepareRenderer).
-  if (sdl::DisplayLostNow()) return false;
+  if (sdl::DisplayLostNow() || LostToAnotherProgram(window)) return false;
   const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(view.renderer);
   int outW = 0, outH = 0;
@@ -577,7 +604,7 @@ bool SdlPresenter::Fill(WindowId window, const Rect& area, uint32_t rgb) {
   }
   RunHandedWork();
   auto it = views_.find(window);
-  if (it == views_.end() || sdl::DisplayLostNow()) return false;
+  if (it == views_.end() || sdl::DisplayLostNow() || LostToAnotherProgram(window)) return false;
   const sdl::DisplayBoundCalls driver;
   SDL_Renderer* renderer = AsRenderer(it->second.renderer);
   // The fill goes over the last frame, not over whatever the back buffer holds.

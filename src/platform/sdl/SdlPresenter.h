@@ -166,6 +166,10 @@ class SdlPresenter : public Presenter {
   // The window's view with its renderer (made on first use); null when no
   // renderer can be made.
   View* PrepareRenderer(WindowId window, const PresentOptions& options);
+  // Whether another program destroyed the window's X window: until the
+  // window is ended in order nothing is drawn to it, and no renderer made
+  // for it (the GL library can only fail there).
+  bool LostToAnotherProgram(WindowId window) const;
   static void Destroy(View& view);
   static void DestroyMenuTextures(View& view);
   // Draws the view's texture fitted into the output below the window's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -37,6 +38,7 @@ class ProgramWindows {
   void NoteGone(unsigned long window) {
     std::lock_guard lock(mutex_);
     held_.erase(std::remove(held_.begin(), held_.end(), window), held_.end());
+    unended_.erase(std::remove(unended_.begin(), unended_.end(), window), unended_.end());
     Keep(gone_, window);
   }
   // A window the program held is gone though it never destroyed it:
@@ -48,8 +50,28 @@ class ProgramWindows {
     held_.erase(held);
     Keep(gone_, window);
     Keep(lost_, window);
+    unended_.push_back(window);
     losses_.fetch_add(1);
     return true;
+  }
+  // Whether a window lost to another program is still waiting for the
+  // program to end it (the program destroys it as its own).
+  bool LostAndNotYetEnded() const {
+    std::lock_guard lock(mutex_);
+    return !unended_.empty();
+  }
+  // SDL made a window's X window anew: the new one stands for the old one,
+  // which SDL destroyed, and is lost and waits for its end as it did.
+  void NoteMadeAnew(unsigned long before, unsigned long now) {
+    std::lock_guard lock(mutex_);
+    if (std::find(gone_.begin(), gone_.end(), before) == gone_.end()) Keep(gone_, before);
+    const auto held = std::find(held_.begin(), held_.end(), before);
+    if (held != held_.end()) *held = now;
+    const auto unended = std::find(unended_.begin(), unended_.end(), before);
+    if (unended != unended_.end()) {
+      *unended = now;
+      Keep(lost_, now);
+    }
   }
   bool Held(unsigned long window) const {
     std::lock_guard lock(mutex_);
@@ -75,6 +97,7 @@ class ProgramWindows {
   std::vector<unsigned long> held_;
   std::deque<unsigned long> gone_;
   std::deque<unsigned long> lost_;
+  std::vector<unsigned long> unended_;
   std::atomic<uint64_t> losses_{0};
 };
 
@@ -96,6 +119,32 @@ bool AboutAWindow(const XErrorEvent& error) {
 // window as a core one does, but does not alone say the window is gone.
 bool AnExtensionsAboutAWindow(const XErrorEvent& error) { return error.error_code >= FirstExtensionError; }
 
+// The GL library's own error about a context it could not make current
+// (GLXBadContext, the first of the extension's errors): it makes it up
+// itself, naming no resource, when the window it is to draw to is no
+// longer there. The extension's codes are the ones the X library keeps for
+// it; none where the GL library never opened it.
+bool TheGlLibrarysAboutAContext(const Display* display, const XErrorEvent& error) {
+  constexpr int kBadContext = 0;
+  if (display == nullptr || error.resourceid != 0) return false;
+  for (const _XExtension* extension = display->ext_procs; extension != nullptr; extension = extension->next) {
+    if (extension->name != nullptr && std::strcmp(extension->name, "GLX") == 0) {
+      return error.request_code == extension->codes.major_opcode &&
+             error.error_code == extension->codes.first_error + kBadContext;
+    }
+  }
+  return false;
+}
+
+// What the GL library made on a window another program destroyed (the
+// graphics context it draws with) may never have been made: the library
+// lets it go when it gives up on the window. Only an id of this client's
+// own names one.
+bool AboutAGraphicsContextOfOurs(const Display* display, const XErrorEvent& error) {
+  return error.error_code == BadGC && display != nullptr &&
+         (error.resourceid & ~display->resource_mask) == display->resource_base;
+}
+
 // Whether the id is another client's: the server hands each connection
 // its own range of ids.
 bool OfAnotherClient(const Display* display, unsigned long id) {
@@ -116,6 +165,14 @@ const char* WhyPassedOver(const Display* display, const XErrorEvent& error) {
   if (AnExtensionsAboutAWindow(error) && Windows().Held(window)) return "the window may be gone meanwhile";
   if ((AboutAWindow(error) || AnExtensionsAboutAWindow(error)) && Windows().Gone(window)) {
     return "the window was destroyed meanwhile";
+  }
+  // Between a window's loss and its end the GL library may still be asked
+  // to draw to it (a frame, a renderer made for it as the loss comes to
+  // light): it can no longer make its context current there. At any other
+  // time the same error is a fault of the program's own.
+  if (Windows().LostAndNotYetEnded() &&
+      (TheGlLibrarysAboutAContext(display, error) || AboutAGraphicsContextOfOurs(display, error))) {
+    return "the GL library lost the window it drew to";
   }
   return nullptr;
 }
@@ -186,6 +243,13 @@ void NoteX11WindowLosses(const SDL_Event& event) {
   if (carried == nullptr || carried->type != DestroyNotify) return;
   if (Windows().NoteLostIfHeld(carried->xdestroywindow.window)) {
     std::fprintf(stderr, "orrivel: another program destroyed window 0x%lx\n", carried->xdestroywindow.window);
+  }
+}
+
+void NoteX11WindowMadeAnew(SDL_Window* window, unsigned long before) {
+  X11Window x11;
+  if (before != 0 && X11WindowOf(window, x11) && x11.window != 0 && x11.window != before) {
+    Windows().NoteMadeAnew(before, x11.window);
   }
 }
 

@@ -15,7 +15,11 @@
 // by force), which is noted lost for its owner to end it in order as it
 // ends a window it destroyed itself; and another program's window (one
 // that asked for the clipboard, the source of a drag) gone before the
-// game's answer reached it.
+// game's answer reached it. From a window's loss until the program ends
+// it, the GL library's own error about a context it can no longer make
+// current (it names no window), and about a graphics context it made on
+// the window, are passed over as well; at any other time they still end
+// the program.
 
 #include <cstdint>
 
@@ -47,6 +51,12 @@ bool X11WindowNotedGone(unsigned long xWindow);
 // destruction means another program destroyed it. Nothing for a window
 // not on X.
 void NoteX11WindowMade(SDL_Window* window);
+
+// After a call in which SDL may have made the window's X window anew (a
+// renderer that wants other flags): given the X window before it, the new
+// one is held in its place, lost if the old one was. Nothing when it is
+// the same or not on X.
+void NoteX11WindowMadeAnew(SDL_Window* window, unsigned long before);
 
 // Looks at an event SDL read from the X server: the destruction of a
 // window the program holds marks it lost. Every event SDL hands over goes
