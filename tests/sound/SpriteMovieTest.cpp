@@ -24,6 +24,15 @@ using testing::FakeArchives;
 using testing::FakeLibraryFolder;
 using testing::FakeLibraryHandle;
 
+// A sprite list's owner that keeps each rectangle it is told is dirty.
+struct DirtyRecorder : SpriteListOwner {
+  int AddDirty(const Rect* rect) override {
+    rects.push_back(*rect);
+    return 1;
+  }
+  std::vector<Rect> rects;
+};
+
 class SpriteMovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,13 +201,7 @@ TEST_F(SpriteMovieTest, SizeAndPositionMoveTheDestination) {
 }
 
 TEST_F(SpriteMovieTest, InvalidatingPartOfTheMovieDirtiesItsListOwner) {
-  struct Owner : SpriteListOwner {
-    int AddDirty(const Rect* rect) override {
-      rects.push_back(*rect);
-      return 1;
-    }
-    std::vector<Rect> rects;
-  } owner;
+  DirtyRecorder owner;
   SpriteList list;
   list.SetOwner(&owner);
   SpriteMovie movie;
@@ -216,13 +219,7 @@ TEST_F(SpriteMovieTest, InvalidatingPartOfTheMovieDirtiesItsListOwner) {
 }
 
 TEST_F(SpriteMovieTest, AMovieOpenedAtTheCellsEdgeWrapsItsFarCornerAndWhatItDirties) {
-  struct Owner : SpriteListOwner {
-    int AddDirty(const Rect* rect) override {
-      rects.push_back(*rect);
-      return 1;
-    }
-    std::vector<Rect> rects;
-  } owner;
+  DirtyRecorder owner;
   SpriteList list;
   list.SetOwner(&owner);
   const auto wrapped = [](int64_t value) { return int32_t(uint32_t(uint64_t(value))); };
