@@ -1593,6 +1593,8 @@ constexpr uint32_t kKindProbes[] = {0xFFFFFFFFu, 0,  1,  2,  3,  4,  5,  6,  7, 
 // More roads than this over the values tried: the cell is a magnitude
 // (a size, a place, an index), not a kind.
 constexpr size_t kMaxKinds = 12;
+// A table's numbers are looked for up to here (one past the largest).
+constexpr uint32_t kMaxTableKinds = 256;
 constexpr HandleFamily kFamilies[] = {
     HandleFamily::TimedTask, HandleFamily::Image,      HandleFamily::SceneObject,     HandleFamily::Font,
     HandleFamily::Sprite,    HandleFamily::Control,    HandleFamily::Sound,           HandleFamily::Movie,
@@ -1703,6 +1705,8 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
   struct Selector {
     uint32_t cell;
     std::vector<Choice> values;
+    // The values take the road the cells were learnt on: driven as learnt.
+    bool sameRoad = false;
   };
   // An object a native answered, with the call that made it.
   struct Held {
@@ -2088,12 +2092,20 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
   // other cells learnt anew on that road.
   void DriveEveryRoad(uint32_t number) {
     Drive(number);
+    const Learnt plain = learnt_[number];
     const std::vector<Selector> selectors = SelectorsOf(number);
     for (const Selector& selector : selectors) {
       for (const Choice& value : selector.values) {
         const std::pair<uint32_t, Choice> pin{selector.cell, value};
         road_ = uint32_t(++roadsDriven_);
-        Learn(number, false, &pin);
+        if (selector.sameRoad) {
+          Learnt& learnt = learnt_[number];
+          learnt = plain;
+          learnt.pinned = int32_t(selector.cell);
+          learnt.choices[selector.cell] = value;
+        } else {
+          Learn(number, false, &pin);
+        }
         Drive(number);
         road_ = 0;
       }
@@ -2136,36 +2148,73 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
         Selector selector{i, {}};
         const std::string chosenText =
             learnt.choices[i].given == Given::kText ? EdgeTexts()[learnt.choices[i].pick] : std::string();
-        for (const std::string& name : use.names)
-          if (name != chosenText) selector.values.push_back({Given::kName, NameIndex(name)});
+        // A name a table holds twice is driven once.
+        for (const std::string& name : use.names) {
+          const Choice value{Given::kName, NameIndex(name)};
+          if (name != chosenText && std::find(selector.values.begin(), selector.values.end(), value) ==
+                                        selector.values.end())
+            selector.values.push_back(value);
+        }
         if (!selector.values.empty()) selectors.push_back(std::move(selector));
         continue;
       }
       if (!use.IsNumber() || learnt.choices[i].given == Given::kBuffer) continue;
       // Each road with the first value that took it, with and without
       // the native's answer.
-      std::map<std::string, uint32_t> withAnswers, roads;
-      for (uint32_t kind : kKindProbes) {
+      // The road the value takes, without and with the native's answer.
+      const auto roadWith = [&](uint32_t kind) {
         Choices tried = learnt.choices;
         tried[i] = {Given::kKind, kind};
         const Outcome outcome = Call(number, CellsOf(tried), true);
         const std::string road = outcome.road + (outcome.failed ? "|failed" : "|");
-        const std::string answer = IsHandle(outcome.answer) ? "handle" : std::to_string(outcome.answer);
-        withAnswers.try_emplace(road + "|" + answer, kind);
+        return std::pair{road, road + "|" + (IsHandle(outcome.answer) ? "handle" : std::to_string(outcome.answer))};
+      };
+      std::map<std::string, uint32_t> withAnswers, roads;
+      std::map<uint32_t, std::string> answered;
+      for (uint32_t kind : kKindProbes) {
+        const auto [road, withAnswer] = roadWith(kind);
+        withAnswers.try_emplace(withAnswer, kind);
         roads.try_emplace(road, kind);
+        answered[kind] = withAnswer;
       }
+      Selector selector{i, {}};
       const bool byAnswers = withAnswers.size() <= kMaxKinds;
       const std::map<std::string, uint32_t>& kinds = byAnswers ? withAnswers : roads;
-      if (kinds.size() < 2 || kinds.size() > kMaxKinds) continue;
-      // The road the plain drive took is not driven again.
-      const std::string plain = byAnswers ? chosenRoad + "|" + chosenAnswer : chosenRoad;
-      Selector selector{i, {}};
-      for (const auto& [road, kind] : kinds)
-        if (road != plain) selector.values.push_back({Given::kKind, kind});
-      if (selector.values.empty()) continue;
-      std::sort(selector.values.begin(), selector.values.end(),
-                [](const Choice& a, const Choice& b) { return int32_t(a.pick) < int32_t(b.pick); });
-      selectors.push_back(std::move(selector));
+      if (kinds.size() >= 2 && kinds.size() <= kMaxKinds) {
+        // The road the plain drive took is not driven again.
+        const std::string plain = byAnswers ? chosenRoad + "|" + chosenAnswer : chosenRoad;
+        for (const auto& [road, kind] : kinds)
+          if (road != plain) selector.values.push_back({Given::kKind, kind});
+        std::sort(selector.values.begin(), selector.values.end(),
+                  [](const Choice& a, const Choice& b) { return int32_t(a.pick) < int32_t(b.pick); });
+      }
+      // A table's numbers (a transition's mode, say) take one road and
+      // answer alike, each a row of its own: the numbers from 0 up that
+      // the native takes where it refuses -1, when it refuses a larger
+      // one again before kMaxTableKinds, are each driven on the road
+      // learnt (a row added to the table joins them).
+      Selector table{i, {}, true};
+      const std::string refused = answered[kKindProbes[0]];
+      {
+        std::vector<uint32_t> taken;
+        for (const auto& [kind, withAnswer] : answered)
+          if (withAnswer != refused && kind != kKindProbes[0]) taken.push_back(kind);
+        // Refused again within the small numbers, or looked for further.
+        bool bounded = answered[kKindProbes[std::size(kKindProbes) - 1]] == refused;
+        for (uint32_t kind = kKindProbes[std::size(kKindProbes) - 1] + 1; kind < kMaxTableKinds && !bounded; ++kind) {
+          if (roadWith(kind).second == refused) bounded = true;
+          else taken.push_back(kind);
+        }
+        const uint32_t plainValue = ValueOf(learnt.choices[i], i, 0);
+        for (uint32_t kind : taken) {
+          const Choice value{Given::kKind, kind};
+          if (bounded && kind != plainValue &&
+              std::find(selector.values.begin(), selector.values.end(), value) == selector.values.end())
+            table.values.push_back(value);
+        }
+      }
+      if (!selector.values.empty()) selectors.push_back(std::move(selector));
+      if (!table.values.empty()) selectors.push_back(std::move(table));
     }
     what_ = "";
     return selectors;
