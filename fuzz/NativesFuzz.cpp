@@ -2132,8 +2132,8 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
         Selector selector{i, {}};
         for (uint32_t pick = 0; pick < held_.size(); ++pick) {
           const Held& held = held_[pick];
-          if (held.road == 0 || !(use.families & FamilyBit(held.family)) || learnt.choices[i] == Choice{Given::kObject, pick})
-            continue;
+          const bool ofTheCell = (use.families & FamilyBit(held.family)) != 0;
+          if (held.road == 0 || !ofTheCell || learnt.choices[i] == Choice{Given::kObject, pick}) continue;
           Choices tried = learnt.choices;
           tried[i] = {Given::kObject, pick};
           const Outcome outcome = Call(number, CellsOf(tried), true);
@@ -2159,9 +2159,8 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
         continue;
       }
       if (!use.IsNumber() || learnt.choices[i].given == Given::kBuffer) continue;
-      // Each road with the first value that took it, with and without
-      // the native's answer.
-      // The road the value takes, without and with the native's answer.
+      // The road a value takes, without and with the native's answer; each
+      // road with the first value that took it.
       const auto roadWith = [&](uint32_t kind) {
         Choices tried = learnt.choices;
         tried[i] = {Given::kKind, kind};
