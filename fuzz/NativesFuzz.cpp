@@ -1663,11 +1663,12 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
       Tidy();
     }
     // Without the watches' reports every native would seem to read no cell,
-    // or no cell to name an object, and the sweep would drive nothing or
-    // nothing with live objects, and pass.
+    // no cell to name an object, or none to pick a table's entry by name,
+    // and the sweep would drive nothing, nothing with live objects or no
+    // action but the one it learnt, and pass.
     if (!WatchesTold()) {
-      std::fprintf(stderr, "NativesEdge: no native was seen reading a cell, or a cell naming an object: the "
-                           "watches are not told\n");
+      std::fprintf(stderr, "NativesEdge: no native was seen reading a cell, a cell naming an object, or a text "
+                           "looked up in a table of names: the watches are not told\n");
       std::exit(1);
     }
     for (uint32_t number = first; number < end; ++number) {
@@ -1729,10 +1730,11 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
   };
 
   bool WatchesTold() const {
-    bool read = false, named = false;
+    bool read = false, named = false, chosen = false;
     for (const auto& [number, learnt] : learnt_)
-      for (const CellUse& use : learnt.cells) read |= use.uses != 0, named |= use.families != 0;
-    return read && named;
+      for (const CellUse& use : learnt.cells)
+        read |= use.uses != 0, named |= use.families != 0, chosen |= !use.names.empty();
+    return read && named && chosen;
   }
 
   // What a native left that would stop the later ones goes: its blocks, and
