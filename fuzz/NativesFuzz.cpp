@@ -1593,8 +1593,11 @@ constexpr uint32_t kKindProbes[] = {0xFFFFFFFFu, 0,  1,  2,  3,  4,  5,  6,  7, 
 // More roads than this over the values tried: the cell is a magnitude
 // (a size, a place, an index), not a kind.
 constexpr size_t kMaxKinds = 12;
-// A table's numbers are looked for up to here (one past the largest).
-constexpr uint32_t kMaxTableKinds = 256;
+// A table's numbers are looked for up to here (one past the largest): past
+// the largest tables of kinds (a transition's modes), short of the indexes
+// and lengths a native takes up to 255, which are magnitudes and would
+// drive the same road a hundred times over.
+constexpr uint32_t kMaxTableKinds = 128;
 constexpr HandleFamily kFamilies[] = {
     HandleFamily::TimedTask, HandleFamily::Image,      HandleFamily::SceneObject,     HandleFamily::Font,
     HandleFamily::Sprite,    HandleFamily::Control,    HandleFamily::Sound,           HandleFamily::Movie,
