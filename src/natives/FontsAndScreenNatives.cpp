@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/HandleSpace.h"
 #include "base/TimerList.h"
 #include "display/DisplayScreenDevice.h"
 #include "effect/LayerAction.h"
@@ -412,12 +413,16 @@ uint32_t NativeStopTask(GameScriptHost& host, NativeArgs& args) {
 
 // --- layer actions ---------------------------------------------------------------------------
 
-// The listed layer action with the handle, or null.
+// The listed layer action with the handle, or null. The handle is looked up
+// in the handle space like every other object a script names (a forged or
+// stale one names nothing), then must still be on the script's list.
 LayerAction* ActionOf(GameScriptHost& host, uint32_t handle) {
   TimerList* list = host.ObjectTimers();
   if (list == nullptr || handle == 0) return nullptr;
+  auto* named = static_cast<TimedTask*>(HandleSpace::Process().Find(handle, HandleFamily::TimedTask));
+  if (named == nullptr) return nullptr;
   for (TimedTask* task : list->Tasks()) {
-    if (task != nullptr && task->Handle() == handle && !task->IsFinished()) return dynamic_cast<LayerAction*>(task);
+    if (task == named && !task->IsFinished()) return dynamic_cast<LayerAction*>(task);
   }
   return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/NameLookupWatch.h"
 #include "resource/ArchiveManager.h"
 
 namespace orrivel {
@@ -73,6 +74,7 @@ int DcpManager::LoadPlugins(std::string_view folder) {
 }
 
 const DcpObjectRecord* DcpManager::Find(std::string_view name) const {
+  NameLookupWatch::Tell(name, records_);
   for (const DcpObjectRecord& record : records_) {
     if (record.name == name) return &record;
   }

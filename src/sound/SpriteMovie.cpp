@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ScopedLock.h"
+#include "base/WrappingInt32.h"
 #include "moviedll/MovieControl.h"
 #include "raster/LibraryImageOps.h"
 #include "raster/PixelOpEntries.h"
@@ -48,7 +49,8 @@ int32_t SpriteMovie::Open(const char* fileName, int32_t x, int32_t y, ArchiveMan
   source_ = {0, 0, frameWidth_, frameHeight_};
   x_ = x;
   y_ = y;
-  dest_ = {x, y, x + frameWidth_, y + frameHeight_};
+  // The place comes from a script: the far corner wraps as its cells do.
+  dest_ = {x, y, WrappingPlus(x, frameWidth_), WrappingPlus(y, frameHeight_)};
   mode_ = 0;
   SetChanged(1);
   return 0;
@@ -116,7 +118,8 @@ bool SpriteMovie::InvalidateRect(Rect* rect) {
   const int32_t h = Stretched() ? drawnHeight_ : frameHeight_;
   Rect area{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, w), std::min(rect->bottom, h)};
   if (area.left >= area.right || area.top >= area.bottom) return false;
-  area = {area.left + dest_.left, area.top + dest_.top, area.right + dest_.left, area.bottom + dest_.top};
+  area = {WrappingPlus(area.left, dest_.left), WrappingPlus(area.top, dest_.top), WrappingPlus(area.right, dest_.left),
+          WrappingPlus(area.bottom, dest_.top)};
   *rect = area;
   list_->AddDirty(&area);
   return true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "base/ScopedLock.h"
@@ -22,6 +23,15 @@ using testing::BoundPixelOps;
 using testing::FakeArchives;
 using testing::FakeLibraryFolder;
 using testing::FakeLibraryHandle;
+
+// A sprite list's owner that keeps each rectangle it is told is dirty.
+struct DirtyRecorder : SpriteListOwner {
+  int AddDirty(const Rect* rect) override {
+    rects.push_back(*rect);
+    return 1;
+  }
+  std::vector<Rect> rects;
+};
 
 class SpriteMovieTest : public ::testing::Test {
  protected:
@@ -191,13 +201,7 @@ TEST_F(SpriteMovieTest, SizeAndPositionMoveTheDestination) {
 }
 
 TEST_F(SpriteMovieTest, InvalidatingPartOfTheMovieDirtiesItsListOwner) {
-  struct Owner : SpriteListOwner {
-    int AddDirty(const Rect* rect) override {
-      rects.push_back(*rect);
-      return 1;
-    }
-    std::vector<Rect> rects;
-  } owner;
+  DirtyRecorder owner;
   SpriteList list;
   list.SetOwner(&owner);
   SpriteMovie movie;
@@ -212,6 +216,28 @@ TEST_F(SpriteMovieTest, InvalidatingPartOfTheMovieDirtiesItsListOwner) {
   EXPECT_FALSE(movie.InvalidateRect(&outside));
   EXPECT_EQ(owner.rects, (std::vector<Rect>{{100, 60, 164, 70}}));
   list.Remove(&movie);
+}
+
+TEST_F(SpriteMovieTest, AMovieOpenedAtTheCellsEdgeWrapsItsFarCornerAndWhatItDirties) {
+  DirtyRecorder owner;
+  SpriteList list;
+  list.SetOwner(&owner);
+  const auto wrapped = [](int64_t value) { return int32_t(uint32_t(uint64_t(value))); };
+  for (const int32_t edge : {0x7FFFFFF0, -0x7FFFFFF0, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(edge);
+    SpriteMovie movie;
+    ASSERT_EQ(movie.Open("OPENING.MPG", edge, edge, nullptr), 0);
+    const Rect whole{edge, edge, wrapped(int64_t(edge) + 64), wrapped(int64_t(edge) + 48)};
+    Rect r;
+    EXPECT_EQ(*movie.GetBounds(&r), whole);
+    ASSERT_EQ(list.Add(&movie, 1, 0), 0);
+    owner.rects.clear();
+    Rect part{0, 0, 64, 48};
+    EXPECT_TRUE(movie.InvalidateRect(&part));
+    EXPECT_EQ(part, whole);
+    EXPECT_EQ(owner.rects, (std::vector<Rect>{whole}));
+    list.Remove(&movie);
+  }
 }
 
 TEST_F(SpriteMovieTest, DrawsTheFrontPictureWholeOrClipped) {
