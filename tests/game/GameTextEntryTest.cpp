@@ -277,6 +277,71 @@ TEST_F(GameTextEntryTest, TheCaretAndTheCompositionShowOverAnOpaqueBox) {
     test::ExpectSnapshotPart(shots / (std::string(shot) + ".png"), {36, 36, 256, 64}, name);
 }
 
+// A composition longer than the room after the caret stays inside the box:
+// twelve characters start early enough to end at the box's text end, over
+// the text before the caret; forty, longer than the whole box, show their
+// last part, up to the composition cursor. Nothing is drawn right of the
+// box. The box as the window shows it is checked against reviewed pictures.
+TEST_F(GameTextEntryTest, ALongCompositionStaysInsideTheBox) {
+  std::string script = kTypesIntoAnEntry;
+  const std::string create = "  native !NativeCreateTextEntry";
+  script.replace(script.find(create), 0, "  native !NativeSetControlDefaults2 @opaqueBox $result\n");
+  script += "opaqueBox: word 0x000080 0xFFF0F0F0 0\n";
+  WriteScripts(script.c_str());
+  const std::filesystem::path shots = folder_ / "shots";
+  std::filesystem::create_directories(shots);
+  platform::ScriptedRun input = TextEntryInput("text-entry-long-composition", shots.string());
+  testing::ProgramObjects program;
+  GameApplication app;
+  int32_t boxLeft = 0, boxRight = 0, boxTop = 0, boxBottom = 0;
+  std::vector<std::pair<int32_t, int32_t>> overlays;  // left and right on the screen, each composition
+  RunInput(app, input, [&] {
+    ProcessObjects* objects = GetProcessObjects();
+    ASSERT_NE(objects, nullptr);
+    auto* entry = dynamic_cast<TextEntryControl*>(objects->ControlHost().GetFocused());
+    if (entry == nullptr) return;
+    boxLeft = entry->GetX();
+    boxRight = entry->GetX() + entry->GetWidth();
+    boxTop = entry->GetY();
+    boxBottom = entry->GetY() + entry->GetHeight();
+    const ImageSprite& overlay = entry->CompositionSprite();
+    if (!overlay.IsVisible()) return;
+    const std::pair<int32_t, int32_t> edges{overlay.GetX(), overlay.GetX() + overlay.GetSourceRect().Width()};
+    if (overlays.empty() || overlays.back() != edges) overlays.push_back(edges);
+  });
+  ASSERT_EQ(boxRight - boxLeft, 200);
+  ASSERT_EQ(overlays.size(), 2u);
+  for (const auto& [left, right] : overlays) {
+    EXPECT_GE(left, boxLeft);
+    EXPECT_LE(right, boxRight);
+  }
+  EXPECT_EQ(overlays[0].second - overlays[0].first, 12 * 16) << "twelve characters show whole";
+  EXPECT_GT(overlays[0].first, boxLeft) << "as near the caret as they fit";
+  EXPECT_EQ(overlays[1].second, overlays[0].second) << "forty end at the box's text end too";
+
+  tools::PngPicture before, afterCaret, pastTheBox;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng((shots / "long-before.png").string(), &before, &error)) << error;
+  ASSERT_TRUE(tools::ReadPng((shots / "long-after-caret.png").string(), &afterCaret, &error)) << error;
+  ASSERT_TRUE(tools::ReadPng((shots / "long-past-the-box.png").string(), &pastTheBox, &error)) << error;
+  const auto rgb = [](const tools::PngPicture& p, int32_t x, int32_t y) {
+    const size_t at = (size_t(y) * p.width + size_t(x)) * 4;
+    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
+  };
+  for (const tools::PngPicture* shot : {&afterCaret, &pastTheBox}) {
+    size_t outside = 0, inside = 0;
+    for (int32_t y = boxTop; y < boxBottom; ++y) {
+      for (int32_t x = boxRight; x < int32_t(shot->width); ++x) outside += rgb(*shot, x, y) != rgb(before, x, y);
+      for (int32_t x = boxLeft; x < boxRight; ++x) inside += rgb(*shot, x, y) != rgb(before, x, y);
+    }
+    EXPECT_EQ(outside, 0u) << "drawn right of the box";
+    EXPECT_GT(inside, 1000u) << "the composition shows in the box";
+  }
+  for (const auto& [shot, name] : {std::pair{"long-after-caret", "text_entry_long_after_caret"},
+                                   std::pair{"long-past-the-box", "text_entry_long_past_the_box"}})
+    test::ExpectSnapshotPart(shots / (std::string(shot) + ".png"), {36, 36, 300, 64}, name);
+}
+
 // MAIN makes a text entry of three lines (native 689) holding "あい",
 // "うえ" and "おか" (native 735), focuses it and hooks the main window's
 // typing, then lets the controls take their input every frame and reads
