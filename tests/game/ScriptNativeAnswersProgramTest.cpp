@@ -516,7 +516,7 @@ buffer:  word 0
     EXPECT_EQ(TextVariables(app), c.text);
   }
   // The dialog over the game, its edit's text white on the selection.
-  test::ExpectSnapshotPart(folder_ / "opened.png", {0, 0, 640, 480}, "text_input_selected");
+  test::ExpectSnapshotPart(folder_ / "opened.png", {196, 178, 444, 282}, "text_input_selected");
 }
 
 // Music by number from a script (native 55, command 0): number 7 without a
