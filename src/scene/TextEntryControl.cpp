@@ -272,8 +272,10 @@ bool TextEntryControl::DrawCompositionSurface() {
   int32_t along = 0;
   size_t index = 0;
   cursorAlong_ = 0;
+  characterStarts_.clear();
   for (size_t pos = 0; pos < text.size(); ++index) {
     const size_t step = cp932::CharLength(text, pos);
+    characterStarts_.push_back(along);
     if (int32_t(pos) < shownCursor_) cursorAlong_ = along + widths[index];
     const bool current = int32_t(pos) >= clauseStart_ && int32_t(pos) < clauseEnd_;
     const uint32_t back = current ? compositionColour_ : compositionBackColour_;
@@ -285,6 +287,7 @@ bool TextEntryControl::DrawCompositionSurface() {
     along += widths[index];
     pos += step;
   }
+  characterStarts_.push_back(along);
   return true;
 }
 
@@ -292,14 +295,22 @@ TextEntryControl::CompositionView TextEntryControl::FitComposition() const {
   // The overlay never reaches past the box's text area: a composition that
   // does not fit after the caret starts earlier, over the text before the
   // caret, so the player still sees what is composed; one longer than the
-  // whole area shows the part that ends at the composition cursor.
+  // whole area shows the whole characters that end at the composition
+  // cursor, or as many after it as fit.
   CompositionView view;
   const int32_t total = vertical_ ? compositionSurface_.GetHeight() : compositionSurface_.GetWidth();
   const int32_t first = inset_ + (border_ ? 1 : 0);
   const int32_t room = std::max(AlongSpace(), 0);
-  view.shown = std::min(total, room);
+  if (total > room && !characterStarts_.empty()) {
+    const int32_t earliest = std::clamp(cursorAlong_ - room, 0, total);
+    const auto start = std::lower_bound(characterStarts_.begin(), characterStarts_.end(), earliest);
+    const auto end = std::upper_bound(start, characterStarts_.end(), *start + room);
+    view.from = *start;
+    view.shown = end > start ? *(end - 1) - *start : 0;
+  } else {
+    view.shown = std::min(total, room);
+  }
   view.along = std::clamp(CaretAlong(), first, first + room - view.shown);
-  view.from = std::clamp(cursorAlong_ - view.shown, 0, total - view.shown);
   return view;
 }
 

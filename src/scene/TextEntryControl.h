@@ -8,6 +8,7 @@
 // colours, kept inside the box.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
@@ -110,8 +111,10 @@ class TextEntryControl : public TextBufferControl {
   TimedTask* blinkTask_ = nullptr;
   std::string shownComposition_;
   int32_t shownCursor_ = -1;
-  // Pixels of the composition before its cursor.
+  // Pixels of the composition before its cursor, and where each of its
+  // characters starts (its whole length last).
   int32_t cursorAlong_ = 0;
+  std::vector<int32_t> characterStarts_;
   int32_t clauseStart_ = 0;
   int32_t clauseEnd_ = 0;
   int32_t candidateX_ = 0, candidateY_ = 0;

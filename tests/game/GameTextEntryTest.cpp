@@ -286,8 +286,9 @@ TEST_F(GameTextEntryTest, TheCaretAndTheCompositionShowOverAnOpaqueBox) {
 
 // A composition longer than the room after the caret stays inside the box:
 // twelve characters start early enough to end at the box's text end, over
-// the text before the caret; forty, longer than the whole box, show their
-// last part, up to the composition cursor. Nothing is drawn right of the
+// the text before the caret; of forty, longer than the whole box, as many
+// whole characters as fit show, up to the composition cursor at their end,
+// in the same place. Nothing is drawn right of the
 // box. The box as the window shows it is checked against reviewed pictures.
 // Committed, the forty characters all reach the entry's text (far below
 // its limit of 255 bytes), though the window hands them over at once.
@@ -298,7 +299,7 @@ TEST_F(GameTextEntryTest, ALongCompositionStaysInsideTheBox) {
   GameApplication app;
   int32_t boxLeft = 0, boxRight = 0, boxTop = 0, boxBottom = 0;
   std::vector<std::pair<int32_t, int32_t>> overlays;  // left and right on the screen, each composition
-  std::string text;
+  std::string text, composition;
   RunInput(app, input, [&] {
     ProcessObjects* objects = GetProcessObjects();
     ASSERT_NE(objects, nullptr);
@@ -311,8 +312,9 @@ TEST_F(GameTextEntryTest, ALongCompositionStaysInsideTheBox) {
     boxBottom = entry->GetY() + entry->GetHeight();
     const ImageSprite& overlay = entry->CompositionSprite();
     if (!overlay.IsVisible()) return;
-    const std::pair<int32_t, int32_t> edges{overlay.GetX(), overlay.GetX() + overlay.GetSourceRect().Width()};
-    if (overlays.empty() || overlays.back() != edges) overlays.push_back(edges);
+    if (entry->ShownComposition() == composition) return;
+    composition = entry->ShownComposition();
+    overlays.push_back({overlay.GetX(), overlay.GetX() + overlay.GetSourceRect().Width()});
   });
   ASSERT_EQ(boxRight - boxLeft, 200);
   ASSERT_EQ(overlays.size(), 2u);
@@ -322,7 +324,7 @@ TEST_F(GameTextEntryTest, ALongCompositionStaysInsideTheBox) {
   }
   EXPECT_EQ(overlays[0].second - overlays[0].first, 12 * 16) << "twelve characters show whole";
   EXPECT_GT(overlays[0].first, boxLeft) << "as near the caret as they fit";
-  EXPECT_EQ(overlays[1].second, overlays[0].second) << "forty end at the box's text end too";
+  EXPECT_EQ(overlays[1], overlays[0]) << "of forty, as many whole characters as fit, in the same place";
   std::string forty;
   for (int i = 0; i < 40; ++i) forty += "\x82\xA0";
   EXPECT_EQ(text, "ab" + forty);

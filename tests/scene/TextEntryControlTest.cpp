@@ -402,8 +402,9 @@ TEST_F(TextEntryControlTest, TheCompositionShowsAtTheCaretWithItsClause) {
 // The overlay stays inside the box's text area (3 to 97 along a box of 100
 // with its inset and frame; "ab" puts the caret at 15): at the caret when
 // the composition fits after it, earlier when it does not, and a
-// composition longer than the whole area shows the part that ends at its
-// cursor. Vertical writing keeps to the box's height the same way.
+// composition longer than the whole area shows the whole characters that
+// end at its cursor. Vertical writing keeps to the box's height the same
+// way.
 TEST_F(TextEntryControlTest, TheCompositionStaysInsideTheBox) {
   struct Case {
     const char* name;
@@ -416,11 +417,11 @@ TEST_F(TextEntryControlTest, TheCompositionStaysInsideTheBox) {
   const Case cases[] = {
       {"fits after the caret", false, 2, 2, 15, {0, 0, 24, 10}},
       {"starts early enough to end at the text's end", false, 7, 7, 13, {0, 0, 84, 10}},
-      {"longer than the box: the part up to the cursor", false, 10, 10, 3, {26, 0, 120, 10}},
-      {"longer, the cursor near its end", false, 10, 9, 3, {14, 0, 108, 10}},
-      {"longer, the cursor at its start", false, 10, 0, 3, {0, 0, 94, 10}},
+      {"longer than the box: whole characters up to the cursor", false, 10, 10, 13, {36, 0, 120, 10}},
+      {"longer, the cursor near its end", false, 10, 9, 13, {24, 0, 108, 10}},
+      {"longer, the cursor at its start", false, 10, 0, 13, {0, 0, 84, 10}},
       {"vertical, fits below the caret", true, 2, 2, 15, {0, 0, 10, 24}},
-      {"vertical, longer than the box", true, 10, 10, 3, {0, 26, 10, 120}},
+      {"vertical, longer than the box", true, 10, 10, 13, {0, 36, 10, 120}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
