@@ -102,6 +102,11 @@ bool TextInputHook::TakeTypedText(Control* control) {
 std::string TextInputHook::TypedBytes() const { return std::string(typedChars_.data(), size_t(typedCount_)); }
 
 void TextInputHook::StoreCharacter(uint8_t byte) {
+  if (trailDropped_) {
+    // The second byte of a character dropped whole.
+    trailDropped_ = false;
+    return;
+  }
   if (waiting_.empty() && typedCount_ < kBufferBytes) {
     typedChars_[size_t(typedCount_++)] = char(byte);
     pendingLeadByte_ = cp932::IsLeadByte(byte) && !pendingLeadByte_;
@@ -117,11 +122,6 @@ void TextInputHook::StoreCharacter(uint8_t byte) {
     waitingLeadByte_ = true;
   }
   const bool lead = cp932::IsLeadByte(byte) && !waitingLeadByte_;
-  if (trailDropped_) {
-    // The second byte of a character dropped whole.
-    trailDropped_ = false;
-    return;
-  }
   if (waiting_.size() >= kMostWaitingBytes) {
     // Past any text a player types or commits: dropped, with the rest of
     // its character.

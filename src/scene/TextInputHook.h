@@ -5,8 +5,8 @@
 // characters (CP932, a lead byte never delivered without its trail byte),
 // opens and closes the input method on request, and hands the buffer to the
 // focused control once a frame; what does not fit in the buffer follows in
-// the frames after. Every message then goes on to the procedure
-// the filter replaced.
+// the frames after. Every message then goes on to the procedure the filter
+// replaced.
 //
 // Messages arrive on the main thread; the lock keeps the buffer consistent
 // against TakeTypedText and AttachTextInputHook all the same.
