@@ -109,6 +109,9 @@ std::string TextInputDialog::Run(const TextInputRequestCells& request, const std
   owner_ = params.parent;
   interaction_.Reset();
   interaction_.SetFocus(kEditId);
+  // The initial text stands selected, as an edit that opens with a text
+  // has it, so that what the player types replaces it.
+  interaction_.SelectFocusedText();
   Repaint();
   if (onOpen) onOpen(window_);
 

@@ -65,8 +65,9 @@ class TextInputDialog final : public platform::WindowClient {
   std::function<bool()> onIdle;
 
   // Runs the dialog over the owner (none: the desktop) with the initial
-  // text in the edit; the accepted text. A program that is closing (the
-  // queue's quit) ends it with an empty text and leaves the quit queued.
+  // text in the edit, selected whole; the accepted text. A program that is
+  // closing (the queue's quit) ends it with an empty text and leaves the
+  // quit queued.
   std::string Run(const TextInputRequestCells& request, const std::string& initial, platform::WindowId owner);
 
   // While it runs: the window, the edit's text (CP932) and the layout.

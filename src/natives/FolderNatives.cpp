@@ -535,13 +535,23 @@ void BindFolderNatives(NativeBinder& binder) {
     return full && platform::SetCurrentFolder(*full) ? 1 : 0;
   });
 
+  // No folder, or an empty name, lists the base folder, as "." does: an
+  // empty name made absolute is the base folder itself. That folder is
+  // judged like any other, since a script may have moved it out of the
+  // roots.
   binder.Bind(kListFolder, [&host](NativeArgs& args) -> uint32_t {
     ProcessObjects* objects = GetProcessObjects();
-    const std::optional<std::string> folder =
+    std::optional<std::string> folder =
         args.Cell(0) != 0 ? std::optional<std::string>(args.String(0)) : std::nullopt;
     const std::optional<std::string> pattern =
         args.Cell(1) != 0 ? std::optional<std::string>(args.String(1)) : std::nullopt;
-    if (!objects || args.Failed() || (folder && !Allowed(host, *folder))) return 0;
+    if (folder && folder->empty()) folder.reset();
+    if (!objects) return 0;
+    // A refused folder leaves no earlier listing behind its answer of 0.
+    if (args.Failed() || !Allowed(host, folder ? *folder : std::string("."))) {
+      objects->Folder().Clear();
+      return 0;
+    }
     return objects->Folder().Scan(folder, pattern, args.Int(2), args.Flag(3));
   });
   for (uint32_t number : {kGetListingName, kGetListingField, kGetListingKind, kGetListingInfo}) {

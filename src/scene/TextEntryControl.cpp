@@ -271,8 +271,12 @@ bool TextEntryControl::DrawCompositionSurface() {
   FontColourScope colours(*font_, compositionColour_, EffectColourOf(*font_));
   int32_t along = 0;
   size_t index = 0;
+  cursorAlong_ = 0;
+  characterStarts_.clear();
   for (size_t pos = 0; pos < text.size(); ++index) {
     const size_t step = cp932::CharLength(text, pos);
+    characterStarts_.push_back(along);
+    if (int32_t(pos) < shownCursor_) cursorAlong_ = along + widths[index];
     const bool current = int32_t(pos) >= clauseStart_ && int32_t(pos) < clauseEnd_;
     const uint32_t back = current ? compositionColour_ : compositionBackColour_;
     colours.SetText(current ? compositionBackColour_ : compositionColour_);
@@ -283,7 +287,31 @@ bool TextEntryControl::DrawCompositionSurface() {
     along += widths[index];
     pos += step;
   }
+  characterStarts_.push_back(along);
   return true;
+}
+
+TextEntryControl::CompositionView TextEntryControl::FitComposition() const {
+  // The overlay never reaches past the box's text area: a composition that
+  // does not fit after the caret starts earlier, over the text before the
+  // caret, so the player still sees what is composed; one longer than the
+  // whole area shows the whole characters that end at the composition
+  // cursor, or as many after it as fit.
+  CompositionView view;
+  const int32_t total = vertical_ ? compositionSurface_.GetHeight() : compositionSurface_.GetWidth();
+  const int32_t first = inset_ + (border_ ? 1 : 0);
+  const int32_t room = std::max(AlongSpace(), 0);
+  if (total > room && !characterStarts_.empty()) {
+    const int32_t earliest = std::clamp(cursorAlong_ - room, 0, total);
+    const auto start = std::lower_bound(characterStarts_.begin(), characterStarts_.end(), earliest);
+    const auto end = std::upper_bound(start, characterStarts_.end(), *start + room);
+    view.from = *start;
+    view.shown = end > start ? *(end - 1) - *start : 0;
+  } else {
+    view.shown = std::min(total, room);
+  }
+  view.along = std::clamp(CaretAlong(), first, first + room - view.shown);
+  return view;
 }
 
 void TextEntryControl::DrawComposition() {
@@ -312,13 +340,19 @@ void TextEntryControl::DrawComposition() {
     } else if (compositionSprite_.ReplaceSurface(&compositionSurface_) != 0) {
       return;
     }
-    const Rect whole{0, 0, compositionSurface_.GetWidth(), compositionSurface_.GetHeight()};
-    compositionSprite_.SetSourceRect(&whole);
     MarkShown(compositionSprite_, compositionSurface_);
   }
   // At the caret: to its right in horizontal writing, below it in vertical.
-  const int32_t along = CaretAlong(), across = LineAcross(maxLines_ > 0 ? caretLine_ : 0);
-  const int32_t x = ScreenX(along, across), y = ScreenY(along, across);
+  const int32_t across = LineAcross(maxLines_ > 0 ? caretLine_ : 0);
+  const CompositionView view = FitComposition();
+  if (view.shown <= 0) {
+    compositionSprite_.SetVisible(0);
+    return;
+  }
+  const Rect part = vertical_ ? Rect{0, view.from, compositionSurface_.GetWidth(), view.from + view.shown}
+                              : Rect{view.from, 0, view.from + view.shown, compositionSurface_.GetHeight()};
+  compositionSprite_.SetSourceRect(&part);
+  const int32_t x = ScreenX(view.along, across), y = ScreenY(view.along, across);
   compositionSprite_.SetPosition(x, y);
   compositionSprite_.SetVisible(1);
   // The candidate list goes beside the composition, clear of it.

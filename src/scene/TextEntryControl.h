@@ -5,9 +5,10 @@
 // blinks every 500 ms on a timer list while the box has the focus; and an
 // overlay above the text shows what the input method is composing, at the
 // caret, with the clause that holds the composition cursor in reversed
-// colours.
+// colours, kept inside the box.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/WrappingInt32.h"
 #include "raster/SpriteList.h"
@@ -88,6 +89,14 @@ class TextEntryControl : public TextBufferControl {
   int32_t ScreenY(int32_t along, int32_t across) const { return WrappingPlus(GetY(), vertical_ ? along : across); }
   void FindCursorClause(int32_t cursor);
   bool DrawCompositionSurface();
+  // Which part of the composition shows, and where, along the writing
+  // direction: `shown` pixels of it from `from`, at `along` in the box.
+  struct CompositionView {
+    int32_t along = 0;
+    int32_t from = 0;
+    int32_t shown = 0;
+  };
+  CompositionView FitComposition() const;
 
   // The canvas list the control draws in; it may go with its canvas first.
   WeakLink<SpriteList> spriteList_;
@@ -102,6 +111,10 @@ class TextEntryControl : public TextBufferControl {
   TimedTask* blinkTask_ = nullptr;
   std::string shownComposition_;
   int32_t shownCursor_ = -1;
+  // Pixels of the composition before its cursor, and where each of its
+  // characters starts (its whole length last).
+  int32_t cursorAlong_ = 0;
+  std::vector<int32_t> characterStarts_;
   int32_t clauseStart_ = 0;
   int32_t clauseEnd_ = 0;
   int32_t candidateX_ = 0, candidateY_ = 0;

@@ -16,6 +16,24 @@ void TextInputHook::ClearInput() {
   lastKey_ = 0;
   typedCount_ = takenCount_ = 0;
   pendingLeadByte_ = false;
+  waiting_.clear();
+  waitingLeadByte_ = false;
+  trailDropped_ = false;
+}
+
+void TextInputHook::MoveWaitingIn() {
+  // Bytes wait only behind a buffer of whole characters.
+  if (takenCount_ != 0) typedCount_ = takenCount_ = 0;
+  pendingLeadByte_ = false;
+  size_t used = 0;
+  while (used < waiting_.size()) {
+    const size_t length = cp932::IsLeadByte(waiting_[used]) ? 2 : 1;
+    // A lead byte whose trail byte has not come yet stays behind.
+    if (used + length > waiting_.size() || typedCount_ + int32_t(length) > kBufferBytes) break;
+    for (size_t i = 0; i < length; ++i) typedChars_[size_t(typedCount_++)] = waiting_[used + i];
+    used += length;
+  }
+  waiting_.erase(0, used);
 }
 
 void TextInputHook::Unhook() {
@@ -75,6 +93,7 @@ bool TextInputHook::TakeTypedText(Control* control) {
     return control != nullptr && control->TakeKey(key);
   }
   ScopedLock guard(lock_);
+  if (!waiting_.empty()) MoveWaitingIn();
   if (takenCount_ != 0 || typedCount_ <= 0 || pendingLeadByte_) return false;
   takenCount_ = typedCount_;
   return control != nullptr && control->TakeCharacters(typedChars_.data(), typedCount_);
@@ -83,17 +102,36 @@ bool TextInputHook::TakeTypedText(Control* control) {
 std::string TextInputHook::TypedBytes() const { return std::string(typedChars_.data(), size_t(typedCount_)); }
 
 void TextInputHook::StoreCharacter(uint8_t byte) {
-  if (typedCount_ < kBufferBytes) {
+  if (trailDropped_) {
+    // The second byte of a character dropped whole.
+    trailDropped_ = false;
+    return;
+  }
+  if (waiting_.empty() && typedCount_ < kBufferBytes) {
     typedChars_[size_t(typedCount_++)] = char(byte);
     pendingLeadByte_ = cp932::IsLeadByte(byte) && !pendingLeadByte_;
     return;
   }
-  // Full: the byte is dropped, and a lead byte waiting for it goes too, so
-  // that no half character is ever delivered.
-  if (pendingLeadByte_) {
-    --typedCount_;
+  // Full: the byte waits for the next frames (an input method commits a
+  // long text at once, and the player's text must not lose its end). A
+  // lead byte at the buffer's end waits with its trail byte, so that no
+  // half character is ever delivered.
+  if (waiting_.empty() && pendingLeadByte_) {
+    waiting_.push_back(typedChars_[size_t(--typedCount_)]);
     pendingLeadByte_ = false;
+    waitingLeadByte_ = true;
   }
+  const bool lead = cp932::IsLeadByte(byte) && !waitingLeadByte_;
+  if (waiting_.size() >= kMostWaitingBytes) {
+    // Past any text a player types or commits: dropped, with the rest of
+    // its character.
+    if (waitingLeadByte_) waiting_.pop_back();
+    waitingLeadByte_ = false;
+    trailDropped_ = lead;
+    return;
+  }
+  waiting_.push_back(char(byte));
+  waitingLeadByte_ = lead;
 }
 
 void TextInputHook::HandleTextInputMessage(uint32_t message, uintptr_t wParam) {
@@ -103,7 +141,12 @@ void TextInputHook::HandleTextInputMessage(uint32_t message, uintptr_t wParam) {
       break;
     case platform::WM_CHAR: {
       ScopedLock guard(lock_);
-      if (takenCount_ != 0) typedCount_ = takenCount_ = 0;  // a fresh buffer after a delivery
+      // A fresh buffer after a delivery, starting with what waited.
+      if (!waiting_.empty()) {
+        MoveWaitingIn();
+      } else if (takenCount_ != 0) {
+        typedCount_ = takenCount_ = 0;
+      }
       StoreCharacter(uint8_t(wParam));
       break;
     }

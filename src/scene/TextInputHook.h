@@ -4,8 +4,9 @@
 // window's procedure keeps the last key pressed and buffers the typed
 // characters (CP932, a lead byte never delivered without its trail byte),
 // opens and closes the input method on request, and hands the buffer to the
-// focused control once a frame. Every message then goes on to the procedure
-// the filter replaced.
+// focused control once a frame; what does not fit in the buffer follows in
+// the frames after. Every message then goes on to the procedure the filter
+// replaced.
 //
 // Messages arrive on the main thread; the lock keeps the buffer consistent
 // against TakeTypedText and AttachTextInputHook all the same.
@@ -24,6 +25,9 @@ class Control;
 class TextInputHook : public platform::WindowClient {
  public:
   static constexpr int32_t kBufferBytes = 32;
+  // Bytes typed past a full buffer wait, up to this many, for the frames
+  // after it.
+  static constexpr size_t kMostWaitingBytes = 4096;
 
   // The main window is the one whose input context SetImeEnabled switches.
   explicit TextInputHook(platform::WindowId mainWindow = platform::kNoWindow) : mainWindow_(mainWindow) {}
@@ -62,6 +66,9 @@ class TextInputHook : public platform::WindowClient {
  private:
   void ClearInput();
   void StoreCharacter(uint8_t byte);
+  // Moves the whole characters that waited into the buffer (a fresh one
+  // after a delivery) while they fit.
+  void MoveWaitingIn();
   void Unhook();
 
   bool imeEnabled_ = false;
@@ -71,6 +78,12 @@ class TextInputHook : public platform::WindowClient {
   int32_t typedCount_ = 0;
   int32_t takenCount_ = 0;
   bool pendingLeadByte_ = false;
+  // What did not fit in the buffer, in order; its last byte a lead byte
+  // whose trail has not come yet (waitingLeadByte_).
+  std::string waiting_;
+  bool waitingLeadByte_ = false;
+  // A lead byte was dropped past the limit: its trail byte goes too.
+  bool trailDropped_ = false;
   platform::WindowId hookedWindow_ = platform::kNoWindow;
   platform::WindowClient* previousProc_ = nullptr;
   platform::WindowId mainWindow_;

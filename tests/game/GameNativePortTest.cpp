@@ -107,6 +107,8 @@ TEST_F(GameNativePortRun, TheTextInputDialogAnswersNative70) {
     app.textInputOpened = [&](platform::WindowId window) {
       caption = backend().GetWindowText(window);
       owner = backend().GetParent(window);
+      // End keeps the initial text, which opens selected.
+      backend().PostMessage(window, platform::WM_KEYDOWN, platform::VK_END, 0);
       backend().PostTextInput(window, "\xE3\x81\x84\xE3\x81\x86x");  // two full-width letters, then x
       backend().PostMessage(window, platform::WM_COMMAND, 1, 0);
     };

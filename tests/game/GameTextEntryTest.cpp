@@ -96,6 +96,23 @@ class GameTextEntryTest : public RunningGameTest {
         << error;
     return platform::ScriptedRun(std::move(events), true, shots);
   }
+  // The entry's game with an opaque box (native 742: text colour 0x000080
+  // on 0xF0F0F0); the folder its snapshots are to go to.
+  std::filesystem::path WriteOpaqueBoxGame() {
+    std::string script = kTypesIntoAnEntry;
+    const std::string create = "  native !NativeCreateTextEntry";
+    script.replace(script.find(create), 0, "  native !NativeSetControlDefaults2 @opaqueBox $result\n");
+    script += "opaqueBox: word 0x000080 0xFFF0F0F0 0\n";
+    WriteScripts(script.c_str());
+    const std::filesystem::path shots = folder_ / "shots";
+    std::filesystem::create_directories(shots);
+    return shots;
+  }
+  // A snapshot's pixel as 0xRRGGBB (the file holds blue first).
+  static uint32_t Rgb(const tools::PngPicture& p, int32_t x, int32_t y) {
+    const size_t at = (size_t(y) * p.width + size_t(x)) * 4;
+    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];
+  }
 };
 
 // The input file types "ab", Left, Delete, composes "かな" and commits it:
@@ -235,13 +252,7 @@ TEST_F(GameTextEntryTest, EnterGivesUpTheFocusUnderAPointerAtRest) {
 // colour, and a composition changes what the box shows at the caret. The
 // box as the window shows it is checked against a reviewed picture.
 TEST_F(GameTextEntryTest, TheCaretAndTheCompositionShowOverAnOpaqueBox) {
-  std::string script = kTypesIntoAnEntry;
-  const std::string create = "  native !NativeCreateTextEntry";
-  script.replace(script.find(create), 0, "  native !NativeSetControlDefaults2 @opaqueBox $result\n");
-  script += "opaqueBox: word 0x000080 0xFFF0F0F0 0\n";
-  WriteScripts(script.c_str());
-  const std::filesystem::path shots = folder_ / "shots";
-  std::filesystem::create_directories(shots);
+  const std::filesystem::path shots = WriteOpaqueBoxGame();
   platform::ScriptedRun input = TextEntryInput("text-entry-overlay", shots.string());
   testing::ProgramObjects program;
   GameApplication app;
@@ -262,19 +273,79 @@ TEST_F(GameTextEntryTest, TheCaretAndTheCompositionShowOverAnOpaqueBox) {
   ASSERT_TRUE(tools::ReadPng((shots / "entry-caret.png").string(), &caret, &error)) << error;
   ASSERT_TRUE(tools::ReadPng((shots / "entry-composing.png").string(), &composing, &error)) << error;
   ASSERT_EQ(caret.width, composing.width);
-  const auto rgb = [](const tools::PngPicture& p, int32_t x, int32_t y) {
-    const size_t at = (size_t(y) * p.width + size_t(x)) * 4;
-    return uint32_t(p.pixels[at + 2]) << 16 | uint32_t(p.pixels[at + 1]) << 8 | p.pixels[at];  // blue first
-  };
-  EXPECT_EQ(rgb(caret, caretX, caretY + 4), 0x000080u) << "the caret in the text colour";
-  EXPECT_EQ(rgb(caret, caretX + 8, caretY + 4), 0xF0F0F0u) << "the box beside it";
+  EXPECT_EQ(Rgb(caret, caretX, caretY + 4), 0x000080u) << "the caret in the text colour";
+  EXPECT_EQ(Rgb(caret, caretX + 8, caretY + 4), 0xF0F0F0u) << "the box beside it";
   size_t changed = 0;
   for (int32_t y = caretY; y < caretY + 16; ++y)
-    for (int32_t x = caretX; x < caretX + 32; ++x) changed += rgb(caret, x, y) != rgb(composing, x, y);
+    for (int32_t x = caretX; x < caretX + 32; ++x) changed += Rgb(caret, x, y) != Rgb(composing, x, y);
   EXPECT_GT(changed, 100u) << "the composition shows at the caret";
   // The box and what stands over it, 220 x 28 pixels from the box's corner.
   for (const auto& [shot, name] : {std::pair{"entry-caret", "text_entry_caret"}, std::pair{"entry-composing", "text_entry_composing"}})
     test::ExpectSnapshotPart(shots / (std::string(shot) + ".png"), {36, 36, 256, 64}, name);
+}
+
+// A composition longer than the room after the caret stays inside the box:
+// twelve characters start early enough to end at the box's text end, over
+// the text before the caret; of forty, longer than the whole box, as many
+// whole characters as fit show, up to the composition cursor at their end,
+// in the same place. Nothing is drawn right of the
+// box. The box as the window shows it is checked against reviewed pictures.
+// Committed, the forty characters all reach the entry's text (far below
+// its limit of 255 bytes), though the window hands them over at once.
+TEST_F(GameTextEntryTest, ALongCompositionStaysInsideTheBox) {
+  const std::filesystem::path shots = WriteOpaqueBoxGame();
+  platform::ScriptedRun input = TextEntryInput("text-entry-long-composition", shots.string());
+  testing::ProgramObjects program;
+  GameApplication app;
+  int32_t boxLeft = 0, boxRight = 0, boxTop = 0, boxBottom = 0;
+  std::vector<std::pair<int32_t, int32_t>> overlays;  // left and right on the screen, each composition
+  std::string text, composition;
+  RunInput(app, input, [&] {
+    ProcessObjects* objects = GetProcessObjects();
+    ASSERT_NE(objects, nullptr);
+    auto* entry = dynamic_cast<TextEntryControl*>(objects->ControlHost().GetFocused());
+    if (entry == nullptr) return;
+    text = entry->Text();
+    boxLeft = entry->GetX();
+    boxRight = entry->GetX() + entry->GetWidth();
+    boxTop = entry->GetY();
+    boxBottom = entry->GetY() + entry->GetHeight();
+    const ImageSprite& overlay = entry->CompositionSprite();
+    if (!overlay.IsVisible()) return;
+    if (entry->ShownComposition() == composition) return;
+    composition = entry->ShownComposition();
+    overlays.push_back({overlay.GetX(), overlay.GetX() + overlay.GetSourceRect().Width()});
+  });
+  ASSERT_EQ(boxRight - boxLeft, 200);
+  ASSERT_EQ(overlays.size(), 2u);
+  for (const auto& [left, right] : overlays) {
+    EXPECT_GE(left, boxLeft);
+    EXPECT_LE(right, boxRight);
+  }
+  EXPECT_EQ(overlays[0].second - overlays[0].first, 12 * 16) << "twelve characters show whole";
+  EXPECT_GT(overlays[0].first, boxLeft) << "as near the caret as they fit";
+  EXPECT_EQ(overlays[1], overlays[0]) << "of forty, as many whole characters as fit, in the same place";
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += "\x82\xA0";
+  EXPECT_EQ(text, "ab" + forty);
+
+  tools::PngPicture before, afterCaret, pastTheBox;
+  std::string error;
+  ASSERT_TRUE(tools::ReadPng((shots / "long-before.png").string(), &before, &error)) << error;
+  ASSERT_TRUE(tools::ReadPng((shots / "long-after-caret.png").string(), &afterCaret, &error)) << error;
+  ASSERT_TRUE(tools::ReadPng((shots / "long-past-the-box.png").string(), &pastTheBox, &error)) << error;
+  for (const tools::PngPicture* shot : {&afterCaret, &pastTheBox}) {
+    size_t outside = 0, inside = 0;
+    for (int32_t y = boxTop; y < boxBottom; ++y) {
+      for (int32_t x = boxRight; x < int32_t(shot->width); ++x) outside += Rgb(*shot, x, y) != Rgb(before, x, y);
+      for (int32_t x = boxLeft; x < boxRight; ++x) inside += Rgb(*shot, x, y) != Rgb(before, x, y);
+    }
+    EXPECT_EQ(outside, 0u) << "drawn right of the box";
+    EXPECT_GT(inside, 1000u) << "the composition shows in the box";
+  }
+  for (const auto& [shot, name] : {std::pair{"long-after-caret", "text_entry_long_after_caret"},
+                                   std::pair{"long-past-the-box", "text_entry_long_past_the_box"}})
+    test::ExpectSnapshotPart(shots / (std::string(shot) + ".png"), {36, 36, 300, 64}, name);
 }
 
 // MAIN makes a text entry of three lines (native 689) holding "あい",

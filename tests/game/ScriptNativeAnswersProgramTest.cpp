@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunningGame.h"
+#include "SnapshotGolden.h"
 #include "VoiceInfoWriter.h"
 #include "display/DisplayScreenDevice.h"
 #include "game/GameApplication.h"
@@ -463,6 +464,59 @@ text:    space 64
   EXPECT_EQ(values[0], 0);
   EXPECT_EQ(values[1], 0);
   EXPECT_EQ(values[2], int32_t(platform::Utf8ToCp932Lossy("ＡＢＣ").size()));
+}
+
+// The script's text (native 70's buffer) opens selected in the dialog's
+// edit, as the picture of the opened dialog shows: what the player types
+// replaces it; a caret key first ends the selection and keeps the text;
+// Backspace clears it, and the empty answer (1) leaves the script's text
+// as it was.
+TEST_F(ScriptNativeAnswersProgramTest, TheTextInputDialogOpensWithTheScriptsTextSelected) {
+  WriteScripts(R"(
+vars
+  int asked = -7
+  int result = 0
+  str text size 64
+  int textAt = &text
+scene MAIN
+  mov $textAt @copy
+  native !StrCopy @copy $result
+  mov $textAt @buffer
+  yield
+  native !AskText @buffer $asked
+  ret
+data
+copy:    word 0 @initial
+initial: string "Name"
+buffer:  word 0
+)");
+  struct Case {
+    const char* name;
+    const char* lines;
+    int32_t asked;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"typing replaces it", "8 snapshot opened\n10 text Tomo\n14 key Enter\n300 quit\n", 0, "Tomo"},
+      {"End keeps it", "10 key End\n12 text Tomo\n16 key Enter\n300 quit\n", 0, "NameTomo"},
+      {"Home keeps it", "10 key Home\n12 text A\n16 key Enter\n300 quit\n", 0, "AName"},
+      {"Backspace clears it", "10 key Backspace\n14 key Enter\n300 quit\n", 1, "Name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScriptedInput(c.lines, events, &error)) << error;
+    platform::ScriptedRun input(std::move(events), true, folder_.string());
+    GameApplication app;
+    RunInput(app, input, [] {});
+    const std::vector<int32_t> values = Variables(app);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], c.asked);
+    EXPECT_EQ(TextVariables(app), c.text);
+  }
+  // The dialog over the game, its edit's text white on the selection.
+  test::ExpectSnapshotPart(folder_ / "opened.png", {196, 178, 444, 282}, "text_input_selected");
 }
 
 // Music by number from a script (native 55, command 0): number 7 without a

@@ -113,6 +113,8 @@ TEST_F(TextInputDialogRun, OnlyOkEndsItAndTheRequestShapesTheResult) {
     caption = backend.GetWindowText(window);
     rect = backend.GetWindowRect(window);
     ownerEnabled = backend.IsWindowEnabled(owner);
+    // End keeps the initial text, which opens selected.
+    backend.PostMessage(window, platform::WM_KEYDOWN, platform::VK_END, 0);
     backend.PostTextInput(window, "かな");
     // Esc, closing and any other command leave the dialog open. (The
     // editing keys arrive as the characters their key messages make.)

@@ -312,6 +312,28 @@ TEST_F(FileNativesTest, FolderListingGivesNamesKindsSizesAndTimes) {
   EXPECT_EQ(session_.Call("GetListingKind", {0}), 0u);
 }
 
+// What the folder cell names: a folder of the game, the base folder for an
+// empty name, "." or none at all, and nothing outside the game's roots.
+TEST_F(FileNativesTest, TheFolderCellNamesWhatIsListed) {
+  std::filesystem::create_directories(HostPath("LIST") + "/SUB");
+  struct Row {
+    const char* folder;  // nullptr: no folder cell
+    uint32_t listed;
+    const char* first;
+  };
+  const Row rows[] = {
+      {"LIST", 1, "SUB\\"}, {"", 1, "LIST\\"}, {".", 1, "LIST\\"}, {nullptr, 1, "LIST\\"}, {"..", 0, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.folder != nullptr ? std::string("\"") + row.folder + "\"" : std::string("no folder"));
+    const uint32_t folder = row.folder != nullptr ? session_.Text(row.folder) : kNull;
+    // Folders only, the way a script shows the folders it may open.
+    EXPECT_EQ(session_.Call("ListFolder", {folder, kNull, 2, 0}), row.listed);
+    const uint32_t name = session_.Call("GetListingName", {0});
+    EXPECT_EQ(name != 0 ? session_.String(name) : std::string(), row.first != nullptr ? row.first : "");
+  }
+}
+
 TEST_F(FileNativesTest, DroppedFilesCountNamesAndClear) {
   DropTarget drops;
   AppNativePort port;

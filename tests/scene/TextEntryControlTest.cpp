@@ -399,6 +399,54 @@ TEST_F(TextEntryControlTest, TheCompositionShowsAtTheCaretWithItsClause) {
   EXPECT_FALSE(entry->CompositionSprite().IsVisible());
 }
 
+// The overlay stays inside the box's text area (3 to 97 along a box of 100
+// with its inset and frame; "ab" puts the caret at 15): at the caret when
+// the composition fits after it, earlier when it does not, and a
+// composition longer than the whole area shows the whole characters that
+// end at its cursor. Vertical writing keeps to the box's height the same
+// way.
+TEST_F(TextEntryControlTest, TheCompositionStaysInsideTheBox) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    int32_t characters;  // of 12 pixels each
+    int32_t cursor;      // characters before the composition cursor
+    int32_t along;       // where the overlay starts, from the box's start
+    Rect shown;          // the part of the composition's picture shown
+  };
+  const Case cases[] = {
+      {"fits after the caret", false, 2, 2, 15, {0, 0, 24, 10}},
+      {"starts early enough to end at the text's end", false, 7, 7, 13, {0, 0, 84, 10}},
+      {"longer than the box: whole characters up to the cursor", false, 10, 10, 13, {36, 0, 120, 10}},
+      {"longer, the cursor near its end", false, 10, 9, 13, {24, 0, 108, 10}},
+      {"longer, the cursor at its start", false, 10, 0, 13, {0, 0, 84, 10}},
+      {"vertical, fits below the caret", true, 2, 2, 15, {0, 0, 10, 24}},
+      {"vertical, longer than the box", true, 10, 10, 13, {0, 36, 10, 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    font.SetAngle(c.vertical ? 2700 : 0);
+    auto entry = MakeEntry(100);
+    ASSERT_EQ(entry->IsVertical(), c.vertical);
+    Type(*entry, "ab");
+    ASSERT_EQ(host.SetFocus(entry.get()), 0u);
+    std::string text;
+    for (int32_t i = 0; i < c.characters; ++i) text += i % 2 == 0 ? "か" : "な";
+    Compose(text.c_str(), c.cursor);
+    Frame();
+    const ImageSprite& overlay = entry->CompositionSprite();
+    EXPECT_TRUE(overlay.IsVisible());
+    EXPECT_EQ(c.vertical ? overlay.GetY() : overlay.GetX(), (c.vertical ? 20 : 10) + c.along);
+    EXPECT_EQ(overlay.GetSourceRect(), c.shown);
+    EXPECT_EQ(hook.Ime().CandidateX(), c.vertical ? overlay.GetX() + 10 : overlay.GetX());
+    Compose("", 0);
+    Frame();
+    host.SetFocus(nullptr);
+    host.RemoveControl(entry.get());
+  }
+  font.SetAngle(0);
+}
+
 TEST_F(TextEntryControlTest, FocusOpensAndClosesTheInputMethodAndShowsTheIndicator) {
   ImeModeIndicator indicator;
   ASSERT_EQ(indicator.Create(&list, &hook.Ime(), &font, 0, 0, false, 10), 0);

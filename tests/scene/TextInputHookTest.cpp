@@ -115,24 +115,53 @@ TEST_F(TextInputHookTest, APendingLeadByteHoldsTheBufferBack) {
   EXPECT_EQ(Deliver(), (Got{"\x81\x81" "b"}));
 }
 
-TEST_F(TextInputHookTest, TheThirtyThirdByteIsDroppedAndNoHalfCharacterKept) {
+// A frame delivers at most 32 bytes, never half a character; the bytes
+// past them (a long text an input method commits at once) follow on the
+// next frames, in order, ahead of what is typed after them.
+TEST_F(TextInputHookTest, BytesPastAFullBufferFollowOnTheNextFramesInWholeCharacters) {
   struct Case {
     const char* name;
     std::string first31;
     std::string then;
     std::string delivered;
+    std::string next;
   };
   const std::string a31(31, 'a');
   const Case cases[] = {
-      {"single bytes", a31, "bc", a31 + "b"},
-      // The 32nd byte is a lead byte whose trail cannot fit: both go.
-      {"a dangling lead byte", a31, "\x82\xA0", a31},
-      {"a pair that fits whole", std::string(30, 'a'), "\x82\xA0" "c", std::string(30, 'a') + "\x82\xA0"},
+      {"single bytes", a31, "bc", a31 + "b", "c"},
+      // The 32nd byte is a lead byte whose trail cannot fit: both wait.
+      {"a lead byte at the end", a31, "\x82\xA0", a31, "\x82\xA0"},
+      {"a pair that fits whole", std::string(30, 'a'), "\x82\xA0" "c", std::string(30, 'a') + "\x82\xA0", "c"},
+      {"a long commit", "", std::string(40, 'x') + "\x82\xA0", std::string(32, 'x'), std::string(8, 'x') + "\x82\xA0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Chars(c.first31 + c.then);
     EXPECT_EQ(Deliver(), (Got{c.delivered}));
+    EXPECT_EQ(Deliver(), (Got{c.next}));
+    EXPECT_EQ(Deliver(), Got{});
+  }
+  {
+    SCOPED_TRACE("what is typed after waits behind what waited");
+    Chars(std::string(32, 'a') + "b\x82");
+    EXPECT_EQ(Deliver(), (Got{std::string(32, 'a')}));
+    Chars("\xA0" "c");
+    EXPECT_EQ(Deliver(), (Got{"b\x82\xA0" "c"}));
+  }
+  {
+    SCOPED_TRACE("a flood past what any text needs is cut at whole characters");
+    const std::string pair = "\x82\xA0";
+    std::string flood;
+    for (size_t i = 0; i < (TextInputHook::kMostWaitingBytes + 40) / 2; ++i) flood += pair;
+    Chars(flood + "z");
+    std::string got;
+    for (std::vector<std::string> delivered = Deliver(); !delivered.empty(); delivered = Deliver()) {
+      ASSERT_EQ(delivered.size(), 1u);
+      ASSERT_LE(delivered[0].size(), size_t(TextInputHook::kBufferBytes));
+      ASSERT_EQ(delivered[0].size() % 2, 0u) << "half a character";
+      got += delivered[0];
+    }
+    EXPECT_EQ(got, flood.substr(0, size_t(TextInputHook::kBufferBytes) + TextInputHook::kMostWaitingBytes));
   }
 }
 
