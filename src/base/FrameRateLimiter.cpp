@@ -44,6 +44,7 @@ void FrameRateLimiter::SetRate(int32_t rate, bool usePerformanceCounter) {
 
 bool FrameRateLimiter::IsFrameDue() {
   missedPeriods_ = 0;
+  microsecondsLeft_ = 0;
   return usePerformanceCounter_ ? IsFrameDueOnCounter() : IsFrameDueOnTick();
 }
 
@@ -65,6 +66,7 @@ bool FrameRateLimiter::IsFrameDueOnCounter() {
     // already gone, which is 0 for the second half of every period, would
     // have the owner spin through that half.)
     sleepHintMs_ = uint32_t((periodCounts_ - elapsed) * 1000 / counterFrequency_);
+    microsecondsLeft_ = uint32_t((periodCounts_ - elapsed) * 1000000 / counterFrequency_);
   }
   if (countsThisSecond_ >= counterFrequency_) {
     measuredRate_ = framesThisSecond_;
@@ -89,6 +91,7 @@ bool FrameRateLimiter::IsFrameDueOnTick() {
     lastFrameTick_ = now;
   } else {
     sleepHintMs_ = periodMs_ - elapsed;
+    microsecondsLeft_ = sleepHintMs_ * 1000;
   }
   if (msThisSecond_ >= 1000) {
     measuredRate_ = framesThisSecond_;

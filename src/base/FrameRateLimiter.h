@@ -40,6 +40,10 @@ class FrameRateLimiter {
   int32_t MissedPeriods() const { return missedPeriods_; }
   uint32_t MeasuredRate() const { return measuredRate_; }
   uint32_t SleepHintMs() const { return sleepHintMs_; }
+  // The time left of the period, in microseconds, as the last pass that
+  // found no frame due measured it (0 after a due frame): what is left
+  // once the whole milliseconds of the hint have been slept.
+  uint32_t MicrosecondsLeft() const { return microsecondsLeft_; }
   uint32_t PeriodMs() const { return periodMs_; }
   uint64_t PeriodCounts() const { return periodCounts_; }
   uint64_t HalfPeriodCounts() const { return halfPeriodCounts_; }
@@ -65,6 +69,7 @@ class FrameRateLimiter {
   uint32_t lastFrameTick_ = 0;
   uint32_t msThisSecond_ = 0;
   uint32_t sleepHintMs_ = 0;
+  uint32_t microsecondsLeft_ = 0;
 };
 
 }  // namespace orrivel

@@ -80,7 +80,7 @@ int FramePump::PumpMainThread(bool scene) {
       return FrameResult();
     }
     if (ports_.LowPriorityCount() == 0) {
-      ports_.Sleep(limiter_.SleepHintMs());
+      SleepUntilDue();
       continue;
     }
     // A long job runs at low priority: the picture keeps moving meanwhile.
@@ -94,6 +94,20 @@ int FramePump::PumpMainThread(bool scene) {
 // when waited on, and without the yield a transition timed on it would
 // never end nor the next frame come due.
 void FramePump::YieldBetweenFrames() { ports_.Sleep(0); }
+
+// The hint is whole milliseconds, truncated: on the counter the pass it
+// wakes for comes up to a millisecond early, and with a hint of 0 the
+// rest of the period would pass in passes that each take the window's
+// events, a processor kept busy in every frame of a game that only waits.
+// That rest is slept in one.
+void FramePump::SleepUntilDue() {
+  const uint32_t hint = limiter_.SleepHintMs();
+  if (hint != 0) {
+    ports_.Sleep(hint);
+    return;
+  }
+  ports_.SleepMicroseconds(limiter_.MicrosecondsLeft());
+}
 
 bool FramePump::HonourPauseBytes() {
   switch (ports_.ObjectListPauseByte()) {
@@ -150,7 +164,7 @@ int FramePump::PumpWorker(bool scene, bool vsyncLead) {
       return FrameResult();
     }
     if (ports_.LowPriorityCount() == 0) {
-      ports_.Sleep(limiter_.SleepHintMs());
+      SleepUntilDue();
       continue;
     }
     {

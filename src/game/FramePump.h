@@ -26,6 +26,9 @@ class FramePumpPorts {
   virtual bool WindowIdle() = 0;
   virtual void WaitForMessage() = 0;
   virtual void Sleep(uint32_t ms) = 0;
+  // A wait shorter than a millisecond, up to the frame that is due next;
+  // nothing need wake it. By default a yield, as Sleep(0).
+  virtual void SleepMicroseconds(uint32_t) { Sleep(0); }
   virtual uint32_t Tick() = 0;
   // The events of a due frame reach the window (an input file's), before
   // the drawing lock is taken: on the worker this waits for the main
@@ -101,6 +104,7 @@ class FramePump {
   // be. A movie holding the display is left alone.
   bool KeepDisplay();
   void YieldBetweenFrames();
+  void SleepUntilDue();
   int FrameResult();
 
   FramePumpPorts& ports_;

@@ -1,5 +1,9 @@
 #include "game/GameFramePorts.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "base/LowPriority.h"
 #include "base/TickSource.h"
 #include "game/GameApplication.h"
@@ -48,6 +52,16 @@ void GameFramePorts::Sleep(uint32_t ms) {
   // own stop event, which the main thread sets to wake it.
   if (app_.threadMode) app_.worker.Wait(ms);
   else platform::CurrentBackend().WaitMessage(ms);
+}
+
+void GameFramePorts::SleepMicroseconds(uint32_t us) {
+  // A virtual clock moves by whole milliseconds, by the waits themselves.
+  if (app_.scriptedRun != nullptr && app_.scriptedRun->HasVirtualClock()) {
+    Sleep(0);
+    return;
+  }
+  // Less than a millisecond: no message or stop waits that long to be seen.
+  std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint32_t>(us, 1000)));
 }
 
 uint32_t GameFramePorts::Tick() { return CurrentTickMs(); }

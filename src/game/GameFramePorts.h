@@ -18,6 +18,7 @@ class GameFramePorts final : public FramePumpPorts {
   bool WindowIdle() override;
   void WaitForMessage() override;
   void Sleep(uint32_t ms) override;
+  void SleepMicroseconds(uint32_t us) override;
   uint32_t Tick() override;
   void TakeFrameInput() override;
   void UpdateWindowState() override;

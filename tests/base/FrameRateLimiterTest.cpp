@@ -100,8 +100,15 @@ TEST(FrameRateLimiter, PerformanceCounterPath) {
   clock.AdvanceCounter(5000);
   EXPECT_FALSE(limiter.IsFrameDue());
   EXPECT_EQ(limiter.SleepHintMs(), 6u);  // past half a period, 6.666 ms left
-  clock.AdvanceCounter(6666);
+  EXPECT_EQ(limiter.MicrosecondsLeft(), 6666u);
+  clock.AdvanceCounter(6000);
+  EXPECT_FALSE(limiter.IsFrameDue());
+  // Less than a millisecond left: no whole one to sleep, the rest exact.
+  EXPECT_EQ(limiter.SleepHintMs(), 0u);
+  EXPECT_EQ(limiter.MicrosecondsLeft(), 666u);
+  clock.AdvanceCounter(666);
   EXPECT_TRUE(limiter.IsFrameDue());
+  EXPECT_EQ(limiter.MicrosecondsLeft(), 0u);
 
   // One frame every period: after a second of counts the rate is measured.
   limiter.SetRate(60, true);

@@ -36,6 +36,10 @@ class FakePorts : public FramePumpPorts {
     clock_.Advance(ms == 0 ? 1 : ms);
     if (onSleep) onSleep();
   }
+  void SleepMicroseconds(uint32_t us) override {
+    calls.push_back("sleep us " + std::to_string(us));
+    clock_.AdvanceCounter(uint64_t(us) * clock_.CounterFrequency() / 1000000);
+  }
   std::function<void()> onSleep;
   uint32_t Tick() override { return clock_.TickMs(); }
   void TakeFrameInput() override { calls.push_back("frame input"); }
@@ -176,6 +180,24 @@ TEST(FramePump, IdleWindowsWaitAndLongJobsKeepThePictureMoving) {
     still.ports.lowPriority = 1;
     EXPECT_EQ(still.pump.Pump(kind), -1);
     EXPECT_GT(still.objectSteps, 1);
+  }
+}
+
+// On the counter the hint is the whole milliseconds left: the fraction
+// after them is slept in one short wait of exactly what is left, not
+// passed in passes that each take the window's events; on either thread.
+TEST(FramePump, TheFractionOfAMillisecondBeforeAFrameIsSleptInOneWait) {
+  for (FramePump::Kind kind : {FramePump::Kind::Idle, FramePump::Kind::Worker}) {
+    PumpRig rig;
+    rig.clock.SetCounterFrequency(1000000);
+    rig.limiter.SetRate(60, true);  // 16666 counts, 16.666 ms
+    EXPECT_EQ(rig.pump.Pump(kind), -1);
+    std::vector<std::string> waits;
+    for (const std::string& call : rig.ports.calls) {
+      if (call.rfind("sleep", 0) == 0) waits.push_back(call);
+    }
+    EXPECT_EQ(waits, (std::vector<std::string>{"sleep 16", "sleep us 666"}));
+    EXPECT_NE(std::find(rig.ports.calls.begin(), rig.ports.calls.end(), "frame input"), rig.ports.calls.end());
   }
 }
 

@@ -23,7 +23,8 @@ namespace {
 
 // The connections kept running after they break (SDL's windows share
 // one; a few more places are room for a display opened again).
-std::array<std::atomic<_XDisplay*>, 4> g_kept{};
+constexpr size_t kKeptPlaces = 4;
+std::array<std::atomic<_XDisplay*>, kKeptPlaces> g_kept{};
 std::atomic<bool> g_lost{false};
 // When the kept connections' sockets were last looked at (steady clock,
 // microseconds), and how long a look holds.
@@ -206,10 +207,22 @@ bool DisplayLostNow() {
                           .count();
   int64_t last = g_lastLook.load(std::memory_order_relaxed);
   if (now - last < kLookEveryUs || !g_lastLook.compare_exchange_strong(last, now)) return g_lost.load();
+  // Every kept socket in one call: a frame that only waits makes this
+  // look, and its system calls are most of what such a frame costs.
+  std::array<Display*, kKeptPlaces> displays{};
+  std::array<pollfd, kKeptPlaces> looks{};
+  nfds_t count = 0;
   for (const auto& kept : g_kept) {
     Display* display = kept.load();
-    if (display != nullptr && HungUp(display)) {
-      NoteLoss(display);
+    if (display == nullptr) continue;
+    displays[count] = display;
+    looks[count] = pollfd{ConnectionNumber(display), POLLRDHUP, 0};
+    ++count;
+  }
+  if (count == 0 || ::poll(looks.data(), count, 0) <= 0) return false;
+  for (nfds_t i = 0; i < count; ++i) {
+    if ((looks[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+      NoteLoss(displays[i]);
       return true;
     }
   }

@@ -60,16 +60,17 @@ bool WaitForSdlEvents(_XDisplay* display, int ms) {
   if (DisplayLostNow() && WakeDescriptor() >= 0) return PollConnectionAndWake(-1, ms);
   const WaitFunctions* x = display != nullptr ? ResolveX11FunctionsOnce(&FindWaitFunctions) : nullptr;
   if (x == nullptr || WakeDescriptor() < 0) return Api().WaitEventTimeout(nullptr, ms) != 0;
-  // What the connection already holds becomes SDL's events: the wait below
-  // then sees only what is still to come.
-  {
-    const DisplayBoundCalls pump;
-    Api().PumpEvents();
-  }
   if (Api().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-  // SDL's requests of the pump leave; their answers come on the connection.
+  // The requests made since the last pump leave; their answers come on the
+  // connection.
   x->flush(display);
-  if (x->queued(display, QueuedAlready) > 0) return true;
+  // What the connection already read (the answer to a request can bring
+  // events with it) is no longer on the socket for the wait below to see:
+  // such events, and any that came since the caller's last pump, end the
+  // wait at once, and the caller's pump takes them. Both callers pump
+  // just before they wait: a pump of SDL's here would do their pump's
+  // work again, a round of system calls in each frame of an idle game.
+  if (x->queued(display, QueuedAfterReading) > 0) return true;
   return PollConnectionAndWake(x->connection(display), ms);
 }
 

@@ -15,9 +15,11 @@ struct _XDisplay;
 
 namespace orrivel::platform::sdl {
 
-// Waits at most `ms` milliseconds until SDL has events to take (after
-// pumping what the connection holds) or another thread wakes the wait.
-// True when something may have come. Window thread only. Where there is
+// Waits at most `ms` milliseconds until SDL has events to take, the
+// connection has brought events, or another thread wakes the wait. True
+// when something may have come, which the caller's next pump takes (the
+// caller pumps just before it waits, as PollSdlEvent does). Window thread
+// only. Where there is
 // no X connection (another video driver) SDL's own wait stands in, which
 // the wake does not reach: the caller keeps its waits short there, or
 // pushes an event as well.
