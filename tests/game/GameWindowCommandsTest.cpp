@@ -515,7 +515,8 @@ TEST_F(WindowCommandsTest, RecordCommandsReachTheDialogsAndTheSound) {
     entry.request = &request;
     entry.text = "x";
     send(kCommandTextEntry, &entry);
-    EXPECT_EQ(entry.text, "xab");
+    // The initial text opens selected: what is typed replaces it.
+    EXPECT_EQ(entry.text, "ab");
     EXPECT_EQ(caption, "Name");
 
     SoundRestartCommandRecord sound;
