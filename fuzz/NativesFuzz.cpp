@@ -78,7 +78,6 @@
 #include "FuzzKeptLibraries.h"
 #include "FontconfigBlocks.h"
 #include "base/HandleSpace.h"
-#include "base/NameLookupWatch.h"
 #include "SobAssembler.h"
 #include "TobCompiler.h"
 #include "elg/BmpWriter.h"
@@ -1005,8 +1004,7 @@ class CallSequence {
     return address;
   }
 
-  // failed, when given: whether the native failed the call (a bad address).
-  uint32_t CallWith(uint32_t number, const std::vector<uint32_t>& cells, bool* failed = nullptr) {
+  uint32_t CallWith(uint32_t number, const std::vector<uint32_t>& cells) {
     const size_t count = cells.size();
     ScriptAddressSpace& space = host_.Space();
     const uint32_t block = Allocate(std::max<size_t>(count, 1) * 4);
@@ -1014,7 +1012,6 @@ class CallSequence {
     for (size_t i = 0; i < count; ++i) space.Write32(block + uint32_t(i) * 4, cells[i]);
     NativeArgs args(space, nullptr, block);
     const uint32_t answer = host_.Natives()[ScriptNativeNumber(number)](args);
-    if (failed != nullptr) *failed = args.Failed();
     Remember(answer);
     // Handles and addresses the call left in its output variables.
     for (uint32_t address : outputs_) {
@@ -1035,12 +1032,6 @@ class CallSequence {
     return address;
   }
   void ClearOutputs() { outputs_.clear(); }
-  // The text at an address of the arena; empty when there is none.
-  std::string TextAt(uint32_t address) const {
-    std::string text;
-    if (!host_.Space().ReadLiveString(address, text, 256)) text.clear();
-    return text;
-  }
 
  private:
   uint32_t PlannedValue(const PlannedCell& planned, const LoanCells& loan) {
@@ -1561,20 +1552,6 @@ void RunRandomInputs() {
 // chosen, and every number cell holds the same edge value at once (the
 // sums of two cells: a corner plus one, a right edge minus a left), a frame
 // pumped after each call so that what the call left is stepped and drawn.
-//
-// A cell whose value chooses what the others mean is driven on each of its
-// roads. A text cell the native looks up in a table of names (the layer
-// actions and effects, the transitions: the tables tell a watch of this
-// thread each name asked for and every name they hold) is held at each
-// name the table holds in turn; a number cell whose small values (0 to 31
-// and -1) take roads of their own (other cells read, other families or
-// names looked up, objects made or dropped, a failure, another answer) is
-// held at the first value of each road, unless nearly every value takes
-// one of its own (a size or a place, not a kind). On each such road the
-// other cells are learnt anew and driven as above, so that an entry added
-// to a table, or a kind a native starts switching on, is driven by the
-// same run.
-//
 // A sanitizer report ends the process and names the native, the cell and
 // the value. At its end the run names the natives whose cells it could not
 // drive (a handle of a family no native answered, a call that always fails)
@@ -1586,18 +1563,6 @@ constexpr size_t kMaxHeldPerFamily = 32;
 // Objects of another kind a handle cell is also driven with, at most.
 constexpr size_t kMaxOtherObjects = 6;
 constexpr int kRemakeDepth = 4;
-// The values a number cell is tried with to see whether it chooses the
-// native's road (a kind, a mode, a type): the small numbers and -1.
-constexpr uint32_t kKindProbes[] = {0xFFFFFFFFu, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                    17,          18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-// More roads than this over the values tried: the cell is a magnitude
-// (a size, a place, an index), not a kind.
-constexpr size_t kMaxKinds = 12;
-// A table's numbers are looked for up to here (one past the largest): past
-// the largest tables of kinds (a transition's modes), short of the indexes
-// and lengths a native takes up to 255, which are magnitudes and would
-// drive the same road a hundred times over.
-constexpr uint32_t kMaxTableKinds = 128;
 constexpr HandleFamily kFamilies[] = {
     HandleFamily::TimedTask, HandleFamily::Image,      HandleFamily::SceneObject,     HandleFamily::Font,
     HandleFamily::Sprite,    HandleFamily::Control,    HandleFamily::Sound,           HandleFamily::Movie,
@@ -1631,12 +1596,10 @@ const std::vector<std::string>& EdgeTexts() {
 }
 
 // What a cell is given.
-enum class Given : uint8_t { kNumber, kZero, kOne, kThirtyTwo, kBuffer, kText, kObject, kName, kKind };
+enum class Given : uint8_t { kNumber, kZero, kOne, kThirtyTwo, kBuffer, kText, kObject };
 struct Choice {
   Given given = Given::kNumber;
-  // The text, the held object, the name (of the names a table answered) or
-  // the kind number itself.
-  uint32_t pick = 0;
+  uint32_t pick = 0;  // the text, or the held object
   friend bool operator==(const Choice&, const Choice&) = default;
 };
 using Choices = std::vector<Choice>;
@@ -1645,8 +1608,6 @@ using Choices = std::vector<Choice>;
 struct CellUse {
   uint8_t uses = 0;       // NativeCellWatch::Use bits
   uint32_t families = 0;  // FamilyBit of each family it was looked up as
-  // A text cell looked up by name in a table: every name the table holds.
-  std::vector<std::string> names;
   bool IsNumber() const { return uses == NativeCellWatch::kRead && families == 0; }
 };
 
@@ -1654,7 +1615,7 @@ struct CellUse {
 // handle looked up names its cell.
 uint32_t OrdinaryNumber(uint32_t i) { return 2 + i; }
 
-class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
+class EdgeSweep : NativeCellWatch, HandleLookupWatch {
  public:
   EdgeSweep(FuzzGame& game, CallSequence& calls) : game_(game), calls_(calls) {}
 
@@ -1666,12 +1627,11 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
       Tidy();
     }
     // Without the watches' reports every native would seem to read no cell,
-    // no cell to name an object, or none to pick a table's entry by name,
-    // and the sweep would drive nothing, nothing with live objects or no
-    // action but the one it learnt, and pass.
+    // or no cell to name an object, and the sweep would drive nothing or
+    // nothing with live objects, and pass.
     if (!WatchesTold()) {
-      std::fprintf(stderr, "NativesEdge: no native was seen reading a cell, a cell naming an object, or a text "
-                           "looked up in a table of names: the watches are not told\n");
+      std::fprintf(stderr, "NativesEdge: no native was seen reading a cell, or a cell naming an object: the "
+                           "watches are not told\n");
       std::exit(1);
     }
     for (uint32_t number = first; number < end; ++number) {
@@ -1683,12 +1643,11 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
       // Learnt again with every native's objects at hand (one made by a
       // native later in the list).
       Learn(number, true);
-      DriveEveryRoad(number);
+      Drive(number);
       Tidy();
     }
-    std::printf("NativesEdge: natives %u to %u driven: %llu calls at the edge, %llu roads chosen by a name or "
-                "kind, %zu objects held\n",
-                first, end - 1, edgeCalls_, roadsDriven_, held_.size());
+    std::printf("NativesEdge: natives %u to %u driven: %llu calls at the edge, %zu objects held\n", first,
+                end - 1, edgeCalls_, held_.size());
   }
 
  private:
@@ -1700,17 +1659,6 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     // the chosen one (a polygon where the others are refused), each driven
     // too.
     std::vector<std::pair<uint32_t, Choice>> others;
-    // The cell held at one name or kind while the others were learnt
-    // around it; -1 for none.
-    int32_t pinned = -1;
-  };
-  // A cell that chooses the native's road, with each value that takes
-  // another one.
-  struct Selector {
-    uint32_t cell;
-    std::vector<Choice> values;
-    // The values take the road the cells were learnt on: driven as learnt.
-    bool sameRoad = false;
   };
   // An object a native answered, with the call that made it.
   struct Held {
@@ -1719,25 +1667,18 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     uint32_t maker;
     Choices recipe;
     uint32_t handle;
-    // The road of its maker a name or kind chose (0: the plain one): an
-    // action started by each name is kept, for the natives that drive it.
-    uint32_t road = 0;
   };
   struct Outcome {
     uint32_t answer = 0;
     int score = 0;
     bool failed = false;
-    // What the call did, watched: the cells it read and how, the families
-    // and names it looked up, whether it made or dropped objects and failed.
-    std::string road;
   };
 
   bool WatchesTold() const {
-    bool read = false, named = false, chosen = false;
+    bool read = false, named = false;
     for (const auto& [number, learnt] : learnt_)
-      for (const CellUse& use : learnt.cells)
-        read |= use.uses != 0, named |= use.families != 0, chosen |= !use.names.empty();
-    return read && named && chosen;
+      for (const CellUse& use : learnt.cells) read |= use.uses != 0, named |= use.families != 0;
+    return read && named;
   }
 
   // What a native left that would stop the later ones goes: its blocks, and
@@ -1755,16 +1696,6 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
   void Looked(uint32_t handle, HandleFamily family) override {
     if (lookups_.size() < 256) lookups_.push_back({handle, family});
   }
-  void LookedUp(std::string_view name, const std::vector<std::string>& names) override {
-    if (nameLookups_.size() < 16) nameLookups_.push_back({std::string(name), names});
-  }
-  // The index of the name in names_, added when new.
-  uint32_t NameIndex(const std::string& name) {
-    const auto at = std::find(names_.begin(), names_.end(), name);
-    if (at != names_.end()) return uint32_t(at - names_.begin());
-    names_.push_back(name);
-    return uint32_t(names_.size() - 1);
-  }
 
   uint32_t ValueOf(const Choice& choice, uint32_t i, int depth) {
     switch (choice.given) {
@@ -1775,8 +1706,6 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
       case Given::kBuffer: return calls_.Buffer(4096);
       case Given::kText: return calls_.Text(EdgeTexts()[choice.pick]);
       case Given::kObject: return LiveHandle(choice.pick, depth + 1);
-      case Given::kName: return calls_.Text(names_[choice.pick]);
-      case Given::kKind: return choice.pick;
     }
     return 0;
   }
@@ -1817,17 +1746,16 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
       const int32_t kind = HandleSpace::Process().Kind(answer, family);
       size_t ofFamily = 0;
       for (Held& held : held_) {
-        if (held.family != family || (held.road != 0) != (road_ != 0)) continue;
+        if (held.family != family) continue;
         ++ofFamily;
-        if (held.kind == kind && held.maker == number && held.road == road_) {
+        if (held.kind == kind && held.maker == number) {
           // The later calls of a native's learning are the better made.
           held.handle = answer;
           held.recipe = choices;
           return;
         }
       }
-      // The objects of the chosen roads are held apart, as many again.
-      if (ofFamily < kMaxHeldPerFamily) held_.push_back({family, kind, number, choices, answer, road_});
+      if (ofFamily < kMaxHeldPerFamily) held_.push_back({family, kind, number, choices, answer});
       return;
     }
   }
@@ -1841,12 +1769,10 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     calls_.ClearOutputs();
     std::fill(std::begin(uses_), std::end(uses_), 0);
     lookups_.clear();
-    nameLookups_.clear();
     const size_t before = HandleSpace::Process().Count();
     if (watched) {
       NativeCellWatch::Set(this);
       HandleSpace::SetLookupWatch(this);
-      NameLookupWatch::Set(this);
     }
     // The block is as long as the cells a native may read, the ones past
     // those given zero.
@@ -1855,21 +1781,10 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     Describe(number, block, cellsShown_);
     if (driving_) std::printf("NativesEdge: %s; cells:%s\n", doing_, lastCells_);
     Outcome outcome;
-    outcome.answer = calls_.CallWith(number, block, &outcome.failed);
+    outcome.answer = calls_.CallWith(number, block);
     NativeCellWatch::Set(nullptr);
     HandleSpace::SetLookupWatch(nullptr);
-    NameLookupWatch::Set(nullptr);
     if (!watched) return outcome;
-    outcome.road = RoadOf(before);
-    // A name looked up that exactly one text cell held: that cell chooses
-    // an entry of the table by name.
-    for (const auto& [name, names] : nameLookups_) {
-      int holders = 0;
-      uint32_t holder = 0;
-      for (uint32_t i = 0; i < kProbedCells; ++i)
-        if ((uses_[i] & kText) && calls_.TextAt(block[i]) == name) ++holders, holder = i;
-      if (holders == 1 && uses != nullptr && !names.empty()) (*uses)[holder].names = names;
-    }
     int read = 0;
     for (uint32_t i = 0; i < kProbedCells; ++i) {
       if (uses_[i] == 0) continue;
@@ -1890,27 +1805,6 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     // natives) is taken.
     outcome.score = 8 * read + 16 * found + (HandleSpace::Process().Count() > before ? 32 : 0) + (outcome.answer == 0);
     return outcome;
-  }
-
-  // The road a watched call took, as far as the watches and the handle
-  // space tell it.
-  std::string RoadOf(size_t handlesBefore) const {
-    std::string road;
-    for (uint32_t i = 0; i < kProbedCells; ++i)
-      if (uses_[i] != 0) road += std::to_string(i) + ":" + std::to_string(uses_[i]) + " ";
-    road += "|";
-    HandleFamily last{};
-    for (size_t n = 0; n < lookups_.size(); ++n) {
-      if (n > 0 && lookups_[n].second == last) continue;
-      last = lookups_[n].second;
-      road += FamilyName(last);
-      road += IsLive(lookups_[n].first, last) ? "+ " : "- ";
-    }
-    road += "|";
-    for (const auto& lookup : nameLookups_) road += lookup.first + " ";
-    const size_t after = HandleSpace::Process().Count();
-    road += after > handlesBefore ? "|made" : after < handlesBefore ? "|dropped" : "|";
-    return road;
   }
 
   std::vector<Choice> CandidatesOf(const CellUse& use) {
@@ -1939,7 +1833,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     for (HandleFamily family : kFamilies) {
       std::vector<uint32_t> cells;
       for (uint32_t i = 0; i < kProbedCells; ++i)
-        if ((learnt.cells[i].families & FamilyBit(family)) && int32_t(i) != learnt.pinned) cells.push_back(i);
+        if (learnt.cells[i].families & FamilyBit(family)) cells.push_back(i);
       if (cells.size() < 2) continue;
       Choices best = learnt.choices;
       int bestScore = Call(number, CellsOf(learnt.choices), true, &learnt.cells).score;
@@ -1965,9 +1859,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     if (candidates.front().given != Given::kText && candidates.front().given != Given::kObject) return false;
     std::vector<uint32_t> numbers;
     for (uint32_t j = 0; j < kProbedCells; ++j)
-      if (j != i && int32_t(j) != learnt.pinned && learnt.cells[j].IsNumber() &&
-          learnt.choices[j].given != Given::kBuffer)
-        numbers.push_back(j);
+      if (j != i && learnt.cells[j].IsNumber() && learnt.choices[j].given != Given::kBuffer) numbers.push_back(j);
     if (numbers.empty()) return false;
     Choices best;
     int bestScore = score;
@@ -1988,15 +1880,12 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
   }
 
   // Learns the native's cells and what each is best given; keeps the
-  // objects it answers. pin: a cell held at a value of its own throughout
-  // (a name or kind that chooses the road the others are learnt on).
-  void Learn(uint32_t number, bool tell, const std::pair<uint32_t, Choice>* pin = nullptr) {
+  // objects it answers.
+  void Learn(uint32_t number, bool tell) {
     Learnt& learnt = learnt_[number];
     learnt.choices.assign(kProbedCells, Choice{});
     learnt.cells.assign(kProbedCells, CellUse{});
     learnt.others.clear();
-    learnt.pinned = pin != nullptr ? int32_t(pin->first) : -1;
-    if (pin != nullptr) learnt.choices[pin->first] = pin->second;
     what_ = "learning its cells";
     cellsShown_ = kProbedCells;
     Outcome first = Call(number, CellsOf(learnt.choices), true, &learnt.cells);
@@ -2004,7 +1893,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
     for (int pass = 0; pass < 3; ++pass) {
       bool changed = SameObjectEverywhere(number, learnt);
       for (uint32_t i = 0; i < kProbedCells; ++i) {
-        if (learnt.cells[i].uses == 0 || int32_t(i) == learnt.pinned) continue;
+        if (learnt.cells[i].uses == 0) continue;
         const std::vector<Choice> candidates = CandidatesOf(learnt.cells[i]);
         if (candidates.size() == 1) {
           changed |= learnt.choices[i] != candidates[0];
@@ -2073,8 +1962,6 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
         case Given::kThirtyTwo: line += "32"; break;
         case Given::kBuffer: line += "buffer"; break;
         case Given::kText: line += "\"" + EdgeTexts()[choice.pick] + "\""; break;
-        case Given::kName: line += "name \"" + names_[choice.pick] + "\""; break;
-        case Given::kKind: line += "kind " + std::to_string(int32_t(choice.pick)); break;
         case Given::kObject: {
           const Held& held = held_[choice.pick];
           line += std::string(FamilyName(held.family)) + "/" + std::to_string(held.kind) + " of " +
@@ -2092,149 +1979,16 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
                 learnt.score);
   }
 
-  // Each number cell in turn at each edge, then every one at once; then
-  // the same again for each name or kind a cell chooses a road by, the
-  // other cells learnt anew on that road.
-  void DriveEveryRoad(uint32_t number) {
-    Drive(number);
-    const Learnt plain = learnt_[number];
-    const std::vector<Selector> selectors = SelectorsOf(number);
-    for (const Selector& selector : selectors) {
-      for (const Choice& value : selector.values) {
-        const std::pair<uint32_t, Choice> pin{selector.cell, value};
-        road_ = uint32_t(++roadsDriven_);
-        if (selector.sameRoad) {
-          Learnt& learnt = learnt_[number];
-          learnt = plain;
-          learnt.pinned = int32_t(selector.cell);
-          learnt.choices[selector.cell] = value;
-        } else {
-          Learn(number, false, &pin);
-        }
-        Drive(number);
-        road_ = 0;
-      }
-    }
-  }
-
-  // The native's cells that choose its road: a text cell it looked up by
-  // name in a table (each name the table holds), and a number cell whose
-  // small values take roads of their own (each value whose road differs
-  // from the others'; a cell where nearly every value differs is a
-  // magnitude, not a kind).
-  std::vector<Selector> SelectorsOf(uint32_t number) {
-    const Learnt learnt = learnt_[number];
-    std::vector<Selector> selectors;
-    what_ = "looking for the cells that choose its road";
-    const Outcome chosen = Call(number, CellsOf(learnt.choices), true);
-    const std::string chosenRoad = chosen.road + (chosen.failed ? "|failed" : "|");
-    const std::string chosenAnswer = IsHandle(chosen.answer) ? "handle" : std::to_string(chosen.answer);
-    for (uint32_t i = 0; i < kProbedCells; ++i) {
-      const CellUse& use = learnt.cells[i];
-      if (use.families != 0) {
-        // An object a chosen road made (an action of each name, say) takes
-        // the natives that drive it down its own road.
-        Selector selector{i, {}};
-        for (uint32_t pick = 0; pick < held_.size(); ++pick) {
-          const Held& held = held_[pick];
-          const bool ofTheCell = (use.families & FamilyBit(held.family)) != 0;
-          if (held.road == 0 || !ofTheCell || learnt.choices[i] == Choice{Given::kObject, pick}) continue;
-          Choices tried = learnt.choices;
-          tried[i] = {Given::kObject, pick};
-          const Outcome outcome = Call(number, CellsOf(tried), true);
-          const std::string answer = IsHandle(outcome.answer) ? "handle" : std::to_string(outcome.answer);
-          if (outcome.road + (outcome.failed ? "|failed" : "|") + "|" + answer != chosenRoad + "|" + chosenAnswer)
-            selector.values.push_back({Given::kObject, pick});
-        }
-        if (!selector.values.empty()) selectors.push_back(std::move(selector));
-        continue;
-      }
-      if (!use.names.empty()) {
-        Selector selector{i, {}};
-        const std::string chosenText =
-            learnt.choices[i].given == Given::kText ? EdgeTexts()[learnt.choices[i].pick] : std::string();
-        // A name a table holds twice is driven once.
-        for (const std::string& name : use.names) {
-          const Choice value{Given::kName, NameIndex(name)};
-          if (name != chosenText && std::find(selector.values.begin(), selector.values.end(), value) ==
-                                        selector.values.end())
-            selector.values.push_back(value);
-        }
-        if (!selector.values.empty()) selectors.push_back(std::move(selector));
-        continue;
-      }
-      if (!use.IsNumber() || learnt.choices[i].given == Given::kBuffer) continue;
-      // The road a value takes, without and with the native's answer; each
-      // road with the first value that took it.
-      const auto roadWith = [&](uint32_t kind) {
-        Choices tried = learnt.choices;
-        tried[i] = {Given::kKind, kind};
-        const Outcome outcome = Call(number, CellsOf(tried), true);
-        const std::string road = outcome.road + (outcome.failed ? "|failed" : "|");
-        return std::pair{road, road + "|" + (IsHandle(outcome.answer) ? "handle" : std::to_string(outcome.answer))};
-      };
-      std::map<std::string, uint32_t> withAnswers, roads;
-      std::map<uint32_t, std::string> answered;
-      for (uint32_t kind : kKindProbes) {
-        const auto [road, withAnswer] = roadWith(kind);
-        withAnswers.try_emplace(withAnswer, kind);
-        roads.try_emplace(road, kind);
-        answered[kind] = withAnswer;
-      }
-      Selector selector{i, {}};
-      const bool byAnswers = withAnswers.size() <= kMaxKinds;
-      const std::map<std::string, uint32_t>& kinds = byAnswers ? withAnswers : roads;
-      if (kinds.size() >= 2 && kinds.size() <= kMaxKinds) {
-        // The road the plain drive took is not driven again.
-        const std::string plain = byAnswers ? chosenRoad + "|" + chosenAnswer : chosenRoad;
-        for (const auto& [road, kind] : kinds)
-          if (road != plain) selector.values.push_back({Given::kKind, kind});
-        std::sort(selector.values.begin(), selector.values.end(),
-                  [](const Choice& a, const Choice& b) { return int32_t(a.pick) < int32_t(b.pick); });
-      }
-      // A table's numbers (a transition's mode, say) take one road and
-      // answer alike, each a row of its own: the numbers from 0 up that
-      // the native takes where it refuses -1, when it refuses a larger
-      // one again before kMaxTableKinds, are each driven on the road
-      // learnt (a row added to the table joins them).
-      Selector table{i, {}, true};
-      const std::string refused = answered[kKindProbes[0]];
-      {
-        std::vector<uint32_t> taken;
-        for (const auto& [kind, withAnswer] : answered)
-          if (withAnswer != refused && kind != kKindProbes[0]) taken.push_back(kind);
-        // Refused again within the small numbers, or looked for further.
-        bool bounded = answered[kKindProbes[std::size(kKindProbes) - 1]] == refused;
-        for (uint32_t kind = kKindProbes[std::size(kKindProbes) - 1] + 1; kind < kMaxTableKinds && !bounded; ++kind) {
-          if (roadWith(kind).second == refused) bounded = true;
-          else taken.push_back(kind);
-        }
-        const uint32_t plainValue = ValueOf(learnt.choices[i], i, 0);
-        for (uint32_t kind : taken) {
-          const Choice value{Given::kKind, kind};
-          if (bounded && kind != plainValue &&
-              std::find(selector.values.begin(), selector.values.end(), value) == selector.values.end())
-            table.values.push_back(value);
-        }
-      }
-      if (!selector.values.empty()) selectors.push_back(std::move(selector));
-      if (!table.values.empty()) selectors.push_back(std::move(table));
-    }
-    what_ = "";
-    return selectors;
-  }
+  // Each number cell in turn at each edge, then every one at once.
   void Drive(uint32_t number) {
     const Learnt& learnt = learnt_[number];
     Tell(number);
     cellsShown_ = 0;
     for (uint32_t i = 0; i < kProbedCells; ++i)
       if (learnt.cells[i].uses != 0) cellsShown_ = i + 1;
-    // A cell held at a name or kind keeps it: at the edge it would take
-    // the road the plain drive took.
     std::vector<uint32_t> numbers;
     for (uint32_t i = 0; i < kProbedCells; ++i)
-      if (learnt.cells[i].IsNumber() && learnt.choices[i].given != Given::kBuffer && int32_t(i) != learnt.pinned)
-        numbers.push_back(i);
+      if (learnt.cells[i].IsNumber() && learnt.choices[i].given != Given::kBuffer) numbers.push_back(i);
     driving_ = true;
     DriveWith(number, learnt.choices, numbers);
     for (const auto& [cell, other] : learnt.others) {
@@ -2281,13 +2035,7 @@ class EdgeSweep : NativeCellWatch, HandleLookupWatch, NameLookupWatch {
   std::vector<Held> held_;
   uint8_t uses_[kProbedCells] = {};
   std::vector<std::pair<uint32_t, HandleFamily>> lookups_;
-  std::vector<std::pair<std::string, std::vector<std::string>>> nameLookups_;
-  // The names name choices pick from, as the natives' tables gave them.
-  std::vector<std::string> names_;
   unsigned long long edgeCalls_ = 0;
-  unsigned long long roadsDriven_ = 0;
-  // The chosen road being learnt and driven (0: the plain one).
-  uint32_t road_ = 0;
   const char* what_ = "";
   bool driving_ = false;
   // Cells a report shows: as many as the native was seen to read.

@@ -32,11 +32,6 @@ void ScriptCellWindow::CopyBack() {
 }
 
 std::optional<std::string> ScriptCellWindow::ReadText(uint32_t address) {
-  for (size_t i = 0; i < original_.size(); ++i) {
-    if (original_[i] != address) continue;
-    args_.TookAsText(first_ + uint32_t(i));
-    break;
-  }
   std::string text;
   if (args_.Space().ReadLiveString(address, text, kMaxTextBytes)) return text;
   args_.Fail();

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "base/NameLookupWatch.h"
 #include "resource/ArchiveManager.h"
 
 namespace orrivel {
@@ -74,7 +73,6 @@ int DcpManager::LoadPlugins(std::string_view folder) {
 }
 
 const DcpObjectRecord* DcpManager::Find(std::string_view name) const {
-  NameLookupWatch::Tell(name, records_);
   for (const DcpObjectRecord& record : records_) {
     if (record.name == name) return &record;
   }

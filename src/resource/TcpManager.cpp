@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "base/NameLookupWatch.h"
 #include "resource/ArchiveManager.h"
 
 namespace orrivel {
@@ -79,7 +78,6 @@ int TcpManager::LoadPlugins(std::string_view folder) {
 }
 
 TcpGetObjectFunc TcpManager::FindObject(std::string_view name, std::int32_t* index) {
-  NameLookupWatch::Tell(name, records_);
   for (size_t i = 0; i < records_.size(); ++i) {
     if (records_[i].name != name) continue;
     if (!records_[i].initialised) {

@@ -20,8 +20,6 @@ inline void NativeArgs::Told(uint32_t i, NativeCellWatch::Use use) {
   if (t_cellWatch != nullptr) [[unlikely]] t_cellWatch->Used(i, use);
 }
 
-void NativeArgs::TookAsText(uint32_t i) { Told(i, NativeCellWatch::kText); }
-
 uint32_t NativeArgs::Cell(uint32_t i) {
   Told(i, NativeCellWatch::kRead);
   uint64_t address = uint64_t(block_) + uint64_t(i) * 4;

@@ -95,10 +95,6 @@ class NativeArgs {
   uint32_t Load(uint32_t address);
   bool Store(uint32_t address, uint32_t value);
 
-  // Cell i was taken for a text by a reader that had only its value (the
-  // arguments an action or transition reads through a cell window).
-  void TookAsText(uint32_t i);
-
   void Fail() { failed_ = true; }
   bool Failed() const { return failed_; }
 
